@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tess {
+
+// "Chinese", "English" or "Other" for a UTF-8 text; stops at the first code point that settles it.
+std::string_view identify_language(std::string_view text);
+
+// One text of a corpus, held once, in UTF-8. Positions elsewhere in the engine count code points;
+// the document converts them to byte offsets through a sparse index instead of a second copy.
+// Only `group` changes after creation. Identity (`id`) is what caches and keys compare.
+class Document {
+public:
+    Document(std::string name, std::string group, std::string text, std::string source = {});
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    std::string name;
+    std::string group;
+    const std::string text;  // UTF-8, exactly as decode returned it
+    std::string source;
+
+    std::string_view language() const { return language_; }
+    // A serial number never reused during the process's life, also after the document is gone.
+    uint64_t id() const { return id_; }
+    bool is_ascii() const { return ascii_; }
+    int64_t length() const { return length_; }  // in code points
+
+    // Conversions between code-point positions and byte offsets of `text` (clamped to the text).
+    int64_t byte_offset(int64_t code_point) const;
+    int64_t code_point_at(int64_t byte_offset) const;
+    // The text between two code-point positions.
+    std::string_view slice(int64_t start, int64_t end) const;
+
+private:
+    static constexpr int64_t STRIDE = 512;  // code points between two entries of the index
+    uint64_t id_;
+    std::string_view language_;
+    bool ascii_ = true;
+    int64_t length_ = 0;
+    std::vector<int64_t> index_;  // byte offset of every STRIDE-th code point; empty for ASCII texts
+};
+
+using DocPtr = std::shared_ptr<Document>;
+using Docs = std::vector<DocPtr>;
+
+inline DocPtr make_document(std::string name, std::string group, std::string text, std::string source = {}) {
+    return std::make_shared<Document>(std::move(name), std::move(group), std::move(text), std::move(source));
+}
+
+}  // namespace tess

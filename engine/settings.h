@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tess {
+
+// One loaded graded word list: every word, case-folded, mapped to its case-folded family head,
+// in the order of first appearance.
+struct VocabularyLevel {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> mapping;
+};
+
+// The settings of one request. Every field may be absent; the get_ accessors give the value every
+// reader assumes for a missing field, so that the defaults live in one place.
+struct AnalysisSettings {
+    std::optional<std::string> query;
+    std::optional<bool> regex;
+    std::optional<bool> case_sensitive;  // "case": true matches case-sensitively
+    std::optional<std::string> token_mode;
+    std::optional<std::string> token_pattern;
+    std::optional<bool> auto_pattern;
+    std::optional<std::vector<std::string>> term_tokens;
+    std::optional<std::string> mode;
+    std::optional<int64_t> n;
+    std::optional<int64_t> span;
+    std::optional<int64_t> left;
+    std::optional<int64_t> right;
+    std::optional<std::vector<VocabularyLevel>> levels;
+    std::optional<std::vector<std::string>> user_items;
+    std::optional<bool> user_exclude;
+    std::optional<std::string> collocate;  // present (even empty) restricts concordance lines
+    std::optional<std::string> filter;
+    std::optional<bool> exclude;
+
+    std::string get_query() const { return query.value_or(""); }
+    bool get_regex() const { return regex.value_or(true); }
+    bool get_case() const { return case_sensitive.value_or(false); }
+    std::string get_token_pattern() const { return token_pattern.value_or(""); }
+    bool get_auto_pattern() const { return auto_pattern.value_or(false); }
+    std::string get_mode() const { return mode.value_or("Word"); }
+    int64_t get_n() const { return n.value_or(1); }
+    int64_t get_span() const { return span.value_or(15); }
+    int64_t get_left() const { return left.value_or(5); }
+    int64_t get_right() const { return right.value_or(5); }
+    bool get_user_exclude() const { return user_exclude.value_or(false); }
+    std::string get_filter() const { return filter.value_or(""); }
+    bool get_exclude() const { return exclude.value_or(false); }
+    bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
+    bool has_user_items() const { return user_items && !user_items->empty(); }
+};
+
+}  // namespace tess
