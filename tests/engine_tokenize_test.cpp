@@ -106,6 +106,31 @@ TEST(BuiltinPatterns, RunsAndBreaks) {
     for (const auto& c : cases) EXPECT_EQ(words_of(c.text, c.pattern), c.expected) << c.text;
 }
 
+TEST(BuiltinScanner, ScansRangesRelativeToTheirStartAndCanStop) {
+    // A range inside a text: offsets count from the range, and a run is cut at its ends.
+    const std::string text = "x\xC3\xA9 ab, cd\nef gh";
+    std::string_view range = std::string_view(text).substr(3, 10);  // " ab, cd\nef"
+    std::vector<std::tuple<size_t, size_t, int64_t, int64_t, bool>> seen;
+    scan_builtin(range, BuiltinPattern::English, [&](const ScannedToken& t) {
+        seen.emplace_back(t.byte_start, t.byte_end, t.start, t.end, t.break_before);
+    });
+    const decltype(seen) expected = {{1, 3, 1, 3, false}, {5, 7, 5, 7, true}, {8, 10, 8, 10, true}};
+    EXPECT_EQ(seen, expected);
+
+    // Returning false stops the scan after that run.
+    int runs = 0;
+    scan_builtin(text, BuiltinPattern::Chinese, [&](const ScannedToken&) { return ++runs < 2; });
+    EXPECT_EQ(runs, 2);
+
+    struct Case { char32_t c; bool english; bool chinese; };
+    const Case cases[] = {{'-', true, false}, {'.', false, true}, {'%', false, true}, {'_', false, false},
+                          {0xFF05, false, true}, {0xFF0E, false, false}, {0x4DFF, false, false}, {0x3042, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_token_char(c.c, BuiltinPattern::English), c.english) << std::hex << uint32_t(c.c);
+        EXPECT_EQ(is_token_char(c.c, BuiltinPattern::Chinese), c.chinese) << std::hex << uint32_t(c.c);
+    }
+}
+
 TEST(NgramBreak, LineBreaksAndNonWhitespaceBreakOtherWhitespaceDoesNot) {
     struct Case { const char* gap; bool breaks; };
     const Case cases[] = {
