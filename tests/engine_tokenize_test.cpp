@@ -34,6 +34,11 @@ TEST(CaseFolding, FullUnicodeFoldingWithAsciiFastPath) {
         {"A\xFF", "a\xEF\xBF\xBD"},                                // a stray byte becomes U+FFFD, never a crash
     };
     for (const auto& c : cases) EXPECT_EQ(fold_case(c.text), c.folded) << c.text;
+    // A long text, folded through buffers of its own, may grow: capital sharp s becomes ss.
+    std::string long_text, long_folded;
+    for (int i = 0; i < 3000; ++i) long_text += "\xE1\xBA\x9E", long_folded += "ss";
+    EXPECT_EQ(fold_case(long_text), long_folded);
+    EXPECT_EQ(fold_case("\xC3\x89"), "\xC3\xA9");  // short again after the long one
     EXPECT_EQ(normalized("Stra\xC3\x9F" "e", true), "Stra\xC3\x9F" "e");
     EXPECT_EQ(normalized("Stra\xC3\x9F" "e", false), "strasse");
 }
