@@ -33,11 +33,12 @@ FolderEntry entry_for(const fs::path& root, const Components& parts) {
 
 }  // namespace
 
-std::vector<FolderEntry> list_text_files(const fs::path& root) {
+std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled) {
     std::vector<Components> txt, tsv;
     // An explicit stack rather than recursion: folder depth is the user's to choose.
     std::vector<Components> pending{Components{}};
     while (!pending.empty()) {
+        if (cancelled && cancelled()) return std::nullopt;
         Components here = std::move(pending.back());
         pending.pop_back();
         fs::path folder = root;

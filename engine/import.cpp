@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -47,13 +48,16 @@ std::string resolved_path(const fs::path& path) {
     return resolved.string();
 }
 
-std::vector<Entry> entries_of(const std::string& given) {
+// The files a given path stands for; nothing when cancelled while listing a folder.
+std::optional<std::vector<Entry>> entries_of(const std::string& given, const CancelTest& cancelled) {
     const fs::path path(given);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         const std::string folder_name = own_name(path);
+        auto found_files = list_text_files(path, cancelled);
+        if (!found_files) return std::nullopt;
         std::vector<Entry> entries;
-        for (auto& found : list_text_files(path)) {
+        for (auto& found : *found_files) {
             std::string name = valid_utf8(found.file.filename().string());
             std::string subcorpus = found.folder == "." ? folder_name : found.folder;
             entries.push_back({std::move(found.file), std::move(found.display), std::move(name), std::move(subcorpus)});
@@ -61,7 +65,7 @@ std::vector<Entry> entries_of(const std::string& given) {
         return entries;
     }
     std::string name = own_name(path);
-    return {{path, name, name, own_name(absolute_form(path).parent_path())}};
+    return std::vector<Entry>{{path, name, name, own_name(absolute_form(path).parent_path())}};
 }
 
 bool is_archive_name(const fs::path& file) {
@@ -114,7 +118,14 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
     std::set<std::string> seen;
     for (const auto& given : paths) {
         if (stop()) return {};
-        for (const auto& entry : entries_of(given)) {
+        if (given.empty()) {
+            // It would otherwise resolve to the working folder, which the user never chose.
+            out.errors.push_back("An empty path names no file.");
+            continue;
+        }
+        auto entries = entries_of(given, cancelled);
+        if (!entries) return {};
+        for (const auto& entry : *entries) {
             if (stop()) return {};
             std::string resolved = resolved_path(entry.file);
             // Marked before reading, so a file that fails is neither tried nor reported twice.

@@ -166,6 +166,10 @@ TEST(ImportPaths, SingleFilesDuplicatesAndMissingPaths) {
 
     EXPECT_TRUE(import_paths({}).documents.empty());
     EXPECT_TRUE(import_paths({}).errors.empty());
+    // An empty path is not the working folder.
+    auto empty = import_paths({""});
+    EXPECT_TRUE(empty.documents.empty());
+    EXPECT_EQ(empty.errors, std::vector<std::string>{"An empty path names no file."});
 }
 
 TEST(ImportPaths, UnknownEncodingEndsTheCall) {
