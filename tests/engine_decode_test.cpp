@@ -58,6 +58,7 @@ TEST(Decode, DecodesEachEncodingStrictly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding + " / " + c.bytes);
         EXPECT_EQ(decode(c.bytes, "f.txt", c.encoding), c.text);
+        EXPECT_EQ(decode_owned(c.bytes, "f.txt", c.encoding), c.text);
     }
 }
 
