@@ -1,5 +1,6 @@
 #include "import.h"
 
+#include <cctype>
 #include <filesystem>
 #include <new>
 #include <optional>
