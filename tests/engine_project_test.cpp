@@ -6,9 +6,11 @@
 
 #include "engine/errors.h"
 #include "engine/project.h"
+#include "error_message.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::error_message;
 using testing_support::read_file;
 using testing_support::TempDir;
 
@@ -29,15 +31,6 @@ std::string all_controls() {
     std::string s;
     for (int c = 1; c < 0x20; ++c) s += static_cast<char>(c);
     return s + "\x7F";
-}
-
-std::string open_failure(const std::string& path) {
-    try {
-        open_project(path);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no failure)";
 }
 
 }  // namespace
@@ -125,13 +118,13 @@ TEST(Project, RefusesOtherAndDamagedFiles) {
         const auto path = dir.write("p.json", c.bytes).string();
         std::string expected = c.expected;
         if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path);
-        const std::string message = open_failure(path);
+        const std::string message = error_message([&] { open_project(path); });
         if (expected.ends_with("..."))
             EXPECT_EQ(message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3)) << c.label;
         else
             EXPECT_EQ(message, expected) << c.label;
     }
-    EXPECT_EQ(open_failure((dir.path() / "absent.json").string()),
+    EXPECT_EQ(error_message([&] { open_project((dir.path() / "absent.json").string()); }),
               "Cannot read " + (dir.path() / "absent.json").string() + ": No such file or directory.");
 }
 
