@@ -142,7 +142,7 @@ Options:
   --right N              tokens right of a hit for collocates, 0 to 30 (default 5)
   --token-pattern REGEX  token pattern for texts that are neither English nor Chinese
                          (default: follows the corpus)
-  --term "W1 W2"         match this exact sequence of tokens instead of --query
+  --term "W1 W2"         match this exact token sequence instead of --query (still required)
   --collocate WORD       keep only concordance lines with WORD within --left/--right tokens
   --items FILE           user-defined items, one per line (repeatable)
   --exclude-items        remove the items from a list instead of keeping only them
