@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -17,10 +18,12 @@
 #include "engine/profile.h"
 #include "engine/tokenize.h"
 #include "engine/xlsx.h"
+#include "cli_run.h"
 #include "error_message.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::cli;
 using testing_support::error_message;
 using testing_support::TempDir;
 
@@ -342,4 +345,29 @@ TEST(Profile, RealCorpusAgainstLevelsFromFiles) {
         }
         EXPECT_EQ(total, static_cast<int64_t>(tokens->size())) << doc->name;
     }
+}
+
+TEST(Profile, CommandLineLoadsLevelsInOrder) {
+    TempDir dir;
+    const auto text = dir.write("texts/essay.txt", "The runner runs; the cat ran.").string();
+    const auto first = dir.write("A1.csv", "run,runs,ran\nthe\n").string();
+    const auto second = std::string(TESSAROW_FIXTURES) + "/levels/calc-shared-strings.xlsx";
+    const auto out = (dir.path() / "profile.csv").string();
+
+    const auto r = cli({"levels", "--levels", first, "--levels", second, "--output", out, text});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, testing::HasSubstr("Duplicate words belong to the first imported level"));
+    // "runs" and "ran" stand in both lists and belong to the first; "runner" and "cat" to neither.
+    EXPECT_EQ(testing_support::read_file(out),
+              "\xEF\xBB\xBFRank,Subcorpus,File,Term,Level,Family,Frequency,Within-file %\r\n"
+              "1,texts,essay.txt,the,A1,the,2,33.3333\r\n"
+              "2,texts,essay.txt,runner,Not in the lists,runner,1,16.6667\r\n"
+              "3,texts,essay.txt,runs,A1,run,1,16.6667\r\n"
+              "4,texts,essay.txt,cat,Not in the lists,cat,1,16.6667\r\n"
+              "5,texts,essay.txt,ran,A1,run,1,16.6667\r\n");
+
+    const auto twice = cli({"levels", "--levels", first, "--levels", dir.write("sub/A1.txt", "x").string(), text});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err, "Duplicate level name: A1\n");
 }
