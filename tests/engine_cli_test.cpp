@@ -154,6 +154,7 @@ TEST(Cli, FailuresExitWithOneAndTheMessage) {
         {{"search", "--query", "free", "--output", "x.csv", text}, "The --output option is not available in this build."},
         {{"search", "--query", "free", "--items", blank, text}, "The selected lists contain no items."},
         {{"search", "--query", "free", "--items", missing, text}, missing},
+        {{"search", "--query", "free", "--items", dir.path().string(), text}, dir.path().string() + ": "},
         {{"search", "--query", "free", missing}, "Import and select a working corpus first."},
     };
     for (const auto& c : cases) {
