@@ -71,6 +71,14 @@ private slots:
         QCOMPARE(ranks(m), (QList<int64_t>{2, 3, 5, 1, 4, 6}));
     }
 
+    void full_case_folding_makes_sharp_s_equal_to_ss() {
+        auto t = column_of({Cell{std::string("strasse")}, Cell{std::string("Stra\xC3\x9F" "e")}, Cell{std::string("STRASSE")},
+                            Cell{std::string("stras")}, Cell{std::string("strasz")}});
+        Results m(t, all_rows(*t));
+        m.sort(1, Qt::AscendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{4, 1, 2, 3, 5}));
+    }
+
     void descending_then_ascending_keeps_ties_in_their_latest_order() {
         auto t = column_of({Cell{int64_t{2}}, Cell{int64_t{1}}, Cell{2.0}, Cell{int64_t{1}}, Cell{int64_t{2}}});
         Results m(t, all_rows(*t));
