@@ -190,7 +190,7 @@ bool import_archive(const std::string& path, const std::string& display, const s
 
         std::string text;
         try {
-            text = decode(std::get<std::string>(bytes), member, encoding);
+            text = decode_owned(std::move(std::get<std::string>(bytes)), member, encoding);
         } catch (const UnknownEncoding&) {
             throw;
         } catch (const MalformedText& e) {

@@ -139,16 +139,24 @@ std::string hex_byte(unsigned char b) {
 
 }  // namespace
 
-std::string decode(std::string_view data, std::string_view name, std::string_view encoding) {
+namespace {
+
+// The text of `data`; where the bytes already are the text (UTF-8) and the caller handed them over
+// in `owned`, they become the result without a copy.
+std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding) {
+    const auto as_is = [&](size_t skip) {
+        if (!owned) return std::string(data.substr(skip));
+        owned->erase(0, skip);
+        return std::move(*owned);
+    };
     if (data.starts_with(BYTE_ORDER_MARK)) {
-        std::string_view rest = data.substr(BYTE_ORDER_MARK.size());
-        if (auto fault = find_utf8_fault(rest)) {
+        if (auto fault = find_utf8_fault(data.substr(BYTE_ORDER_MARK.size()))) {
             // Offsets count from the start of the file, byte-order mark included, so they match
             // what a byte viewer shows.
             throw MalformedText("The text is not valid UTF-8: the byte " + hex_byte(fault->byte) + " at offset " +
                                 std::to_string(fault->offset + BYTE_ORDER_MARK.size()) + " " + fault->problem + ".");
         }
-        return std::string(rest);
+        return as_is(BYTE_ORDER_MARK.size());
     }
 
     Plan plan = plan_for(encoding);
@@ -160,7 +168,7 @@ std::string decode(std::string_view data, std::string_view name, std::string_vie
     for (Candidate candidate : plan.candidates) {
         switch (candidate) {
             case Candidate::Utf8:
-                if (!find_utf8_fault(data)) return std::string(data);
+                if (!find_utf8_fault(data)) return as_is(0);
                 break;
             case Candidate::Cp1252:
                 if (auto text = decode_cp1252(data)) return std::move(*text);
@@ -171,6 +179,17 @@ std::string decode(std::string_view data, std::string_view name, std::string_vie
         }
     }
     throw Error(std::string(name) + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
+}
+
+}  // namespace
+
+std::string decode(std::string_view data, std::string_view name, std::string_view encoding) {
+    return decode_bytes(data, nullptr, name, encoding);
+}
+
+std::string decode_owned(std::string data, std::string_view name, std::string_view encoding) {
+    const std::string_view view = data;
+    return decode_bytes(view, &data, name, encoding);
 }
 
 }  // namespace tess

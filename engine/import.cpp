@@ -1,5 +1,6 @@
 #include "import.h"
 
+#include <cctype>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -88,7 +89,7 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
     }
     std::string text;
     try {
-        text = decode(bytes, entry.display, encoding);
+        text = decode_owned(std::move(bytes), entry.display, encoding);
     } catch (const UnknownEncoding&) {
         throw;
     } catch (const MalformedText& e) {
@@ -101,7 +102,6 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
         out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
         return;
     }
-    bytes = std::string();  // the raw bytes are not needed beside the text
     try {
         out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(text), valid_utf8(resolved)));
     } catch (const Error& e) {
