@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "builtin_scanner.h"
 #include "errors.h"
 #include "utf8.h"
 
@@ -14,20 +15,16 @@ namespace {
 
 using Bytes = const unsigned char*;
 
-constexpr std::array<bool, 256> ascii_class(bool chinese) {
+// The token characters are the tokenizer's own (builtin_scanner.h); the tables only make the
+// ASCII test one load.
+constexpr std::array<bool, 256> ascii_class(BuiltinPattern pattern) {
     std::array<bool, 256> t{};
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 32] = true;
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    if (chinese) {
-        t['.'] = t['%'] = true;
-    } else {
-        t['-'] = true;
-    }
+    for (char32_t c = 0; c < 128; ++c) t[c] = is_token_char(c, pattern);
     return t;
 }
 
-constexpr auto ENGLISH_CLASS = ascii_class(false);
-constexpr auto CHINESE_ASCII_CLASS = ascii_class(true);
+constexpr auto ENGLISH_CLASS = ascii_class(BuiltinPattern::English);
+constexpr auto CHINESE_ASCII_CLASS = ascii_class(BuiltinPattern::Chinese);
 
 constexpr std::array<bool, 256> ascii_capitals() {
     std::array<bool, 256> t{};
@@ -51,11 +48,9 @@ struct ChineseClass {
     static size_t at(Bytes p, Bytes end) {
         unsigned b0 = *p;
         if (b0 < 0x80) return CHINESE_ASCII_CLASS[b0];
-        if (b0 < 0xE4 || b0 > 0xEF || (b0 > 0xE9 && b0 < 0xEF) || end - p < 3) return 0;
+        if ((b0 & 0xF0) != 0xE0 || end - p < 3) return 0;
         char32_t c = ((b0 & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-        bool token = (c >= 0x4E00 && c <= 0x9FA5) || c == 0xFF05 || (c >= 0xFF10 && c <= 0xFF19) ||
-                     (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A);
-        return token ? 3 : 0;
+        return is_token_char(c, BuiltinPattern::Chinese) ? 3 : 0;
     }
     static bool capital(Bytes p, size_t len) {
         return len == 1 ? CAPITAL[*p] : p[0] == 0xEF && p[1] == 0xBC && p[2] >= 0xA1 && p[2] <= 0xBA;
