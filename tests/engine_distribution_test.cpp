@@ -75,3 +75,15 @@ TEST(Distribution, EmptyQueryFails) {
     EXPECT_EQ(error_message([] { analyze("Distribution", {make_document("t.txt", "", "a")}, {}, with_query("")); }),
               "Enter a search query.");
 }
+
+TEST(Distribution, RunawayExpressionFailsWithASentence) {
+    // Nested repetition before an impossible end: the match limit ends it with the library's message.
+    AnalysisSettings cfg = with_query("(a+)+$");
+    cfg.regex = true;
+    Docs docs{make_document("t.txt", "", std::string(40, 'a') + "b")};
+    for (const char* action : {"Distribution", "Collocation"}) {
+        std::string message = error_message([&] { analyze(action, docs, {}, cfg); });
+        EXPECT_FALSE(message.empty()) << action;
+        EXPECT_EQ(message.back(), '.') << message;
+    }
+}
