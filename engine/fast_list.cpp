@@ -1,0 +1,69 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "item_text.h"
+#include "wordlist.h"
+
+namespace tess {
+
+namespace {
+
+void stop_if(const CancelTest& cancelled) {
+    if (cancelled && cancelled()) throw Cancelled();
+}
+
+// The user items whose word count differs from N, by length, as the texts they are compared under.
+using ItemsByLength = std::map<size_t, std::vector<std::string>>;
+
+ItemsByLength other_lengths(const AnalysisSettings& cfg) {
+    ItemsByLength out;
+    for (const auto& item : *cfg.user_items) {
+        const size_t length = word_count(item);
+        // An item without words can match nothing; items of length N are in the table already.
+        if (length == 0 || length == static_cast<size_t>(cfg.get_n())) continue;
+        out[length].push_back(item_text(item, cfg.get_case()));
+    }
+    return out;
+}
+
+// The document's table with the counts of the items of other lengths added, each taken from the
+// document's (cached) table for that length; the cached tables stay unchanged.
+CountTablePtr with_items(const DocPtr& d, CountTablePtr table, const ItemsByLength& items, const AnalysisSettings& cfg,
+                         ListCache& cache, const CancelTest& cancelled) {
+    if (items.empty()) return table;
+    auto combined = std::make_shared<CountTable>(*table);
+    for (const auto& [length, texts] : items) {
+        AnalysisSettings other = cfg;
+        other.n = static_cast<int64_t>(length);
+        CountTablePtr counts = cache.get(d, other, cancelled);
+        for (const auto& text : texts)
+            if (int64_t c = counts->count(text); c > 0) combined->set(text, c);
+    }
+    return combined;
+}
+
+}  // namespace
+
+ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled) {
+    stop_if(cancelled);
+    ListKey key = list_key(docs, cfg);
+    if (const ResultTable* remembered = cache.recall(key)) return *remembered;
+    const bool include = cfg.has_user_items() && !cfg.get_user_exclude();
+    const ItemsByLength items = include ? other_lengths(cfg) : ItemsByLength{};
+    DocumentCounts counts;
+    counts.reserve(docs.size());
+    for (const auto& d : docs) {
+        stop_if(cancelled);
+        CountTablePtr table = cache.get(d, cfg, cancelled);
+        if (include) table = with_items(d, std::move(table), items, cfg, cache, cancelled);
+        counts.emplace_back(d, std::move(table));
+    }
+    ResultTable table = wordlist_counts(counts, cfg);
+    stop_if(cancelled);
+    cache.remember(std::move(key), docs, table);
+    return table;
+}
+
+}  // namespace tess
