@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/path_drop.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "engine/format.h"
@@ -47,7 +48,8 @@ Window::Window(QWidget* parent) : QMainWindow(parent), dialogs(native_dialogs(th
     change_action("List");
 }
 
-Window::~Window() = default;
+// A window that goes away takes its job and its worker with it; no thread outlives its documents.
+Window::~Window() { cancel(); }
 
 void Window::wire() {
     connect(nav, &QTreeWidget::currentItemChanged, this, &Window::navigate);
@@ -75,6 +77,7 @@ void Window::wire() {
     connect(table, &QTableView::clicked, this, &Window::search_from_list);
     connect(table, &QTableView::doubleClicked, this, &Window::context);
     connect(timer, &QTimer::timeout, this, &Window::poll);
+    accept_path_drops(corpus, [this](const QStringList& paths) { open_paths(paths); });
 }
 
 QString Window::current_action() const {

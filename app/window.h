@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/job_threads.h"
+#include "app/worker/worker_handle.h"
+#include "engine/list_cache.h"
 #include "engine/document.h"
 #include "engine/result.h"
 #include "engine/settings.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -56,6 +60,15 @@ public:
     QHash<QString, QTreeWidgetItem*> nav_items;
     Results* model = nullptr;  // owned by the window; replaced by every display of rows
     Dialogs dialogs;
+
+    // --- Jobs ----------------------------------------------------------------------------------
+    std::optional<Job> job;  // at most one job runs at a time
+    // The worker process and the keys of the documents it holds. Tests point it at the program.
+    std::unique_ptr<tess::worker::WorkerHandle> worker = std::make_unique<tess::worker::WorkerHandle>();
+    tess::ListCache list_cache;  // the per-text counts of every frequency list, for the window's life
+    tess::Docs pending_docs;  // what the running analysis was started with
+    std::string pending_action;
+    tess::AnalysisSettings pending_cfg;
 
     // --- Widgets -------------------------------------------------------------------------------
     QListWidget* corpus = nullptr;
@@ -115,6 +128,13 @@ public:
     // --- Results table -------------------------------------------------------------------------
     void show_rows(std::vector<const tess::Row*> rows);
 
+    // --- Jobs ----------------------------------------------------------------------------------
+    void start(const QString& task, JobPayload payload, const QString& purpose);
+    void finish();
+    void stop_worker();
+    void open_paths(const QStringList& paths);  // dropped files and folders, as "Open Files" does
+    void empty_table();
+
     QPushButton* button(const QString& text, std::function<void()> command);
     QSpinBox* spin(int low, int high, int value);
 
@@ -144,7 +164,12 @@ public slots:
     void search_from_list(const QModelIndex& index);
     void context(const QModelIndex& index);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void take_reply(tess::worker::Reply reply, const QString& purpose);
+    void merge_import(tess::ImportResult imported, const QString& purpose);
     void build();
     void wire();
 };

@@ -1,0 +1,52 @@
+#include "app/job_threads.h"
+
+#include <exception>
+#include <new>
+
+#include "engine/errors.h"
+#include "engine/import.h"
+#include "engine/wordlist.h"
+
+namespace {
+
+using tess::worker::Reply;
+
+// Runs one job body and turns its failure into an error reply. A stop asked for by the window
+// yields no reply at all: the window never reads the reply of a job it cancelled.
+template <class Body>
+std::optional<Reply> guarded(Body body) {
+    try {
+        return body();
+    } catch (const tess::Cancelled&) {
+        return std::nullopt;
+    } catch (const tess::Error& e) {
+        return Reply::error(e.what());
+    } catch (const std::bad_alloc&) {
+        return Reply::error("There was not enough memory to finish the task.");
+    } catch (const std::exception& e) {
+        return Reply::error(std::string("The task failed: ") + e.what() + ".");
+    }
+}
+
+}  // namespace
+
+ImportThread::ImportThread(tess::worker::ImportRequest payload, QObject* parent)
+    : QThread(parent), payload(std::move(payload)) {}
+
+void ImportThread::run() {
+    reply = guarded([this]() -> std::optional<Reply> {
+        auto imported = tess::import_paths(payload.paths, payload.encoding, [this] { return isInterruptionRequested(); });
+        if (isInterruptionRequested()) return std::nullopt;
+        return Reply::ok(std::move(imported));
+    });
+}
+
+ListThread::ListThread(AnalysisJob payload, tess::ListCache& cache, QObject* parent)
+    : QThread(parent), payload(std::move(payload)), cache(cache) {}
+
+void ListThread::run() {
+    reply = guarded([this]() -> std::optional<Reply> {
+        return Reply::ok(
+            tess::fast_list(payload.docs, payload.settings, cache, [this] { return isInterruptionRequested(); }));
+    });
+}

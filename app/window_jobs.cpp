@@ -1,0 +1,222 @@
+// Jobs: opening texts and running analyses off the interface thread, one job at a time, polled by
+// the window's timer; stopping them, and the worker process with them.
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <set>
+
+#include "app/job_threads.h"
+#include "app/results.h"
+#include "app/window.h"
+#include "app/worker/exchange.h"
+#include "engine/errors.h"
+#include "engine/format.h"
+
+namespace {
+
+const QString BUSY = "Wait for the current task to finish or cancel it first.";
+const QString CANCELLED = "Cancelled; previous results retained.";
+const QString FAILED = "Task failed; check the settings.";
+
+// Paths as the file system takes them (the names the dialogs return are Unicode).
+std::vector<std::string> native_paths(const QStringList& paths) {
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& p : paths) out.push_back(QFile::encodeName(p).toStdString());
+    return out;
+}
+
+QString counted(int64_t count, const char* what) {
+    return QString::fromStdString(tess::with_thousands(count) + what);
+}
+
+}  // namespace
+
+void Window::add_files() {
+    const QStringList paths =
+        dialogs.open_files("Open Files", "Texts / Archives (*.txt *.tsv *.zip);;All Files (*)", true);
+    open_paths(paths);
+}
+
+void Window::add_folder() {
+    const QString folder = dialogs.open_folder("Open Folder (recursive TXT / TSV)");
+    if (!folder.isEmpty()) start("import", tess::worker::ImportRequest{native_paths({folder}), "Auto"}, "target");
+}
+
+void Window::add_reference() {
+    const QStringList paths = dialogs.open_files("Load Reference Corpus (replace current reference)",
+                                                 "Corpus (*.txt *.tsv *.zip);;All Files (*)", true);
+    if (!paths.isEmpty()) start("import", tess::worker::ImportRequest{native_paths(paths), "Auto"}, "reference");
+}
+
+void Window::open_paths(const QStringList& paths) {
+    if (!paths.isEmpty()) start("import", tess::worker::ImportRequest{native_paths(paths), "Auto"}, "target");
+}
+
+void Window::run() {
+    if (job) return;
+    const tess::Docs checked = selected_docs();
+    if (checked.empty()) {
+        info("Import and check at least one working corpus file first.");
+        return;
+    }
+    pending_docs = checked;
+    pending_action = current_action().toStdString();
+    pending_cfg = cfg();
+    start("analyze", AnalysisJob{pending_action, checked, refs, pending_cfg}, "analysis");
+}
+
+void Window::start(const QString& task, JobPayload payload, const QString& purpose) {
+    if (job) {
+        info(BUSY);
+        return;
+    }
+    Job next;
+    next.purpose = purpose;
+    auto* request = std::get_if<tess::worker::ImportRequest>(&payload);
+    if (task == "import" && request) {
+        auto* thread = new ImportThread(std::move(*request));
+        next.thread.reset(thread);
+        next.reply = &thread->reply;
+        status->setText(QString::fromUtf8("Loading texts\u2026"));
+    } else if (task != "analyze" || request) {
+        error(QString("The task \"%1\" does not fit what was asked of it.").arg(task));  // a slip of ours
+        return;
+    } else if (auto& analysis = std::get<AnalysisJob>(payload); analysis.action == "List") {
+        auto* thread = new ListThread(std::move(analysis), list_cache);
+        next.thread.reset(thread);
+        next.reply = &thread->reply;
+        status->setText(QString::fromUtf8("Generating List\u2026"));
+    } else {
+        bool starting = false;
+        try {
+            starting = worker->ensure_started();
+        } catch (const tess::Error& e) {
+            stop_worker();
+            error(QString::fromStdString(e.what()));
+            status->setText(FAILED);
+            return;
+        }
+        tess::worker::Request request =
+            worker->build_request(analysis.action, analysis.docs, analysis.refs, analysis.settings);
+        auto* thread = new tess::worker::Exchange(worker->conn(), std::move(request), starting);
+        next.thread.reset(thread);
+        next.reply = &thread->reply;
+        next.in_worker = true;
+        status->setText(QString::fromUtf8("Processing locally\u2026 Back returns to the previous step"));
+    }
+    next.thread->start();
+    job = std::move(next);
+    run_btn->setEnabled(false);
+    cancel_btn->setEnabled(true);
+    progress->show();
+    timer->start();
+}
+
+void Window::poll() {
+    if (!job) return;
+    if (job->thread->isFinished()) {
+        std::optional<tess::worker::Reply> reply = std::move(*job->reply);
+        const QString purpose = job->purpose;
+        finish();
+        // A thread stops without a reply only when asked to, and only cancel asks; should one end
+        // silently all the same, the user learns that nothing came of it.
+        take_reply(reply ? std::move(*reply) : tess::worker::Reply::error("The task ended without a result."), purpose);
+        return;
+    }
+    if (job->in_worker && !worker->alive()) {
+        cancel();
+        error("The background process exited without returning results.");
+    }
+}
+
+void Window::take_reply(tess::worker::Reply reply, const QString& purpose) {
+    if (reply.state != "ok") {
+        stop_worker();
+        error(QString::fromStdString(reply.message()));
+        status->setText(FAILED);
+        return;
+    }
+    if (auto* imported = std::get_if<tess::ImportResult>(&reply.data)) {
+        merge_import(std::move(*imported), purpose);
+        return;
+    }
+    auto* table = std::get_if<tess::ResultTable>(&reply.data);
+    if (!table || purpose != "analysis") {  // the threads answer nothing else; this keeps it so
+        error("The task returned a result of the wrong kind.");
+        status->setText(FAILED);
+        return;
+    }
+    output = std::make_shared<const tess::ResultTable>(std::move(*table));
+    output_cfg = pending_cfg;
+    display_docs = pending_docs;
+    // A collocation over a user list answers with a batch concordance.
+    output_action = pending_action == "Collocation" && pending_cfg.has_user_items() ? "Search" : pending_action;
+    show_rows(all_rows(*output));
+    settings_expanded = false;
+    options->hide();
+    advanced->hide();
+    options_btn->setText("Show Settings");
+    status->setText("Complete");
+}
+
+void Window::merge_import(tess::ImportResult imported, const QString& purpose) {
+    int64_t loaded = 0;
+    if (purpose == "reference") {
+        refs = std::move(imported.documents);
+        loaded = static_cast<int64_t>(refs.size());
+    } else {
+        std::set<std::string> known;
+        for (const auto& d : docs)
+            if (!d->source.empty()) known.insert(d->source);
+        if (!imported.documents.empty()) pattern_auto = true;
+        for (auto& d : imported.documents)
+            if (d->source.empty() || !known.count(d->source)) docs.push_back(std::move(d));
+        loaded = static_cast<int64_t>(docs.size());
+    }
+    refresh_corpus();
+    if (!imported.errors.empty()) {
+        QStringList lines;
+        for (const auto& e : imported.errors) lines << QString::fromStdString(e);
+        error("These files could not be imported: \n" + lines.join('\n'));
+    }
+    status->setText(counted(loaded, " texts loaded"));
+}
+
+void Window::finish() {
+    if (job) job->thread->wait();
+    job.reset();
+    timer->stop();
+    run_btn->setEnabled(true);
+    // Back has nothing to step back to until a history of earlier states exists.
+    cancel_btn->setEnabled(false);
+    progress->hide();
+}
+
+void Window::stop_worker() {
+    QThread* thread = job ? job->thread.get() : nullptr;
+    if (thread) thread->requestInterruption();
+    if (job && !job->in_worker) thread->wait();
+    // Ending the process closes the channel, which frees an exchange that waits for its reply.
+    worker->stop(job && job->in_worker ? thread : nullptr);
+}
+
+void Window::cancel() {
+    stop_worker();
+    finish();
+    status->setText(CANCELLED);
+}
+
+// Until a history of earlier states exists, Back only stops the running job.
+void Window::back() {
+    if (job) cancel();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    cancel();
+    event->accept();
+}
