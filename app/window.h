@@ -134,6 +134,10 @@ public:
     void stop_worker();
     void open_paths(const QStringList& paths);  // dropped files and folders, as "Open Files" does
     void empty_table();
+    // What a finished job's reply does: an analysis's table becomes the output, opened texts join
+    // the working corpus (by source) or replace the reference corpus.
+    void take_reply(tess::worker::Reply reply, const QString& purpose);
+    void merge_import(tess::ImportResult imported, const QString& purpose);
 
     QPushButton* button(const QString& text, std::function<void()> command);
     QSpinBox* spin(int low, int high, int value);
@@ -168,8 +172,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void take_reply(tess::worker::Reply reply, const QString& purpose);
-    void merge_import(tess::ImportResult imported, const QString& purpose);
     void build();
     void wire();
 };

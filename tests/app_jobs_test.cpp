@@ -1,0 +1,681 @@
+// Jobs and the corpus panel, driven through the window's commands with a real worker process:
+// opening texts, every analysis, failures, cancelling, a dying worker, removing texts, subcorpora,
+// vocabulary levels and user-defined lists.
+#include <signal.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+#include <cerrno>
+
+#include "app/results.h"
+#include "app/shell_constants.h"
+#include "app/window.h"
+#include "engine/import.h"
+#include "engine/tokenize.h"
+
+namespace {
+
+constexpr int WAIT_MS = 60000;  // generous: the suite shares a small machine
+const QString BUSY = "Wait for the current task to finish or cancel it first.";
+const QString CANCELLED = "Cancelled; previous results retained.";
+const QString FAILED = "Task failed; check the settings.";
+
+QString corpus_path(const char* file) { return QString(TESSAROW_CORPORA) + "/" + file; }
+
+#define REQUIRE_CORPUS(file) \
+    if (!QFile::exists(corpus_path(file))) QSKIP("the shared corpus " file " is not present")
+
+struct Message {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// A window whose dialogs answer from members and record what they were asked, with its worker
+// started from the real program.
+struct Harness {
+    Window w;
+    QStringList files;  // what the next file dialog returns
+    QString folder;
+    QStringList titles;  // titles of the file dialogs shown
+    std::vector<Message> messages;
+
+    Harness() {
+        w.worker = std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE);
+        w.dialogs.open_files = [this](const QString& title, const QString&, bool) {
+            titles << title;
+            return files;
+        };
+        w.dialogs.open_folder = [this](const QString& title) {
+            titles << title;
+            return folder;
+        };
+        w.dialogs.message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            messages.push_back({icon, title, text});
+        };
+    }
+
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& m : messages) out << m.text;
+        return out;
+    }
+    QStringList warnings() const {
+        QStringList out;
+        for (const auto& m : messages)
+            if (m.icon == QMessageBox::Warning && m.title == "Unable to Complete Action") out << m.text;
+        return out;
+    }
+    void open(const QStringList& paths) {
+        files = paths;
+        w.add_files();
+    }
+    void run(const QString& action, const QString& query = {}) {
+        w.select_action(action);
+        w.query->setText(query);
+        w.run();
+    }
+    QStringList headers() const {
+        QStringList out;
+        for (const auto& h : w.model->headers()) out << QString::fromStdString(h);
+        return out;
+    }
+};
+
+// Waits, processing events, until the window has taken up its job.
+#define WAIT_JOB(h) QTRY_VERIFY_WITH_TIMEOUT(!(h).w.job, WAIT_MS)
+
+bool ended(pid_t pid) { return pid < 0 || (::kill(pid, 0) != 0 && errno == ESRCH); }
+
+// The inaugural addresses as separate files in a folder of their own.
+QString extract_inaugural(const QTemporaryDir& dir) {
+    const auto imported = tess::import_paths({corpus_path("inaugural.zip").toStdString()});
+    for (const auto& d : imported.documents) {
+        QFile out(dir.filePath("inaugural/" + QFileInfo(QString::fromStdString(d->name)).fileName()));
+        QDir().mkpath(QFileInfo(out).path());
+        if (!out.open(QIODevice::WriteOnly)) return {};
+        out.write(d->text.data(), static_cast<qint64>(d->text.size()));
+    }
+    return dir.filePath("inaugural");
+}
+
+QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile out(dir.filePath(name));
+    if (!out.open(QIODevice::WriteOnly)) return {};
+    out.write(bytes);
+    return out.fileName();
+}
+
+// A corpus big enough that counting or analysing it takes a good while: many texts of many
+// distinct words, built in memory.
+tess::Docs large_corpus() {
+    tess::Docs out;
+    for (int d = 0; d < 24; ++d) {
+        std::string text;
+        text.reserve(1 << 20);
+        unsigned x = 12345u + static_cast<unsigned>(d);
+        while (text.size() < (1u << 20)) {
+            x = x * 1103515245u + 12345u;
+            text += (x >> 16) % 7 == 0 ? "the " : "w" + std::to_string((x >> 8) % 50000) + " ";
+        }
+        out.push_back(tess::make_document("big/" + std::to_string(d) + ".txt", "", std::move(text),
+                                          "/memory/big/" + std::to_string(d) + ".txt"));
+    }
+    return out;
+}
+
+tess::Docs small_corpus() {
+    return {tess::make_document("a.txt", "", "the cat sat on the mat with the dog", "/memory/a.txt"),
+            tess::make_document("b.txt", "", "a dog and a cat and the bird", "/memory/b.txt")};
+}
+
+void load(Window& w, tess::Docs docs) {
+    w.docs = std::move(docs);
+    w.refresh_corpus();
+}
+
+// Drags the URLs onto the corpus list and drops them there, as the user's mouse does; true when
+// the list took the drop.
+bool drop_onto_corpus(Window& w, const QList<QUrl>& urls) {
+    w.show();  // drops reach only a widget on screen (the offscreen one here)
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.corpus->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.corpus->viewport(), &drop);
+    return drop.isAccepted();
+}
+
+QStringList names(const tess::Docs& docs) {
+    QStringList out;
+    for (const auto& d : docs) out << QString::fromStdString(d->name);
+    return out;
+}
+
+}  // namespace
+
+class JobsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opens_files_folders_and_archives() {
+        REQUIRE_CORPUS("inaugural.zip");
+        QTemporaryDir dir;
+        const QString folder = extract_inaugural(dir);
+        QVERIFY(!folder.isEmpty());
+
+        struct Case {
+            const char* what;
+            std::function<void(Harness&)> open;
+            int texts;
+        };
+        const std::vector<Case> cases = {
+            {"two files",
+             [&](Harness& h) {
+                 h.open({folder + "/1789-Washington.txt", folder + "/1861-Lincoln.txt"});
+             },
+             2},
+            {"a folder",
+             [&](Harness& h) {
+                 h.folder = folder;
+                 h.w.add_folder();
+             },
+             59},
+            {"an archive", [&](Harness& h) { h.open({corpus_path("inaugural.zip")}); }, 59},
+            {"a dropped folder",
+             [&](Harness& h) {
+                 QVERIFY(drop_onto_corpus(h.w, {QUrl::fromLocalFile(folder)}));
+             },
+             59},
+        };
+        for (const auto& c : cases) {
+            Harness h;
+            c.open(h);
+            QVERIFY2(h.w.job.has_value(), c.what);
+            QCOMPARE(h.w.status->text(), QString::fromUtf8("Loading texts\u2026"));
+            QVERIFY(!h.w.run_btn->isEnabled());
+            QVERIFY(h.w.cancel_btn->isEnabled());
+            QVERIFY(!h.w.progress->isHidden());
+            WAIT_JOB(h);
+            QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+            QCOMPARE(int(h.w.docs.size()), c.texts);
+            QCOMPARE(h.w.corpus->count(), c.texts);
+            QCOMPARE(h.w.status->text(), QString("%1 texts loaded").arg(c.texts));
+            QCOMPARE(h.w.corpus_info->text(), QString("%1 files").arg(c.texts));
+            QVERIFY(h.w.run_btn->isEnabled());
+            QVERIFY(h.w.progress->isHidden());
+            QVERIFY(!h.w.timer->isActive());
+            QVERIFY(names(h.w.docs).join(",").contains("1789-Washington.txt"));
+        }
+    }
+
+    void a_drag_without_local_files_is_refused() {
+        Harness h;
+        QVERIFY(!drop_onto_corpus(h.w, {QUrl("https://example.org/a.txt")}));
+        QVERIFY(!h.w.job);
+        QVERIFY(h.messages.empty());
+    }
+
+    void merging_keeps_one_text_per_source_and_lists_failures() {
+        REQUIRE_CORPUS("inaugural.zip");
+        QTemporaryDir dir;
+        const QString good = write_file(dir, "good.txt", "plain words here");
+        const QString bad = write_file(dir, "bad.txt", QByteArray("\x81\x8d\x8f\x90\x9d", 5));
+        Harness h;
+        h.open({corpus_path("inaugural.zip")});
+        WAIT_JOB(h);
+        // The user edits the pattern; opening the same archive again adds nothing, yet the
+        // pattern follows the corpus again and the count is reported unchanged.
+        h.w.pattern_auto = false;
+        h.w.token_pattern->setText("[a-z]+");
+        h.open({corpus_path("inaugural.zip"), good, bad});
+        WAIT_JOB(h);
+        QCOMPARE(int(h.w.docs.size()), 60);
+        QCOMPARE(h.w.status->text(), QString("60 texts loaded"));
+        QVERIFY(h.w.pattern_auto);
+        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        const QStringList warnings = h.warnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings[0].startsWith("These files could not be imported: \n"));
+        QVERIFY(warnings[0].contains("bad.txt"));
+        QVERIFY(!warnings[0].contains("good.txt"));
+
+        // Texts without a source are never merged away.
+        Harness e;
+        load(e.w, {tess::make_document("x.txt", "", "one"), tess::make_document("y.txt", "", "two")});
+        e.w.merge_import({{tess::make_document("x.txt", "", "one")}, {}}, "target");
+        QCOMPARE(int(e.w.docs.size()), 3);
+    }
+
+    void a_reference_corpus_replaces_the_last_one_even_when_empty() {
+        REQUIRE_CORPUS("inaugural.zip");
+        QTemporaryDir dir;
+        Harness h;
+        load(h.w, small_corpus());
+        h.w.corpus->item(0)->setCheckState(Qt::Unchecked);
+        h.files = {corpus_path("inaugural.zip")};
+        h.w.add_reference();
+        WAIT_JOB(h);
+        QCOMPARE(h.titles.last(), QString("Load Reference Corpus (replace current reference)"));
+        QCOMPARE(int(h.w.refs.size()), 59);
+        QCOMPARE(h.w.status->text(), QString("59 texts loaded"));
+        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);  // every text is checked again
+        QCOMPARE(int(h.w.docs.size()), 2);
+
+        h.files = {write_file(dir, "bad.txt", QByteArray("\x81\x8d\x8f\x90\x9d", 5))};
+        h.w.add_reference();
+        WAIT_JOB(h);
+        QVERIFY(h.w.refs.empty());
+        QCOMPARE(h.w.status->text(), QString("0 texts loaded"));
+        QCOMPARE(h.warnings().size(), 1);
+    }
+
+    void every_analysis_reaches_the_table() {
+        REQUIRE_CORPUS("inaugural.zip");
+        REQUIRE_CORPUS("state_union.zip");
+        QTemporaryDir dir;
+        Harness h;
+        h.open({corpus_path("inaugural.zip")});
+        WAIT_JOB(h);
+        h.files = {corpus_path("state_union.zip")};
+        h.w.add_reference();
+        WAIT_JOB(h);
+        h.files = {write_file(dir, "A1.txt", "the\nof\nand\npeople\n")};
+        h.w.add_levels();
+
+        struct Case {
+            QString action, query, header;
+        };
+        const std::vector<Case> cases = {
+            {"List", "", "Term"},
+            {"Search", "freedom", "Search Term"},
+            {"Keyword", "", "Reference Frequency"},
+            {"Collocation", "freedom", "Collocate"},
+            {"Vocabulary Levels", "", "File"},
+            {"Search", "liberty", "Left Context"},  // a second worker request sends keys only
+        };
+        for (const auto& c : cases) {
+            if (!h.w.settings_expanded) h.w.toggle_options();
+            h.run(c.action, c.query);
+            QVERIFY(h.w.job.has_value());
+            QCOMPARE(h.w.status->text(), c.action == "List" ? QString::fromUtf8("Generating List\u2026")
+                                                            : QString::fromUtf8("Processing locally\u2026 Back returns to the previous step"));
+            WAIT_JOB(h);
+            QVERIFY2(h.messages.size() == 0, qPrintable(c.action + ": " + h.texts().join(" | ")));
+            QCOMPARE(QString::fromStdString(h.w.output_action), c.action);
+            QCOMPARE(h.w.status->text(), QString("Complete"));
+            QVERIFY2(h.headers().contains(c.header), qPrintable(c.action + ": " + h.headers().join(",")));
+            QCOMPARE(h.headers().first(), QString("Rank"));
+            QVERIFY(h.w.model->rowCount() > 0);
+            QCOMPARE(h.w.count->text(), QString("%1 rows").arg(QLocale(QLocale::English).toString(h.w.model->rowCount())));
+            QCOMPARE(int(h.w.display_docs.size()), 59);
+            QVERIFY(!h.w.settings_expanded);
+            QVERIFY(h.w.options->isHidden());
+            QCOMPARE(h.w.options_btn->text(), QString("Show Settings"));
+            QVERIFY(!h.w.cancel_btn->isEnabled());
+        }
+        // The worker kept its texts: the last request named them by key alone.
+        QCOMPARE(int(h.w.worker->keys().size()), 59);
+    }
+
+    void a_collocation_over_user_items_is_recorded_as_a_search() {
+        QTemporaryDir dir;
+        Harness h;
+        load(h.w, small_corpus());
+        h.files = {write_file(dir, "items.txt", "cat\ndog\n")};
+        h.w.add_user_lists();
+        h.run("Collocation", "the");
+        WAIT_JOB(h);
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
+        QVERIFY(h.headers().contains("Search Term"));
+    }
+
+    void a_failed_analysis_keeps_the_previous_output() {
+        Harness h;
+        load(h.w, small_corpus());
+        h.run("Search", "cat");
+        WAIT_JOB(h);
+        const auto before = h.w.output;
+        QVERIFY(before);
+        const pid_t pid = h.w.worker->pid();
+        QVERIFY(pid > 0);
+
+        h.run("Search", "");  // an empty query fails in the worker
+        WAIT_JOB(h);
+        QCOMPARE(h.warnings(), QStringList{"Enter a search query."});
+        QCOMPARE(h.w.status->text(), FAILED);
+        QCOMPARE(h.w.output, before);
+        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
+        QVERIFY(h.w.run_btn->isEnabled());
+        // The worker is ended after an error, and the next analysis starts a new one.
+        QCOMPARE(h.w.worker->pid(), -1);
+        QVERIFY(ended(pid));
+        QVERIFY(h.w.worker->keys().empty());
+        h.run("Search", "dog");
+        WAIT_JOB(h);
+        QCOMPARE(h.w.status->text(), QString("Complete"));
+        QCOMPARE(h.w.model->rowCount(), 2);
+    }
+
+    void run_without_checked_texts_is_refused() {
+        Harness h;
+        h.run("List");
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.messages.size(), size_t{1});
+        QCOMPARE(h.messages[0].icon, QMessageBox::Information);
+        QCOMPARE(h.messages[0].title, app::PRODUCT_NAME);
+        QCOMPARE(h.messages[0].text, QString("Import and check at least one working corpus file first."));
+    }
+
+    void a_second_job_is_refused_while_one_runs() {
+        REQUIRE_CORPUS("inaugural.zip");
+        Harness h;
+        load(h.w, large_corpus());
+        h.w.n->setValue(3);
+        h.run("List");
+        QVERIFY(h.w.job.has_value());
+        QThread* running = h.w.job->thread.get();
+
+        h.w.run();  // Return in the query box: nothing at all
+        QVERIFY(h.messages.empty());
+        h.open({corpus_path("inaugural.zip")});  // the dialog first, then the refusal
+        QCOMPARE(h.titles, QStringList{"Open Files"});
+        h.folder = "/tmp";
+        h.w.add_folder();
+        h.w.set_group();
+        QVERIFY(drop_onto_corpus(h.w, {QUrl::fromLocalFile(corpus_path("inaugural.zip"))}));
+        QCOMPARE(h.texts().join(" | "), QStringList({BUSY, BUSY, BUSY, BUSY}).join(" | "));
+        QCOMPARE(h.w.job->thread.get(), running);
+        h.w.cancel();
+        QCOMPARE(int(h.w.docs.size()), 24);
+    }
+
+    void cancelling_keeps_everything_as_it_was() {
+        Harness h;
+        load(h.w, small_corpus());
+        h.run("List");
+        WAIT_JOB(h);
+        QVERIFY(h.w.output);
+        h.run("Search", "cat");  // leaves a worker behind
+        WAIT_JOB(h);
+        const auto searched = h.w.output;
+        pid_t pid = h.w.worker->pid();
+        QVERIFY(pid > 0);
+
+        // A long list: cancelling it also ends the idle worker.
+        load(h.w, large_corpus());
+        h.w.n->setValue(3);
+        h.run("List");
+        QVERIFY(h.w.job.has_value());
+        h.w.back();
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.w.status->text(), CANCELLED);
+        QCOMPARE(h.w.output, searched);
+        QVERIFY(h.w.run_btn->isEnabled());
+        QVERIFY(h.w.progress->isHidden());
+        QVERIFY(!h.w.timer->isActive());
+        QCOMPARE(h.w.worker->pid(), -1);
+        QVERIFY(ended(pid));
+
+        // A long worker analysis: the process goes at once, the exchange with it.
+        h.run("Collocation", "the");
+        QVERIFY(h.w.job.has_value());
+        QVERIFY(h.w.job->in_worker);
+        pid = h.w.worker->pid();
+        h.w.cancel();
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.w.status->text(), CANCELLED);
+        QCOMPARE(h.w.output, searched);
+        QVERIFY(ended(pid));
+        QVERIFY(h.w.worker->keys().empty());
+        QVERIFY(h.messages.empty());
+
+        // The next analysis starts a new worker and sends every text again.
+        load(h.w, small_corpus());
+        h.run("Search", "dog");
+        WAIT_JOB(h);
+        QCOMPARE(h.w.status->text(), QString("Complete"));
+        QCOMPARE(h.w.model->rowCount(), 2);
+        QCOMPARE(int(h.w.worker->keys().size()), 2);
+    }
+
+    void a_worker_that_dies_during_its_job_is_reported() {
+        Harness h;
+        load(h.w, small_corpus());
+        h.run("Search", "cat");
+        WAIT_JOB(h);
+        const auto before = h.w.output;
+        load(h.w, large_corpus());
+        h.run("Collocation", "the");
+        QVERIFY(h.w.job.has_value());
+        const pid_t pid = h.w.worker->pid();
+        QVERIFY(::kill(pid, SIGKILL) == 0);
+        WAIT_JOB(h);
+        // Whichever notices first, the exchange's closed channel or the timer's liveness test,
+        // the user sees one warning and the previous output stays.
+        const QStringList warnings = h.warnings();
+        QCOMPARE(warnings.size(), 1);
+        const bool by_exchange = warnings[0] == "The background task stopped: " && h.w.status->text() == FAILED;
+        const bool by_timer =
+            warnings[0] == "The background process exited without returning results." && h.w.status->text() == CANCELLED;
+        QVERIFY2(by_exchange || by_timer, qPrintable(warnings[0] + " / " + h.w.status->text()));
+        QCOMPARE(h.w.output, before);
+        QCOMPARE(h.w.worker->pid(), -1);
+        QVERIFY(h.w.worker->keys().empty());
+    }
+
+    void closing_during_a_long_analysis_ends_the_worker() {
+        Harness h;
+        load(h.w, large_corpus());
+        h.run("Collocation", "the");
+        QVERIFY(h.w.job.has_value());
+        const pid_t pid = h.w.worker->pid();
+        QVERIFY(h.w.close());
+        QVERIFY(!h.w.job);
+        QVERIFY(ended(pid));
+        QCOMPARE(h.w.status->text(), CANCELLED);
+    }
+
+    void removing_texts() {
+        Harness h;
+        load(h.w, small_corpus());
+        h.w.docs.push_back(tess::make_document("c.txt", "", "the end", "/memory/c.txt"));
+        h.w.refresh_corpus();
+        h.run("List");
+        WAIT_JOB(h);
+        QVERIFY(h.w.output);
+        h.run("Search", "the");
+        WAIT_JOB(h);
+        h.w.filter->setText("cat");
+        h.w.refs = small_corpus();
+        h.w.user_items = {"cat"};
+
+        // Nothing checked: nothing happens.
+        h.w.select_docs(false);
+        h.w.remove_docs();
+        QCOMPARE(int(h.w.docs.size()), 3);
+        QVERIFY(h.w.output);
+
+        h.w.corpus->item(1)->setCheckState(Qt::Checked);
+        h.w.remove_docs();
+        QCOMPARE(names(h.w.docs), QStringList({"a.txt", "c.txt"}));
+        QCOMPARE(h.w.status->text(), QString("Removed 1 files"));
+        QVERIFY(!h.w.output);
+        QVERIFY(h.w.output_action.empty());
+        QVERIFY(h.w.display_docs.empty());
+        QCOMPARE(h.w.model->rowCount(), 0);
+        QCOMPARE(h.w.model->columnCount(), 0);
+        QCOMPARE(h.w.count->text(), QString("Ready"));
+        QVERIFY(h.w.note->isHidden());
+        QCOMPARE(h.w.filter->text(), QString());
+        QCOMPARE(h.w.corpus->count(), 2);
+        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.worker->pid(), -1);
+        QCOMPARE(h.w.list_cache.entry_count(), size_t{0});
+        QCOMPARE(h.w.current_action(), QString("Search"));  // texts remain: the tool stays
+
+        // Removing every text, also while a job runs, returns to the starting tool.
+        load(h.w, large_corpus());
+        h.run("List");
+        QVERIFY(h.w.job.has_value());
+        h.w.select_action("Vocabulary Levels");
+        h.w.toggle_options();
+        h.w.regex->setChecked(true);
+        h.w.query->setText("x");
+        h.w.token_pattern->setText("[a-z]+");
+        h.w.pattern_auto = false;
+        h.w.remove_docs();
+        QVERIFY(!h.w.job);
+        QVERIFY(h.w.docs.empty());
+        QCOMPARE(h.w.status->text(), QString("Removed 24 files"));
+        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("List"));
+        QCOMPARE(h.w.list_mode->currentIndex(), 0);
+        QVERIFY(!h.w.settings_expanded);
+        QVERIFY(h.w.options->isHidden());
+        QCOMPARE(h.w.query->text(), QString());
+        QVERIFY(!h.w.regex->isChecked());
+        QVERIFY(h.w.pattern_auto);
+        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        QVERIFY(h.w.token_pattern->isEnabled());
+        QCOMPARE(h.w.corpus_info->text(), QString("0 files"));
+        QCOMPARE(int(h.w.refs.size()), 2);
+        QCOMPARE(h.w.user_items, std::vector<std::string>{"cat"});
+        QVERIFY(h.messages.empty());
+    }
+
+    void select_all_and_none() {
+        Harness h;
+        load(h.w, small_corpus());
+        h.w.select_docs(false);
+        QVERIFY(h.w.selected_docs().empty());
+        QVERIFY(h.w.corpus->selectedItems().isEmpty());
+        h.w.select_docs(true);
+        QCOMPARE(int(h.w.selected_docs().size()), 2);
+        QCOMPARE(h.w.corpus->selectedItems().size(), 2);
+    }
+
+    void setting_subcorpora() {
+        QTemporaryDir dir;
+        Harness h;
+        h.w.set_group();
+        QCOMPARE(h.texts(), QStringList{"Load a working corpus first."});
+        QVERIFY(h.titles.isEmpty());
+
+        load(h.w, small_corpus());
+        h.w.corpus->item(1)->setCheckState(Qt::Unchecked);
+        h.files = {write_file(dir, "groups.txt", "a.txt\tcats\nmissing.txt\tnone\n")};
+        h.w.set_group();
+        QCOMPARE(h.titles.last(), QString("Set Subcorpora"));
+        QCOMPARE(h.w.docs[0]->group, std::string("cats"));
+        QCOMPARE(h.w.docs[1]->group, std::string());
+        QCOMPARE(h.w.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
+        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Unchecked);
+
+        // A malformed table changes nothing, not even the status line.
+        h.files = {write_file(dir, "bad.txt", "b.txt\tdogs\nlonely\n")};
+        h.w.set_group();
+        QCOMPARE(h.warnings(), QStringList{"Line 2: expected filename and subcorpus separated by a tab."});
+        QCOMPARE(h.w.docs[0]->group, std::string("cats"));
+        QCOMPARE(h.w.docs[1]->group, std::string());
+        QCOMPARE(h.w.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
+
+        h.files = {};  // a cancelled dialog
+        const size_t shown = h.messages.size();
+        h.w.set_group();
+        QCOMPARE(h.messages.size(), shown);
+    }
+
+    void vocabulary_levels() {
+        QTemporaryDir dir;
+        Harness h;
+        h.w.select_action("Vocabulary Levels");
+        const QString a = write_file(dir, "A1.txt", "the\nof\n");
+        const QString b = write_file(dir, "B1.csv", "go,went\n");
+        QDir().mkpath(dir.filePath("other"));
+        const QString twin = write_file(dir, "other/A1.tsv", "cat\n");
+        const QString unread = dir.filePath("never-read.txt");  // would fail with its own message
+
+        h.files = {a, b};
+        h.w.add_levels();
+        QCOMPARE(h.titles.last(), QString("Load Vocabulary Lists (one level per file, no header)"));
+        QCOMPARE(h.w.resources->text(), QString::fromUtf8("Vocabulary lists: A1 \u2192 B1"));
+
+        h.w.clear_levels();
+        QVERIFY(h.w.levels.empty());
+        QCOMPARE(h.w.resources->text(), QString("Vocabulary lists: Not loaded"));
+
+        h.files = {a, twin, unread};
+        h.w.add_levels();
+        QCOMPARE(h.warnings(), QStringList{"Duplicate level name: A1"});
+        QCOMPARE(int(h.w.levels.size()), 1);
+        QCOMPARE(h.w.resources->text(), QString("Vocabulary lists: A1"));
+
+        h.files = {unread};
+        h.w.add_levels();
+        QCOMPARE(h.warnings().size(), 2);
+        QCOMPARE(int(h.w.levels.size()), 1);
+    }
+
+    void user_defined_lists() {
+        QTemporaryDir dir;
+        Harness h;
+        const QString first = write_file(dir, "first.txt", "the   cat\n  the cat  \n\nmouse\r\n");
+        const QString second = write_file(dir, "second.txt", "the cat\rdog\xe2\x80\xa8mouse");
+        const QString blank = write_file(dir, "blank.txt", " \n\t\n\n");
+        const QString undecodable = write_file(dir, "bad.txt", QByteArray("\x81\x8d\x8f\x90\x9d", 5));
+
+        h.w.collocate = "the";
+        h.files = {first, second};
+        h.w.add_user_lists();
+        QCOMPARE(h.titles.last(), QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"));
+        QCOMPARE(h.w.user_items, (std::vector<std::string>{"the cat", "mouse", "dog"}));
+        QCOMPARE(h.w.user_info->text(), QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
+        QVERIFY(!h.w.collocate);
+        QCOMPARE(h.w.cfg().user_items, (std::optional<std::vector<std::string>>{{"the cat", "mouse", "dog"}}));
+
+        struct Failure {
+            QStringList files;
+            QString message;
+        };
+        const std::vector<Failure> failures = {
+            {{blank}, "The selected lists contain no items."},
+            {{first, undecodable}, ""},  // the decoder's own sentence
+        };
+        for (const auto& f : failures) {
+            h.messages.clear();
+            h.w.collocate = "x";
+            h.files = f.files;
+            h.w.add_user_lists();
+            QCOMPARE(h.warnings().size(), 1);
+            if (!f.message.isEmpty()) QCOMPARE(h.warnings()[0], f.message);
+            QCOMPARE(h.w.user_items, (std::vector<std::string>{"the cat", "mouse", "dog"}));
+            QCOMPARE(h.w.user_info->text(), QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
+            QCOMPARE(h.w.collocate, std::optional<std::string>("x"));
+        }
+
+        h.w.clear_user_lists();
+        QVERIFY(h.w.user_items.empty());
+        QCOMPARE(h.w.user_info->text(), QString());
+        QCOMPARE(h.w.collocate, std::optional<std::string>("x"));  // clearing keeps a collocate
+    }
+};
+
+QTEST_MAIN(JobsTest)
+#include "app_jobs_test.moc"
