@@ -13,6 +13,7 @@
 #include "expression.h"
 #include "format.h"
 #include "keywords.h"
+#include "profile.h"
 #include "wordlist.h"
 #include "words.h"
 
@@ -106,8 +107,8 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     if (action == "Search") return concordance(prepared, cfg);
     if (action == "Keyword") return keywords(prepared, refs, cfg);
     if (action == "Collocation") return collocations(prepared, cfg);
-    if (action == "Distribution") return distribution(prepared, cfg);
-    throw Error("The Vocabulary Levels analysis is not available in this build.");
+    if (action == "Vocabulary Levels") return profile(prepared, cfg);
+    return distribution(prepared, cfg);
 }
 
 }  // namespace
