@@ -2,75 +2,14 @@
 // tables over a real corpus.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
 #include "engine/analyze.h"
-#include "engine/format.h"
+#include "engine/export.h"
 #include "engine/import.h"
+#include "cli_run.h"
 #include "test_support.h"
-
-extern char** environ;
-
-namespace {
-
-struct Output {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the built tessarow-cli with `args` as its argument vector, without a shell.
-Output run_cli(std::vector<std::string> args) {
-    testing_support::TempDir dir;
-    const std::string out_path = (dir.path() / "out").string(), err_path = (dir.path() / "err").string();
-    args.insert(args.begin(), TESSAROW_CLI);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Output o;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    o.out = testing_support::read_file(out_path);
-    o.err = testing_support::read_file(err_path);
-    return o;
-}
-
-// The table in the export's CSV form: minimal quoting, CRLF record ends.
-std::string csv(const tess::ResultTable& t) {
-    auto field = [](std::string s) {
-        if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-        std::string q = "\"";
-        for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return q + "\"";
-    };
-    std::string out;
-    auto record = [&](const std::vector<std::string>& cells) {
-        for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + field(cells[i]);
-        out += "\r\n";
-    };
-    record(t.headers);
-    for (const auto& row : t.rows) {
-        std::vector<std::string> cells;
-        for (const auto& c : row) cells.push_back(tess::cell_text(c));
-        record(cells);
-    }
-    return out;
-}
-
-}  // namespace
 
 TEST(AnalysisCli, ActionsPrintTheEngineTables) {
     REQUIRE_CORPUS(inaugural, "inaugural.zip");
@@ -102,9 +41,9 @@ TEST(AnalysisCli, ActionsPrintTheEngineTables) {
         ASSERT_FALSE(expected.rows.empty()) << c.action;
         std::vector<std::string> args = c.args;
         args.push_back(inaugural.string());
-        Output o = run_cli(args);
+        testing_support::Run o = testing_support::cli(args);
         EXPECT_EQ(o.status, 0) << c.action << ": " << o.err;
-        EXPECT_EQ(o.out, csv(expected)) << c.action;
+        EXPECT_EQ(o.out, tess::csv_text(expected.headers, expected.rows)) << c.action;
         EXPECT_EQ(o.err, expected.note + "\n") << c.action;
     }
 }
@@ -121,7 +60,7 @@ TEST(AnalysisCli, FailuresExitWithTheEngineSentence) {
         {{"distribution", inaugural.string()}, "Enter a search query.\n"},
     };
     for (const auto& c : cases) {
-        Output o = run_cli(c.args);
+        testing_support::Run o = testing_support::cli(c.args);
         EXPECT_EQ(o.status, 1) << c.message;
         EXPECT_EQ(o.err, c.message);
         EXPECT_TRUE(o.out.empty());
