@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "expression.h"
 #include "format.h"
+#include "profile.h"
 #include "words.h"
 
 namespace tess {
@@ -99,8 +100,9 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, [[maybe_unus
         throw Error("\"" + std::string(action) + "\" is not an analysis this program knows.");
     if (action == "Search" && !cfg.has_term_tokens()) return search_with_prefilter(docs, cfg, cache);
     // The other analyses take their place here as they arrive.
-    if (action != "Search") not_available(action);
+    if (action != "Search" && action != "Vocabulary Levels") not_available(action);
     const Prepared prepared = prepare(docs, cfg, cache);
+    if (action == "Vocabulary Levels") return profile(prepared, cfg);
     return concordance(prepared, cfg);
 }
 

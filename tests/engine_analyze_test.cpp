@@ -75,7 +75,8 @@ TEST(Analyze, FailuresCarryTheirSentences) {
         {"Collocation", docs, search_for("text"), "The Collocation analysis is not available in this build."},
         {"Keyword", docs, search_for("text"), "The Keyword analysis is not available in this build."},
         {"Vocabulary Levels", docs, search_for("text"),
-         "The Vocabulary Levels analysis is not available in this build."},
+         "Load vocabulary lists (TXT, CSV or XLSX) first. The first column names the family; remaining columns "
+         "contain its members."},
         {"Distribution", docs, search_for("text"), "The Distribution analysis is not available in this build."},
         {"search", docs, search_for("text"), "\"search\" is not an analysis this program knows."},
     };

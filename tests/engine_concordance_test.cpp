@@ -253,3 +253,16 @@ TEST(Concordance, EmptyMatchesMakeLinesWithAnEmptySearchTerm) {
     EXPECT_EQ(t.contexts.at(1), (ContextRef{0, 0, 0}));
     EXPECT_EQ(t.contexts.at(2), (ContextRef{0, 2, 2}));
 }
+
+TEST(Concordance, TokensThatTouchTheHitCountAsNeighbours) {
+    // "50" ends where the hit starts and "7" starts where it ends: with a span of 1 they are the
+    // whole contexts; "off" lies inside the hit and is neither side's.
+    AnalysisSettings cfg;
+    cfg.query = "%off%";
+    cfg.regex = false;
+    cfg.span = 1;
+    auto t = lines_of({"x y 50%off%7 z"}, cfg);
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(cell(t, 0, 1), "50");
+    EXPECT_EQ(cell(t, 0, 3), "7");
+}
