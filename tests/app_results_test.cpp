@@ -79,6 +79,24 @@ private slots:
         QCOMPARE(ranks(m), (QList<int64_t>{4, 1, 2, 3, 5}));
     }
 
+    void long_texts_and_not_a_number_data() {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int64_t>>("expected");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder) << QList<int64_t>{6, 5, 3, 4, 2, 1};
+        QTest::newRow("descending") << int(Qt::DescendingOrder) << QList<int64_t>{1, 2, 4, 3, 5, 6};
+    }
+    void long_texts_and_not_a_number() {
+        // Texts that agree in their first sixteen bytes and differ only after them.
+        QFETCH(int, order);
+        QFETCH(QList<int64_t>, expected);
+        auto t = column_of({Cell{std::string("internationalisation zz")}, Cell{std::string("INTERNATIONALISATION AA")},
+                            Cell{std::string("internationalisation")}, Cell{std::string("internationalisation a")},
+                            Cell{std::nan("")}, Cell{int64_t{3}}});
+        Results m(t, all_rows(*t));
+        m.sort(1, Qt::SortOrder(order));
+        QCOMPARE(ranks(m), expected);
+    }
+
     void descending_then_ascending_keeps_ties_in_their_latest_order() {
         auto t = column_of({Cell{int64_t{2}}, Cell{int64_t{1}}, Cell{2.0}, Cell{int64_t{1}}, Cell{int64_t{2}}});
         Results m(t, all_rows(*t));

@@ -120,6 +120,20 @@ private slots:
         if (message) QVERIFY(QString::fromStdString(*message).contains("xvfb-run -a scripts/run"));
     }
 
+    void the_icon_comes_from_the_resource_folder_beside_the_program() {
+        const QDir beside(QCoreApplication::applicationDirPath());
+        const QString folder = beside.filePath("resources");
+        const bool made = !QFileInfo::exists(folder);
+        QDir().mkpath(folder);
+        QFile::remove(folder + "/tessarow.ico");
+        QVERIFY(QFile::copy(QStringLiteral(TESSAROW_SOURCE "/resources/tessarow.ico"), folder + "/tessarow.ico"));
+        QCOMPARE(app::resource_dir(), QDir::cleanPath(folder));
+        QVERIFY(!app::make_icon().availableSizes().isEmpty());
+        QFile::remove(folder + "/tessarow.ico");
+        QVERIFY(app::make_icon().isNull());  // a missing file gives an empty icon, silently
+        if (made) QDir(folder).removeRecursively();
+    }
+
     void crash_log_replaces_earlier_content_and_never_fails() {
         QTemporaryDir dir;
         const QString path = dir.filePath("tessarow-error.log");

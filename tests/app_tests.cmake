@@ -6,7 +6,7 @@ if(TARGET tessarow_app)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE tessarow_app Qt6::Test)
     target_compile_definitions(${name} PRIVATE TESSAROW_EXE="$<TARGET_FILE:tessarow>"
-      TESSAROW_CORPORA="${CMAKE_SOURCE_DIR}/../shared/corpora")
+      TESSAROW_SOURCE="${PROJECT_SOURCE_DIR}" TESSAROW_CORPORA="${CMAKE_SOURCE_DIR}/../shared/corpora")
     add_dependencies(${name} tessarow)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
