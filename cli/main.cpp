@@ -1,6 +1,73 @@
+// tessarow-cli: one analysis over imported texts, printed as a table.
+#include <fstream>
 #include <iostream>
+#include <new>
 
-int main() {
-    std::cerr << "tessarow-cli is not built yet.\n";
-    return 1;
+#include "engine/analyze.h"
+#include "engine/errors.h"
+#include "engine/export.h"
+#include "engine/levels.h"
+#include "engine/user_items.h"
+#include "corpora.h"
+#include "options.h"
+#include "request.h"
+#include "table_output.h"
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+int usage_error(const std::string& message) {
+    std::cerr << "tessarow-cli: " << message << "\nTry 'tessarow-cli --help'.\n";
+    return EXIT_USAGE;
+}
+
+int run(const cli::Options& o) {
+    // The small inputs are read first, so that a mistake in one of them stops the run before a long import.
+    std::vector<std::string> items;
+    if (!o.item_files.empty()) items = tess::load_user_items(o.item_files);
+    std::vector<tess::VocabularyLevel> levels = tess::load_levels(o.level_files);
+    const cli::Corpora corpora = cli::load_corpora(o);
+    tess::AnalysisSettings cfg = cli::request_settings(o, corpora.docs, items);
+    cfg.levels = std::move(levels);
+    const tess::ResultTable table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
+    if (o.output) {
+        tess::export_csv(*o.output, table.headers, table.rows);
+    } else {
+        cli::write_table(std::cout, table, o.format);
+        std::cout.flush();
+    }
+    if (!table.note.empty()) std::cerr << table.note << '\n';
+    return std::cout ? 0 : EXIT_FAILED;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    cli::Options options;
+    try {
+        options = cli::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const cli::UsageError& e) {
+        return usage_error(e.what());
+    }
+    if (options.help) {
+        std::cout << cli::usage_text();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "tessarow-cli " << TESSAROW_VERSION << '\n';
+        return 0;
+    }
+    try {
+        return run(options);
+    } catch (const tess::Error& e) {
+        std::cerr << e.what() << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "There is not enough memory for this analysis.\n";
+    } catch (const std::exception& e) {
+        std::cerr << "The analysis failed: " << e.what() << '\n';
+    }
+    return EXIT_FAILED;
 }
