@@ -1,0 +1,29 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Every question the window asks the user goes through one of these members, so that tests and
+// the verification runs can answer them without a person and without a screen.
+struct Dialogs {
+    // Chosen files; empty when the dialog was cancelled. `many` allows several files.
+    std::function<QStringList(const QString& title, const QString& filter, bool many)> open_files;
+    // The chosen folder; empty when cancelled.
+    std::function<QString(const QString& title)> open_folder;
+    // The chosen file name; empty when cancelled.
+    std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file;
+    // Typed text; none when cancelled.
+    std::function<std::optional<QString>(const QString& title, const QString& label)> ask_text;
+    // One of `items` (the first preselected, no free text); none when cancelled.
+    std::function<std::optional<QString>(const QString& title, const QString& label, const QStringList& items)>
+        ask_item;
+    // A modal message box with one OK button.
+    std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> message;
+};
+
+// The platform's own dialogs, owned by `parent`.
+Dialogs native_dialogs(QWidget* parent);

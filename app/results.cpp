@@ -1,0 +1,98 @@
+#include "app/results.h"
+
+#include <QColor>
+#include <QString>
+#include <algorithm>
+
+#include "app/results_sort.h"
+#include "engine/format.h"
+
+namespace {
+
+const std::vector<std::string> NO_HEADERS;
+
+int64_t code_points(const std::string& s) {
+    return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+}  // namespace
+
+Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<const tess::Row*> rows_, QObject* parent)
+    : QAbstractTableModel(parent), rows(std::move(rows_)), source_(std::move(source)) {}
+
+const std::vector<std::string>& Results::headers() const { return source_ ? source_->headers : NO_HEADERS; }
+
+int Results::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows.size());
+}
+
+int Results::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(headers().size());
+}
+
+QVariant Results::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const tess::Row& row = *rows[static_cast<size_t>(index.row())];
+    const auto col = static_cast<size_t>(index.column());
+    if (col >= row.size()) return {};
+    const tess::Cell& cell = row[col];
+    const std::string& header = headers()[col];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        // Formatted only when the view asks: a million rows are never formatted up front.
+        return QString::fromStdString(tess::cell_text(cell));
+    case Qt::TextAlignmentRole:
+        if (header == "Search Term") return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        if (header == "Left Context" || !std::holds_alternative<std::string>(cell))
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+    case Qt::ForegroundRole:
+        if (header == "Search Term") return QColor("#a44a15");
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant Results::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return QString::number(section + 1);
+    if (section < 0 || section >= columnCount()) return {};
+    return QString::fromStdString(headers()[static_cast<size_t>(section)]);
+}
+
+void Results::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columnCount()) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const auto moved = app::sorted_order(rows, column, order == Qt::DescendingOrder);
+    std::vector<const tess::Row*> sorted(rows.size());
+    for (size_t i = 0; i < moved.size(); ++i) sorted[i] = rows[moved[i]];
+    rows = std::move(sorted);
+    // Selected and current cells follow their rows to the new places.
+    const QModelIndexList before = persistentIndexList();
+    if (!before.isEmpty()) {
+        std::vector<int> new_place(moved.size());
+        for (size_t i = 0; i < moved.size(); ++i) new_place[moved[i]] = static_cast<int>(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const auto& ix : before) after << index(new_place[static_cast<size_t>(ix.row())], ix.column());
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<const tess::Row*> all_rows(const tess::ResultTable& table) {
+    std::vector<const tess::Row*> out;
+    out.reserve(table.rows.size());
+    for (const auto& row : table.rows) out.push_back(&row);
+    return out;
+}
+
+int column_width(const std::string& header) {
+    if (header == "Rank") return 70;
+    if (header == "Left Context" || header == "Right Context") return 260;
+    if (header == "File" || header == "Term" || header == "Per Million Frequency" || header == "Reference Frequency")
+        return 170;
+    return static_cast<int>(std::max<int64_t>(105, 8 * code_points(header)));
+}

@@ -1,0 +1,165 @@
+#include "app/results_sort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "engine/casefold.h"
+
+namespace app {
+namespace {
+
+// Every group below is sorted with the row's old position as the last key, which makes the fast
+// unstable sort give the stable order the table promises, in both directions.
+
+struct Number {
+    bool is_real;
+    int64_t integer;
+    double real;
+    uint32_t at;
+};
+
+// -1, 0 or 1 for an integer against a real, without the rounding that converting either to the
+// other's type would bring for magnitudes beyond 2^53.
+int compare_exact(int64_t a, double b) {
+    if (b >= 9223372036854775808.0) return -1;
+    if (b < -9223372036854775808.0) return 1;
+    const double whole = std::floor(b);
+    const auto bi = static_cast<int64_t>(whole);
+    if (a != bi) return a < bi ? -1 : 1;
+    return whole < b ? -1 : 0;
+}
+
+int compare_numbers(const Number& a, const Number& b) {
+    if (!a.is_real && !b.is_real) return a.integer < b.integer ? -1 : a.integer > b.integer;
+    if (a.is_real && b.is_real) return a.real < b.real ? -1 : a.real > b.real;
+    if (!a.is_real) return compare_exact(a.integer, b.real);
+    return -compare_exact(b.integer, a.real);
+}
+
+struct Text {
+    // The first sixteen bytes, big-endian and zero-padded: most comparisons end here, in cache,
+    // without reaching the text itself; equal prefixes fall back to the whole texts.
+    uint64_t head;
+    uint64_t tail;
+    const char* data;
+    uint32_t size;
+    uint32_t at;
+    std::string_view key() const { return {data, size}; }
+};
+
+uint64_t eight_bytes(std::string_view s, size_t from) {
+    uint64_t p = 0;
+    for (size_t i = from; i < from + 8; ++i) p = (p << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return p;
+}
+
+// The full case folding of a text. ASCII texts are by far the most common; their folding is plain
+// lower-casing, and a text already in lower case is used as it is, without a copy.
+std::string_view folded(const std::string& s, std::deque<std::string>& store) {
+    bool ascii = true, upper = false;
+    for (char c : s) {
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+        upper |= c >= 'A' && c <= 'Z';
+    }
+    if (ascii && !upper) return s;
+    if (!ascii) return store.emplace_back(tess::fold_case(s));
+    std::string& out = store.emplace_back(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+template <class T, class Less>
+void sort_group(std::vector<T>& group, bool descending, Less less) {
+    if (descending)
+        std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+            if (less(b, a)) return true;
+            if (less(a, b)) return false;
+            return a.at < b.at;
+        });
+    else
+        std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+            if (less(a, b)) return true;
+            if (less(b, a)) return false;
+            return a.at < b.at;
+        });
+}
+
+}  // namespace
+
+std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, int column, bool descending) {
+    const auto col = static_cast<size_t>(std::max(column, 0));
+    std::vector<Number> numbers;
+    std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
+    std::vector<Text> texts;
+    std::deque<std::string> folded_store;
+    static const std::string EMPTY;
+    // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
+    numbers.reserve(rows.size());
+    texts.reserve(rows.size());
+    for (uint32_t i = 0; i < rows.size(); ++i) {
+        // The rows lie scattered over the heap, and after one sort they are visited out of memory
+        // order: fetching a few rows ahead keeps several memory reads in flight at once.
+        if (i + 16 < rows.size()) __builtin_prefetch(rows[i + 16]);
+        if (i + 8 < rows.size() && col < rows[i + 8]->size()) __builtin_prefetch(rows[i + 8]->data() + col);
+        const tess::Row& row = *rows[i];
+        const tess::Cell* cell = col < row.size() ? &row[col] : nullptr;
+        if (cell && std::holds_alternative<int64_t>(*cell)) {
+            numbers.push_back({false, std::get<int64_t>(*cell), 0, i});
+        } else if (cell && std::holds_alternative<double>(*cell)) {
+            const double r = std::get<double>(*cell);
+            if (std::isnan(r))
+                not_numbers.push_back(i);
+            else
+                numbers.push_back({true, 0, r, i});
+        } else {
+            const std::string_view key = folded(cell ? std::get<std::string>(*cell) : EMPTY, folded_store);
+            texts.push_back({eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
+        }
+    }
+    const bool integers_only = std::none_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.is_real; });
+    if (integers_only)  // the common case of count columns: no mixed comparison needed
+        sort_group(numbers, descending, [](const Number& a, const Number& b) { return a.integer < b.integer; });
+    else
+        sort_group(numbers, descending, [](const Number& a, const Number& b) { return compare_numbers(a, b) < 0; });
+    sort_group(texts, descending, [&](const Text& a, const Text& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.tail != b.tail) return a.tail < b.tail;
+        // Texts of up to sixteen bytes are wholly in the prefix: only their lengths can differ.
+        if (a.size <= 16 && b.size <= 16) return a.size < b.size;
+        return a.key() < b.key();
+    });
+
+    std::vector<uint32_t> order;
+    order.reserve(rows.size());
+    auto add_numbers = [&] {
+        for (const auto& n : numbers) order.push_back(n.at);
+    };
+    auto add_texts = [&] {
+        for (const auto& t : texts) order.push_back(t.at);
+    };
+    if (descending) {
+        add_texts();
+        order.insert(order.end(), not_numbers.begin(), not_numbers.end());
+        add_numbers();
+    } else {
+        add_numbers();
+        order.insert(order.end(), not_numbers.begin(), not_numbers.end());
+        add_texts();
+    }
+    return order;
+}
+
+void sort_rows(std::vector<const tess::Row*>& rows, int column, bool descending) {
+    if (column < 0) return;
+    const auto order = sorted_order(rows, column, descending);
+    std::vector<const tess::Row*> sorted(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
+    rows = std::move(sorted);
+}
+
+}  // namespace app

@@ -1,0 +1,150 @@
+#pragma once
+#include <QMainWindow>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "engine/document.h"
+#include "engine/result.h"
+#include "engine/settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QModelIndex;
+class QProgressBar;
+class QPushButton;
+class QShortcut;
+class QSpinBox;
+class QTableView;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Results;
+
+// The one main window. Its state lives in members so that every command can be driven directly
+// (tests, verification runs); every question to the user goes through `dialogs`.
+class Window : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    // --- The corpora, resources and the current output --------------------------------------
+    tess::Docs docs;  // the working corpus; row i of `corpus` shows docs[i]
+    tess::Docs refs;  // the reference corpus
+    std::vector<tess::VocabularyLevel> levels;
+    std::vector<std::string> user_items;
+    std::shared_ptr<const tess::ResultTable> output;  // none until an analysis finished
+    std::string output_action;
+    tess::Docs display_docs;  // the documents `output` was computed from
+    tess::AnalysisSettings output_cfg;
+    std::optional<std::vector<std::string>> term_tokens;  // a drilled-down term
+    std::optional<std::string> collocate;                 // a drilled-down collocate
+    bool pattern_auto = true;
+    bool settings_expanded = false;
+    bool navigating = false;
+    QHash<QString, QTreeWidgetItem*> nav_items;
+    Results* model = nullptr;  // owned by the window; replaced by every display of rows
+    Dialogs dialogs;
+
+    // --- Widgets -------------------------------------------------------------------------------
+    QListWidget* corpus = nullptr;
+    QLabel* corpus_info = nullptr;
+    QLabel* tools_label = nullptr;
+    QTreeWidget* nav = nullptr;
+    QPushButton* run_btn = nullptr;
+    QList<QShortcut*> run_shortcuts;
+    QLabel* heading = nullptr;
+    QLabel* desc = nullptr;
+    QLineEdit* query = nullptr;
+    QGroupBox* options = nullptr;
+    QCheckBox* regex = nullptr;
+    QCheckBox* case_sensitive = nullptr;  // the "Case" box
+    QLineEdit* token_pattern = nullptr;
+    QWidget* advanced = nullptr;
+    QSpinBox* n = nullptr;
+    QSpinBox* span = nullptr;
+    QSpinBox* left = nullptr;
+    QSpinBox* right = nullptr;
+    QPushButton* ref_btn = nullptr;
+    QPushButton* level_btn = nullptr;
+    QLabel* resources = nullptr;
+    QPushButton* user_btn = nullptr;
+    QCheckBox* user_exclude = nullptr;
+    QPushButton* clear_user_btn = nullptr;
+    QLabel* user_info = nullptr;
+    QPushButton* clear_levels_btn = nullptr;
+    QWidget* list_tools = nullptr;
+    QComboBox* list_mode = nullptr;
+    QPushButton* options_btn = nullptr;
+    QPushButton* cancel_btn = nullptr;
+    QProgressBar* progress = nullptr;
+    QLabel* count = nullptr;
+    QLineEdit* filter = nullptr;
+    QCheckBox* exclude = nullptr;
+    QTableView* table = nullptr;
+    QLabel* note = nullptr;
+    QLabel* status = nullptr;
+    QLabel* motto = nullptr;
+    QTimer* timer = nullptr;  // polls the running job every 100 ms
+
+    // --- Navigation and settings ---------------------------------------------------------------
+    QString current_action() const;
+    void select_action(const QString& action);
+    void change_action(const QString& label);
+    void navigate(QTreeWidgetItem* item, QTreeWidgetItem* previous);
+    void toggle_options();
+    tess::AnalysisSettings cfg() const;
+    tess::Docs selected_docs() const;
+    void refresh_corpus();
+    void update_token_controls();
+    void refresh_resources();
+    void info(const QString& text);
+    void error(const QString& text);
+
+    // --- Results table -------------------------------------------------------------------------
+    void show_rows(std::vector<const tess::Row*> rows);
+
+    QPushButton* button(const QString& text, std::function<void()> command);
+    QSpinBox* spin(int low, int high, int value);
+
+public slots:
+    // Commands whose behaviour arrives with job control, the corpus panel, row operations and the
+    // history; they are wired to their buttons already.
+    void add_files();
+    void add_folder();
+    void add_reference();
+    void run();
+    void cancel();
+    void poll();
+    void select_docs(bool on);
+    void remove_docs();
+    void set_group();
+    void add_levels();
+    void clear_levels();
+    void add_user_lists();
+    void clear_user_lists();
+    void help();
+    void back();
+    void export_results();
+    void chart();
+    void apply_filter();
+    void reset_filter();
+    void resample();
+    void search_from_list(const QModelIndex& index);
+    void context(const QModelIndex& index);
+
+private:
+    void build();
+    void wire();
+};

@@ -1,0 +1,234 @@
+// Builds the main window's widgets, in the order they appear on screen.
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/results.h"
+#include "app/shell_constants.h"
+#include "app/shell_paths.h"
+#include "app/window.h"
+#include "engine/tokenize.h"
+
+namespace {
+
+QLabel* label(const QString& text, const QString& object_name = {}) {
+    auto* l = new QLabel(text);
+    if (!object_name.isEmpty()) l->setObjectName(object_name);
+    return l;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool trailing_stretch = true) {
+    auto* r = new QHBoxLayout;
+    for (QWidget* w : widgets) r->addWidget(w);
+    if (trailing_stretch) r->addStretch();
+    return r;
+}
+
+}  // namespace
+
+QPushButton* Window::button(const QString& text, std::function<void()> command) {
+    auto* b = new QPushButton(text);
+    connect(b, &QPushButton::clicked, this, [command = std::move(command)] { command(); });
+    return b;
+}
+
+QSpinBox* Window::spin(int low, int high, int value) {
+    auto* s = new QSpinBox;
+    s->setRange(low, high);
+    s->setValue(value);
+    return s;
+}
+
+void Window::build() {
+    setWindowTitle(app::PRODUCT_NAME);
+    setWindowIcon(app::make_icon());
+    resize(1440, 940);
+
+    // Side column: the texts and the tools.
+    auto* side = new QWidget;
+    side->setMaximumWidth(295);
+    auto* side_layout = new QVBoxLayout(side);
+    side_layout->setContentsMargins(0, 0, 12, 0);
+    side_layout->addWidget(label("Texts", "section"));
+    side_layout->addLayout(row({button("Open Files", [this] { add_files(); }),
+                                button("Open Folder", [this] { add_folder(); })},
+                               false));
+    corpus = new QListWidget;
+    corpus->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    side_layout->addWidget(corpus, 1);
+    side_layout->addLayout(row({button("Select All", [this] { select_docs(true); }),
+                                button("Deselect All", [this] { select_docs(false); }),
+                                button("Remove", [this] { remove_docs(); })},
+                               false));
+    side_layout->addWidget(button("Set Subcorpora", [this] { set_group(); }));
+    corpus_info = label("No corpus loaded");
+    corpus_info->setWordWrap(true);
+    side_layout->addWidget(corpus_info);
+    tools_label = label("Tools", "section");
+    side_layout->addWidget(tools_label);
+    nav = new QTreeWidget;
+    nav->setHeaderHidden(true);
+    nav->setFixedHeight(230);
+    const QList<QPair<QString, QStringList>> tree = {{"List", {"N-Gram", "Keyword"}},
+                                                      {"Search", {"Concordance", "Collocation"}}};
+    for (const auto& [top, children] : tree) {
+        auto* item = new QTreeWidgetItem(nav, {top});
+        nav_items.insert(top, item);
+        for (const auto& child : children) nav_items.insert(child, new QTreeWidgetItem(item, {child}));
+    }
+    side_layout->addWidget(nav);
+    run_btn = button("Run", [this] { run(); });
+    run_btn->setObjectName("primary");
+    side_layout->addWidget(run_btn);
+
+    // Content column: heading, query, settings, run row, filter row, table.
+    auto* content = new QWidget;
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(4, 0, 0, 0);
+    content_layout->setSpacing(5);
+    heading = label(QString(), "heading");
+    auto* heading_row = new QHBoxLayout;
+    heading_row->addWidget(heading);
+    heading_row->addStretch();
+    heading_row->addWidget(button("Help", [this] { help(); }));
+    content_layout->addLayout(heading_row);
+    desc = label(QString());
+    desc->setWordWrap(false);
+    content_layout->addWidget(desc);
+    query = new QLineEdit;
+    auto* query_row = new QHBoxLayout;
+    query_row->addWidget(query, 1);
+    content_layout->addLayout(query_row);
+
+    options = new QGroupBox("Settings");
+    auto* options_layout = new QVBoxLayout(options);
+    regex = new QCheckBox("Regex");
+    case_sensitive = new QCheckBox("Case");
+    options_layout->addLayout(row({regex, case_sensitive}));
+    token_pattern = new QLineEdit(QString::fromStdString(tess::ENGLISH_PATTERN));
+    token_pattern->setPlaceholderText("Custom tokenization regex");
+    auto* token_row = new QHBoxLayout;
+    token_row->addWidget(label("Tokenization"));
+    token_row->addWidget(token_pattern, 1);
+    options_layout->addLayout(token_row);
+
+    advanced = new QWidget;
+    auto* advanced_layout = new QVBoxLayout(advanced);
+    advanced_layout->setContentsMargins(0, 0, 0, 0);
+    n = spin(1, 5, 1);
+    span = spin(1, 100, 15);
+    left = spin(0, 30, 5);
+    right = spin(0, 30, 5);
+    advanced_layout->addLayout(row({label("N-gram"), n, label("KWIC Span"), span, label("Collocate L"), left,
+                                    label("R"), right}));
+    ref_btn = button("Load Reference Corpus", [this] { add_reference(); });
+    level_btn = button("Load Vocabulary Lists", [this] { add_levels(); });
+    advanced_layout->addLayout(row({ref_btn, level_btn}));
+    resources = label(QString());
+    advanced_layout->addWidget(resources);
+    user_btn = button("Load User Defined List(s)", [this] { add_user_lists(); });
+    user_exclude = new QCheckBox("Exclude");
+    clear_user_btn = button("Clear", [this] { clear_user_lists(); });
+    advanced_layout->addLayout(row({user_btn, user_exclude, clear_user_btn}));
+    user_info = label(QString());
+    advanced_layout->addWidget(user_info);
+    clear_levels_btn = button("Clear Vocabulary Lists", [this] { clear_levels(); });
+    auto* clear_levels_row = new QHBoxLayout;
+    clear_levels_row->addStretch();
+    clear_levels_row->addWidget(clear_levels_btn);
+    advanced_layout->addLayout(clear_levels_row);
+    options_layout->addWidget(advanced);
+
+    list_tools = new QWidget;
+    auto* list_tools_layout = new QHBoxLayout(list_tools);
+    list_tools_layout->setContentsMargins(0, 0, 0, 0);
+    list_mode = new QComboBox;
+    list_mode->addItems({"N-gram", "Vocabulary Levels"});
+    list_tools_layout->addWidget(label("List Mode"));
+    list_tools_layout->addWidget(list_mode);
+    list_tools_layout->addStretch();
+    options_layout->addWidget(list_tools);
+    content_layout->addWidget(options);
+
+    options_btn = button("Show Settings", [this] { toggle_options(); });
+    cancel_btn = button("Back", [this] { back(); });
+    cancel_btn->setEnabled(false);
+    progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(170);
+    progress->hide();
+    count = label("Ready");
+    auto* run_row = row({options_btn, cancel_btn, progress, count});
+    run_row->addWidget(button("Save", [this] { export_results(); }));
+    run_row->addWidget(button("Chart", [this] { chart(); }));
+    content_layout->addLayout(run_row);
+
+    filter = new QLineEdit;
+    filter->setPlaceholderText("Filter current results with Regex; filters can be applied successively");
+    exclude = new QCheckBox("Exclude");
+    auto* filter_row = new QHBoxLayout;
+    filter_row->addWidget(filter, 1);
+    filter_row->addWidget(exclude);
+    filter_row->addWidget(button("Filter", [this] { apply_filter(); }));
+    filter_row->addWidget(button("Reset Results", [this] { reset_filter(); }));
+    filter_row->addWidget(button("Resample", [this] { resample(); }));
+    content_layout->addLayout(filter_row);
+
+    table = new QTableView;
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(24);
+    model = new Results({}, {}, this);
+    table->setModel(model);
+    table->setSortingEnabled(true);
+    content_layout->addWidget(table, 1);
+    note = label(QString(), "note");
+    note->setWordWrap(true);
+    note->hide();
+    content_layout->addWidget(note);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(side);
+    splitter->addWidget(content);
+    splitter->setSizes({270, 1110});
+
+    status = label(QString());
+    status->setWordWrap(true);
+    motto = label(app::MOTTO);
+    motto->setWordWrap(false);
+    motto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status, 1);
+    bottom->addWidget(motto);
+
+    auto* central = new QWidget;
+    auto* central_layout = new QVBoxLayout(central);
+    central_layout->setContentsMargins(8, 6, 8, 6);
+    central_layout->setSpacing(6);
+    central_layout->addWidget(splitter, 1);
+    central_layout->addLayout(bottom);
+    setCentralWidget(central);
+
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), nav);
+        shortcut->setContext(Qt::WidgetShortcut);
+        run_shortcuts << shortcut;
+    }
+    timer = new QTimer(this);
+    timer->setInterval(100);
+}

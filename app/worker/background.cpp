@@ -1,0 +1,122 @@
+#include "background.h"
+
+#include <map>
+#include <new>
+
+#include "channel.h"
+#include "codec.h"
+#include "engine/analyze.h"
+#include "engine/import.h"
+#include "engine/tokenize.h"
+
+namespace tess::worker {
+
+namespace {
+
+using DocumentTable = std::map<DocumentKey, DocPtr>;
+
+// Resolves each entry to its payload or to the document held under its key, adding it to `next`.
+Docs resolve(const std::vector<DocumentEntry>& list, const DocumentTable& held, DocumentTable& next) {
+    Docs docs;
+    docs.reserve(list.size());
+    for (const auto& e : list) {
+        DocPtr d = e.document;
+        if (!d) {
+            auto it = held.find(e.key);
+            if (it == held.end())
+                throw Error("The background process no longer holds the text \"" + e.key.name +
+                            "\"; run the analysis again.");
+            d = it->second;
+        }
+        next.emplace(e.key, d);
+        docs.push_back(std::move(d));
+    }
+    return docs;
+}
+
+class Worker {
+public:
+    Reply serve(const Request& q) {
+        try {
+            if (q.task == "analyze") return analyze_request(q);
+            if (q.task == "import") return import_request(q);
+            return Reply::error(q.task);
+        } catch (const Error& e) {
+            return Reply::error(e.what());
+        } catch (const std::bad_alloc&) {
+            return Reply::error("The background process ran out of memory.");
+        } catch (const std::exception& e) {
+            return Reply::error(std::string("The background task failed: ") + e.what());
+        }
+    }
+
+private:
+    Reply analyze_request(const Request& q) {
+        auto* r = std::get_if<AnalysisRequest>(&q.payload);
+        if (!r) throw Error("The analysis request came without its texts and settings.");
+        // The table changes only once every document of the request is known, so a failed
+        // request leaves the worker holding what it held before.
+        DocumentTable next;
+        Docs docs = resolve(r->docs, table_, next);
+        Docs refs = resolve(r->refs, table_, next);
+        table_ = std::move(next);
+        return Reply::ok(analyze(r->action, docs, refs, r->settings, &cache_));
+    }
+
+    Reply import_request(const Request& q) {
+        auto* r = std::get_if<ImportRequest>(&q.payload);
+        if (!r) throw Error("The import request came without its paths.");
+        return Reply::ok(import_paths(r->paths, r->encoding));
+    }
+
+    DocumentTable table_;
+    TokenCache cache_;
+};
+
+// Sends a reply; a reply that cannot be encoded or is too large becomes an error reply.
+// Returns false when the channel is gone.
+bool send_reply(int conn, const Reply& reply) {
+    std::string problem;
+    try {
+        Writer w = encode(reply);
+        send_record(conn, w.pieces());
+        return true;
+    } catch (const ChannelError&) {
+        return false;
+    } catch (const Error& e) {
+        problem = e.what();
+    } catch (const std::bad_alloc&) {
+        problem = "The background process ran out of memory while returning the result.";
+    }
+    try {
+        Writer w = encode(Reply::error(problem));
+        send_record(conn, w.pieces());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+WorkerEnd background(int conn) {
+    Worker worker;
+    if (!send_reply(conn, Reply::ready())) return WorkerEnd::closed;
+    for (;;) {
+        Request q;
+        try {
+            q = decode_request(receive_record(conn));
+        } catch (const ChannelError&) {
+            return WorkerEnd::closed;
+        } catch (const MalformedRecord&) {
+            return WorkerEnd::unreadable;
+        } catch (const std::bad_alloc&) {
+            return WorkerEnd::unreadable;
+        }
+        Reply reply = worker.serve(q);
+        q = {};  // the request's texts now live in the worker's table, or nowhere
+        if (!send_reply(conn, reply)) return WorkerEnd::closed;
+    }
+}
+
+}  // namespace tess::worker

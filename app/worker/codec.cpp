@@ -1,0 +1,317 @@
+#include "codec.h"
+
+#include <bit>
+#include <concepts>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tess::worker {
+
+namespace {
+
+// Texts at least this long are sent from where they live instead of being copied.
+constexpr size_t REFERENCE_FROM = 64 * 1024;
+// The first byte of every record: a window and a worker from different builds refuse each other
+// instead of misreading each other.
+constexpr uint8_t FORMAT = 1;
+// Vectors grow by at most this many items ahead of the items actually decoded.
+constexpr size_t RESERVE_AT_MOST = 4096;
+
+// Each record lists its fields once, in the order they travel; writing and reading both walk
+// that one list, so the two sides cannot drift apart.
+template <class T, class F> void fields(T& c, F&& f) requires std::same_as<std::remove_const_t<T>, ContextRef> {
+    f(c.doc), f(c.start), f(c.end);
+}
+template <class T, class F> void fields(T& l, F&& f) requires std::same_as<std::remove_const_t<T>, VocabularyLevel> {
+    f(l.name), f(l.mapping);
+}
+template <class T, class F> void fields(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
+    f(s.query), f(s.regex), f(s.case_sensitive), f(s.token_mode), f(s.token_pattern), f(s.auto_pattern);
+    f(s.term_tokens), f(s.mode), f(s.n), f(s.span), f(s.left), f(s.right), f(s.levels), f(s.user_items);
+    f(s.user_exclude), f(s.collocate), f(s.filter), f(s.exclude);
+}
+template <class T, class F> void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
+    f(t.headers), f(t.rows), f(t.note), f(t.contexts);
+}
+template <class T, class F> void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
+    f(r.documents), f(r.errors);
+}
+template <class T, class F> void fields(T& k, F&& f) requires std::same_as<std::remove_const_t<T>, DocumentKey> {
+    f(k.document), f(k.text), f(k.name), f(k.group), f(k.source);
+}
+template <class T, class F> void fields(T& e, F&& f) requires std::same_as<std::remove_const_t<T>, DocumentEntry> {
+    f(e.key), f(e.document);
+}
+template <class T, class F> void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisRequest> {
+    f(q.action), f(q.docs), f(q.refs), f(q.settings);
+}
+template <class T, class F> void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportRequest> {
+    f(q.paths), f(q.encoding);
+}
+
+template <class T, class F> void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, Request> {
+    f(q.task), f(q.payload);
+}
+template <class T, class F> void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, Reply> {
+    f(r.state), f(r.data);
+}
+
+template <class T>
+concept Record = requires(T& t) { fields(t, [](auto&) {}); };
+
+// ---- writing ----
+
+void put(Writer& w, const std::string& s) { w.text(s); }
+void put(Writer& w, int64_t v) { w.i64(v); }
+void put(Writer& w, uint64_t v) { w.u64(v); }
+void put(Writer& w, double v) { w.real(v); }
+void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
+void put(Writer&, std::monostate) {}
+
+void put(Writer& w, const DocPtr& d) {
+    w.byte(d ? 1 : 0);
+    if (!d) return;
+    put(w, d->name);
+    put(w, d->group);
+    put(w, d->text);
+    put(w, d->source);
+}
+
+template <class T> void put(Writer& w, const std::vector<T>& items);
+template <class T> void put(Writer& w, const std::optional<T>& v);
+template <class K, class V> void put(Writer& w, const std::map<K, V>& m);
+template <class... T> void put(Writer& w, const std::variant<T...>& v);
+
+template <Record T> void put(Writer& w, const T& record) {
+    fields(record, [&](const auto& field) { put(w, field); });
+}
+
+template <class A, class B> void put(Writer& w, const std::pair<A, B>& p) {
+    put(w, p.first);
+    put(w, p.second);
+}
+
+template <class T> void put(Writer& w, const std::vector<T>& items) {
+    w.u64(items.size());
+    for (const auto& item : items) put(w, item);
+}
+
+template <class T> void put(Writer& w, const std::optional<T>& v) {
+    w.byte(v ? 1 : 0);
+    if (v) put(w, *v);
+}
+
+template <class K, class V> void put(Writer& w, const std::map<K, V>& m) {
+    w.u64(m.size());
+    for (const auto& item : m) put(w, item);
+}
+
+template <class... T> void put(Writer& w, const std::variant<T...>& v) {
+    w.byte(static_cast<uint8_t>(v.index()));
+    std::visit([&](const auto& x) { put(w, x); }, v);
+}
+
+// ---- reading ----
+
+void get(Reader& r, std::string& s) { s = r.text(); }
+void get(Reader& r, int64_t& v) { v = r.i64(); }
+void get(Reader& r, uint64_t& v) { v = r.u64(); }
+void get(Reader& r, double& v) { v = r.real(); }
+void get(Reader& r, bool& v) { v = r.truth(); }
+void get(Reader&, std::monostate&) {}
+
+void get(Reader& r, DocPtr& d) {
+    if (!r.truth()) {
+        d.reset();
+        return;
+    }
+    std::string name = r.text();
+    std::string group = r.text();
+    std::string text = r.text();
+    std::string source = r.text();
+    d = make_document(std::move(name), std::move(group), std::move(text), std::move(source));
+}
+
+template <class T> void get(Reader& r, std::vector<T>& items);
+template <class T> void get(Reader& r, std::optional<T>& v);
+template <class K, class V> void get(Reader& r, std::map<K, V>& m);
+template <class... T> void get(Reader& r, std::variant<T...>& v);
+
+template <Record T> void get(Reader& r, T& record) {
+    fields(record, [&](auto& field) { get(r, field); });
+}
+
+template <class A, class B> void get(Reader& r, std::pair<A, B>& p) {
+    get(r, p.first);
+    get(r, p.second);
+}
+
+template <class T> void get(Reader& r, std::vector<T>& items) {
+    items.clear();
+    size_t n = r.count();
+    items.reserve(std::min(n, RESERVE_AT_MOST));
+    for (size_t i = 0; i < n; ++i) get(r, items.emplace_back());
+}
+
+template <class T> void get(Reader& r, std::optional<T>& v) {
+    if (r.truth()) get(r, v.emplace());
+    else v.reset();
+}
+
+template <class K, class V> void get(Reader& r, std::map<K, V>& m) {
+    m.clear();
+    size_t n = r.count();
+    for (size_t i = 0; i < n; ++i) {
+        std::pair<K, V> item;
+        get(r, item);
+        if (!m.emplace(std::move(item)).second) throw MalformedRecord("A record repeats a key of a map.");
+    }
+}
+
+// Fills a variant from its tag; every alternative must be default-constructible.
+template <class V, size_t I = 0> void get_alternative(Reader& r, V& v, size_t tag) {
+    if constexpr (I < std::variant_size_v<V>) {
+        if (tag == I) {
+            get(r, v.template emplace<I>());
+            return;
+        }
+        get_alternative<V, I + 1>(r, v, tag);
+    } else {
+        throw MalformedRecord("A record holds a value of an unknown kind.");
+    }
+}
+
+template <class... T> void get(Reader& r, std::variant<T...>& v) { get_alternative(r, v, r.byte()); }
+
+Reader open_record(std::string_view record) {
+    Reader r(record);
+    if (r.byte() != FORMAT) throw MalformedRecord("A record comes from an incompatible version of the program.");
+    return r;
+}
+
+template <class T> Writer encode_one(const T& value) {
+    Writer w;
+    w.byte(FORMAT);
+    put(w, value);
+    return w;
+}
+
+template <class T> T decode_one(std::string_view record) {
+    Reader r = open_record(record);
+    T value;
+    get(r, value);
+    r.finish();
+    return value;
+}
+
+}  // namespace
+
+void Writer::u64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) current_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void Writer::real(double v) { u64(std::bit_cast<uint64_t>(v)); }
+
+void Writer::text(std::string_view s) {
+    u64(s.size());
+    if (s.size() < REFERENCE_FROM) {
+        current_.append(s);
+        return;
+    }
+    close_current();
+    order_.push_back(s);
+    size_ += s.size();
+}
+
+void Writer::close_current() {
+    if (current_.empty()) return;
+    size_ += current_.size();
+    closed_.push_back(std::move(current_));
+    order_.push_back(closed_.back());
+    current_.clear();
+}
+
+RecordPieces Writer::pieces() {
+    close_current();
+    return order_;
+}
+
+void Reader::need(uint64_t n) const {
+    if (n > in_.size() - pos_) throw MalformedRecord("A record ends before its contents do.");
+}
+
+uint8_t Reader::byte() {
+    need(1);
+    return static_cast<uint8_t>(in_[pos_++]);
+}
+
+uint64_t Reader::u64() {
+    need(8);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t{static_cast<unsigned char>(in_[pos_ + i])} << (8 * i);
+    pos_ += 8;
+    return v;
+}
+
+double Reader::real() { return std::bit_cast<double>(u64()); }
+
+bool Reader::truth() {
+    uint8_t b = byte();
+    if (b > 1) throw MalformedRecord("A record holds a truth value that is neither true nor false.");
+    return b == 1;
+}
+
+std::string Reader::text() {
+    uint64_t n = u64();
+    need(n);
+    std::string s(in_.substr(pos_, static_cast<size_t>(n)));
+    pos_ += static_cast<size_t>(n);
+    return s;
+}
+
+size_t Reader::count(size_t min_bytes) {
+    uint64_t n = u64();
+    if (n > (in_.size() - pos_) / min_bytes) throw MalformedRecord("A record announces more items than it holds.");
+    return static_cast<size_t>(n);
+}
+
+void Reader::finish() const {
+    if (pos_ != in_.size()) throw MalformedRecord("A record holds bytes after its contents.");
+}
+
+Writer encode(const std::string& task, const Payload& payload) {
+    // A Request's fields, written from their parts so that the payload is not copied first.
+    Writer w;
+    w.byte(FORMAT);
+    put(w, task);
+    put(w, payload);
+    return w;
+}
+
+Writer encode(const Request& request) { return encode(request.task, request.payload); }
+Writer encode(const Reply& reply) { return encode_one(reply); }
+Request decode_request(std::string_view record) { return decode_one<Request>(record); }
+
+Reply decode_reply(std::string_view record) {
+    Reply reply = decode_one<Reply>(record);
+    if (auto* imported = std::get_if<ImportResult>(&reply.data))
+        for (const auto& d : imported->documents)
+            if (!d) throw MalformedRecord("An import result holds an absent document.");
+    return reply;
+}
+
+Writer encode(const ResultTable& table) { return encode_one(table); }
+Writer encode(const AnalysisSettings& settings) { return encode_one(settings); }
+ResultTable decode_table(std::string_view record) { return decode_one<ResultTable>(record); }
+AnalysisSettings decode_settings(std::string_view record) { return decode_one<AnalysisSettings>(record); }
+
+std::string flatten(Writer&& w) {
+    std::string out;
+    out.reserve(static_cast<size_t>(w.size()));
+    for (auto p : w.pieces()) out.append(p);
+    return out;
+}
+
+}  // namespace tess::worker

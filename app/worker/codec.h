@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "channel.h"
+#include "messages.h"
+
+namespace tess::worker {
+
+// Builds one record: little-endian 64-bit integers, reals by their bit pattern (so every value,
+// -0.0 and NaN included, arrives exactly), texts as a byte count and their UTF-8 bytes. Long texts
+// are referenced where they live, so a corpus is not copied before it is sent; whatever was
+// written must outlive the Writer's pieces.
+class Writer {
+public:
+    void byte(uint8_t b) { current_.push_back(static_cast<char>(b)); }
+    void u64(uint64_t v);
+    void i64(int64_t v) { u64(static_cast<uint64_t>(v)); }
+    void real(double v);
+    void text(std::string_view s);
+
+    // The record's ranges in order; the Writer is finished and must not be written to afterwards.
+    RecordPieces pieces();
+    uint64_t size() const { return size_ + current_.size(); }
+
+private:
+    void close_current();
+    std::string current_;
+    std::deque<std::string> closed_;  // a deque: closed chunks never move, so views stay valid
+    RecordPieces order_;
+    uint64_t size_ = 0;
+};
+
+// Reads one record, checking every length against the bytes left before it allocates anything.
+// Any inconsistency throws MalformedRecord.
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    uint8_t byte();
+    uint64_t u64();
+    int64_t i64() { return static_cast<int64_t>(u64()); }
+    double real();
+    bool truth();
+    std::string text();
+    // A count of items that each take at least min_bytes on the channel; throws when that many
+    // items cannot fit in what is left.
+    size_t count(size_t min_bytes = 1);
+    // Whether all bytes have been read; a record with bytes left over is malformed.
+    void finish() const;
+
+private:
+    void need(uint64_t n) const;
+    std::string_view in_;
+    size_t pos_ = 0;
+};
+
+Writer encode(const Request& request);
+Writer encode(const std::string& task, const Payload& payload);
+Writer encode(const Reply& reply);
+Request decode_request(std::string_view record);
+Reply decode_reply(std::string_view record);
+
+// Single records, for tests of the codec.
+Writer encode(const ResultTable& table);
+Writer encode(const AnalysisSettings& settings);
+ResultTable decode_table(std::string_view record);
+AnalysisSettings decode_settings(std::string_view record);
+
+// Joins a Writer's pieces into one string (tests and small records).
+std::string flatten(Writer&& w);
+
+}  // namespace tess::worker

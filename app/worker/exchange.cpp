@@ -1,0 +1,56 @@
+#include "exchange.h"
+
+#include <new>
+
+#include "channel.h"
+#include "codec.h"
+
+namespace tess::worker {
+
+namespace {
+
+// An abandoned job is noticed within this time while the worker is still starting.
+constexpr int READY_SLICE_MS = 50;
+
+// A reply is accepted only in a form the window can use: "ok" with a table or an import result,
+// or "error" with a message. Anything else would be taken up as a result that is not one.
+void check_answer(const Reply& r) {
+    bool ok_data = std::holds_alternative<ResultTable>(r.data) || std::holds_alternative<ImportResult>(r.data);
+    bool fits = (r.state == "ok" && ok_data) || (r.state == "error" && std::holds_alternative<std::string>(r.data));
+    if (!fits) throw MalformedRecord("The background process sent an answer of an unknown kind.");
+}
+
+}  // namespace
+
+Exchange::Exchange(int conn, std::string task, Payload payload, bool starting, QObject* parent)
+    : QThread(parent), conn(conn), task(std::move(task)), payload(std::move(payload)), starting(starting) {}
+
+Exchange::Exchange(int conn, Request request, bool starting, QObject* parent)
+    : Exchange(conn, std::move(request.task), std::move(request.payload), starting, parent) {}
+
+bool Exchange::take_ready() {
+    while (!wait_readable(conn, READY_SLICE_MS))
+        if (isInterruptionRequested()) return false;
+    if (decode_reply(receive_record(conn)).state != "ready") throw Error("Worker did not initialize.");
+    return true;
+}
+
+void Exchange::run() {
+    try {
+        if (starting && !take_ready()) return;
+        if (isInterruptionRequested()) return;
+        {
+            Writer w = encode(task, payload);
+            send_record(conn, w.pieces());
+        }
+        Reply answer = decode_reply(receive_record(conn));
+        check_answer(answer);
+        reply = std::move(answer);
+    } catch (const Error& e) {
+        reply = Reply::error(std::string(STOPPED_PREFIX) + e.what());
+    } catch (const std::bad_alloc&) {
+        reply = Reply::error(std::string(STOPPED_PREFIX) + "There was not enough memory for the exchange.");
+    }
+}
+
+}  // namespace tess::worker

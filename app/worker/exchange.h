@@ -1,0 +1,34 @@
+#pragma once
+#include <QThread>
+#include <optional>
+#include <string>
+
+#include "messages.h"
+
+namespace tess::worker {
+
+// What every failed exchange's message begins with; a closed channel adds nothing to it.
+inline constexpr const char* STOPPED_PREFIX = "The background task stopped: ";
+
+// One job's conversation with the worker: (if `starting`) take its "ready", send one request,
+// wait for its one reply. `reply` is read only after the thread has finished; it stays empty when
+// the job was interrupted before the request went out.
+class Exchange : public QThread {
+public:
+    Exchange(int conn, std::string task, Payload payload, bool starting, QObject* parent = nullptr);
+    Exchange(int conn, Request request, bool starting, QObject* parent = nullptr);
+
+    const int conn;  // the window's end of the channel; owned by the WorkerHandle
+    const std::string task;
+    const Payload payload;
+    const bool starting;
+    std::optional<Reply> reply;
+
+protected:
+    void run() override;
+
+private:
+    bool take_ready();  // false when interrupted while waiting
+};
+
+}  // namespace tess::worker

@@ -1,0 +1,269 @@
+// The results table: sorting, cell roles, header data, column widths, and what a display of
+// rows does to the window's count, note and sort indicator.
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/results.h"
+#include "app/window.h"
+
+using tess::Cell;
+using tess::Row;
+
+namespace {
+
+// A one-column table (plus the rank) holding the given cells, in order.
+std::shared_ptr<tess::ResultTable> column_of(const std::vector<Cell>& cells, const std::string& header = "Score") {
+    auto t = std::make_shared<tess::ResultTable>();
+    t->headers = {"Rank", header};
+    int64_t rank = 1;
+    for (const auto& c : cells) t->rows.push_back({Cell{rank++}, c});
+    return t;
+}
+
+QStringList column_texts(const Results& m, int column) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) out << m.data(m.index(r, column)).toString();
+    return out;
+}
+
+QList<int64_t> ranks(const Results& m) {
+    QList<int64_t> out;
+    for (const auto* row : m.rows) out << std::get<int64_t>((*row)[0]);
+    return out;
+}
+
+}  // namespace
+
+class ResultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sorts_numbers_before_texts_data() {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder)
+                                   << QStringList{"-2.5", "0", "3", "3.5", "10", "N/A", "n/a", "zeta"};
+        QTest::newRow("descending") << int(Qt::DescendingOrder)
+                                    << QStringList{"zeta", "N/A", "n/a", "10", "3.5", "3", "0", "-2.5"};
+    }
+    void sorts_numbers_before_texts() {
+        QFETCH(int, order);
+        QFETCH(QStringList, expected);
+        auto t = column_of({Cell{std::string("N/A")}, Cell{int64_t{10}}, Cell{3.5}, Cell{std::string("zeta")},
+                            Cell{int64_t{0}}, Cell{std::string("n/a")}, Cell{-2.5}, Cell{int64_t{3}}});
+        Results m(t, all_rows(*t));
+        m.sort(1, Qt::SortOrder(order));
+        QCOMPARE(column_texts(m, 1), expected);
+    }
+
+    void texts_sort_by_case_folding_and_stay_stable() {
+        auto t = column_of({Cell{std::string("Banana")}, Cell{std::string("apple")}, Cell{std::string("APPLE")},
+                            Cell{std::string("\xC3\x89" "clair")}, Cell{std::string("Apple")},
+                            Cell{std::string("\xC3\xA9" "clair")}});
+        Results m(t, all_rows(*t));
+        m.sort(1, Qt::AscendingOrder);
+        // Folding, not code points: "apple" before "Banana"; equal folds keep their first order.
+        QCOMPARE(ranks(m), (QList<int64_t>{2, 3, 5, 1, 4, 6}));
+        m.sort(1, Qt::DescendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{4, 6, 1, 2, 3, 5}));
+        m.sort(1, Qt::AscendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{2, 3, 5, 1, 4, 6}));
+    }
+
+    void full_case_folding_makes_sharp_s_equal_to_ss() {
+        auto t = column_of({Cell{std::string("strasse")}, Cell{std::string("Stra\xC3\x9F" "e")}, Cell{std::string("STRASSE")},
+                            Cell{std::string("stras")}, Cell{std::string("strasz")}});
+        Results m(t, all_rows(*t));
+        m.sort(1, Qt::AscendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{4, 1, 2, 3, 5}));
+    }
+
+    void long_texts_and_not_a_number_data() {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int64_t>>("expected");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder) << QList<int64_t>{6, 5, 3, 4, 2, 1};
+        QTest::newRow("descending") << int(Qt::DescendingOrder) << QList<int64_t>{1, 2, 4, 3, 5, 6};
+    }
+    void long_texts_and_not_a_number() {
+        // Texts that agree in their first sixteen bytes and differ only after them.
+        QFETCH(int, order);
+        QFETCH(QList<int64_t>, expected);
+        auto t = column_of({Cell{std::string("internationalisation zz")}, Cell{std::string("INTERNATIONALISATION AA")},
+                            Cell{std::string("internationalisation")}, Cell{std::string("internationalisation a")},
+                            Cell{std::nan("")}, Cell{int64_t{3}}});
+        Results m(t, all_rows(*t));
+        m.sort(1, Qt::SortOrder(order));
+        QCOMPARE(ranks(m), expected);
+    }
+
+    void descending_then_ascending_keeps_ties_in_their_latest_order() {
+        auto t = column_of({Cell{int64_t{2}}, Cell{int64_t{1}}, Cell{2.0}, Cell{int64_t{1}}, Cell{int64_t{2}}});
+        Results m(t, all_rows(*t));
+        m.sort(0, Qt::DescendingOrder);  // ranks 5..1: ties broken by rank, now reversed
+        m.sort(1, Qt::DescendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{5, 3, 1, 4, 2}));
+        m.sort(1, Qt::AscendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{4, 2, 5, 3, 1}));
+    }
+
+    void integers_and_reals_compare_exactly() {
+        // 2^53 + 1 cannot be held by a double; converting it would make it equal to 2^53.
+        auto t = column_of({Cell{int64_t{9007199254740993}}, Cell{9007199254740992.0}, Cell{1e300}, Cell{-1e300},
+                            Cell{int64_t{-9223372036854775807 - 1}}});
+        Results m(t, all_rows(*t));
+        m.sort(1, Qt::AscendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{4, 5, 2, 1, 3}));
+    }
+
+    void out_of_range_column_keeps_order() {
+        auto t = column_of({Cell{int64_t{3}}, Cell{int64_t{1}}});
+        Results m(t, all_rows(*t));
+        for (int column : {-1, 2, 99}) m.sort(column, Qt::AscendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{1, 2}));
+    }
+
+    void sorting_moves_the_selection_with_its_row() {
+        auto t = column_of({Cell{int64_t{3}}, Cell{int64_t{1}}, Cell{int64_t{2}}});
+        Results m(t, all_rows(*t));
+        QPersistentModelIndex held(m.index(0, 1));  // the row with the value 3
+        m.sort(1, Qt::AscendingOrder);
+        QCOMPARE(held.row(), 2);
+        QCOMPARE(held.data().toString(), QString("3"));
+    }
+
+    void cell_roles_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("cell");  // 0 text, 1 integer, 2 real
+        QTest::addColumn<int>("alignment");  // -1: none given
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("coloured");
+        const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("search term") << "Search Term" << 0 << int(Qt::AlignCenter) << "freedom" << true;
+        QTest::newRow("search term number") << "Search Term" << 1 << int(Qt::AlignCenter) << "-42" << true;
+        QTest::newRow("left context") << "Left Context" << 0 << right << "freedom" << false;
+        QTest::newRow("right context") << "Right Context" << 0 << -1 << "freedom" << false;
+        QTest::newRow("integer") << "Frequency" << 1 << right << "-42" << false;
+        QTest::newRow("real") << "MI" << 2 << right << "12.0" << false;
+        QTest::newRow("text") << "Term" << 0 << -1 << "freedom" << false;
+    }
+    void cell_roles() {
+        QFETCH(QString, header);
+        QFETCH(int, cell);
+        QFETCH(int, alignment);
+        QFETCH(QString, text);
+        QFETCH(bool, coloured);
+        const Cell value = cell == 0 ? Cell{std::string("freedom")} : cell == 1 ? Cell{int64_t{-42}} : Cell{12.0};
+        auto t = column_of({value}, header.toStdString());
+        Results m(t, all_rows(*t));
+        const QModelIndex ix = m.index(0, 1);
+        QCOMPARE(m.data(ix, Qt::DisplayRole).toString(), text);
+        QCOMPARE(m.data(ix, Qt::ToolTipRole).toString(), text);
+        const QVariant align = m.data(ix, Qt::TextAlignmentRole);
+        QCOMPARE(align.isValid() ? int(align.value<Qt::Alignment>()) : -1, alignment);
+        const QVariant colour = m.data(ix, Qt::ForegroundRole);
+        QCOMPARE(colour.isValid(), coloured);
+        if (coloured) QCOMPARE(colour.value<QColor>(), QColor("#a44a15"));
+        QVERIFY(!m.data(ix, Qt::BackgroundRole).isValid());
+        QVERIFY(!m.data(m.index(0, 1).siblingAtRow(5), Qt::DisplayRole).isValid());
+    }
+
+    void header_data_and_shape() {
+        auto t = column_of({Cell{int64_t{7}}, Cell{int64_t{8}}}, "Frequency");
+        Results m(t, all_rows(*t));
+        QCOMPARE(m.headerData(1, Qt::Horizontal).toString(), QString("Frequency"));
+        QVERIFY(!m.headerData(2, Qt::Horizontal).isValid());
+        QVERIFY(!m.headerData(-1, Qt::Horizontal).isValid());
+        QCOMPARE(m.headerData(0, Qt::Vertical).toString(), QString("1"));
+        QVERIFY(!m.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.columnCount(), 2);
+        QCOMPARE(m.rowCount(m.index(0, 0)), 0);
+        QCOMPARE(m.columnCount(m.index(0, 0)), 0);
+        Results empty;
+        QCOMPARE(empty.rowCount(), 0);
+        QCOMPARE(empty.columnCount(), 0);
+    }
+
+    void column_widths_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("width");
+        QTest::newRow("rank") << "Rank" << 70;
+        QTest::newRow("term") << "Term" << 170;
+        QTest::newRow("file") << "File" << 170;
+        QTest::newRow("per million") << "Per Million Frequency" << 170;
+        QTest::newRow("reference") << "Reference Frequency" << 170;
+        QTest::newRow("left") << "Left Context" << 260;
+        QTest::newRow("right") << "Right Context" << 260;
+        QTest::newRow("short") << "Frequency" << 105;
+        QTest::newRow("corpus frequency") << "Corpus Frequency" << 128;
+        QTest::newRow("co-occurrence") << "Co-occurrence Frequency" << 184;
+        QTest::newRow("counts characters, not bytes") << QString::fromUtf8("Fréquence du corpus") << 152;
+    }
+    void column_widths() {
+        QFETCH(QString, header);
+        QFETCH(int, width);
+        QCOMPARE(column_width(header.toStdString()), width);
+    }
+
+    void showing_rows_in_the_window_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("none") << 0 << "0 rows";
+        QTest::newRow("one") << 1 << "1 rows";
+        QTest::newRow("thousands") << 1234 << "1,234 rows";
+    }
+    void showing_rows_in_the_window() {
+        QFETCH(int, rows);
+        QFETCH(QString, count);
+        Window w;
+        auto t = std::make_shared<tess::ResultTable>();
+        t->headers = {"Rank", "Term", "Corpus Frequency", "Frequency"};
+        for (int i = 0; i < rows; ++i) t->rows.push_back({Cell{int64_t{i + 1}}, Cell{std::string("w")}, Cell{int64_t{i}}, Cell{int64_t{rows - i}}});
+        w.output = t;
+        w.show_rows(all_rows(*t));
+        QCOMPARE(w.count->text(), count);
+        QCOMPARE(w.table->model(), static_cast<QAbstractItemModel*>(w.model));
+        QCOMPARE(w.model->rowCount(), rows);
+        QCOMPARE(w.model->columnCount(), 4);
+        QCOMPARE(w.table->columnWidth(0), 70);
+        QCOMPARE(w.table->columnWidth(1), 170);
+        QCOMPARE(w.table->columnWidth(2), 128);
+        QVERIFY(w.table->horizontalHeader()->stretchLastSection());
+    }
+
+    void a_new_display_forgets_the_previous_sort() {
+        Window w;
+        auto t = column_of({Cell{int64_t{5}}, Cell{int64_t{9}}, Cell{int64_t{1}}});
+        w.output = t;
+        w.show_rows(all_rows(*t));
+        w.table->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(ranks(*w.model), (QList<int64_t>{2, 1, 3}));
+        QVERIFY(w.table->isSortingEnabled());
+
+        w.show_rows({&t->rows[2], &t->rows[0], &t->rows[1]});
+        QCOMPARE(ranks(*w.model), (QList<int64_t>{3, 1, 2}));
+        QCOMPARE(w.table->horizontalHeader()->sortIndicatorSection(), -1);
+        QVERIFY(w.table->isSortingEnabled());
+        // The output keeps the analysis's own order whatever the table shows.
+        QCOMPARE(std::get<int64_t>(t->rows[0][1]), int64_t{5});
+    }
+
+    void the_note_shows_only_when_there_is_one() {
+        Window w;
+        w.show();  // visibility of the note needs a shown window
+        auto with_note = column_of({Cell{int64_t{1}}});
+        with_note->note = "Tokens: 1,000";
+        auto without = column_of({Cell{int64_t{1}}});
+        for (const auto& [t, visible] : {std::pair{without, false}, std::pair{with_note, true}, std::pair{without, false},
+                                          std::pair{with_note, true}}) {
+            w.output = t;
+            w.show_rows(all_rows(*t));
+            QCOMPARE(w.note->isVisible(), visible);
+            QCOMPARE(w.note->text(), QString::fromStdString(t->note));
+        }
+    }
+};
+
+QTEST_MAIN(ResultsTest)
+#include "app_results_test.moc"

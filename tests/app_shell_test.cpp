@@ -1,0 +1,188 @@
+// Start-up: headless fonts, the verification options, the platform style sheet, the message for
+// a machine without a display, and the crash guard with its log.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/shell_constants.h"
+#include "app/shell_paths.h"
+#include "app/shell_startup.h"
+#include "engine/errors.h"
+
+namespace {
+
+QString read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("(unreadable)");
+}
+
+QStringList rules(const QString& sheet) { return sheet.split('\n'); }
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void offscreen_fonts_come_from_windir_in_their_fixed_order() {
+        QTemporaryDir windir;
+        QDir().mkpath(windir.filePath("Fonts"));
+        for (const char* name : {"arial.ttf", "msyh.ttc", "segoeui.ttf", "other.ttf"}) {
+            QFile f(windir.filePath(QString("Fonts/") + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString fonts = windir.filePath("Fonts/");
+        QCOMPARE(app::offscreen_font_files("offscreen", windir.path()),
+                 (QStringList{fonts + "msyh.ttc", fonts + "segoeui.ttf", fonts + "arial.ttf"}));
+        // Any other platform registers nothing, even where the files exist.
+        for (const QString platform : {"xcb", "", "Offscreen", "offscreen "})
+            QVERIFY(app::offscreen_font_files(platform, windir.path()).isEmpty());
+        // Without WINDIR the Windows folder is looked in; this machine has none, and nothing fails.
+        QVERIFY(app::offscreen_font_files("offscreen", QString()).isEmpty());
+    }
+
+    void verification_options_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("option");  // empty: none requested
+        QTest::addColumn<QString>("path");
+        QTest::newRow("none") << QStringList{"tessarow", "-style", "x"} << "" << "";
+        QTest::newRow("gui") << QStringList{"tessarow", "--gui-smoke", "r.json"} << "--gui-smoke" << "r.json";
+        QTest::newRow("integration") << QStringList{"tessarow", "--integration-smoke", "out/r"} << "--integration-smoke" << "out/r";
+        QTest::newRow("gui wins") << QStringList{"tessarow", "--integration-smoke", "a", "--gui-smoke", "b"} << "--gui-smoke" << "b";
+        QTest::newRow("first occurrence") << QStringList{"tessarow", "--gui-smoke", "a", "--gui-smoke", "b"} << "--gui-smoke" << "a";
+        QTest::newRow("path may look like an option") << QStringList{"tessarow", "--gui-smoke", "--integration-smoke"} << "--gui-smoke" << "--integration-smoke";
+    }
+    void verification_options() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, option);
+        QFETCH(QString, path);
+        const auto request = app::smoke_request(arguments);
+        QCOMPARE(request.has_value(), !option.isEmpty());
+        if (request) {
+            QCOMPARE(request->option, option);
+            QCOMPARE(request->path, path);
+        }
+    }
+
+    void a_verification_option_without_a_path_fails() {
+        for (const QString option : {"--gui-smoke", "--integration-smoke"})
+            QVERIFY_THROWS_EXCEPTION(tess::Error, app::smoke_request({"tessarow", "x", option}));
+    }
+
+    void style_sheet_by_platform() {
+        const QStringList windows = rules(app::style_for_platform(false));
+        const QStringList mac = rules(app::style_for_platform(true));
+        QCOMPARE(windows.size(), mac.size());
+        QCOMPARE(windows.first(), QString("QMainWindow,QDialog{background:#f8f3ec;}"));
+        QCOMPARE(windows.last(), QString("QProgressBar::chunk{background:#bf601f;}"));
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            if (windows[i].startsWith("QWidget{")) {
+                QCOMPARE(windows[i], QString(R"(QWidget{font-family:"Segoe UI","Microsoft YaHei UI";font-size:12px;color:#49382e;})"));
+                QCOMPARE(mac[i], QString(R"(QWidget{font-family:"Helvetica Neue","PingFang SC","Arial";font-size:12px;color:#49382e;})"));
+            } else {
+                QCOMPARE(mac[i], windows[i]);
+            }
+        }
+        QCOMPARE(app::style_for_platform(false), app::STYLE);
+    }
+
+    void descriptions_by_action() {
+        QCOMPARE(app::ACTIONS, (QStringList{"List", "Search", "Keyword", "Collocation", "Vocabulary Levels"}));
+        QVERIFY(app::description("List").contains(QString::fromUtf8("1\u20135 words")));
+        QCOMPARE(app::description("Search"), QString());
+        QCOMPARE(app::description("Distribution"), QString());
+    }
+
+    void missing_display_message_data() {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << QStringList{"tessarow"} << true;
+        QTest::newRow("empty values") << QByteArray("") << QByteArray("") << QByteArray("") << QStringList{"tessarow"} << true;
+        QTest::newRow("x display") << QByteArray(":99") << QByteArray() << QByteArray() << QStringList{"tessarow"} << false;
+        QTest::newRow("wayland") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QStringList{"tessarow"} << false;
+        QTest::newRow("platform") << QByteArray() << QByteArray() << QByteArray("offscreen") << QStringList{"tessarow"} << false;
+        QTest::newRow("platform argument") << QByteArray() << QByteArray() << QByteArray() << QStringList{"tessarow", "-platform", "vnc"} << false;
+    }
+    void missing_display_message() {
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, platform);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, refused);
+        auto c = [](const QByteArray& v) { return v.isNull() ? nullptr : v.constData(); };
+        const auto message = app::missing_display_message(c(display), c(wayland), c(platform), arguments);
+        QCOMPARE(message.has_value(), refused);
+        if (message) QVERIFY(QString::fromStdString(*message).contains("xvfb-run -a scripts/run"));
+    }
+
+    void the_icon_comes_from_the_resource_folder_beside_the_program() {
+        const QDir beside(QCoreApplication::applicationDirPath());
+        const QString folder = beside.filePath("resources");
+        const bool made = !QFileInfo::exists(folder);
+        QDir().mkpath(folder);
+        QFile::remove(folder + "/tessarow.ico");
+        QVERIFY(QFile::copy(QStringLiteral(TESSAROW_SOURCE "/resources/tessarow.ico"), folder + "/tessarow.ico"));
+        QCOMPARE(app::resource_dir(), QDir::cleanPath(folder));
+        QVERIFY(!app::make_icon().availableSizes().isEmpty());
+        QFile::remove(folder + "/tessarow.ico");
+        QVERIFY(app::make_icon().isNull());  // a missing file gives an empty icon, silently
+        if (made) QDir(folder).removeRecursively();
+    }
+
+    void crash_log_replaces_earlier_content_and_never_fails() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tessarow-error.log");
+        app::write_crash_log(path, "first failure, a long report\n");
+        const tess::Error failure("The option --gui-smoke needs a report path after it.");
+        const std::string report = app::crash_report(&failure);
+        app::write_crash_log(path, report);
+        const QString log = read_all(path);
+        QVERIFY(!log.contains("first failure"));
+        QVERIFY(log.contains("tess::Error"));
+        QVERIFY(log.contains("The option --gui-smoke needs a report path after it."));
+        app::write_crash_log(dir.filePath("missing/folder/log"), report);  // silently ignored
+        QVERIFY(!QFile::exists(dir.filePath("missing/folder/log")));
+    }
+
+    // The built program: a failure during start-up ends it with a failure status and a crash log
+    // beside the executable; a verification run that does not exist yet fails without a log.
+    void the_program_reports_start_up_failures() {
+        const QString exe = QStringLiteral(TESSAROW_EXE);
+        const QString log = QFileInfo(exe).dir().filePath("tessarow-error.log");
+        QFile::remove(log);
+        auto run = [&](const QStringList& args) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.start(exe, args);
+            const bool done = p.waitForFinished(60000);
+            return std::tuple{done, p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                              QString::fromUtf8(p.readAllStandardError())};
+        };
+        {
+            const auto [done, status, err] = run({"--integration-smoke"});
+            QVERIFY(done);
+            QVERIFY(status != 0);
+            QVERIFY(err.contains("--integration-smoke needs a report path"));
+            QVERIFY(read_all(log).contains("--integration-smoke needs a report path"));
+        }
+        QFile::remove(log);
+        {
+            QTemporaryDir dir;
+            const auto [done, status, err] = run({"--gui-smoke", dir.filePath("report.json")});
+            QVERIFY(done);
+            QCOMPARE(status, 1);
+            QVERIFY(!err.isEmpty());
+            QVERIFY(!QFile::exists(log));
+        }
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "app_shell_test.moc"
