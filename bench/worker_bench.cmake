@@ -1,0 +1,2 @@
+add_executable(worker_send_bench ${CMAKE_CURRENT_SOURCE_DIR}/worker_send_bench.cpp)
+target_link_libraries(worker_send_bench PRIVATE tessarow_worker)

@@ -1,0 +1,227 @@
+// The record codec: every value arrives exactly as sent, and no damaged record is ever misread.
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "app/worker/codec.h"
+
+namespace {
+
+using namespace tess;
+using namespace tess::worker;
+
+ResultTable every_kind_of_cell() {
+    ResultTable t;
+    t.headers = {"Rank", "Term", "Frequency", "Score", "Ünïcödé 中文"};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> reals = {0.0, -0.0, 1e-05, 0.1 + 0.2, 12.0, -3.25e300, 4.9e-324, inf, -inf, nan,
+                                       std::numeric_limits<double>::max()};
+    int64_t rank = 1;
+    for (double v : reals)
+        t.rows.push_back({Cell{rank++}, Cell{std::string("w\tith\nbreaks\0and nul", 20)}, Cell{int64_t{-1}}, Cell{v},
+                          Cell{std::string()}});
+    t.rows.push_back({Cell{std::numeric_limits<int64_t>::min()}, Cell{std::numeric_limits<int64_t>::max()}});
+    t.rows.push_back({});
+    t.note = "A note with \"quotes\" and 1,200 texts";
+    t.contexts = {{1, {0, 3, 9}}, {-7, {2, 0, 0}}, {std::numeric_limits<int64_t>::max(), {5, 100, 104}}};
+    return t;
+}
+
+// Reals compare by bit pattern: == would accept 0.0 for -0.0 and reject every NaN.
+void expect_same_bits(const ResultTable& a, const ResultTable& b) {
+    ASSERT_EQ(a.rows.size(), b.rows.size());
+    for (size_t r = 0; r < a.rows.size(); ++r) {
+        ASSERT_EQ(a.rows[r].size(), b.rows[r].size());
+        for (size_t c = 0; c < a.rows[r].size(); ++c) {
+            ASSERT_EQ(a.rows[r][c].index(), b.rows[r][c].index()) << "row " << r << " column " << c;
+            if (auto* x = std::get_if<double>(&a.rows[r][c]))
+                EXPECT_EQ(std::bit_cast<uint64_t>(*x), std::bit_cast<uint64_t>(std::get<double>(b.rows[r][c])))
+                    << "row " << r;
+            else
+                EXPECT_EQ(a.rows[r][c], b.rows[r][c]) << "row " << r << " column " << c;
+        }
+    }
+}
+
+TEST(WorkerCodec, TableRoundTripKeepsEveryCellKindAndEveryRealExactly) {
+    ResultTable sent = every_kind_of_cell();
+    ResultTable got = decode_table(flatten(encode(sent)));
+    EXPECT_EQ(got.headers, sent.headers);
+    EXPECT_EQ(got.note, sent.note);
+    EXPECT_EQ(got.contexts, sent.contexts);
+    expect_same_bits(sent, got);
+    EXPECT_TRUE(std::signbit(std::get<double>(got.rows[1][3])));
+    EXPECT_TRUE(std::isnan(std::get<double>(got.rows[9][3])));
+}
+
+TEST(WorkerCodec, AbsentAndPresentSettingsStayApart) {
+    AnalysisSettings none;  // every field absent
+    AnalysisSettings empty;  // every field present with an empty or false value
+    empty.query = "";
+    empty.regex = false;
+    empty.case_sensitive = false;
+    empty.token_mode = "";
+    empty.token_pattern = "";
+    empty.auto_pattern = false;
+    empty.term_tokens = std::vector<std::string>{};
+    empty.mode = "";
+    empty.n = 0;
+    empty.span = 0;
+    empty.left = 0;
+    empty.right = 0;
+    empty.levels = std::vector<VocabularyLevel>{};
+    empty.user_items = std::vector<std::string>{};
+    empty.user_exclude = false;
+    empty.collocate = "";
+    empty.filter = "";
+    empty.exclude = false;
+    AnalysisSettings full;
+    full.query = "free(dom)?";
+    full.regex = true;
+    full.case_sensitive = true;
+    full.token_mode = "Word";
+    full.token_pattern = "\\w+";
+    full.auto_pattern = true;
+    full.term_tokens = std::vector<std::string>{"free", "dom"};
+    full.mode = "Word";
+    full.n = 5;
+    full.span = -15;
+    full.left = std::numeric_limits<int64_t>::min();
+    full.right = std::numeric_limits<int64_t>::max();
+    full.levels = std::vector<VocabularyLevel>{{"K1", {{"cats", "cat"}, {"cat", "cat"}}}, {"empty", {}}};
+    full.user_items = std::vector<std::string>{"a b", "中文"};
+    full.user_exclude = true;
+    full.collocate = "mat";
+    full.filter = "^x";
+    full.exclude = true;
+
+    auto same = [](const AnalysisSettings& a, const AnalysisSettings& b) {
+        auto levels = [](const AnalysisSettings& s) {
+            std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+            if (s.levels)
+                for (const auto& l : *s.levels) out.push_back({l.name, l.mapping});
+            return std::make_pair(s.levels.has_value(), out);
+        };
+        return a.query == b.query && a.regex == b.regex && a.case_sensitive == b.case_sensitive &&
+               a.token_mode == b.token_mode && a.token_pattern == b.token_pattern && a.auto_pattern == b.auto_pattern &&
+               a.term_tokens == b.term_tokens && a.mode == b.mode && a.n == b.n && a.span == b.span &&
+               a.left == b.left && a.right == b.right && levels(a) == levels(b) && a.user_items == b.user_items &&
+               a.user_exclude == b.user_exclude && a.collocate == b.collocate && a.filter == b.filter &&
+               a.exclude == b.exclude;
+    };
+    for (const auto* s : {&none, &empty, &full}) EXPECT_TRUE(same(*s, decode_settings(flatten(encode(*s)))));
+    EXPECT_FALSE(same(none, empty));  // the comparison itself tells absent from present
+    AnalysisSettings back = decode_settings(flatten(encode(none)));
+    EXPECT_FALSE(back.collocate.has_value());
+    EXPECT_FALSE(back.term_tokens.has_value());
+}
+
+TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
+    std::string big(300 * 1024, 'x');  // long enough to travel by reference, not by copy
+    big += " ünïcödé";
+    auto held = make_document("held.txt", "A", "short text", "/c/held.txt");
+    auto sent = make_document("big.txt", "sub/dir", big, "/c/a.zip::big.txt");
+    AnalysisRequest r{"Keyword", {{key_of(*held), nullptr}, {key_of(*sent), sent}}, {{key_of(*held), held}},
+                      AnalysisSettings{}};
+    Request q = decode_request(flatten(encode(Request{"analyze", r})));
+    ASSERT_EQ(q.task, "analyze");
+    auto& got = std::get<AnalysisRequest>(q.payload);
+    EXPECT_EQ(got.action, "Keyword");
+    ASSERT_EQ(got.docs.size(), 2u);
+    EXPECT_EQ(got.docs[0].key, key_of(*held));
+    EXPECT_FALSE(got.docs[0].document);
+    ASSERT_TRUE(got.docs[1].document);
+    EXPECT_EQ(got.docs[1].key, key_of(*sent));
+    EXPECT_EQ(got.docs[1].document->text, big);
+    EXPECT_EQ(got.docs[1].document->group, "sub/dir");
+    EXPECT_EQ(got.docs[1].document->source, "/c/a.zip::big.txt");
+    EXPECT_EQ(got.docs[1].document->language(), sent->language());
+    EXPECT_NE(got.docs[1].document->id(), sent->id());  // the receiver's own copy
+    ASSERT_EQ(got.refs.size(), 1u);
+    EXPECT_EQ(got.refs[0].document->text, "short text");
+
+    ImportRequest imp{{"/a", "/b c/ü.txt"}, "GB18030"};
+    auto back = std::get<ImportRequest>(decode_request(flatten(encode(Request{"import", imp}))).payload);
+    EXPECT_EQ(back.paths, imp.paths);
+    EXPECT_EQ(back.encoding, "GB18030");
+}
+
+TEST(WorkerCodec, EveryReplyKindRoundTrips) {
+    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {"b.txt: could not be read."}};
+    const std::vector<Reply> replies = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
+                                        Reply::error("The background process ran out of memory."),
+                                        Reply::error("")};
+    for (const auto& r : replies) {
+        Reply got = decode_reply(flatten(encode(r)));
+        EXPECT_EQ(got.state, r.state);
+        ASSERT_EQ(got.data.index(), r.data.index()) << r.state;
+        EXPECT_EQ(got.message(), r.message());
+        if (auto* i = std::get_if<ImportResult>(&got.data)) {
+            ASSERT_EQ(i->documents.size(), 1u);
+            EXPECT_EQ(i->documents[0]->name, "a.txt");
+            EXPECT_EQ(i->documents[0]->text, "text a");
+            EXPECT_EQ(i->errors, imported.errors);
+        }
+    }
+}
+
+// Every record cut short, and every record with a byte too many, is refused: no prefix of a valid
+// record may read as a record, whatever length field it happens to end in.
+TEST(WorkerCodec, DamagedRecordsAreRefusedNeverMisread) {
+    auto doc = make_document("a.txt", "g", "some text", "/a.txt");
+    AnalysisSettings cfg;
+    cfg.levels = std::vector<VocabularyLevel>{{"K1", {{"a", "a"}}}};
+    cfg.collocate = "";
+    const std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
+    const std::string reply = flatten(encode(Reply::ok(every_kind_of_cell())));
+    for (size_t n = 0; n < request.size(); ++n)
+        EXPECT_THROW(decode_request(std::string_view(request).substr(0, n)), MalformedRecord) << n;
+    for (size_t n = 0; n < reply.size(); ++n)
+        EXPECT_THROW(decode_reply(std::string_view(reply).substr(0, n)), MalformedRecord) << n;
+    EXPECT_THROW(decode_request(request + '\0'), MalformedRecord);
+    EXPECT_THROW(decode_reply(reply + '\0'), MalformedRecord);
+}
+
+TEST(WorkerCodec, ImpossibleValuesAreRefused) {
+    auto u64 = [](uint64_t v) {
+        std::string s;
+        for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    auto text = [&](const std::string& t) { return u64(t.size()) + t; };
+    const std::string format = "\x01";
+    const struct {
+        const char* what;
+        std::string record;
+    } cases[] = {
+        {"another format", "\x02" + text("analyze") + '\0'},
+        {"a text longer than the record", format + u64(uint64_t{1} << 62) + "analyze"},
+        {"a payload of an unknown kind", format + text("analyze") + '\x07'},
+        {"a presence flag of 2", format + text("analyze") + '\x01' + text("Search") + u64(1) + u64(7) + u64(7) +
+                                     text("a.txt") + text("") + text("") + '\x02'},
+        {"more paths than bytes", format + text("import") + '\x02' + u64(~uint64_t{0}) + text("/a")},
+        {"an empty record", ""},
+    };
+    for (const auto& c : cases) EXPECT_THROW(decode_request(c.record), MalformedRecord) << c.what;
+
+    // A well-formed request built the same way is read, so the cases fail for the reason named.
+    Request ok = decode_request(format + text("import") + '\x02' + u64(1) + text("/a") + text("Auto"));
+    EXPECT_EQ(std::get<ImportRequest>(ok.payload).paths, std::vector<std::string>{"/a"});
+
+    const struct {
+        const char* what;
+        std::string record;
+    } replies[] = {
+        {"a map that repeats a key", format + text("ok") + '\x01' + u64(1) + text("Rank") + u64(0) + text("") +
+                                         u64(2) + u64(1) + u64(0) + u64(0) + u64(0) + u64(1) + u64(0) + u64(0) +
+                                         u64(0)},
+        {"a cell of an unknown kind", format + text("ok") + '\x01' + u64(1) + text("Rank") + u64(1) + u64(1) + '\x03'},
+        {"an absent imported document", format + text("ok") + '\x02' + u64(1) + '\x00' + u64(0)},
+    };
+    for (const auto& c : replies) EXPECT_THROW(decode_reply(c.record), MalformedRecord) << c.what;
+}
+
+}  // namespace
