@@ -5,6 +5,7 @@
 
 #include "engine/export.h"
 #include "engine/format.h"
+#include "engine/json_text.h"
 
 namespace cli {
 
@@ -46,27 +47,8 @@ std::string json_cell(const tess::Cell& cell) {
 }  // namespace
 
 std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
+    std::string out;
+    tess::append_json_string(out, text);
     return out;
 }
 

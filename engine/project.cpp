@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "errors.h"
+#include "json_text.h"
 #include "file_io.h"
 
 namespace tess {
@@ -17,32 +18,6 @@ namespace {
 const char* const FORMAT = "Mirelda Tessarow 2";
 const char* const UNSUPPORTED = "Unsupported Tessarow 2 corpus project.";
 
-// Escapes exactly what JSON requires; every other character, ASCII or not, is written as itself.
-void append_json_string(std::string& out, std::string_view s) {
-    static const char HEX[] = "0123456789abcdef";
-    out += '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += HEX[c >> 4];
-                out += HEX[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-}
 
 void append_documents(std::string& out, const Docs& docs) {
     out += '[';
