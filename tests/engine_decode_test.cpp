@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/decode.h"
+#include "engine/document.h"
+
+using namespace tess;
+
+namespace {
+
+const std::string BOM = "\xEF\xBB\xBF";
+
+std::string undecodable(const std::string& name) {
+    return name + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.";
+}
+
+// The message decode fails with, or "" when it succeeds.
+std::string failure_of(const std::string& bytes, const std::string& encoding) {
+    try {
+        decode(bytes, "f.txt", encoding);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(Decode, DecodesEachEncodingStrictly) {
+    struct Case { std::string bytes, encoding, text; };
+    const Case cases[] = {
+        {"", "Auto", ""},
+        {"plain ascii\r\nline\rend\n", "Auto", "plain ascii\r\nline\rend\n"},
+        // A leading byte-order mark is dropped; a second one stays as U+FEFF.
+        {BOM, "Auto", ""},
+        {BOM + BOM + "x", "Auto", "\xEF\xBB\xBFx"},
+        {BOM + "caf\xC3\xA9", "UTF-8", "caf\xC3\xA9"},
+        // The mark decides even when another encoding is named, an unknown one included.
+        {BOM + "caf\xC3\xA9", "Windows-1252", "caf\xC3\xA9"},
+        {BOM + "x", "No-Such-Encoding", "x"},
+        // A mark that is not at the start is an ordinary character.
+        {"a" + BOM, "UTF-8", "a\xEF\xBB\xBF"},
+        // café in Windows-1252 is not UTF-8, so Auto falls back.
+        {"caf\xE9", "Auto", "caf\xC3\xA9"},
+        {"caf\xE9", "ANSI", "caf\xC3\xA9"},
+        {"\x80\x8E\x9F\xA0\xFF", "Windows-1252", "\xE2\x82\xAC\xC5\xBD\xC5\xB8\xC2\xA0\xC3\xBF"},
+        // Valid UTF-8 stays UTF-8 under Auto, even where Windows-1252 would also accept the bytes.
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "Auto", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        // 中文 in GB18030, also a four-byte sequence (U+0080); Auto never tries GB18030.
+        {"\xD6\xD0\xCE\xC4", "GB18030 / GB2312", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"\x81\x30\x81\x30", "GB18030 / GB2312", "\xC2\x80"},
+        {"\xD6\xD0\xCE\xC4", "Auto", "\xC3\x96\xC3\x90\xC3\x8E\xC3\x84"},
+        // Any other name goes to the platform's converters.
+        {"\x82\xA0", "Shift_JIS", "\xE3\x81\x82"},
+        {"\xE1", "ISO-8859-7", "\xCE\xB1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding + " / " + c.bytes);
+        EXPECT_EQ(decode(c.bytes, "f.txt", c.encoding), c.text);
+    }
+}
+
+TEST(Decode, RejectsWhatTheEncodingDoesNotDefine) {
+    struct Case { std::string bytes, encoding; };
+    const Case cases[] = {
+        // The five bytes Windows-1252 leaves unassigned.
+        {"\x81", "Auto"}, {"a\x8D", "Windows-1252"}, {"\x8F", "ANSI"}, {"\x90", "Auto"}, {"\x9D", "Windows-1252"},
+        // Malformed UTF-8: overlong, surrogate, above U+10FFFF, bad lead, stray continuation, cut short.
+        {"\xC0\x80", "UTF-8"}, {"\xE0\x80\x80", "UTF-8"}, {"\xF0\x80\x80\x80", "UTF-8"},
+        {"\xED\xA0\x80", "UTF-8"}, {"\xF4\x90\x80\x80", "UTF-8"}, {"\xF5\x80\x80\x80", "UTF-8"},
+        {"\xFF", "UTF-8"}, {"abc\x80", "UTF-8"}, {"\xC3(", "UTF-8"}, {"\xE2\x82", "UTF-8"},
+        {"0123456789\xF0\x9F\x98", "UTF-8"},
+        // A truncated GB18030 sequence, an undefined Shift_JIS one.
+        {"\xD6", "GB18030 / GB2312"}, {"\x81\x30\x81", "GB18030 / GB2312"}, {"\x85\x40", "Shift_JIS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding + " / " + c.bytes);
+        EXPECT_EQ(failure_of(c.bytes, c.encoding), undecodable("f.txt"));
+    }
+}
+
+TEST(Decode, UndecodableMessageKeepsTheNameUnchanged) {
+    try {
+        decode("\x81", "sub/dir/Ä name.txt");
+        FAIL() << "decoded an unassigned byte";
+    } catch (const MalformedText&) {
+        FAIL() << "not a byte-order-mark case";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), undecodable("sub/dir/Ä name.txt"));
+    }
+}
+
+// The validator skips ASCII eight bytes at a time; a fault at every alignment must still be found
+// at its own offset, which the byte-order-mark message reports counting from the file's start.
+TEST(Decode, MalformedTextAfterMarkNamesByteAndOffset) {
+    for (size_t at = 0; at < 20; ++at) {
+        std::string bytes = BOM + std::string(at, 'a') + "\xC3" + "(tail of the text";
+        try {
+            decode(bytes, "secret-name.txt", "Auto");
+            ADD_FAILURE() << "accepted malformed text at " << at;
+        } catch (const MalformedText& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find("0xC3"), std::string::npos) << message;
+            EXPECT_NE(message.find("offset " + std::to_string(at + 3) + " "), std::string::npos) << message;
+            EXPECT_EQ(message.find("secret-name"), std::string::npos) << message;
+            EXPECT_EQ(message.back(), '.');
+        }
+    }
+    // Cut short by the end: still a byte-order-mark failure, never Windows-1252.
+    EXPECT_THROW(decode(BOM + "\xE2\x82", "f.txt", "Auto"), MalformedText);
+    EXPECT_THROW(decode(BOM + "caf\xE9", "f.txt", "Windows-1252"), MalformedText);
+}
+
+TEST(Decode, UnknownEncodingNamesIt) {
+    for (const std::string name : {"Klingon-8", ""}) {
+        try {
+            decode("abc", "f.txt", name);
+            ADD_FAILURE() << "accepted encoding " << name;
+        } catch (const UnknownEncoding& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + name + "\""), std::string::npos) << e.what();
+        }
+    }
+    // A NUL inside the name must not shorten it to a name the converter knows.
+    EXPECT_THROW(decode("abc", "f.txt", std::string("UTF-8\0x", 7)), UnknownEncoding);
+}
+
+TEST(Decode, ResultClassifiesAsExpected) {
+    EXPECT_EQ(identify_language(decode("caf\xE9", "f.txt")), "Other");
+    EXPECT_EQ(identify_language(decode(BOM, "f.txt")), "Other");
+    EXPECT_EQ(identify_language(decode("\xD6\xD0\xCE\xC4", "f.txt", "GB18030 / GB2312")), "Chinese");
+}
