@@ -1,0 +1,64 @@
+#include "casefold.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <vector>
+
+#include "errors.h"
+
+namespace tess {
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+[[noreturn]] void fail(UErrorCode status) {
+    throw Error(std::string("The text could not be case-folded: ") + u_errorName(status) + ".");
+}
+
+}  // namespace
+
+std::string fold_case(std::string_view text) {
+    // Nearly every word is ASCII, where full folding is plain lowering; ICU is for the rest.
+    if (is_ascii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        return out;
+    }
+    if (text.size() > static_cast<size_t>(INT32_MAX / 9))
+        throw Error("The text is too long to be case-folded.");
+    const auto length = static_cast<int32_t>(text.size());
+
+    // Bytes that are not UTF-8 become U+FFFD instead of failing the fold.
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<UChar> utf16(static_cast<size_t>(length) + 1);
+    int32_t utf16_length = 0;
+    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16_length, text.data(), length,
+                         0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) fail(status);
+
+    // Full folding can lengthen a text (ß becomes ss), at most threefold.
+    std::vector<UChar> folded(static_cast<size_t>(utf16_length) * 3 + 1);
+    int32_t folded_length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), utf16.data(),
+                                          utf16_length, U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) fail(status);
+
+    std::string out(static_cast<size_t>(folded_length) * 3, '\0');
+    int32_t out_length = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, folded.data(), folded_length, &status);
+    if (U_FAILURE(status)) fail(status);
+    out.resize(static_cast<size_t>(out_length));
+    return out;
+}
+
+std::string normalized(std::string_view text, bool case_sensitive) {
+    return case_sensitive ? std::string(text) : fold_case(text);
+}
+
+}  // namespace tess
