@@ -10,8 +10,9 @@
 
 // Operations that other parts of the engine provide are compiled in once their headers exist, so the
 // harness builds (and reports them as missing) before every piece has landed.
-#if __has_include("engine/list_cache.h")
+#if __has_include("engine/wordlist.h")
 #include "engine/list_cache.h"
+#include "engine/wordlist.h"
 #define BENCH_HAS_LIST 1
 #endif
 #if __has_include("engine/levels.h")
