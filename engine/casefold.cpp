@@ -35,17 +35,26 @@ std::string fold_case(std::string_view text) {
         throw Error("The text is too long to be case-folded.");
     const auto length = static_cast<int32_t>(text.size());
 
+    // Values are folded per token in hot loops: buffers for short texts are kept per thread and
+    // reused; a long text gets buffers of its own, so that no thread keeps a large one for good.
+    thread_local std::vector<UChar> kept_utf16, kept_folded;
+    std::vector<UChar> own_utf16, own_folded;
+    const bool short_text = text.size() <= 4096;
+    std::vector<UChar>& utf16 = short_text ? kept_utf16 : own_utf16;
+    std::vector<UChar>& folded = short_text ? kept_folded : own_folded;
+    if (utf16.size() < text.size() + 1) utf16.resize(text.size() + 1);
+
     // Bytes that are not UTF-8 become U+FFFD instead of failing the fold.
     UErrorCode status = U_ZERO_ERROR;
-    std::vector<UChar> utf16(static_cast<size_t>(length) + 1);
     int32_t utf16_length = 0;
     u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16_length, text.data(), length,
                          0xFFFD, nullptr, &status);
     if (U_FAILURE(status)) fail(status);
 
     // Full folding can lengthen a text (ß becomes ss), at most threefold.
-    std::vector<UChar> folded(static_cast<size_t>(utf16_length) * 3 + 1);
-    int32_t folded_length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), utf16.data(),
+    const size_t folded_capacity = static_cast<size_t>(utf16_length) * 3 + 1;
+    if (folded.size() < folded_capacity) folded.resize(folded_capacity);
+    int32_t folded_length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded_capacity), utf16.data(),
                                           utf16_length, U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status)) fail(status);
 

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "error_message.h"
 #include "engine/expression.h"
 
 using namespace tess;
+using testing_support::error_message;
 using testing::HasSubstr;
 
 namespace {
@@ -22,15 +24,6 @@ std::vector<Triple> spans_of(const std::string& pattern, const std::string& text
     for (const Span& s : iter_spans(*rx(pattern, case_sensitive), text))
         out.emplace_back(s.start, s.end, std::string(s.text));
     return out;
-}
-
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 }  // namespace
@@ -102,28 +95,28 @@ TEST(Regex, UnicodeClassesAndCaseRules) {
 TEST(Regex, RunawayAndInvalidInputFailWithASentence) {
     const std::string tail = "b";
     // Catastrophic backtracking hits the match limit; a long alternation loop hits the depth limit.
-    std::string message = error_of([&] { rx("(a+)+$")->search(std::string(40, 'a') + tail); });
+    std::string message = error_message([&] { rx("(a+)+$")->search(std::string(40, 'a') + tail); });
     EXPECT_THAT(message, HasSubstr("match limit exceeded"));
-    message = error_of([&] { iter_spans(*rx("(?:(a)|b)*$"), std::string(20000, 'a') + "z"); });
+    message = error_message([&] { iter_spans(*rx("(?:(a)|b)*$"), std::string(20000, 'a') + "z"); });
     EXPECT_THAT(message, HasSubstr("depth limit exceeded"));
     // A pattern cannot lift the fixed limits: the lower setting wins.
-    message = error_of([&] { rx("(*LIMIT_MATCH=100000000)(a+)+$")->search(std::string(40, 'a') + tail); });
+    message = error_message([&] { rx("(*LIMIT_MATCH=100000000)(a+)+$")->search(std::string(40, 'a') + tail); });
     EXPECT_THAT(message, HasSubstr("match limit exceeded"));
     EXPECT_EQ(message.back(), '.');
 
     // Invalid UTF-8 is reported, never read past.
-    EXPECT_THAT(error_of([] { rx("a")->search("a\xFF"); }), HasSubstr("UTF-8 error"));
-    EXPECT_THAT(error_of([] { iter_spans(*rx("a"), "a\xE2\x82"); }), HasSubstr("UTF-8 error"));
+    EXPECT_THAT(error_message([] { rx("a")->search("a\xFF"); }), HasSubstr("UTF-8 error"));
+    EXPECT_THAT(error_message([] { iter_spans(*rx("a"), "a\xE2\x82"); }), HasSubstr("UTF-8 error"));
     // \C can end a match inside a character; the walk refuses instead of resuming there.
-    EXPECT_THAT(error_of([] { iter_spans(*rx("\\C"), "\xC3\xA9"); }), HasSubstr("part of a character"));
+    EXPECT_THAT(error_message([] { iter_spans(*rx("\\C"), "\xC3\xA9"); }), HasSubstr("part of a character"));
 }
 
 TEST(Regex, CompileErrorsNameTheLibraryMessageAndPosition) {
-    EXPECT_EQ(error_of([] { rx("ab("); }),
+    EXPECT_EQ(error_message([] { rx("ab("); }),
               "The regular expression is not valid at position 3: missing closing parenthesis.");
     // Positions count the characters of the user's own pattern, not the prefix or bytes.
-    EXPECT_THAT(error_of([] { rx("\xC3\xA9\xC3\xA9[", false); }), HasSubstr("at position 3:"));
-    EXPECT_THAT(error_of([] { rx("\\u0041"); }), HasSubstr("not valid"));
+    EXPECT_THAT(error_message([] { rx("\xC3\xA9\xC3\xA9[", false); }), HasSubstr("at position 3:"));
+    EXPECT_THAT(error_message([] { rx("\\u0041"); }), HasSubstr("not valid"));
     // A failed compile is not cached: it fails again.
     EXPECT_THROW(rx("ab("), Error);
 }
