@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <unicode/ucnv_err.h>
 
 #include "utf8.h"
+#include "utf8_check.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,63 +23,6 @@ namespace tess {
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
-
-// Length of the leading run of ASCII bytes, eight at a time: texts are mostly ASCII and run to
-// hundreds of megabytes.
-size_t ascii_prefix(const unsigned char* p, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & HIGH_BITS) break;
-    }
-    while (i < n && p[i] < 0x80) ++i;
-    return i;
-}
-
-struct Utf8Fault {
-    size_t offset;  // of the byte that starts the broken sequence
-    unsigned char byte;
-    const char* problem;
-};
-
-// The first place where `s` stops being well-formed UTF-8: no overlong forms, no surrogates,
-// nothing above U+10FFFF, no sequence cut short by the end.
-std::optional<Utf8Fault> find_utf8_fault(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    size_t i = 0;
-    while (i < n) {
-        i += ascii_prefix(p + i, n - i);
-        if (i >= n) break;
-        const unsigned char b = p[i];
-        size_t need;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            if (b == 0xE0) lo = 0xA0;  // overlong
-            if (b == 0xED) hi = 0x9F;  // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            if (b == 0xF0) lo = 0x90;  // overlong
-            if (b == 0xF4) hi = 0x8F;  // above U+10FFFF
-        } else {
-            return Utf8Fault{i, b, "cannot start a character"};
-        }
-        for (size_t k = 1; k <= need; ++k) {
-            if (i + k >= n) return Utf8Fault{i, b, "begins a character that the end of the text cuts short"};
-            const unsigned char c = p[i + k];
-            const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-            if (!ok) return Utf8Fault{i, b, "is not followed by a valid continuation byte"};
-        }
-        i += need + 1;
-    }
-    return std::nullopt;
-}
-
 // Windows-1252 bytes 0x80 to 0x9F; zero marks the five bytes the code page leaves unassigned.
 // Every other byte maps to the code point of the same value.
 constexpr std::array<char16_t, 32> CP1252_HIGH = {
@@ -94,7 +37,7 @@ std::optional<std::string> decode_cp1252(std::string_view data) {
     out.reserve(n + n / 16);
     size_t i = 0;
     while (i < n) {
-        const size_t run = ascii_prefix(p + i, n - i);
+        const size_t run = ascii_prefix(data.substr(i));
         out.append(data.data() + i, run);
         i += run;
         if (i >= n) break;
@@ -196,16 +139,24 @@ std::string hex_byte(unsigned char b) {
 
 }  // namespace
 
-std::string decode(std::string_view data, std::string_view name, std::string_view encoding) {
+namespace {
+
+// The text of `data`; where the bytes already are the text (UTF-8) and the caller handed them over
+// in `owned`, they become the result without a copy.
+std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding) {
+    const auto as_is = [&](size_t skip) {
+        if (!owned) return std::string(data.substr(skip));
+        owned->erase(0, skip);
+        return std::move(*owned);
+    };
     if (data.starts_with(BYTE_ORDER_MARK)) {
-        std::string_view rest = data.substr(BYTE_ORDER_MARK.size());
-        if (auto fault = find_utf8_fault(rest)) {
+        if (auto fault = find_utf8_fault(data.substr(BYTE_ORDER_MARK.size()))) {
             // Offsets count from the start of the file, byte-order mark included, so they match
             // what a byte viewer shows.
             throw MalformedText("The text is not valid UTF-8: the byte " + hex_byte(fault->byte) + " at offset " +
                                 std::to_string(fault->offset + BYTE_ORDER_MARK.size()) + " " + fault->problem + ".");
         }
-        return std::string(rest);
+        return as_is(BYTE_ORDER_MARK.size());
     }
 
     Plan plan = plan_for(encoding);
@@ -217,7 +168,7 @@ std::string decode(std::string_view data, std::string_view name, std::string_vie
     for (Candidate candidate : plan.candidates) {
         switch (candidate) {
             case Candidate::Utf8:
-                if (!find_utf8_fault(data)) return std::string(data);
+                if (!find_utf8_fault(data)) return as_is(0);
                 break;
             case Candidate::Cp1252:
                 if (auto text = decode_cp1252(data)) return std::move(*text);
@@ -228,6 +179,17 @@ std::string decode(std::string_view data, std::string_view name, std::string_vie
         }
     }
     throw Error(std::string(name) + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
+}
+
+}  // namespace
+
+std::string decode(std::string_view data, std::string_view name, std::string_view encoding) {
+    return decode_bytes(data, nullptr, name, encoding);
+}
+
+std::string decode_owned(std::string data, std::string_view name, std::string_view encoding) {
+    const std::string_view view = data;
+    return decode_bytes(view, &data, name, encoding);
 }
 
 }  // namespace tess

@@ -58,6 +58,7 @@ TEST(Decode, DecodesEachEncodingStrictly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding + " / " + c.bytes);
         EXPECT_EQ(decode(c.bytes, "f.txt", c.encoding), c.text);
+        EXPECT_EQ(decode_owned(c.bytes, "f.txt", c.encoding), c.text);
     }
 }
 
@@ -123,6 +124,26 @@ TEST(Decode, UnknownEncodingNamesIt) {
     }
     // A NUL inside the name must not shorten it to a name the converter knows.
     EXPECT_THROW(decode("abc", "f.txt", std::string("UTF-8\0x", 7)), UnknownEncoding);
+}
+
+// Converter output arrives in chunks; characters that straddle a chunk's end must survive whole.
+TEST(Decode, LongTextsDecodeWhole) {
+    struct Case { std::string unit, encoding, expected_unit; };
+    const Case cases[] = {
+        {"\xD6\xD0\xCE\xC4" "ab\x81\x30\x81\x30", "GB18030 / GB2312", "\xE4\xB8\xAD\xE6\x96\x87" "ab\xC2\x80"},
+        {"caf\xE9 \x80 ", "Auto", "caf\xC3\xA9 \xE2\x82\xAC "},
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80x", "UTF-8", "\xE2\x82\xAC\xF0\x9F\x98\x80x"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes, expected;
+        for (int i = 0; i < 40000; ++i) {
+            bytes += c.unit;
+            expected += c.expected_unit;
+        }
+        EXPECT_EQ(decode(bytes, "f.txt", c.encoding), expected) << c.encoding;
+        // One bad byte at the very end still fails the whole text.
+        EXPECT_THROW(decode(bytes + "\x81", "f.txt", c.encoding), Error);
+    }
 }
 
 TEST(Decode, ResultClassifiesAsExpected) {

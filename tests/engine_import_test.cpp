@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/import.h"
+#include "test_support.h"
+
+using namespace tess;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string UNDECODABLE = ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.";
+
+struct Expected {
+    std::string name, group, text;
+};
+
+void expect_documents(const Docs& docs, const std::vector<Expected>& expected) {
+    ASSERT_EQ(docs.size(), expected.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(docs[i]->name, expected[i].name);
+        EXPECT_EQ(docs[i]->group, expected[i].group);
+        EXPECT_EQ(docs[i]->text, expected[i].text);
+    }
+}
+
+size_t occurrences(const std::string& haystack, const std::string& needle) {
+    size_t n = 0;
+    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+
+struct Member {
+    std::string name;
+    std::string bytes;
+    bool stored = false;  // no compression, so the test can find and damage the data in place
+    const char* password = nullptr;
+};
+
+// Writes a ZIP archive whose central directory lists the members in the given order.
+void write_zip(const fs::path& path, const std::vector<Member>& members) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& m : members) {
+        zip_int64_t index;
+        if (m.name.ends_with('/')) {
+            index = zip_dir_add(archive, m.name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source = zip_source_buffer(archive, m.bytes.data(), m.bytes.size(), 0);
+            index = zip_file_add(archive, m.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            ASSERT_GE(index, 0);
+            // Level 1: the large members are zeros, and the fastest level shrinks them as well.
+            zip_set_file_compression(archive, index, m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
+            if (m.password) zip_file_set_encryption(archive, index, ZIP_EM_AES_256, m.password);
+        }
+        ASSERT_GE(index, 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+}
+
+// Overwrites bytes of a file in place.
+void patch(const fs::path& path, size_t offset, const std::string& bytes) {
+    std::string data = testing_support::read_file(path);
+    ASSERT_LE(offset + bytes.size(), data.size());
+    data.replace(offset, bytes.size(), bytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+uint16_t le16(const std::string& data, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(data[at]) | (static_cast<unsigned char>(data[at + 1]) << 8));
+}
+
+}  // namespace
+
+TEST(ImportFolder, OrdersTextsThenTablesComponentByComponent) {
+    TempDir tmp;
+    const fs::path root = tmp.path() / "corpus";
+    tmp.write("corpus/b.txt", "bee");
+    tmp.write("corpus/a.tsv", "ay\ttsv");
+    tmp.write("corpus/c/a.txt", "sea ay");
+    // A sub-folder sorts before a file whose name extends the folder's: component order, not string order.
+    tmp.write("corpus/b/c.txt", "bee sea");
+    tmp.write("corpus/Z.txt", "upper");
+    tmp.write("corpus/\xC3\xA9.txt", "accent");
+    tmp.write("corpus/deep/er/x.tsv", "deep");
+    // Not texts: other extensions, and archives, are never taken from folders.
+    tmp.write("corpus/notes.md", "skip");
+    tmp.write("corpus/inner.zip", "not even an archive");
+    tmp.write("corpus/upper.TXT", "skip");
+
+    auto r = import_paths({root.string()});
+    EXPECT_TRUE(r.errors.empty());
+    expect_documents(r.documents, {{"Z.txt", "corpus", "upper"},
+                                   {"c.txt", "b", "bee sea"},
+                                   {"b.txt", "corpus", "bee"},
+                                   {"a.txt", "c", "sea ay"},
+                                   {"\xC3\xA9.txt", "corpus", "accent"},
+                                   {"a.tsv", "corpus", "ay\ttsv"},
+                                   {"x.tsv", "deep/er", "deep"}});
+    EXPECT_EQ(r.documents[3]->source, fs::canonical(root / "c" / "a.txt").string());
+    EXPECT_EQ(r.documents[0]->language(), "English");
+
+    // A trailing separator or a "." in the given path does not change the folder's name.
+    auto again = import_paths({(tmp.path() / "corpus" / "." / "").string()});
+    ASSERT_EQ(again.documents.size(), 7u);
+    EXPECT_EQ(again.documents[0]->group, "corpus");
+}
+
+TEST(ImportFolder, FailingEntriesBecomeOneLineEachAndTheRestGoesOn) {
+    TempDir tmp;
+    const fs::path root = tmp.path() / "top";
+    tmp.write("top/a.txt", "fine");
+    tmp.write("top/sub/bad.txt", "caf\x81");
+    tmp.write("top/sub/bom.txt", "\xEF\xBB\xBF" "ok\xFF");
+    tmp.write("top/z.txt", "last");
+    fs::create_directories(root / "folder.txt");
+
+    auto r = import_paths({root.string()});
+    expect_documents(r.documents, {{"a.txt", "top", "fine"}, {"z.txt", "top", "last"}});
+    ASSERT_EQ(r.errors.size(), 3u);
+    // Entries sort as folder.txt, sub/bad.txt, sub/bom.txt; each line names its file exactly once.
+    EXPECT_EQ(r.errors[0], "folder.txt: Is a directory.");
+    EXPECT_EQ(r.errors[1], "sub/bad.txt" + UNDECODABLE);
+    EXPECT_TRUE(r.errors[2].starts_with("sub/bom.txt: The text is not valid UTF-8: the byte 0xFF at offset 5 "))
+        << r.errors[2];
+    for (const auto& [line, name] : {std::pair{r.errors[1], "bad.txt"}, std::pair{r.errors[2], "bom.txt"}})
+        EXPECT_EQ(occurrences(line, name), 1u) << line;
+}
+
+TEST(ImportFolder, SymlinkedFolderIsNotEntered) {
+    TempDir tmp;
+    tmp.write("elsewhere/inside.txt", "outside the corpus");
+    tmp.write("corpus/own.txt", "own");
+    fs::create_directory_symlink(tmp.path() / "elsewhere", tmp.path() / "corpus" / "link");
+    auto r = import_paths({(tmp.path() / "corpus").string()});
+    EXPECT_TRUE(r.errors.empty());
+    expect_documents(r.documents, {{"own.txt", "corpus", "own"}});
+}
+
+TEST(ImportPaths, SingleFilesDuplicatesAndMissingPaths) {
+    TempDir tmp;
+    auto notes = tmp.write("notes/plain/notes.md", "any extension is read");
+    auto deep = tmp.write("top/sub/deeper/x.txt", "deep");
+    fs::create_symlink(deep, tmp.path() / "alias.txt");
+    const std::string missing = (tmp.path() / "gone" / "missing.txt").string();
+
+    auto r = import_paths({notes.string(), (tmp.path() / "top").string(), deep.string(),
+                           (tmp.path() / "alias.txt").string(), missing, notes.string(), missing});
+    // The first mention decides the subcorpus; a link to the same file is the same file.
+    expect_documents(r.documents, {{"notes.md", "plain", "any extension is read"}, {"x.txt", "sub/deeper", "deep"}});
+    EXPECT_EQ(r.documents[1]->source, fs::canonical(deep).string());
+    // A missing path fails once, even when named twice.
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "missing.txt: No such file or directory.");
+
+    EXPECT_TRUE(import_paths({}).documents.empty());
+    EXPECT_TRUE(import_paths({}).errors.empty());
+    // An empty path is not the working folder.
+    auto empty = import_paths({""});
+    EXPECT_TRUE(empty.documents.empty());
+    EXPECT_EQ(empty.errors, std::vector<std::string>{"An empty path names no file."});
+}
+
+TEST(ImportPaths, UnknownEncodingEndsTheCall) {
+    TempDir tmp;
+    tmp.write("c/a.txt", "plain");
+    EXPECT_THROW(import_paths({(tmp.path() / "c").string()}, "No-Such-Encoding"), Error);
+    auto r = import_paths({(tmp.path() / "c").string()}, "Windows-1252");
+    expect_documents(r.documents, {{"a.txt", "c", "plain"}});
+}
+
+TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
+    TempDir tmp;
+    tmp.write("c/a.txt", "one");
+    tmp.write("c/b.txt", "two \x81");  // an error line too, which a cancel must also discard
+    write_zip(tmp.path() / "arch.zip", {{"m1.txt", "three"}, {"m2.txt", "four"}});
+    const std::vector<std::string> paths{(tmp.path() / "c").string(), (tmp.path() / "arch.zip").string()};
+
+    int asked = 0;
+    auto full = import_paths(paths, "Auto", [&] { ++asked; return false; });
+    ASSERT_EQ(full.documents.size(), 3u);
+    ASSERT_EQ(full.errors.size(), 1u);
+    for (int stop_at = 1; stop_at <= asked; ++stop_at) {
+        int calls = 0;
+        auto r = import_paths(paths, "Auto", [&] { return ++calls >= stop_at; });
+        EXPECT_TRUE(r.documents.empty()) << "cancelled at question " << stop_at;
+        EXPECT_TRUE(r.errors.empty()) << "cancelled at question " << stop_at;
+    }
+}
+
+TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {
+    TempDir tmp;
+    const fs::path zip = tmp.path() / "Set.ZIP";
+    write_zip(zip, {{"top.txt", "top level"},
+                    {"set/", ""},
+                    {"set/a/x.txt", "nested"},
+                    {"README", "no extension"},
+                    {"notes.md", "other extension"},
+                    {"UPPER.TXT", "caf\xE9"},
+                    {"b/data.Tsv", "k\tv"},
+                    {"b/bad.txt", "\x9D"},
+                    {"b/bom.txt", "\xEF\xBB\xBF\xC3"},
+                    {"empty.txt", ""},
+                    {"a.txt", "last"}});
+    auto r = import_paths({zip.string()});
+    expect_documents(r.documents, {{"top.txt", ".", "top level"},
+                                   {"x.txt", "set/a", "nested"},
+                                   {"UPPER.TXT", ".", "caf\xC3\xA9"},
+                                   {"data.Tsv", "b", "k\tv"},
+                                   {"empty.txt", ".", ""},
+                                   {"a.txt", ".", "last"}});
+    EXPECT_EQ(r.documents[1]->source, fs::canonical(zip).string() + "::set/a/x.txt");
+    EXPECT_EQ(r.documents[4]->language(), "Other");
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors[0], "b/bad.txt" + UNDECODABLE);
+    EXPECT_TRUE(r.errors[1].starts_with("b/bom.txt: The text is not valid UTF-8: the byte 0xC3 at offset 3 "))
+        << r.errors[1];
+}
+
+TEST(ImportArchive, ChecksumFailureStopsTheArchiveButKeepsEarlierMembers) {
+    TempDir tmp;
+    const fs::path zip = tmp.path() / "arch.zip";
+    write_zip(zip, {{"a.txt", "first member", true}, {"b.txt", "SECOND MEMBER", true}, {"c.txt", "third", true}});
+    const std::string bytes = testing_support::read_file(zip);
+    patch(zip, bytes.find("SECOND MEMBER"), "s");
+    auto after = tmp.write("after.txt", "after");
+
+    auto r = import_paths({zip.string(), after.string()});
+    expect_documents(r.documents, {{"a.txt", ".", "first member"}, {"after.txt", fs::path(tmp.path()).filename().string(), "after"}});
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "arch.zip: CRC error.");
+}
+
+TEST(ImportArchive, UnreadableArchivesFailAsOneLine) {
+    TempDir tmp;
+    struct Case { std::string file, bytes, line; };
+    const Case cases[] = {
+        {"text.zip", "this is plain text, not an archive", "text.zip: Not a zip archive."},
+        {"empty.zip", "", "empty.zip: Not a zip archive."},
+    };
+    for (const auto& c : cases) {
+        auto path = tmp.write(c.file, c.bytes);
+        auto r = import_paths({path.string()});
+        EXPECT_TRUE(r.documents.empty());
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0], c.line);
+    }
+    auto r = import_paths({(tmp.path() / "absent.zip").string()});
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_TRUE(r.errors[0].starts_with("absent.zip: ")) << r.errors[0];
+}
+
+TEST(ImportArchive, MembersThatCannotBeReadAsIntendedEndTheCall) {
+    TempDir tmp;
+    const fs::path encrypted = tmp.path() / "secret.zip";
+    write_zip(encrypted, {{"open.txt", "readable"}, {"locked.txt", "secret", false, "password"}});
+
+    // Deflate data whose first block has the reserved type 3: damaged compressed data.
+    const fs::path damaged = tmp.path() / "damaged.zip";
+    write_zip(damaged, {{"broken.txt", std::string(1000, 'x')}});
+    {
+        const std::string bytes = testing_support::read_file(damaged);
+        patch(damaged, 30 + le16(bytes, 26) + le16(bytes, 28), "\x07");
+    }
+
+    // A compression method no reader offers, in both the local and the central header.
+    const fs::path unsupported = tmp.path() / "method.zip";
+    write_zip(unsupported, {{"odd.txt", "data", true}});
+    {
+        const std::string bytes = testing_support::read_file(unsupported);
+        patch(unsupported, 8, "\x61\x00");
+        patch(unsupported, bytes.find("PK\x01\x02") + 10, "\x61\x00");
+    }
+
+    struct Case { fs::path zip; std::string member, words; };
+    const Case cases[] = {
+        {encrypted, "locked.txt", "encrypted"},
+        {damaged, "broken.txt", "damaged"},
+        {unsupported, "odd.txt", "compressed by a method"},
+    };
+    auto before = tmp.write("before.txt", "read first");
+    for (const auto& c : cases) {
+        try {
+            import_paths({before.string(), c.zip.string()});
+            ADD_FAILURE() << c.zip << " was imported";
+        } catch (const Error& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find("\"" + c.member + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(c.words), std::string::npos) << message;
+            EXPECT_EQ(message.back(), '.');
+        }
+    }
+}
+
+// Slow by design (a second or two): builds and reads a member of 128 MiB of zeros. The member over
+// the limit only records a size one byte larger, in the central directory: reading it anyway would
+// fail differently, so the test also shows the size is checked before decompressing.
+TEST(ImportArchive, SizeLimitIsExactlyOneHundredTwentyEightMebibytes) {
+    constexpr uint32_t LIMIT = 134'217'728;
+    TempDir tmp;
+    const fs::path zip = tmp.path() / "big.zip";
+    write_zip(zip, {{"over.txt", "small", true}, {"at_limit.txt", std::string(LIMIT, '\0')}});
+    {
+        const std::string bytes = testing_support::read_file(zip);
+        const size_t central = bytes.find("PK\x01\x02");
+        ASSERT_EQ(bytes.substr(central + 46, 8), "over.txt");
+        const uint32_t size = LIMIT + 1;  // the format stores it little-endian
+        patch(zip, central + 24, {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF), char(size >> 24)});
+    }
+    auto r = import_paths({zip.string()});
+    ASSERT_EQ(r.documents.size(), 1u);
+    EXPECT_EQ(r.documents[0]->name, "at_limit.txt");
+    EXPECT_EQ(r.documents[0]->text.size(), LIMIT);
+    EXPECT_EQ(r.documents[0]->text.find_first_not_of('\0'), std::string::npos);
+    EXPECT_EQ(r.errors, std::vector<std::string>{"over.txt: File exceeds 128 MiB. Split it before importing."});
+}
+
+TEST(ImportCorpora, Inaugural) {
+    REQUIRE_CORPUS(zip, "inaugural.zip");
+    auto r = import_paths({zip.string()});
+    EXPECT_TRUE(r.errors.empty());
+    ASSERT_EQ(r.documents.size(), 59u);  // every address of the archive; its README has no extension
+    EXPECT_EQ(r.documents.front()->name, "1789-Washington.txt");
+    EXPECT_EQ(r.documents.front()->group, "inaugural");
+    EXPECT_EQ(r.documents.front()->source, fs::canonical(zip).string() + "::inaugural/1789-Washington.txt");
+    EXPECT_EQ(r.documents.front()->language(), "English");
+    EXPECT_NE(r.documents.front()->text.find("Fellow-Citizens of the Senate"), std::string::npos);
+}
+
+TEST(ImportCorpora, GenesisEightBitMembers) {
+    REQUIRE_CORPUS(zip, "genesis.zip");
+    auto r = import_paths({zip.string()});
+    std::vector<std::string> names;
+    for (const auto& d : r.documents) names.push_back(d->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"english-kjv.txt", "english-web.txt", "finnish.txt", "french.txt",
+                                               "german.txt", "lolcat.txt", "portuguese.txt"}));
+    // The Swedish member is not Windows-1252: it holds 0x8F, which that code page leaves unassigned.
+    EXPECT_EQ(r.errors, std::vector<std::string>{"genesis/swedish.txt" + UNDECODABLE});
+    struct Case { size_t index; std::string fragment, language; };
+    const Case cases[] = {
+        {0, "In the beginning God created", "English"},
+        {2, "Alussa Jumala loi taivaan ja maan", "Other"},
+        {2, "tyhj\xC3\xA4", "Other"},
+        {3, "Au commencement, Dieu cr\xC3\xA9" "a", "Other"},
+        {4, "Am Anfang schuf Gott Himmel und Erde", "Other"},
+        {4, "\xC3\xBC", "Other"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.index, r.documents.size());
+        EXPECT_NE(r.documents[c.index]->text.find(c.fragment), std::string::npos) << c.fragment;
+        EXPECT_EQ(r.documents[c.index]->language(), c.language);
+    }
+}
+
+TEST(ImportCorpora, UniversalDeclarationInManyScripts) {
+    REQUIRE_CORPUS(zip, "udhr2.zip");
+    auto r = import_paths({zip.string()});
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_GT(r.documents.size(), 300u);
+    std::map<std::string, DocPtr> by_name;
+    for (const auto& d : r.documents) by_name[d->name] = d;
+    struct Case { std::string name, language; };
+    const Case cases[] = {{"cmn_hans.txt", "Chinese"}, {"rus.txt", "Other"}, {"nku.txt", "Other"},
+                          // Typographic hyphens (U+2010) make even the English text Other.
+                          {"eng.txt", "Other"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(by_name.count(c.name)) << c.name;
+        EXPECT_EQ(by_name[c.name]->language(), c.language) << c.name;
+        EXPECT_EQ(by_name[c.name]->group, "udhr2");
+    }
+    // The empty member is a document of its own with an empty text.
+    EXPECT_TRUE(by_name["nku.txt"]->text.empty());
+    EXPECT_NE(by_name["rus.txt"]->text.find("\xD0\x92\xD1\x81\xD0\xB5\xD0\xBE\xD0\xB1\xD1\x89\xD0\xB0\xD1\x8F"),
+              std::string::npos);  // "Всеобщая"
+}
