@@ -43,16 +43,16 @@ Archive open_archive(const std::string& path, const std::string& name) {
 
 // The bytes of one member, or nothing when the archive lacks it. The recorded size is checked first
 // and the bytes actually inflated again, since a damaged or hostile archive may state any size.
-std::optional<std::string> read_member(zip_t* z, const char* member, const std::string& name) {
+std::optional<std::string> read_member(zip_t* z, const char* member, const std::string& name, int64_t limit) {
     const zip_int64_t index = zip_name_locate(z, member, 0);
     if (index < 0) return std::nullopt;
     auto too_large = [&] {
         return Error(std::string("The part ") + member + " of " + name + " is larger than " +
-                     with_thousands(XLSX_MEMBER_LIMIT) + " bytes.");
+                     with_thousands(limit) + " bytes.");
     };
     zip_stat_t st;
     if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-        st.size > static_cast<zip_uint64_t>(XLSX_MEMBER_LIMIT))
+        st.size > static_cast<zip_uint64_t>(limit))
         throw too_large();
     std::unique_ptr<zip_file_t, MemberCloser> file(zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0));
     if (!file)
@@ -66,7 +66,7 @@ std::optional<std::string> read_member(zip_t* z, const char* member, const std::
             throw Error(std::string("Cannot read the part ") + member + " of " + name + ": " +
                         zip_file_strerror(file.get()) + ".");
         if (n == 0) break;
-        if (static_cast<int64_t>(bytes.size()) + n > XLSX_MEMBER_LIMIT) throw too_large();
+        if (static_cast<int64_t>(bytes.size()) + n > limit) throw too_large();
         bytes.append(chunk, static_cast<size_t>(n));
     }
     return bytes;
@@ -204,11 +204,11 @@ std::vector<Record> parse_sheet(const std::string& bytes, const std::vector<std:
 
 }  // namespace
 
-std::vector<Record> read_xlsx_rows(const std::string& path, const std::string& name) {
+std::vector<Record> read_xlsx_rows(const std::string& path, const std::string& name, int64_t member_limit) {
     Archive archive = open_archive(path, name);
     std::vector<std::string> shared;
-    if (auto bytes = read_member(archive.get(), SHARED_STRINGS, name)) shared = parse_shared_strings(*bytes, name);
-    auto sheet = read_member(archive.get(), FIRST_SHEET, name);
+    if (auto bytes = read_member(archive.get(), SHARED_STRINGS, name, member_limit)) shared = parse_shared_strings(*bytes, name);
+    auto sheet = read_member(archive.get(), FIRST_SHEET, name, member_limit);
     if (!sheet) throw Error(name + " has no first worksheet (" + FIRST_SHEET + ").");
     return parse_sheet(*sheet, shared, name);
 }

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/project.h"
+#include "test_support.h"
+
+using namespace tess;
+using testing_support::read_file;
+using testing_support::TempDir;
+
+namespace {
+
+struct Fields {
+    std::string name, group, text, source;
+    bool operator==(const Fields&) const = default;
+};
+
+std::vector<Fields> fields(const Docs& docs) {
+    std::vector<Fields> out;
+    for (const auto& d : docs) out.push_back({d->name, d->group, d->text, d->source});
+    return out;
+}
+
+std::string all_controls() {
+    std::string s;
+    for (int c = 1; c < 0x20; ++c) s += static_cast<char>(c);
+    return s + "\x7F";
+}
+
+std::string open_failure(const std::string& path) {
+    try {
+        open_project(path);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+}  // namespace
+
+TEST(Project, WritesTheExactForm) {
+    const Docs docs = {make_document("a \"q\" \\ /.txt", ".", "l\xC3\xA9ne\n\ttab\r\b\f\x01\x1F\x7F \xF0\x9F\x98\x80",
+                                     "/corpus/a.txt"),
+                       make_document("b", "G", "", "")};
+    const Docs refs = {make_document("\xE8\xAF\xAD", "R", "x", "z.zip:r.txt")};
+    EXPECT_EQ(project_json(docs, refs),
+              "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"documents\": ["
+              "{\"name\": \"a \\\"q\\\" \\\\ /.txt\", \"group\": \".\", "
+              "\"text\": \"l\xC3\xA9ne\\n\\ttab\\r\\b\\f\\u0001\\u001f\x7F \xF0\x9F\x98\x80\", \"source\": \"/corpus/a.txt\"}, "
+              "{\"name\": \"b\", \"group\": \"G\", \"text\": \"\", \"source\": \"\"}], "
+              "\"reference\": [{\"name\": \"\xE8\xAF\xAD\", \"group\": \"R\", \"text\": \"x\", \"source\": \"z.zip:r.txt\"}]}");
+    EXPECT_EQ(project_json({}, {}), "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"documents\": [], \"reference\": []}");
+}
+
+TEST(Project, SaveThenOpenGivesEqualCorpora) {
+    TempDir dir;
+    const auto path = (dir.path() / "corpus.json").string();
+    const Docs docs = {make_document("one.txt", "A", "Straße " + all_controls() + " \xF0\x9F\x98\x80 \"\\", "/x/one.txt"),
+                       make_document("two.txt", "B", "\xE2\x80\xA8\xE2\x80\xA9 second\r\n", "")};
+    const Docs refs = {make_document("ref.txt", ".", "\xE8\xAF\xAD\xE6\x96\x99 reference", "r.zip:ref.txt")};
+    dir.write("corpus.json", "an older project");
+    save_project(path, docs, refs);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    const auto [opened_docs, opened_refs] = open_project(path);
+    EXPECT_EQ(fields(opened_docs), fields(docs));
+    EXPECT_EQ(fields(opened_refs), fields(refs));
+    EXPECT_NE(opened_docs.at(0)->id(), docs.at(0)->id());
+    EXPECT_EQ(opened_refs.at(0)->language(), "Chinese");
+}
+
+TEST(Project, OpensProjectsWrittenByOtherTools) {
+    TempDir dir;
+    // Byte-order mark, indentation, another member order, escaped non-ASCII, no "source".
+    const auto path = dir.write("other.json",
+                                "\xEF\xBB\xBF{\n  \"reference\": [],\n  \"version\": 1.0,\n  \"documents\": [\n"
+                                "    {\"text\": \"caf\\u00e9 \\ud83d\\ude00\", \"group\": \"g\", \"name\": \"n\"}\n  ],\n"
+                                "  \"format\": \"Mirelda Tessarow 2\"\n}\n");
+    const auto [docs, refs] = open_project(path.string());
+    EXPECT_EQ(fields(docs), (std::vector<Fields>{{"n", "g", "caf\xC3\xA9 \xF0\x9F\x98\x80", ""}}));
+    EXPECT_TRUE(refs.empty());
+}
+
+TEST(Project, RefusesOtherAndDamagedFiles) {
+    const std::string head = "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, ";
+    const std::string doc = "{\"name\": \"n\", \"group\": \"g\", \"text\": \"t\"}";
+    const std::string unsupported = "Unsupported Tessarow 2 corpus project.";
+    struct Case {
+        std::string label;
+        std::string bytes;
+        std::string expected;  // the whole message, or its start when it ends in "..."
+    };
+    const std::vector<Case> cases = {
+        {"version 2", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": []}", unsupported},
+        {"version as text", "{\"format\": \"Mirelda Tessarow 2\", \"version\": \"1\", \"documents\": [], \"reference\": []}", unsupported},
+        {"format differs by one character", "{\"format\": \"Mirelda Tessarow 3\", \"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
+        {"format in other case", "{\"format\": \"mirelda tessarow 2\", \"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
+        {"no format", "{\"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
+        {"top level is a list", "[1, 2]", unsupported},
+        {"not JSON", "name,group,text\n", "@ is not a corpus project: ..."},
+        {"cut short", head + "\"documents\": [" + doc, "@ is not a corpus project: ..."},
+        {"not UTF-8", head + "\"documents\": [{\"name\": \"caf\xE9\", \"group\": \"g\", \"text\": \"t\"}], \"reference\": []}",
+         "@ is not a corpus project: ..."},
+        {"no documents", head + "\"reference\": []}", "The corpus project @ is damaged: it lacks \"documents\"."},
+        {"no reference", head + "\"documents\": []}", "The corpus project @ is damaged: it lacks \"reference\"."},
+        {"documents not a list", head + "\"documents\": {}, \"reference\": []}",
+         "The corpus project @ is damaged: \"documents\" is not a list."},
+        {"entry lacks text", head + "\"documents\": [], \"reference\": [" + doc + ", {\"name\": \"n\", \"group\": \"g\"}]}",
+         "The corpus project @ is damaged: entry 2 of \"reference\" lacks \"text\"."},
+        {"entry with another member",
+         head + "\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"t\", \"language\": \"English\"}], \"reference\": []}",
+         "The corpus project @ is damaged: entry 1 of \"documents\" holds an unknown member \"language\"."},
+        {"member not a text", head + "\"documents\": [{\"name\": 5, \"group\": \"g\", \"text\": \"t\"}], \"reference\": []}",
+         "The corpus project @ is damaged: \"name\" of entry 1 of \"documents\" is not a text."},
+        {"null source", head + "\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"t\", \"source\": null}], \"reference\": []}",
+         "The corpus project @ is damaged: \"source\" of entry 1 of \"documents\" is not a text."},
+        {"entry not an object", head + "\"documents\": [\"text\"], \"reference\": []}",
+         "The corpus project @ is damaged: entry 1 of \"documents\" is not an object."},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir.write("p.json", c.bytes).string();
+        std::string expected = c.expected;
+        if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path);
+        const std::string message = open_failure(path);
+        if (expected.ends_with("..."))
+            EXPECT_EQ(message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3)) << c.label;
+        else
+            EXPECT_EQ(message, expected) << c.label;
+    }
+    EXPECT_EQ(open_failure((dir.path() / "absent.json").string()),
+              "Cannot read " + (dir.path() / "absent.json").string() + ": No such file or directory.");
+}
+
+TEST(Project, FailedSaveLeavesThePreviousProject) {
+    TempDir dir;
+    const auto path = dir.write("corpus.json", "previous").string();
+    std::filesystem::create_directory(path + ".tmp");  // the temporary name cannot be created
+    EXPECT_THROW(save_project(path, {make_document("a", "b", "c")}, {}), Error);
+    EXPECT_EQ(read_file(path), "previous");
+}
