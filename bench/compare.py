@@ -107,7 +107,8 @@ def coreutils_list(folder, out):
 
 
 def grep_count(folder, expression):
-    return f"{txt_files(folder)} | grep -aoiP '\\b(?:{expression})\\b' | wc -l"
+    # grep fails when it finds nothing; a count of 0 is still a count.
+    return f"{txt_files(folder)} | {{ grep -aoiP '\\b(?:{expression})\\b' || true; }} | wc -l"
 
 
 def peak_rss(cmd):
@@ -249,7 +250,7 @@ def verdict(value, at_least):
 def search_benchmarks():
     log("Concordances")
     cases = [("literal, moderately rare word", ENGLISH, "freedom", False),
-             ("literal, rare word", ENGLISH, "thermonuclear", False),
+             ("literal, rare word", ENGLISH, "tariff", False),
              ("regular expression", ENGLISH, r"\w+ness", True),
              ("literal, frequent word", ENGLISH10, "the", False)]
     for what, folder, q, is_regex in cases:
@@ -280,6 +281,10 @@ def analysis_benchmarks():
     add(f"vocabulary profile ({len(levels)} levels: en-basic, dolch)", corpus_label(ENGLISH10, fig), fig)
 
 
+def import_check(fig):
+    return "" if fig.error else f"{fig.facts.get('docs', '?')} documents, {fig.facts.get('errors', '?')} error lines"
+
+
 def import_benchmarks():
     log("Import")
     folder = bench("import", ENGLISH, runs=3)
@@ -287,18 +292,18 @@ def import_benchmarks():
     text_bytes = folder.facts.get("bytes", 0)
     folder.text_bytes = text_bytes
     add("import_paths, folder", corpus_label(ENGLISH, folder), folder, "cat of the files", cat,
-        f"{folder.facts.get('docs', '?')} documents, {folder.facts.get('errors', '?')} errors" if not folder.error else "")
+        import_check(folder))
     if not QUICK:
         archive = bench("import", ENGLISH_ZIP, runs=3)
         archive.text_bytes = archive.facts.get("bytes", 0)
         unzip, _ = shell(f"unzip -p {ENGLISH_ZIP} > /dev/null", FAST_RUNS)
         add("import_paths, ZIP archive", f"english.zip ({archive.text_bytes / MB:.1f} MB of text)", archive,
             "unzip -p", unzip,
-            f"{archive.facts.get('docs', '?')} documents, {archive.facts.get('errors', '?')} errors" if not archive.error else "")
+            import_check(archive))
     for folder_path in (CHINESE, LATIN):
         fig = bench("import", folder_path, runs=3)
         fig.text_bytes = fig.facts.get("bytes", 0)
-        add("import_paths, folder", corpus_label(folder_path, fig), fig)
+        add("import_paths, folder", corpus_label(folder_path, fig), fig, check=import_check(fig))
 
 
 def cli_benchmarks(tmp):

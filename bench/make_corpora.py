@@ -9,7 +9,7 @@ builder's RECIPE changes or a corpus folder is missing.
   english.zip the same members in one deflated archive
   english10/  the first ~10 MB of the same shuffle, for the analyses whose tables grow with hits
   chinese/    ~20 MB: udhr2's Chinese members and sinica_treebank's raw text in 100-line pieces
-  latin/      ~20 MB: genesis's 8-bit members, bytes untouched (Windows-1252 style)
+  latin/      ~20 MB: genesis's Windows-1252 members (Finnish, French, German), bytes untouched
   levels/     words/en-basic and the dolch lists, extracted as word lists
   reference/  inaugural alone, the reference corpus of keyword comparison
 """
@@ -20,7 +20,7 @@ import shutil
 import sys
 import zipfile
 
-RECIPE = 3  # bump when the output changes, so stale caches are rebuilt
+RECIPE = 4  # bump when the output changes, so stale caches are rebuilt
 SEED = 20240611
 MB = 1_000_000
 
@@ -105,7 +105,9 @@ def build(src, out):
                 for i, piece in enumerate(lines_in_pieces(raw["sinica_treebank/raw"], 100))]
     write_folder(os.path.join(out, "chinese"), shuffled_to(chinese, 20 * MB, SEED + 1), 4)
 
-    eight_bit = ("genesis/finnish.txt", "genesis/french.txt", "genesis/german.txt", "genesis/swedish.txt")
+    # The Swedish member is 8-bit too, but in a DOS code page (0x8F for Å), which the import's
+    # automatic decoding (UTF-8, then Windows-1252) rightly refuses; it would only add error lines.
+    eight_bit = ("genesis/finnish.txt", "genesis/french.txt", "genesis/german.txt")
     latin = members(os.path.join(src, "genesis.zip"), lambda n: n in eight_bit)
     write_folder(os.path.join(out, "latin"), shuffled_to(latin, 20 * MB, SEED + 2), 4)
 

@@ -89,8 +89,9 @@ int measure_analysis(const Options& o, const std::string& action, bool with_cach
 #else
     if (!o.levels.empty()) throw std::runtime_error("This build cannot load vocabulary levels yet.");
 #endif
-    tess::TokenCache cache;  // as the worker holds one for its life
     repeat_timed(o, action, c.text_bytes, [&] {
+        // A fresh cache per run: the first request to a new worker, which has tokenized nothing yet.
+        tess::TokenCache cache;
         auto t = tess::analyze(action, c.docs, refs.docs, cfg, with_cache ? &cache : nullptr);
         return table_facts(t);
     });
