@@ -1,12 +1,11 @@
 #include "user_items.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "casefold.h"
 #include "decode.h"
 #include "errors.h"
+#include "file_read.h"
 #include "utf8.h"
 #include "words.h"
 
@@ -22,11 +21,11 @@ bool ends_line(char32_t c) {
 }
 
 std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Cannot read the file " + path + ".");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error("Cannot read the file " + path + ".");
-    return bytes;
+    try {
+        return read_whole_file(path);
+    } catch (const Error& e) {
+        throw Error(path + ": " + e.what());
+    }
 }
 
 }  // namespace

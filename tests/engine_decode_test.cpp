@@ -4,6 +4,7 @@
 
 #include "engine/decode.h"
 #include "engine/document.h"
+#include "error_message.h"
 
 using namespace tess;
 
@@ -13,16 +14,6 @@ const std::string BOM = "\xEF\xBB\xBF";
 
 std::string undecodable(const std::string& name) {
     return name + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.";
-}
-
-// The message decode fails with, or "" when it succeeds.
-std::string failure_of(const std::string& bytes, const std::string& encoding) {
-    try {
-        decode(bytes, "f.txt", encoding);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 }  // namespace
@@ -77,7 +68,7 @@ TEST(Decode, RejectsWhatTheEncodingDoesNotDefine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding + " / " + c.bytes);
-        EXPECT_EQ(failure_of(c.bytes, c.encoding), undecodable("f.txt"));
+        EXPECT_EQ(testing_support::error_message([&] { decode(c.bytes, "f.txt", c.encoding); }), undecodable("f.txt"));
     }
 }
 

@@ -1,0 +1,168 @@
+#include "options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+#include "engine/words.h"
+
+namespace cli {
+
+namespace {
+
+// Command-line names first, then the engine's own names, which are accepted as they are.
+const std::map<std::string, std::string, std::less<>> ACTION_NAMES = {
+    {"search", "Search"},
+    {"list", "List"},
+    {"collocation", "Collocation"},
+    {"keyword", "Keyword"},
+    {"levels", "Vocabulary Levels"},
+    {"distribution", "Distribution"},
+    {"Search", "Search"},
+    {"List", "List"},
+    {"Collocation", "Collocation"},
+    {"Keyword", "Keyword"},
+    {"Vocabulary Levels", "Vocabulary Levels"},
+    {"Distribution", "Distribution"},
+};
+
+int64_t whole_number(const std::string& option, const std::string& value, int64_t low, int64_t high) {
+    int64_t n = 0;
+    const char* end = value.data() + value.size();
+    auto [p, ec] = std::from_chars(value.data(), end, n);
+    if (value.empty() || ec != std::errc() || p != end || n < low || n > high)
+        throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + value + "'.");
+    return n;
+}
+
+Format format_named(const std::string& value) {
+    if (value == "csv") return Format::csv;
+    if (value == "tsv") return Format::tsv;
+    if (value == "json") return Format::json;
+    throw UsageError("--format takes csv, tsv or json, not '" + value + "'.");
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+    Options o;
+    auto& s = o.settings;
+    using Setter = std::function<void(const std::string&)>;
+    // Options that take a value.
+    const std::map<std::string, Setter, std::less<>> valued = {
+        {"--query", [&](const std::string& v) { s.query = v; }},
+        {"--ngram", [&](const std::string& v) { s.n = whole_number("--ngram", v, 1, 5); }},
+        {"--span", [&](const std::string& v) { s.span = whole_number("--span", v, 1, 100); }},
+        {"--left", [&](const std::string& v) { s.left = whole_number("--left", v, 0, 30); }},
+        {"--right", [&](const std::string& v) { s.right = whole_number("--right", v, 0, 30); }},
+        {"--token-pattern", [&](const std::string& v) { o.token_pattern = v; }},
+        {"--term", [&](const std::string& v) { s.term_tokens = tess::split_at_whitespace(v); }},
+        {"--collocate", [&](const std::string& v) { s.collocate = v; }},
+        {"--items", [&](const std::string& v) { o.item_files.push_back(v); }},
+        {"--filter", [&](const std::string& v) { s.filter = v; }},
+        {"--reference", [&](const std::string& v) { o.reference_paths.push_back(v); }},
+        {"--levels", [&](const std::string& v) { o.level_files.push_back(v); }},
+        {"--subcorpora", [&](const std::string& v) { o.subcorpora = v; }},
+        {"--output", [&](const std::string& v) { o.output = v; }},
+        {"--format", [&](const std::string& v) { o.format = format_named(v); }},
+    };
+    // Switches.
+    const std::map<std::string, std::function<void()>, std::less<>> flags = {
+        {"--regex", [&] { s.regex = true; }},
+        {"--case", [&] { s.case_sensitive = true; }},
+        {"--exclude-items", [&] { s.user_exclude = true; }},
+        {"--exclude-filter", [&] { s.exclude = true; }},
+        {"--help", [&] { o.help = true; }},
+        {"--version", [&] { o.version = true; }},
+    };
+
+    bool options_ended = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_ended || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            if (o.action.empty() && !options_ended) {
+                auto it = ACTION_NAMES.find(arg);
+                if (it == ACTION_NAMES.end()) throw UsageError("unknown action '" + arg + "'.");
+                o.action = it->second;
+            } else {
+                o.paths.push_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            if (o.action.empty()) throw UsageError("an action must come before '--'.");
+            options_ended = true;
+            continue;
+        }
+        // Both "--name value" and "--name=value".
+        const auto eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        if (auto f = flags.find(name); f != flags.end()) {
+            if (eq != std::string::npos) throw UsageError(name + " takes no value.");
+            f->second();
+        } else if (auto v = valued.find(name); v != valued.end()) {
+            if (eq != std::string::npos) {
+                v->second(arg.substr(eq + 1));
+            } else {
+                if (i + 1 >= args.size()) throw UsageError(name + " needs a value.");
+                v->second(args[++i]);
+            }
+        } else {
+            throw UsageError("unknown option '" + name + "'.");
+        }
+    }
+    if (!o.help && !o.version && o.action.empty()) throw UsageError("no action given.");
+    return o;
+}
+
+std::string usage_text() {
+    return R"(Usage: tessarow-cli ACTION [OPTIONS] PATH...
+
+Runs one analysis over the texts in PATH (files, folders and .zip archives) and prints the
+result table, header row first. The table's note goes to standard error.
+
+Actions:
+  search          concordance of --query (or of the items of --items: a batch search)
+  list            N-gram frequency list
+  collocation     collocation statistics around --query
+  keyword         keywords against the --reference corpus
+  levels          vocabulary level profile against the --levels lists
+  distribution    positional distribution of the hits of --query
+The names "Search", "List", "Collocation", "Keyword", "Vocabulary Levels" and "Distribution"
+are accepted too.
+
+Options:
+  --query TEXT           search text; taken literally unless --regex
+  --regex                treat --query as a regular expression
+  --case                 match case-sensitively (default: ignore case)
+  --ngram N              N-gram length, 1 to 5 (default 1)
+  --span N               context width of a concordance line in tokens, 1 to 100 (default 15)
+  --left N               tokens left of a hit for collocates, 0 to 30 (default 5)
+  --right N              tokens right of a hit for collocates, 0 to 30 (default 5)
+  --token-pattern REGEX  token pattern for texts that are neither English nor Chinese
+                         (default: follows the corpus)
+  --term "W1 W2"         match this exact token sequence instead of --query (still required)
+  --collocate WORD       keep only concordance lines with WORD within --left/--right tokens
+  --items FILE           user-defined items, one per line (repeatable)
+  --exclude-items        remove the items from a list instead of keeping only them
+  --filter REGEX         keep only the rows whose tab-joined cells match REGEX
+  --exclude-filter       keep the rows that do not match --filter instead
+  --reference PATH       reference corpus for keyword (repeatable)
+  --levels FILE          vocabulary level list (repeatable)
+  --subcorpora FILE      subcorpus mapping table
+  --output FILE          write the table as a CSV file instead of printing it
+  --format FORMAT        csv (default), tsv or json
+  --help                 show this help
+  --version              show the version
+
+Exit status: 0 on success, 1 when the analysis fails, 2 for a usage error.
+
+Examples:
+  tessarow-cli search --query freedom resources/sample
+  tessarow-cli search --regex --query "free(dom)?" --span 5 --format tsv texts/
+  tessarow-cli search --items words.txt corpus.zip
+)";
+}
+
+}  // namespace cli

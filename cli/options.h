@@ -1,0 +1,41 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+
+namespace cli {
+
+enum class Format { csv, tsv, json };
+
+// A command line that cannot be run as written; the message is one line for the user.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What the command line asks for. `settings` holds the fields the options set directly; the
+// fields that depend on the imported corpus are filled in later.
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::string action;  // the engine's action name, e.g. "Vocabulary Levels"
+    std::vector<std::string> paths;
+    tess::AnalysisSettings settings;
+    std::optional<std::string> token_pattern;
+    std::vector<std::string> item_files;
+    std::vector<std::string> reference_paths;
+    std::vector<std::string> level_files;
+    std::optional<std::string> subcorpora;
+    std::optional<std::string> output;
+    Format format = Format::csv;
+};
+
+// Parses the arguments after the program name. Throws UsageError.
+Options parse_options(const std::vector<std::string>& args);
+
+// The text that --help prints.
+std::string usage_text();
+
+}  // namespace cli

@@ -1,0 +1,32 @@
+#include "request.h"
+
+#include "engine/tokenize.h"
+
+namespace cli {
+
+tess::AnalysisSettings request_settings(const Options& o, const tess::Docs& docs,
+                                        const std::vector<std::string>& user_items) {
+    tess::AnalysisSettings cfg = o.settings;
+    cfg.query = o.settings.query.value_or("");
+    cfg.regex = o.settings.regex.value_or(false);  // literal unless asked, as the window's box starts
+    cfg.case_sensitive = o.settings.case_sensitive.value_or(false);
+    cfg.token_mode = "Custom Regex";
+    if (o.token_pattern) {
+        cfg.token_pattern = *o.token_pattern;
+        cfg.auto_pattern = false;
+    } else {
+        cfg.token_pattern = tess::default_token_pattern(docs);
+        cfg.auto_pattern = true;
+    }
+    cfg.mode = "Word";
+    cfg.n = o.settings.n.value_or(1);
+    cfg.span = o.settings.span.value_or(15);
+    cfg.left = o.settings.left.value_or(5);
+    cfg.right = o.settings.right.value_or(5);
+    cfg.levels = std::vector<tess::VocabularyLevel>{};
+    cfg.user_items = user_items;
+    cfg.user_exclude = o.settings.user_exclude.value_or(false);
+    return cfg;
+}
+
+}  // namespace cli

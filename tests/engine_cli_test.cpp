@@ -1,0 +1,236 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <string>
+#include <vector>
+
+#include "engine/import.h"
+#include "test_support.h"
+
+using testing::HasSubstr;
+using testing_support::TempDir;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built tessarow-cli with `args` directly (no shell), standard input empty.
+Run cli(const std::vector<std::string>& args) {
+    TempDir dir;
+    const auto out_path = dir.path() / "out";
+    const auto err_path = dir.path() / "err";
+    std::vector<std::string> argv_storage = {TESSAROW_CLI};
+    argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Run r;
+    int wstatus = 0;
+    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    r.out = testing_support::read_file(out_path);
+    r.err = testing_support::read_file(err_path);
+    return r;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Counts what PCRE2 itself finds, without the engine: successive caseless Unicode matches.
+size_t pcre2_count(const std::string& pattern, const std::string& subject) {
+    const std::string full = "(*UTF)(*UCP)" + pattern;
+    int code_error = 0;
+    PCRE2_SIZE offset_error = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(), PCRE2_CASELESS,
+                                     &code_error, &offset_error, nullptr);
+    if (!code) return static_cast<size_t>(-1);
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    size_t count = 0;
+    PCRE2_SIZE at = 0;
+    while (at <= subject.size() &&
+           pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), at, 0, data, nullptr) > 0) {
+        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+        ++count;
+        at = ov[1] > ov[0] ? ov[1] : ov[1] + 1;
+    }
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+    return count;
+}
+
+const char* const HINT = "Try 'tessarow-cli --help'.";
+
+}  // namespace
+
+TEST(Cli, HelpAndVersion) {
+    auto version = cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tessarow-cli 2.1.2.0\n");
+    auto help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("tessarow-cli ACTION [OPTIONS] PATH..."));
+    EXPECT_THAT(help.out, HasSubstr("--token-pattern"));
+}
+
+TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
+    TempDir dir;
+    const std::string text = dir.write("a.txt", "free").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate", text},
+        {"search", "--query"},
+        {"search", "--query", "free", "--span", "0", text},
+        {"search", "--query", "free", "--span", "101", text},
+        {"search", "--query", "free", "--span", "1.5", text},
+        {"search", "--query", "free", "--ngram", "6", text},
+        {"search", "--query", "free", "--left", "-1", text},
+        {"search", "--query", "free", "--right", "31", text},
+        {"search", "--query", "free", "--left", "", text},
+        {"search", "--query", "free", "--format", "xml", text},
+        {"search", "--query", "free", "--frobnicate", text},
+        {"search", "--regex=yes", "--query", "free", text},
+    };
+    for (const auto& args : cases) {
+        auto r = cli(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_THAT(r.err, HasSubstr(HINT)) << shown;
+        EXPECT_EQ(lines_of(r.err).size(), 2u) << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+}
+
+TEST(Cli, FailuresExitWithOneAndTheMessage) {
+    TempDir dir;
+    const std::string text = dir.write("a.txt", "free state").string();
+    const std::string missing = (dir.path() / "missing.txt").string();
+    const std::string blank = dir.write("blank.txt", "  \n\t\n").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"search", "--query", "free"}, "Import and select a working corpus first."},
+        {{"search", text}, "Enter a search query."},
+        {{"search", "--query", "(", "--regex", text}, ""},
+        {{"list", text}, "The List analysis is not available in this build."},
+        {{"Vocabulary Levels", text}, "The Vocabulary Levels analysis is not available in this build."},
+        {{"search", "--query", "free", "--levels", text, text}, "The --levels option is not available in this build."},
+        {{"search", "--query", "free", "--output", "x.csv", text}, "The --output option is not available in this build."},
+        {{"search", "--query", "free", "--items", blank, text}, "The selected lists contain no items."},
+        {{"search", "--query", "free", "--items", missing, text}, missing},
+        {{"search", "--query", "free", "--items", dir.path().string(), text}, dir.path().string() + ": "},
+        {{"search", "--query", "free", missing}, "Import and select a working corpus first."},
+    };
+    for (const auto& c : cases) {
+        auto r = cli(c.args);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_THAT(r.err, testing::Not(HasSubstr(HINT)));
+    }
+}
+
+TEST(Cli, CsvIsTheExportFormWithoutByteOrderMark) {
+    TempDir dir;
+    dir.write("corpus/sub/quotes.txt", "He said \"free\", then: free\r\nend");
+    auto r = cli({"search", "--query", "free", (dir.path() / "corpus").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
+              "1,\"He said \"\"\",free,\"\"\", then: free\r end\",sub,quotes.txt\r\n"
+              "2,\"He said \"\"free\"\", then: \",free,\"\r end\",sub,quotes.txt\r\n");
+    EXPECT_EQ(r.err, "Span is measured in tokens. Double-click a row for the original context.\n");
+}
+
+TEST(Cli, TsvAndJsonCarryTheSameTable) {
+    TempDir dir;
+    dir.write("corpus/one.txt", "a cat\tsat\nthere, \"cat\"");
+    const std::string folder = (dir.path() / "corpus").string();
+    auto tsv = cli({"search", "--query", "CAT", "--span", "1", "--format", "tsv", folder});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(tsv.out,
+              "Rank\tLeft Context\tSearch Term\tRight Context\tSubcorpus\tFile\n"
+              "1\ta \tcat\t sat\tcorpus\tone.txt\n"
+              "2\tthere, \"\tcat\t\"\tcorpus\tone.txt\n");
+
+    auto json = cli({"search", "--query", "CAT", "--span", "1", "--format", "json", folder});
+    ASSERT_EQ(json.status, 0) << json.err;
+    QJsonParseError error;
+    auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    auto object = doc.object();
+    EXPECT_EQ(object["headers"].toArray().first().toString(), "Rank");
+    auto rows = object["rows"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].toArray()[0].isDouble());
+    EXPECT_EQ(rows[0].toArray()[0].toInt(), 1);
+    EXPECT_EQ(rows[0].toArray()[1].toString(), "a ");
+    EXPECT_EQ(rows[1].toArray()[1].toString(), "there, \"");
+    EXPECT_EQ(rows[0].toArray()[3].toString(), "\tsat");
+    EXPECT_EQ(object["note"].toString(), "Span is measured in tokens. Double-click a row for the original context.");
+}
+
+TEST(Cli, ItemListsRunABatchSearch) {
+    TempDir dir;
+    const std::string text = dir.write("t.txt", "b A a\nfree  state").string();
+    const std::string items = dir.write("items.txt", "  b \r\n\r\nfree \t state\nA\nb\n").string();
+    auto r = cli({"search", "--format", "tsv", "--items", items, text});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    EXPECT_THAT(lines[1], testing::StartsWith("3\t"));
+    EXPECT_THAT(lines[2], testing::StartsWith("4\t"));
+    EXPECT_THAT(lines[3], testing::StartsWith("1\t"));
+    EXPECT_THAT(lines[4], testing::StartsWith("2\tb A a \tfree  state\t"));
+    EXPECT_THAT(r.err, HasSubstr("Batch search; terms sorted alphabetically."));
+}
+
+TEST(Cli, LiteralSearchFindsWhatTheExpressionLibraryFinds) {
+    REQUIRE_CORPUS(zip, "state_union.zip");
+    const auto imported = tess::import_paths({zip.string()});
+    ASSERT_FALSE(imported.documents.empty());
+    for (const std::string word : {"freedom", "liberty"}) {
+        size_t expected = 0;
+        for (const auto& d : imported.documents) expected += pcre2_count("\\b(?:" + word + ")\\b", d->text);
+        ASSERT_GT(expected, 0u);
+        auto r = cli({"search", "--query", word, "--format", "tsv", zip.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines_of(r.out).size(), expected + 1) << word;
+    }
+}
