@@ -5,11 +5,15 @@
 #include <set>
 
 #include "casefold.h"
+#include "collocation.h"
 #include "concordance.h"
 #include "concordance_lines.h"
+#include "distribution.h"
 #include "errors.h"
 #include "expression.h"
 #include "format.h"
+#include "keywords.h"
+#include "wordlist.h"
 #include "words.h"
 
 namespace tess {
@@ -89,19 +93,21 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
                   std::move(contexts));
 }
 
-[[noreturn]] void not_available(std::string_view action) {
-    throw Error("The " + std::string(action) + " analysis is not available in this build.");
-}
-
-ResultTable run_analysis(std::string_view action, const Docs& docs, [[maybe_unused]] const Docs& refs,
-                         const AnalysisSettings& cfg, TokenCache* cache) {
+ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
+                         TokenCache* cache) {
     if (std::find(ACTIONS.begin(), ACTIONS.end(), action) == ACTIONS.end())
         throw Error("\"" + std::string(action) + "\" is not an analysis this program knows.");
+    if (action == "List") {
+        ListCache fresh;
+        return fast_list(docs, cfg, fresh);
+    }
     if (action == "Search" && !cfg.has_term_tokens()) return search_with_prefilter(docs, cfg, cache);
-    // The other analyses take their place here as they arrive.
-    if (action != "Search") not_available(action);
     const Prepared prepared = prepare(docs, cfg, cache);
-    return concordance(prepared, cfg);
+    if (action == "Search") return concordance(prepared, cfg);
+    if (action == "Keyword") return keywords(prepared, refs, cfg);
+    if (action == "Collocation") return collocations(prepared, cfg);
+    if (action == "Distribution") return distribution(prepared, cfg);
+    throw Error("The Vocabulary Levels analysis is not available in this build.");
 }
 
 }  // namespace

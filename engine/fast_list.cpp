@@ -1,7 +1,7 @@
 #include <set>
 
 #include "errors.h"
-#include "user_items.h"
+#include "item_text.h"
 #include "wordlist.h"
 
 namespace tess {

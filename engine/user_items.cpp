@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "casefold.h"
 #include "decode.h"
 #include "errors.h"
 #include "file_read.h"
@@ -59,36 +58,6 @@ std::vector<std::string> load_user_items(const std::vector<std::string>& paths) 
     }
     if (items.empty()) throw Error("The selected lists contain no items.");
     return items;
-}
-
-std::vector<std::string_view> item_words(std::string_view item) {
-    std::vector<std::string_view> words;
-    const char* begin = item.data();
-    const char* end = begin + item.size();
-    const char* word = nullptr;
-    for (const char* p = begin; p < end;) {
-        const char* here = p;
-        bool space = utf8::is_whitespace(utf8::next(p, end));
-        if (space && word) {
-            words.emplace_back(word, static_cast<size_t>(here - word));
-            word = nullptr;
-        } else if (!space && !word) {
-            word = here;
-        }
-    }
-    if (word) words.emplace_back(word, static_cast<size_t>(end - word));
-    return words;
-}
-
-size_t word_count(std::string_view text) { return item_words(text).size(); }
-
-std::string item_text(std::string_view item, bool case_sensitive) {
-    std::string joined;
-    for (auto w : item_words(item)) {
-        if (!joined.empty()) joined += ' ';
-        joined += w;
-    }
-    return normalized(joined, case_sensitive);
 }
 
 }  // namespace tess

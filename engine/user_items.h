@@ -14,11 +14,4 @@ std::vector<std::string> user_items_from_text(std::string_view text);
 // cannot be read or decoded, and "The selected lists contain no items." when none remains.
 std::vector<std::string> load_user_items(const std::vector<std::string>& paths);
 
-// The words of a user item or term: its runs of non-whitespace characters.
-std::vector<std::string_view> item_words(std::string_view item);
-size_t word_count(std::string_view text);
-// The text under which an item is compared with N-gram texts: its words joined by single spaces,
-// case-folded unless matching respects case.
-std::string item_text(std::string_view item, bool case_sensitive);
-
 }  // namespace tess

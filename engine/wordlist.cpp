@@ -7,7 +7,7 @@
 
 #include "format.h"
 #include "term_index.h"
-#include "user_items.h"
+#include "item_text.h"
 
 namespace tess {
 

@@ -1,0 +1,46 @@
+#pragma once
+// Small builders shared by the analysis tests: documents, prepared corpora, settings and members
+// of the shared corpus archives.
+#include <zip.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/decode.h"
+#include "engine/document.h"
+#include "engine/settings.h"
+#include "engine/tokenize.h"
+
+namespace testing_support {
+
+inline tess::Prepared prepared_of(const tess::Docs& docs, const tess::AnalysisSettings& cfg = {}) {
+    return tess::prepare(docs, cfg);
+}
+
+inline tess::AnalysisSettings with_query(std::string query, int64_t left = 5, int64_t right = 5) {
+    tess::AnalysisSettings cfg;
+    cfg.query = std::move(query);
+    cfg.left = left;
+    cfg.right = right;
+    return cfg;
+}
+
+// The decoded text of one archive member, read whole; empty when the archive or member is absent.
+inline std::string zip_member_text(const std::string& archive, const std::string& member) {
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+    if (!z) return {};
+    std::string bytes;
+    zip_stat_t st;
+    if (zip_stat(z, member.c_str(), 0, &st) == 0) {
+        bytes.resize(st.size);
+        if (zip_file_t* f = zip_fopen(z, member.c_str(), 0)) {
+            zip_fread(f, bytes.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return bytes.empty() ? bytes : tess::decode(bytes, member);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "analysis_fixtures.h"
+#include "engine/casefold.h"
+#include "engine/errors.h"
+#include "engine/fast_count.h"
+#include "engine/import.h"
+#include "engine/list_cache.h"
+#include "engine/ngrams.h"
+#include "engine/wordlist.h"
+#include "error_message.h"
+#include "test_support.h"
+
+using namespace tess;
+using testing_support::error_message;
+
+namespace {
+
+AnalysisSettings list_settings(int64_t n, bool case_sensitive = false) {
+    AnalysisSettings cfg;
+    cfg.n = n;
+    cfg.case_sensitive = case_sensitive;
+    return cfg;
+}
+
+// A count table as (term, count) pairs in first-counted order.
+using Entries = std::vector<std::pair<std::string, int64_t>>;
+
+Entries entries(const CountTable& t) {
+    Entries out;
+    for (size_t i = 0; i < t.size(); ++i) out.emplace_back(std::string(t.term(i)), t.count_at(i));
+    return out;
+}
+
+// The unigram counts of a document built independently of the list code: the tokenizer's own
+// token records, each valued by token_value, counted in first-seen order.
+Entries reference_unigrams(const Document& d, const AnalysisSettings& cfg) {
+    Entries out;
+    std::unordered_map<std::string, size_t> at;
+    for (const Token& t : _tokenize_pattern(d.text, document_pattern(d, cfg))) {
+        std::string v = token_value(t, d.text, cfg);
+        auto [it, fresh] = at.emplace(v, out.size());
+        if (fresh) out.emplace_back(v, 0);
+        ++out[it->second].second;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Ngrams, WindowsStopAtBreaksFromTokensAndFromText) {
+    struct Case {
+        const char* text;
+        int64_t n;
+        bool case_sensitive;
+        std::vector<std::string> expected;
+        const char* token_pattern = "";
+    };
+    const Case cases[] = {
+        // The full stop breaks the window, so "cat the" never forms.
+        {"The cat. The cat", 2, false, {"the cat", "the cat"}},
+        {"The cat. The cat", 2, true, {"The cat", "The cat"}},
+        {"a b\nc d", 2, false, {"a b", "c d"}},
+        {"a b\tc  d", 2, false, {"a b", "b c", "c d"}},
+        {"a b c, d e f g", 3, false, {"a b c", "d e f", "e f g"}},
+        // Breaks do nothing to unigrams.
+        {"a, b. c", 1, false, {"a", "b", "c"}},
+        // N larger than any run yields nothing, without reserving anything for N.
+        {"a b c", 1000000, false, {}},
+        // Full case folding, not just ASCII (a text classed Other takes the custom pattern).
+        {"Straße STRASSE", 1, false, {"strasse", "strasse"}, "\\p{L}+"},
+    };
+    for (const auto& c : cases) {
+        auto d = make_document("t", "", c.text);
+        AnalysisSettings cfg = list_settings(c.n, c.case_sensitive);
+        cfg.token_pattern = c.token_pattern;
+        TokenVector tokens = _tokenize_pattern(d->text, document_pattern(*d, cfg));
+        EXPECT_EQ(ngrams(tokens, d->text, cfg), c.expected) << c.text;
+        EXPECT_EQ(document_ngrams(*d, cfg), c.expected) << c.text;
+    }
+}
+
+TEST(Ngrams, RefusesOtherRepresentationsAndLengthsBelowOne) {
+    auto d = make_document("t", "", "a b");
+    AnalysisSettings cfg = list_settings(1);
+    cfg.mode = "Lemma";
+    TokenVector tokens = _tokenize_pattern(d->text, ENGLISH_PATTERN);
+    EXPECT_EQ(error_message([&] { ngrams(tokens, d->text, cfg); }), "Only word representations are supported.");
+    // The list itself does not read the representation.
+    ListCache cache;
+    EXPECT_EQ(fast_list({d}, cfg, cache).rows.size(), 2u);
+    EXPECT_EQ(error_message([&] { document_ngrams(*d, list_settings(0)); }), "The N-gram length must be at least 1.");
+}
+
+TEST(WordList, TableCountsRatesFilesAndSubcorpusColumns) {
+    // "the": 2 in B; "cat": 1 in B and 1 in A; 7 N-grams in all.
+    Docs docs{make_document("one.txt", "B", "the cat sat. The dog"), make_document("two.txt", "A", "a cat"),
+              make_document("empty.txt", "C", "...")};
+    ListCache cache;
+    ResultTable t = fast_list(docs, list_settings(1), cache);
+    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Term", "Frequency", "Per Million Frequency", "Files",
+                                                   "A", "B", "C"}));
+    // 2 / 7 * 1e6 = 285714.2857... and 1 / 7 * 1e6 = 142857.1428...; equal counts keep first-counted order.
+    const std::vector<Row> expected{
+        {int64_t{1}, std::string("the"), int64_t{2}, 285714.286, int64_t{1}, int64_t{0}, int64_t{2}, int64_t{0}},
+        {int64_t{2}, std::string("cat"), int64_t{2}, 285714.286, int64_t{2}, int64_t{1}, int64_t{1}, int64_t{0}},
+        {int64_t{3}, std::string("sat"), int64_t{1}, 142857.143, int64_t{1}, int64_t{0}, int64_t{1}, int64_t{0}},
+        {int64_t{4}, std::string("dog"), int64_t{1}, 142857.143, int64_t{1}, int64_t{0}, int64_t{1}, int64_t{0}},
+        {int64_t{5}, std::string("a"), int64_t{1}, 142857.143, int64_t{1}, int64_t{1}, int64_t{0}, int64_t{0}},
+    };
+    EXPECT_EQ(t.rows, expected);
+    EXPECT_EQ(t.note,
+              "1-gram; 7 N-grams, 5 types. N-grams do not span punctuation marks or line breaks and stay within files.");
+}
+
+TEST(WordList, UserItemsIncludeEveryItemAndExcludeKeepsTheTotal) {
+    Docs docs{make_document("one.txt", "", "I like green tea. Green tea and a cat"), make_document("two.txt", "", "cat")};
+    AnalysisSettings cfg = list_settings(1);
+    cfg.user_items = std::vector<std::string>{"Nowhere", "green tea", "cat", "CAT"};
+    ListCache cache;
+    ResultTable t = fast_list(docs, cfg, cache);
+    // Unigram total 10 (9 + 1); "green tea" counts as a bigram (2, in one file) but stays out of
+    // the total. Equal frequencies fall back to code-point order.
+    const std::vector<Row> expected{
+        {int64_t{1}, std::string("cat"), int64_t{2}, 200000.0, int64_t{2}, int64_t{2}},
+        {int64_t{2}, std::string("green tea"), int64_t{2}, 200000.0, int64_t{1}, int64_t{2}},
+        {int64_t{3}, std::string("nowhere"), int64_t{0}, 0.0, int64_t{0}, int64_t{0}},
+    };
+    EXPECT_EQ(t.rows, expected);
+    // Seven distinct unigrams plus the bigram item that occurs.
+    EXPECT_EQ(t.note.substr(0, 32), "1-gram; 10 N-grams, 8 types. N-g");
+
+    cfg.user_items = std::vector<std::string>{"The", "cat"};
+    cfg.user_exclude = true;
+    Docs three{make_document("x.txt", "", "the cat the end")};
+    t = fast_list(three, cfg, cache);
+    // The excluded terms still count in the total of 4.
+    const std::vector<Row> kept{{int64_t{1}, std::string("end"), int64_t{1}, 250000.0, int64_t{1}, int64_t{1}}};
+    EXPECT_EQ(t.rows, kept);
+}
+
+TEST(WordList, NoNgramsGivesAnEmptyTableButIncludedItemsStayListed) {
+    Docs docs{make_document("x.txt", "g", "a b")};
+    ListCache cache;
+    ResultTable t = fast_list(docs, list_settings(3), cache);
+    EXPECT_TRUE(t.rows.empty());
+    EXPECT_EQ(t.headers.back(), "g");
+    EXPECT_EQ(t.note.substr(0, 29), "3-gram; 0 N-grams, 0 types. N");
+
+    AnalysisSettings cfg = list_settings(3);
+    cfg.user_items = std::vector<std::string>{"a b"};
+    t = fast_list(docs, cfg, cache);
+    // The item occurs as a bigram, but with no trigram at all the rate is the integer 0.
+    const std::vector<Row> expected{{int64_t{1}, std::string("a b"), int64_t{1}, int64_t{0}, int64_t{1}, int64_t{1}}};
+    EXPECT_EQ(t.rows, expected);
+}
+
+TEST(FastPath, EqualsTokenByTokenCountingOverRealCorpora) {
+    REQUIRE_CORPUS(inaugural, "inaugural.zip");
+    REQUIRE_CORPUS(state_union, "state_union.zip");
+    REQUIRE_CORPUS(genesis, "genesis.zip");
+    REQUIRE_CORPUS(udhr2, "udhr2.zip");
+    REQUIRE_CORPUS(sinica, "sinica_treebank.zip");
+    ImportResult imported = import_paths({inaugural.string(), state_union.string(), genesis.string()});
+    Docs docs = imported.documents;
+    ASSERT_GT(docs.size(), 100u);
+    // Whole texts several chunks long, ASCII and not, under both built-in patterns.
+    std::string all_inaugural, all_genesis;
+    for (const auto& d : docs) {
+        if (d->source.find("inaugural") != std::string::npos) all_inaugural += d->text + "\n";
+        if (d->source.find("genesis") != std::string::npos) all_genesis += d->text + "\n";
+    }
+    docs.push_back(make_document("inaugural", "", all_inaugural));
+    docs.push_back(make_document("genesis", "", all_genesis));
+    docs.push_back(make_document("cmn_hans", "", testing_support::zip_member_text(udhr2.string(), "udhr2/cmn_hans.txt")));
+    docs.push_back(make_document("sinica", "", testing_support::zip_member_text(sinica.string(), "sinica_treebank/raw")));
+    ASSERT_EQ(docs.back()->language(), "Chinese");
+    ASSERT_GT(docs.back()->length(), LIST_CHUNK);
+    ASSERT_FALSE(docs[docs.size() - 3]->is_ascii());
+    for (bool case_sensitive : {false, true}) {
+        AnalysisSettings cfg = list_settings(1, case_sensitive);
+        for (const auto& d : docs) {
+            const std::string pattern = document_pattern(*d, cfg);
+            ASSERT_TRUE(pattern == ENGLISH_PATTERN || pattern == CHINESE_PATTERN);
+            CountTable fast = count_builtin_unigrams(*d, pattern == CHINESE_PATTERN, case_sensitive, {});
+            ASSERT_EQ(entries(fast), reference_unigrams(*d, cfg)) << d->name << " case " << case_sensitive;
+        }
+    }
+}
+
+TEST(FastPath, TokenStraddlingAChunkBoundaryCountsOnceWhole) {
+    struct Case {
+        std::string filler;  // one code point per repetition before the straddling token
+        std::string token;
+    };
+    const Case cases[] = {
+        {" ", "Straddling"},
+        {"\xC3\xA9", "Straddling"},             // é: two bytes per code point before the token
+        {"\xE3\x80\x82", "\xE8\xAF\xAD\xE6\x96\x99\xEF\xBC\xA1"},  // 。 then 语料Ａ under the Chinese pattern
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (int64_t i = 0; i < LIST_CHUNK - 3; ++i) text += c.filler;
+        text += " " + c.token + " tail";
+        auto d = make_document("long", "", text);
+        AnalysisSettings cfg = list_settings(1);
+        const bool chinese = d->language() == "Chinese";
+        for (bool case_sensitive : {false, true}) {
+            cfg.case_sensitive = case_sensitive;
+            CountTable fast = count_builtin_unigrams(*d, chinese, case_sensitive, {});
+            EXPECT_EQ(entries(fast), reference_unigrams(*d, cfg)) << c.token;
+            EXPECT_EQ(fast.count(normalized(c.token, case_sensitive)), 1) << c.token;
+        }
+    }
+}
+
+TEST(Cancellation, FastPathStopsWithinOneChunk) {
+    std::string text;
+    while (static_cast<int64_t>(text.size()) < 3 * LIST_CHUNK) text += "word ";
+    auto d = make_document("long", "", text);
+    // The first test passes; the stop request then comes true and must be seen at the next chunk.
+    int calls = 0;
+    CancelTest cancelled = [&] { return ++calls > 1; };
+    EXPECT_EQ(error_message([&] { count_builtin_unigrams(*d, false, false, cancelled); }), "Returned to previous step");
+    EXPECT_EQ(calls, 2);
+    EXPECT_THROW(count_builtin_unigrams(*d, false, false, [] { return true; }), Cancelled);
+}
+
+TEST(Cancellation, SlowPathStopsWithin4096Ngrams) {
+    auto bigrams_text = [](int words) {
+        std::string t;
+        for (int i = 0; i < words; ++i) t += "w" + std::to_string(i % 7) + " ";
+        return t;
+    };
+    AnalysisSettings cfg = list_settings(2);
+    struct Case {
+        int words;
+        bool stops;
+    };
+    // Asked before the N-grams at positions 0, 4096, ...: with 4,096 bigrams it is asked once.
+    for (const Case c : {Case{4097, false}, Case{4098, true}}) {
+        auto d = make_document("t", "", bigrams_text(c.words));
+        int calls = 0;
+        CancelTest stop_after_first = [&] { return ++calls > 1; };
+        std::string message = error_message([&] { count_document(*d, cfg, stop_after_first); });
+        EXPECT_EQ(message, c.stops ? "Returned to previous step" : "") << c.words;
+    }
+}
+
+TEST(Cancellation, StoppedListKeepsTheRememberedList) {
+    Docs first{make_document("a.txt", "", "alpha beta")};
+    Docs second{make_document("b.txt", "", "gamma")};
+    ListCache cache;
+    ResultTable remembered = fast_list(first, list_settings(1), cache);
+    int calls = 0;
+    EXPECT_THROW(fast_list(second, list_settings(1), cache, [&] { return ++calls > 1; }), Cancelled);
+    ASSERT_NE(cache.recall(list_key(first, list_settings(1))), nullptr);
+    EXPECT_EQ(cache.recall(list_key(first, list_settings(1)))->rows, remembered.rows);
+    // Without any stop the new list is made and remembered in place of the old one.
+    fast_list(second, list_settings(1), cache);
+    EXPECT_EQ(cache.recall(list_key(first, list_settings(1))), nullptr);
+}
+
+TEST(ListCacheBounds, EvictsLeastRecentlyUsedByTypesAndSkipsOversizedTables) {
+    auto words = [](int n, char prefix) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += std::string(1, prefix) + std::to_string(i) + " ";
+        return t;
+    };
+    auto a = make_document("a", "", words(6, 'a'));
+    auto b = make_document("b", "", words(4, 'b'));
+    auto c = make_document("c", "", words(3, 'c'));
+    auto big = make_document("big", "", words(11, 'x'));
+    ListCache cache(10);
+    AnalysisSettings cfg = list_settings(1);
+    cache.get(a, cfg);
+    cache.get(b, cfg);
+    EXPECT_EQ(cache.size(), 10);
+    cache.get(c, cfg);
+    EXPECT_EQ(cache.size(), 7);
+    EXPECT_FALSE(cache.contains(*a, ENGLISH_PATTERN, 1, false));
+    EXPECT_TRUE(cache.contains(*b, ENGLISH_PATTERN, 1, false));
+    cache.get(b, cfg);
+    EXPECT_EQ(cache.get(big, cfg)->size(), 11u);
+    EXPECT_EQ(cache.size(), 7);
+    EXPECT_TRUE(cache.contains(*b, ENGLISH_PATTERN, 1, false));
+    EXPECT_TRUE(cache.contains(*c, ENGLISH_PATTERN, 1, false));
+    EXPECT_FALSE(cache.contains(*big, ENGLISH_PATTERN, 1, false));
+    // A document too large for the cache is still listed in full.
+    ResultTable t = fast_list({big}, cfg, cache);
+    EXPECT_EQ(t.rows.size(), 11u);
+    EXPECT_EQ(cache.size(), 7);
+    // The key holds N and case: another N is another entry; two equal texts are two documents.
+    auto b_again = make_document("b", "", b->text);
+    cache.get(b_again, cfg);
+    EXPECT_TRUE(cache.contains(*b_again, ENGLISH_PATTERN, 1, false));
+    EXPECT_FALSE(cache.contains(*b, ENGLISH_PATTERN, 2, false));
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0);
+    EXPECT_EQ(cache.entry_count(), 0u);
+    EXPECT_EQ(cache.recall(list_key({big}, cfg)), nullptr);
+}
+
+TEST(ListCacheMemo, IdenticalRequestIsAnsweredAndALabelChangeRecomputesFromCachedCounts) {
+    auto d = make_document("a.txt", "first", "one two two");
+    ListCache cache;
+    AnalysisSettings cfg = list_settings(1);
+    ResultTable t = fast_list({d}, cfg, cache);
+    // A repeat asks whether to stop only on entry, then answers from the memo.
+    int calls = 0;
+    ResultTable again = fast_list({d}, cfg, cache, [&] { return ++calls > 1; });
+    EXPECT_EQ(again.rows, t.rows);
+    EXPECT_EQ(calls, 1);
+    d->group = "second";
+    const int64_t size = cache.size();
+    ResultTable relabelled = fast_list({d}, cfg, cache);
+    EXPECT_EQ(relabelled.headers.back(), "second");
+    EXPECT_EQ(cache.size(), size);
+    EXPECT_EQ(cache.entry_count(), 1u);
+}
