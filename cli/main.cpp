@@ -5,8 +5,10 @@
 
 #include "engine/analyze.h"
 #include "engine/errors.h"
-#include "engine/import.h"
+#include "engine/export.h"
+#include "engine/levels.h"
 #include "engine/user_items.h"
+#include "corpora.h"
 #include "options.h"
 #include "request.h"
 #include "table_output.h"
@@ -21,34 +23,21 @@ int usage_error(const std::string& message) {
     return EXIT_USAGE;
 }
 
-// Options whose engine parts this build does not have yet.
-void refuse_missing_parts(const cli::Options& o) {
-    auto refuse = [](const char* option) {
-        throw tess::Error(std::string("The ") + option + " option is not available in this build.");
-    };
-    if (!o.level_files.empty()) refuse("--levels");
-    if (o.subcorpora) refuse("--subcorpora");
-    if (o.output) refuse("--output");
-}
-
-// Imports the paths; a file that fails is reported on its own line and the run goes on.
-tess::Docs import(const std::vector<std::string>& paths) {
-    if (paths.empty()) return {};
-    tess::ImportResult imported = tess::import_paths(paths, "Auto");
-    for (const auto& line : imported.errors) std::cerr << line << '\n';
-    return imported.documents;
-}
-
 int run(const cli::Options& o) {
-    refuse_missing_parts(o);
+    // The small inputs are read first, so that a mistake in one of them stops the run before a long import.
     std::vector<std::string> items;
     if (!o.item_files.empty()) items = tess::load_user_items(o.item_files);
-    const tess::Docs docs = import(o.paths);
-    const tess::Docs refs = import(o.reference_paths);
-    const tess::AnalysisSettings cfg = cli::request_settings(o, docs, items);
-    const tess::ResultTable table = tess::analyze(o.action, docs, refs, cfg);
-    cli::write_table(std::cout, table, o.format);
-    std::cout.flush();
+    std::vector<tess::VocabularyLevel> levels = tess::load_levels(o.level_files);
+    const cli::Corpora corpora = cli::load_corpora(o);
+    tess::AnalysisSettings cfg = cli::request_settings(o, corpora.docs, items);
+    cfg.levels = std::move(levels);
+    const tess::ResultTable table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
+    if (o.output) {
+        tess::export_csv(*o.output, table.headers, table.rows);
+    } else {
+        cli::write_table(std::cout, table, o.format);
+        std::cout.flush();
+    }
     if (!table.note.empty()) std::cerr << table.note << '\n';
     return std::cout ? 0 : EXIT_FAILED;
 }

@@ -65,6 +65,8 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--levels", [&](const std::string& v) { o.level_files.push_back(v); }},
         {"--subcorpora", [&](const std::string& v) { o.subcorpora = v; }},
         {"--output", [&](const std::string& v) { o.output = v; }},
+        {"--project", [&](const std::string& v) { o.project = v; }},
+        {"--save-project", [&](const std::string& v) { o.save_project = v; }},
         {"--format", [&](const std::string& v) { o.format = format_named(v); }},
     };
     // Switches.
@@ -113,11 +115,13 @@ Options parse_options(const std::vector<std::string>& args) {
         }
     }
     if (!o.help && !o.version && o.action.empty()) throw UsageError("no action given.");
+    if (o.project && !o.paths.empty()) throw UsageError("--project takes the place of PATH; give one or the other.");
     return o;
 }
 
 std::string usage_text() {
     return R"(Usage: tessarow-cli ACTION [OPTIONS] PATH...
+       tessarow-cli ACTION [OPTIONS] --project FILE
 
 Runs one analysis over the texts in PATH (files, folders and .zip archives) and prints the
 result table, header row first. The table's note goes to standard error.
@@ -150,8 +154,13 @@ Options:
   --exclude-filter       keep the rows that do not match --filter instead
   --reference PATH       reference corpus for keyword (repeatable)
   --levels FILE          vocabulary level list (repeatable)
-  --subcorpora FILE      subcorpus mapping table
-  --output FILE          write the table as a CSV file instead of printing it
+  --subcorpora FILE      subcorpus mapping table: regroups the texts before the analysis
+  --output FILE          write the table as a CSV file (with byte-order mark) instead of
+                         printing it; --format does not apply
+  --project FILE         open a corpus project instead of PATHs; its reference corpus
+                         serves keyword (--reference adds more)
+  --save-project FILE    save the working and reference corpora (after --subcorpora) as a
+                         corpus project before the analysis
   --format FORMAT        csv (default), tsv or json
   --help                 show this help
   --version              show the version
@@ -162,6 +171,9 @@ Examples:
   tessarow-cli search --query freedom resources/sample
   tessarow-cli search --regex --query "free(dom)?" --span 5 --format tsv texts/
   tessarow-cli search --items words.txt corpus.zip
+  tessarow-cli levels --levels A1.csv --levels A2.xlsx --output profile.csv essays/
+  tessarow-cli keyword --reference ref.zip --save-project work.json corpus.zip
+  tessarow-cli keyword --project work.json --subcorpora groups.txt
 )";
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/export.h"
 #include "engine/format.h"
 
 namespace cli {
@@ -24,17 +25,6 @@ void write_records(std::ostream& out, const tess::ResultTable& table, char separ
         }
         out << record_end;
     }
-}
-
-std::string csv_field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
 }
 
 std::string tsv_field(std::string text) {
@@ -81,7 +71,7 @@ std::string json_string(std::string_view text) {
 }
 
 void write_csv(std::ostream& out, const tess::ResultTable& table) {
-    write_records(out, table, ',', "\r\n", csv_field);
+    out << tess::csv_text(table.headers, table.rows);
 }
 
 void write_tsv(std::ostream& out, const tess::ResultTable& table) {

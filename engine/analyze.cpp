@@ -13,6 +13,7 @@
 #include "expression.h"
 #include "format.h"
 #include "keywords.h"
+#include "profile.h"
 #include "wordlist.h"
 #include "words.h"
 
@@ -107,7 +108,7 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     if (action == "Keyword") return keywords(prepared, refs, cfg);
     if (action == "Collocation") return collocations(prepared, cfg);
     if (action == "Distribution") return distribution(prepared, cfg);
-    throw Error("The Vocabulary Levels analysis is not available in this build.");
+    return profile(prepared, cfg);  // "Vocabulary Levels" is all that remains
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "casefold.h"
 #include "decode.h"
+#include "errors.h"
 #include "file_io.h"
 #include "text_trim.h"
 #include "xlsx.h"
@@ -50,6 +51,21 @@ VocabularyLevel load_level(const std::string& path) {
         rows = read_delimited(text, extension == ".csv" ? ',' : '\t', file_name);
     }
     return level_from_rows(p.stem().string(), rows);
+}
+
+}  // namespace tess
+
+namespace tess {
+
+std::vector<VocabularyLevel> load_levels(const std::vector<std::string>& paths) {
+    std::vector<VocabularyLevel> levels;
+    for (const auto& path : paths) {
+        VocabularyLevel level = load_level(path);
+        for (const auto& loaded : levels)
+            if (loaded.name == level.name) throw Error("Duplicate level name: " + level.name);
+        levels.push_back(std::move(level));
+    }
+    return levels;
 }
 
 }  // namespace tess

@@ -15,48 +15,14 @@
 #include <vector>
 
 #include "engine/import.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 using testing::HasSubstr;
+using testing_support::cli;
 using testing_support::TempDir;
 
 namespace {
-
-struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built tessarow-cli with `args` directly (no shell), standard input empty.
-Run cli(const std::vector<std::string>& args) {
-    TempDir dir;
-    const auto out_path = dir.path() / "out";
-    const auto err_path = dir.path() / "err";
-    std::vector<std::string> argv_storage = {TESSAROW_CLI};
-    argv_storage.insert(argv_storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_storage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Run r;
-    int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    r.out = testing_support::read_file(out_path);
-    r.err = testing_support::read_file(err_path);
-    return r;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -123,6 +89,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
         {"search", "--query", "free", "--format", "xml", text},
         {"search", "--query", "free", "--frobnicate", text},
         {"search", "--regex=yes", "--query", "free", text},
+        {"search", "--query", "free", "--project", text, text},
     };
     for (const auto& args : cases) {
         auto r = cli(args);
@@ -149,9 +116,10 @@ TEST(Cli, FailuresExitWithOneAndTheMessage) {
         {{"search", text}, "Enter a search query."},
         {{"search", "--query", "(", "--regex", text}, ""},
         {{"list", text}, "The List analysis is not available in this build."},
-        {{"Vocabulary Levels", text}, "The Vocabulary Levels analysis is not available in this build."},
-        {{"search", "--query", "free", "--levels", text, text}, "The --levels option is not available in this build."},
-        {{"search", "--query", "free", "--output", "x.csv", text}, "The --output option is not available in this build."},
+        {{"Vocabulary Levels", text}, "Load vocabulary lists (TXT, CSV or XLSX) first."},
+        {{"levels", "--levels", missing, text}, "Cannot read " + missing + ": No such file or directory."},
+        {{"search", "--query", "free", "--project", missing}, "Cannot read " + missing + ": No such file or directory."},
+        {{"search", "--query", "free", "--subcorpora", missing, text}, "Cannot read " + missing + ": No such file or directory."},
         {{"search", "--query", "free", "--items", blank, text}, "The selected lists contain no items."},
         {{"search", "--query", "free", "--items", missing, text}, missing},
         {{"search", "--query", "free", "--items", dir.path().string(), text}, dir.path().string() + ": "},

@@ -10,9 +10,11 @@
 
 #include "engine/errors.h"
 #include "engine/export.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::cli;
 using testing_support::read_file;
 using testing_support::TempDir;
 
@@ -101,4 +103,18 @@ TEST(ExportCsv, FailedWriteLeavesThePreviousFileIntact) {
     EXPECT_THROW(export_csv(folder.string(), {"Rank"}, {}), Error);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"folder.csv", "table.csv"}));
+}
+
+TEST(ExportCsv, CommandLineOutputIsTheExport) {
+    TempDir dir;
+    const auto text = dir.write("texts/a.txt", "free, \"free\"\nand free").string();
+    const auto out = dir.write("table.csv", "an older table").string();
+    const auto printed = cli({"search", "--query", "free", "--span", "2", text});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const auto written = cli({"search", "--query", "free", "--span", "2", "--format", "tsv", "--output", out, text});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(written.err, printed.err);  // the note still goes to standard error
+    EXPECT_EQ(read_file(out), BOM + printed.out);
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"table.csv", "texts"}));
 }

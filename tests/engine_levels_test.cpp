@@ -1,34 +1,35 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/analyze.h"
 #include "engine/delimited.h"
+#include "engine/import.h"
 #include "engine/errors.h"
 #include "engine/levels.h"
+#include "engine/profile.h"
+#include "engine/tokenize.h"
 #include "engine/xlsx.h"
+#include "cli_run.h"
+#include "error_message.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::cli;
+using testing_support::error_message;
 using testing_support::TempDir;
 
 namespace {
 
 using Mapping = std::vector<std::pair<std::string, std::string>>;
-
-std::string message_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
 
 // Writes a workbook from hand-written parts, as a minimal spreadsheet writer would.
 std::filesystem::path write_zip(const std::filesystem::path& path, const std::map<std::string, std::string>& members) {
@@ -105,7 +106,7 @@ TEST(Delimited, RefusesDamagedText) {
         {"a\n\"never closed,\nb", "The quoted field that begins on line 2 of lists.csv is never closed."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(message_of([&] { read_delimited(c.text, ',', "lists.csv"); }), c.expected);
+        EXPECT_EQ(error_message([&] { read_delimited(c.text, ',', "lists.csv"); }), c.expected);
 }
 
 TEST(LoadLevel, TextFormsByExtension) {
@@ -140,12 +141,12 @@ TEST(LoadLevel, TextFormsByExtension) {
 
 TEST(LoadLevel, TextFailuresNameTheFile) {
     TempDir dir;
-    EXPECT_EQ(message_of([&] { load_level(dir.write("bad.txt", "a\x81").string()); }),
+    EXPECT_EQ(error_message([&] { load_level(dir.write("bad.txt", "a\x81").string()); }),
               "bad.txt: cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
-    EXPECT_EQ(message_of([&] { load_level(dir.write("mac.csv", "a,b\rc,d").string()); }),
+    EXPECT_EQ(error_message([&] { load_level(dir.write("mac.csv", "a,b\rc,d").string()); }),
               "Line 1 of mac.csv ends in a carriage return without a line feed; save the file with ordinary line "
               "ends.");
-    EXPECT_NE(message_of([&] { load_level((dir.path() / "missing.csv").string()); }).find("missing.csv"),
+    EXPECT_NE(error_message([&] { load_level((dir.path() / "missing.csv").string()); }).find("missing.csv"),
               std::string::npos);
 }
 
@@ -226,7 +227,7 @@ TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {
     };
     for (const auto& c : cases) {
         const auto path = c.make();
-        const std::string message = message_of([&] { load_level(path.string()); });
+        const std::string message = error_message([&] { load_level(path.string()); });
         EXPECT_EQ(message.substr(0, c.expected.size()), c.expected) << c.label << ": " << message;
     }
 }
@@ -234,7 +235,7 @@ TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {
 TEST(LoadLevel, MemberThatExpandsBeyondTheCapIsRefused) {
     // 130 KB on disk; its first sheet inflates to one byte more than the cap.
     const std::string bomb = std::string(TESSAROW_FIXTURES) + "/levels/oversized-member.xlsx";
-    EXPECT_EQ(message_of([&] { load_level(bomb); }),
+    EXPECT_EQ(error_message([&] { load_level(bomb); }),
               "The part xl/worksheets/sheet1.xml of oversized-member.xlsx is larger than 134,217,728 bytes.");
 
     // The same member with its recorded sizes forged small: the bytes actually inflated are capped too
@@ -249,6 +250,124 @@ TEST(LoadLevel, MemberThatExpandsBeyondTheCapIsRefused) {
     std::memcpy(&bytes[local + 22], &forged, sizeof forged);
     std::memcpy(&bytes[central + 24], &forged, sizeof forged);
     const auto path = dir.write("forged.xlsx", bytes);
-    const std::string message = message_of([&] { read_xlsx_rows(path.string(), "forged.xlsx", 1 << 20); });
+    const std::string message = error_message([&] { read_xlsx_rows(path.string(), "forged.xlsx", 1 << 20); });
     EXPECT_EQ(message, "The part xl/worksheets/sheet1.xml of forged.xlsx is larger than 1,048,576 bytes.");
+}
+
+namespace {
+
+VocabularyLevel level(std::string name, Mapping mapping) { return {std::move(name), std::move(mapping)}; }
+
+AnalysisSettings with_levels(std::vector<VocabularyLevel> levels, bool case_sensitive = false) {
+    AnalysisSettings cfg;
+    cfg.levels = std::move(levels);
+    cfg.case_sensitive = case_sensitive;
+    return cfg;
+}
+
+}  // namespace
+
+TEST(Profile, ListsEachWordWithItsLevelAndFamily) {
+    const Docs docs = {make_document("a.txt", "G1", "The run, the RUNS. Zebra the stripes zebra run"),
+                       make_document("empty.txt", "G1", "... !!!"), make_document("b.txt", "G2", "x y z")};
+    const auto first = level("First", {{"run", "run"}, {"runs", "run"}, {"the", "the"}});
+    const auto second = level("Second", {{"run", "go"}, {"zebra", "horse"}, {"stripes", "horse"}, {"x", "x"}});
+    // `case` is on, and still The and the form one row.
+    const ResultTable table = analyze("Vocabulary Levels", docs, {}, with_levels({first, second}, true));
+    EXPECT_EQ(table.headers, (std::vector<std::string>{"Rank", "Subcorpus", "File", "Term", "Level", "Family",
+                                                       "Frequency", "Within-file %"}));
+    const std::vector<Row> expected = {
+        {int64_t{1}, std::string("G1"), std::string("a.txt"), std::string("the"), std::string("First"), std::string("the"), int64_t{3}, 33.3333},
+        {int64_t{2}, std::string("G1"), std::string("a.txt"), std::string("run"), std::string("First"), std::string("run"), int64_t{2}, 22.2222},
+        {int64_t{3}, std::string("G1"), std::string("a.txt"), std::string("zebra"), std::string("Second"), std::string("horse"), int64_t{2}, 22.2222},
+        {int64_t{4}, std::string("G1"), std::string("a.txt"), std::string("runs"), std::string("First"), std::string("run"), int64_t{1}, 11.1111},
+        {int64_t{5}, std::string("G1"), std::string("a.txt"), std::string("stripes"), std::string("Second"), std::string("horse"), int64_t{1}, 11.1111},
+        {int64_t{6}, std::string("G2"), std::string("b.txt"), std::string("x"), std::string("Second"), std::string("x"), int64_t{1}, 33.3333},
+        {int64_t{7}, std::string("G2"), std::string("b.txt"), std::string("y"), std::string("Not in the lists"), std::string("y"), int64_t{1}, 33.3333},
+        {int64_t{8}, std::string("G2"), std::string("b.txt"), std::string("z"), std::string("Not in the lists"), std::string("z"), int64_t{1}, 33.3333},
+    };
+    EXPECT_EQ(table.rows, expected);
+    EXPECT_EQ(table.note, "Duplicate words belong to the first imported level; matching ignores case. Families follow "
+                          "imported definitions.");
+
+    // Loading the levels in the other order moves "run" to the other level and family.
+    const ResultTable swapped = analyze("Vocabulary Levels", {docs[0]}, {}, with_levels({second, first}));
+    EXPECT_EQ(swapped.rows.at(1), (Row{int64_t{2}, std::string("G1"), std::string("a.txt"), std::string("run"),
+                                       std::string("Second"), std::string("go"), int64_t{2}, 22.2222}));
+}
+
+TEST(Profile, FoldsCaseFullyAndKeepsFirstOccurrenceOrder) {
+    // Straße and STRASSE fold alike; the merged word keeps the place of its first spelling.
+    const Docs docs = {make_document("de.txt", "", "b STRASSE a Stra\xC3\x9F" "e b a")};
+    AnalysisSettings words;
+    words.token_pattern = "\\w+";
+    const auto table = profile(prepare(docs, words), with_levels({level("L", {{"strasse", "weg"}})}));
+    std::vector<std::string> terms;
+    for (const auto& row : table.rows) terms.push_back(std::get<std::string>(row.at(3)));
+    EXPECT_EQ(terms, (std::vector<std::string>{"b", "strasse", "a"}));
+    EXPECT_EQ(table.rows.at(1).at(5), Cell{std::string("weg")});
+}
+
+TEST(Profile, WithoutLevelsFails) {
+    const Docs docs = {make_document("a.txt", "", "words")};
+    const std::string expected = "Load vocabulary lists (TXT, CSV or XLSX) first. The first column names the family; "
+                                 "remaining columns contain its members.";
+    EXPECT_EQ(error_message([&] { analyze("Vocabulary Levels", docs, {}, AnalysisSettings{}); }), expected);
+    EXPECT_EQ(error_message([&] { analyze("Vocabulary Levels", docs, {}, with_levels({})); }), expected);
+}
+
+TEST(Profile, RealCorpusAgainstLevelsFromFiles) {
+    REQUIRE_CORPUS(archive, "inaugural.zip");
+    const auto imported = import_paths({archive.string()});
+    ASSERT_FALSE(imported.documents.empty());
+    const Docs docs(imported.documents.begin(), imported.documents.begin() + 3);
+    TempDir dir;
+    const auto basic = load_level(dir.write("Basic.csv", "the,THE\nbe,is,are,was,were\n").string());
+    const auto cfg = with_levels({basic});
+    const auto table = analyze("Vocabulary Levels", docs, {}, cfg);
+    const Prepared prepared = prepare(docs, cfg);
+    // Per document: the frequencies add up to its tokens, counts never rise, and every word is listed once.
+    for (const auto& [doc, tokens] : prepared) {
+        int64_t total = 0;
+        int64_t previous = INT64_MAX;
+        std::set<std::string> seen;
+        for (const auto& row : table.rows) {
+            if (std::get<std::string>(row.at(2)) != doc->name) continue;
+            const auto count = std::get<int64_t>(row.at(6));
+            EXPECT_LE(count, previous);
+            previous = count;
+            total += count;
+            EXPECT_TRUE(seen.insert(std::get<std::string>(row.at(3))).second);
+            const auto& term = std::get<std::string>(row.at(3));
+            const bool listed = term == "the" || term == "be" || term == "is" || term == "are" || term == "was" ||
+                                term == "were";
+            EXPECT_EQ(std::get<std::string>(row.at(4)), listed ? "Basic" : "Not in the lists") << term;
+        }
+        EXPECT_EQ(total, static_cast<int64_t>(tokens->size())) << doc->name;
+    }
+}
+
+TEST(Profile, CommandLineLoadsLevelsInOrder) {
+    TempDir dir;
+    const auto text = dir.write("texts/essay.txt", "The runner runs; the cat ran.").string();
+    const auto first = dir.write("A1.csv", "run,runs,ran\nthe\n").string();
+    const auto second = std::string(TESSAROW_FIXTURES) + "/levels/calc-shared-strings.xlsx";
+    const auto out = (dir.path() / "profile.csv").string();
+
+    const auto r = cli({"levels", "--levels", first, "--levels", second, "--output", out, text});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, testing::HasSubstr("Duplicate words belong to the first imported level"));
+    // "runs" and "ran" stand in both lists and belong to the first; "runner" and "cat" to neither.
+    EXPECT_EQ(testing_support::read_file(out),
+              "\xEF\xBB\xBFRank,Subcorpus,File,Term,Level,Family,Frequency,Within-file %\r\n"
+              "1,texts,essay.txt,the,A1,the,2,33.3333\r\n"
+              "2,texts,essay.txt,runner,Not in the lists,runner,1,16.6667\r\n"
+              "3,texts,essay.txt,runs,A1,run,1,16.6667\r\n"
+              "4,texts,essay.txt,cat,Not in the lists,cat,1,16.6667\r\n"
+              "5,texts,essay.txt,ran,A1,run,1,16.6667\r\n");
+
+    const auto twice = cli({"levels", "--levels", first, "--levels", dir.write("sub/A1.txt", "x").string(), text});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err, "Duplicate level name: A1\n");
 }

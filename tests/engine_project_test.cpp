@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/import.h"
 #include "engine/project.h"
+#include "cli_run.h"
+#include "error_message.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::cli;
+using testing_support::error_message;
 using testing_support::read_file;
 using testing_support::TempDir;
 
@@ -29,15 +34,6 @@ std::string all_controls() {
     std::string s;
     for (int c = 1; c < 0x20; ++c) s += static_cast<char>(c);
     return s + "\x7F";
-}
-
-std::string open_failure(const std::string& path) {
-    try {
-        open_project(path);
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no failure)";
 }
 
 }  // namespace
@@ -125,13 +121,13 @@ TEST(Project, RefusesOtherAndDamagedFiles) {
         const auto path = dir.write("p.json", c.bytes).string();
         std::string expected = c.expected;
         if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path);
-        const std::string message = open_failure(path);
+        const std::string message = error_message([&] { open_project(path); });
         if (expected.ends_with("..."))
             EXPECT_EQ(message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3)) << c.label;
         else
             EXPECT_EQ(message, expected) << c.label;
     }
-    EXPECT_EQ(open_failure((dir.path() / "absent.json").string()),
+    EXPECT_EQ(error_message([&] { open_project((dir.path() / "absent.json").string()); }),
               "Cannot read " + (dir.path() / "absent.json").string() + ": No such file or directory.");
 }
 
@@ -141,4 +137,27 @@ TEST(Project, FailedSaveLeavesThePreviousProject) {
     std::filesystem::create_directory(path + ".tmp");  // the temporary name cannot be created
     EXPECT_THROW(save_project(path, {make_document("a", "b", "c")}, {}), Error);
     EXPECT_EQ(read_file(path), "previous");
+}
+
+TEST(Project, CommandLineSaveThenOpenRoundTripsBothCorpora) {
+    REQUIRE_CORPUS(archive, "inaugural.zip");
+    TempDir dir;
+    dir.write("ref/one.txt", "A reference text about freedom.\r\n");
+    dir.write("ref/two.txt", "caf\xC3\xA9 \"quoted\" \\ back\tslash");
+    const auto first = (dir.path() / "first.json").string();
+    const auto second = (dir.path() / "second.json").string();
+    const auto ref = (dir.path() / "ref").string();
+
+    const auto saved = cli({"search", "--query", "freedom", "--reference", ref, "--save-project", first, archive.string()});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const auto reopened = cli({"search", "--query", "freedom", "--project", first, "--save-project", second});
+    ASSERT_EQ(reopened.status, 0) << reopened.err;
+    // The same table from the project as from the archive, and the project saved again is the same file.
+    EXPECT_EQ(reopened.out, saved.out);
+    EXPECT_EQ(read_file(second), read_file(first));
+
+    // And what was saved is exactly what the import gives.
+    const auto [docs, refs] = open_project(first);
+    EXPECT_EQ(fields(docs), fields(import_paths({archive.string()}).documents));
+    EXPECT_EQ(fields(refs), fields(import_paths({ref}).documents));
 }

@@ -6,9 +6,11 @@
 
 #include "engine/errors.h"
 #include "engine/subcorpora.h"
+#include "cli_run.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::cli;
 using testing_support::TempDir;
 
 namespace {
@@ -119,4 +121,24 @@ TEST(Subcorpora, UnreadableFileFailsWithTheSystemsReason) {
         EXPECT_EQ(std::string(e.what()), "Cannot read " + path + ": No such file or directory.");
     }
     EXPECT_EQ(docs[0]->group, "old");
+}
+
+TEST(Subcorpora, CommandLineRegroupsBeforeTheAnalysis) {
+    TempDir dir;
+    dir.write("texts/a.txt", "free");
+    dir.write("texts/b.txt", "free");
+    const auto table = dir.write("groups.txt", "A.TXT\tFirst group\nmissing.txt\tNone\n").string();
+    const auto r = cli({"search", "--query", "free", "--subcorpora", table, (dir.path() / "texts").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
+              "1,,free,,First group,a.txt\r\n"
+              "2,,free,,texts,b.txt\r\n");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "Subcorpora set for 1 texts; 1 mapping names not found.");
+
+    const auto bad = cli({"search", "--query", "free", "--subcorpora", dir.write("bad.txt", "a.txt\n").string(),
+                          (dir.path() / "texts").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err, "Line 1: expected filename and subcorpus separated by a tab.\n");
 }

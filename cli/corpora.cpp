@@ -1,0 +1,45 @@
+#include "corpora.h"
+
+#include <iostream>
+
+#include "engine/format.h"
+#include "engine/import.h"
+#include "engine/project.h"
+#include "engine/subcorpora.h"
+
+namespace cli {
+namespace {
+
+// Imports the paths; a file that fails is reported on its own line and the run goes on.
+tess::Docs import(const std::vector<std::string>& paths) {
+    if (paths.empty()) return {};
+    tess::ImportResult imported = tess::import_paths(paths, "Auto");
+    for (const auto& line : imported.errors) std::cerr << line << '\n';
+    return imported.documents;
+}
+
+}  // namespace
+
+Corpora load_corpora(const Options& o) {
+    Corpora c;
+    if (o.project) {
+        auto [docs, refs] = tess::open_project(*o.project);
+        c.docs = std::move(docs);
+        c.refs = std::move(refs);
+    } else {
+        c.docs = import(o.paths);
+    }
+    for (auto& d : import(o.reference_paths)) c.refs.push_back(std::move(d));
+    if (o.subcorpora) {
+        // An empty corpus has nothing to regroup; the analysis then reports the missing corpus.
+        if (!c.docs.empty()) {
+            const auto [matched, unmatched] = tess::apply_subcorpora(c.docs, *o.subcorpora, "Auto");
+            std::cerr << "Subcorpora set for " << tess::with_thousands(matched) << " texts; "
+                      << tess::with_thousands(unmatched) << " mapping names not found.\n";
+        }
+    }
+    if (o.save_project) tess::save_project(*o.save_project, c.docs, c.refs);
+    return c;
+}
+
+}  // namespace cli
