@@ -101,14 +101,20 @@ def txt_files(folder):
     return f"find {folder} -name '*.txt' -print0 | sort -z | xargs -0 cat"
 
 
+def joined(folder):
+    """The folder's texts in one file (built beside the folder): text tools then read one cached
+    file, as our timed operations read texts that are already imported."""
+    return folder.rstrip("/") + ".txt"
+
+
 def coreutils_list(folder, out):
-    return (f"{txt_files(folder)} | tr -cs 'A-Za-z0-9-' '\\n' | tr 'A-Z' 'a-z' | sort | uniq -c | sort -rn"
+    return (f"tr -cs 'A-Za-z0-9-' '\\n' < {joined(folder)} | tr 'A-Z' 'a-z' | sort | uniq -c | sort -rn"
             f" > {out}")
 
 
 def grep_count(folder, expression):
     # grep fails when it finds nothing; a count of 0 is still a count.
-    return f"{txt_files(folder)} | {{ grep -aoiP '\\b(?:{expression})\\b' || true; }} | wc -l"
+    return f"{{ grep -aoiP '\\b(?:{expression})\\b' {joined(folder)} || true; }} | wc -l"
 
 
 def peak_rss(cmd):
@@ -147,19 +153,33 @@ def ratio(ours, baseline):
     return baseline.wall / ours.wall
 
 
+def cpu_ratio(ours, baseline):
+    if ours.error or baseline.error or not ours.cpu or not baseline.cpu:
+        return None
+    return baseline.cpu / ours.cpu
+
+
 def render_rows():
-    lines = ["| Measurement | Corpus | Runs | Median s | CPU s | MB/s | Baseline | Baseline median s | Speed ratio | Check |",
-             "|---|---|---|---|---|---|---|---|---|---|"]
+    lines = ["| Measurement | Corpus | Runs | Median s | CPU s | MB/s | Baseline | Baseline runs | Baseline median s "
+             "| Baseline CPU s | Speed ratio | CPU ratio | Check |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for measurement, corpus, ours, bname, base, check in ROWS:
+        if base is None:
+            theirs = "| | | |"
+        elif base.error:
+            theirs = f"| – | failed: {base.error} | |"
+        else:
+            theirs = f"| {len(base.walls)} | {fmt(base.wall)} | {fmt(base.cpu)} |"
         if ours.error:
-            lines.append(f"| {measurement} | {corpus} | – | not available: {ours.error} | | | {bname} | "
-                         f"{fmt(base.wall) if base else ''} | | {check} |")
+            lines.append(f"| {measurement} | {corpus} | – | not available: {ours.error} | | | {bname} {theirs} | | "
+                         f"{check} |")
             continue
         r = ratio(ours, base)
+        cpu_r = cpu_ratio(ours, base) if r else None
         lines.append(
             f"| {measurement} | {corpus} | {len(ours.walls)} | {fmt(ours.wall)} | {fmt(ours.cpu)} | "
-            f"{fmt(ours.mbps(), 1)} | {bname} | {fmt(base.wall) if base and not base.error else (base.error if base else '')} | "
-            f"{(fmt(r, 2) + '×') if r else ''} | {check} |")
+            f"{fmt(ours.mbps(), 1)} | {bname} {theirs} {(fmt(r, 2) + '×') if r else ''} | "
+            f"{(fmt(cpu_r, 2) + '×') if cpu_r else ''} | {check} |")
     return "\n".join(lines)
 
 
@@ -214,7 +234,8 @@ def list_benchmarks(tmp):
     one = bench("list", "--n", "1", ENGLISH)
     pipe_out = os.path.join(tmp, "coreutils.txt")
     coreutils, _ = shell(coreutils_list(ENGLISH, pipe_out), SLOW_RUNS, env=C_LOCALE)
-    python, py_out = shell(f"python3 {ROOT}/bench/counter_baseline.py english {ENGLISH} > /dev/null", SLOW_RUNS)
+    python, py_out = shell(f"python3 {ROOT}/bench/counter_baseline.py english {joined(ENGLISH)} > /dev/null",
+                           SLOW_RUNS)
     label = corpus_label(ENGLISH, one)
     add("fast_list N=1, cold", label, one, "coreutils tr|sort|uniq (LC_ALL=C)", coreutils,
         list_check(one, pipeline_summary(pipe_out) if not coreutils.error else None, "coreutils"))
@@ -222,15 +243,20 @@ def list_benchmarks(tmp):
         list_check(one, counter_summary(py_out), "Python"))
     r = ratio(one, coreutils)
     TARGETS.append(("fast_list N=1 over ~100 MB English ≥ 20× the coreutils pipeline",
-                    f"{fmt(r, 1)}×" if r else "not measured", verdict(r, 20)))
+                    f"{fmt(r, 1)}× by wall time, {fmt(cpu_ratio(one, coreutils), 1)}× by CPU time" if r
+                    else "not measured", verdict(r, 20)))
     TARGETS.append(("fast_list N=1 over ~100 MB English ≥ 200 MB/s",
-                    f"{fmt(one.mbps(), 1)} MB/s" if not one.error else "not measured",
+                    f"{fmt(one.mbps(), 1)} MB/s by wall time, {fmt(one.text_bytes / MB / one.cpu, 1)} MB/s by CPU "
+                    f"time" if not one.error else "not measured",
                     verdict(None if one.error else one.mbps(), 200)))
     add("fast_list N=1, warm (identical request)", label, bench("list", "--n", "1", "--mode", "warm", ENGLISH))
     add("fast_list N=1, warm (subcorpus labels changed)", label,
         bench("list", "--n", "1", "--mode", "regroup", ENGLISH, runs=3))
-    add("fast_list N=3, cold", label, bench("list", "--n", "3", ENGLISH, runs=3))
-    add("fast_list N=3, warm (identical request)", label, bench("list", "--n", "3", "--mode", "warm", ENGLISH, runs=3))
+    # The slow path of N > 1 runs an order of magnitude slower; 10 MB keeps the whole run in minutes.
+    three = bench("list", "--n", "3", ENGLISH10, runs=3)
+    add("fast_list N=3, cold", corpus_label(ENGLISH10, three), three)
+    add("fast_list N=3, warm (identical request)", corpus_label(ENGLISH10, three),
+        bench("list", "--n", "3", "--mode", "warm", ENGLISH10, runs=3))
 
     for folder, pattern in ((CHINESE, "chinese"), (LATIN, "english")):
         f1 = bench("list", "--n", "1", folder)
@@ -251,7 +277,7 @@ def search_benchmarks():
     log("Concordances")
     cases = [("literal, moderately rare word", ENGLISH, "freedom", False),
              ("literal, rare word", ENGLISH, "tariff", False),
-             ("regular expression", ENGLISH, r"\w+ness", True),
+             ("regular expression", ENGLISH10, r"\w+ness", True),
              ("literal, frequent word", ENGLISH10, "the", False)]
     for what, folder, q, is_regex in cases:
         extra = ["--regex"] if is_regex else []
@@ -263,9 +289,15 @@ def search_benchmarks():
         add(f"concordance ({what}: {q})", label, conc, name, grep, hits_check(conc, out))
         add(f"query match walk only ({q})", label, walk, name, grep, hits_check(walk, out))
         if what.startswith("literal, moderately"):
+            # The same matches through the expression library's own walk: a character class that the
+            # byte scan does not take apart shows what the scan saves.
+            plain = bench("count", "--query", q[:-1] + f"[{q[-1]}]", "--regex", folder)
+            add(f"query match walk, library only ({q[:-1]}[{q[-1]}])", label, plain, name, grep,
+                hits_check(plain, out))
             r = ratio(conc, grep)
             TARGETS.append(("literal concordance ≥ 0.5× the speed of grep -P counting the same matches",
-                            f"{fmt(r, 2)}× (concordance), {fmt(ratio(walk, grep), 2)}× (match walk alone)"
+                            f"{fmt(r, 2)}× (concordance; {fmt(cpu_ratio(conc, grep), 2)}× by CPU time), "
+                            f"{fmt(ratio(walk, grep), 2)}× (match walk alone)"
                             if r else "not measured", verdict(r, 0.5)))
 
 
@@ -418,10 +450,14 @@ def main():
         "for the import rows. The `tessarow-cli` rows time the whole command.",
         "- Median s is the median wall-clock time of the runs; CPU s the median CPU time; MB/s the UTF-8 text "
         "size (10^6 bytes) divided by the median wall time.",
-        "- Speed ratio = baseline median / our median: above 1 we are faster.",
-        "- Search baselines count matches with `grep -aoiP ... | wc -l` (one line per match, not per line), "
-        "over the concatenated files, in the C.UTF-8 locale; the coreutils pipeline runs with LC_ALL=C (byte "
-        "order, its fastest setting). Check compares our tokens/types or match counts with the baseline's.",
+        "- Speed ratio = baseline median / our median wall time: above 1 we are faster. CPU ratio: the same "
+        "with CPU time, which the load of other processes disturbs less.",
+        "- Search baselines count matches with `grep -aoiP ... | wc -l` (one line per match, not per line) in "
+        "the C.UTF-8 locale; grep and the coreutils pipeline read the corpus joined into one file "
+        "(`english.txt`, a line feed after each text) from the page cache, as our timed operations read texts "
+        "that are already imported; the Python script reads the same file (its Chinese and Latin runs read the "
+        "folders). The coreutils pipeline runs with LC_ALL=C (byte order, its fastest setting). Check compares "
+        "our tokens/types or match counts with the baseline's.",
         "- Cold: a new ListCache for every run. Warm: the same cache, the identical request repeated (answered by "
         "the remembered last list). Labels changed: the same cache, every document's subcorpus label changed "
         "before each run, so the list is merged again from the cached per-document counts (or recounted where "

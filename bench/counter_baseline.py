@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Baseline word counter: what a researcher would write in a few lines of Python.
 
-Reads every .txt file under the given folders, lower-cases the text, takes the runs of the token
+Reads the given files and every .txt file under the given folders, lower-cases the text, takes the runs of the token
 characters, counts them with collections.Counter and prints "count term" lines, most frequent first.
 The token total and type count go to standard error, so the benchmark can check both programs
 counted the same thing.
@@ -18,6 +18,9 @@ PATTERNS = {
 
 
 def text_files(folder):
+    if os.path.isfile(folder):
+        yield folder
+        return
     for root, dirs, files in os.walk(folder):
         dirs.sort()
         for name in sorted(files):

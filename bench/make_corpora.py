@@ -7,6 +7,8 @@ builder's RECIPE changes or a corpus folder is missing.
   english/    ~100 MB of English (state_union, inaugural, movie_reviews), UTF-8, documents repeated
               and shuffled with a fixed seed, spread over ten sub-folders (ten subcorpora)
   english.zip the same members in one deflated archive
+  english.txt the same texts joined into one file (a line feed after each), for the text-tool baselines,
+              which then read one file as the engine reads its already imported texts
   english10/  the first ~10 MB of the same shuffle, for the analyses whose tables grow with hits
   chinese/    ~20 MB: udhr2's Chinese members and sinica_treebank's raw text in 100-line pieces
   latin/      ~20 MB: genesis's Windows-1252 members (Finnish, French, German), bytes untouched
@@ -20,7 +22,7 @@ import shutil
 import sys
 import zipfile
 
-RECIPE = 4  # bump when the output changes, so stale caches are rebuilt
+RECIPE = 5  # bump when the output changes, so stale caches are rebuilt
 SEED = 20240611
 MB = 1_000_000
 
@@ -79,6 +81,14 @@ def write_zip(archive, folder, rels):
     os.replace(tmp, archive)
 
 
+def write_joined(path, folder, rels):
+    """The folder's texts in one file, a line feed after each so no word runs into the next text."""
+    with open(path, "wb") as f:
+        for rel in rels:
+            with open(os.path.join(folder, rel), "rb") as doc:
+                f.write(doc.read() + b"\n")
+
+
 def lines_in_pieces(data, lines_per_piece):
     lines = data.splitlines(keepends=True)
     return [b"".join(lines[i:i + lines_per_piece]) for i in range(0, len(lines), lines_per_piece)]
@@ -91,13 +101,15 @@ def build(src, out):
     big = shuffled_to(english, 100 * MB, SEED)
     rels = write_folder(os.path.join(out, "english"), big, 10)
     write_zip(os.path.join(out, "english.zip"), os.path.join(out, "english"), rels)
+    write_joined(os.path.join(out, "english.txt"), os.path.join(out, "english"), rels)
     small, total = [], 0
     for doc in big:
         if total >= 10 * MB:
             break
         small.append(doc)
         total += len(doc[2])
-    write_folder(os.path.join(out, "english10"), small, 10)
+    rels = write_folder(os.path.join(out, "english10"), small, 10)
+    write_joined(os.path.join(out, "english10.txt"), os.path.join(out, "english10"), rels)
 
     chinese = members(os.path.join(src, "udhr2.zip"), lambda n: n in ("udhr2/cmn_hans.txt", "udhr2/cmn_hant.txt"))
     raw = dict(members(os.path.join(src, "sinica_treebank.zip"), lambda n: n == "sinica_treebank/raw"))
