@@ -107,8 +107,8 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     if (action == "Search") return concordance(prepared, cfg);
     if (action == "Keyword") return keywords(prepared, refs, cfg);
     if (action == "Collocation") return collocations(prepared, cfg);
-    if (action == "Distribution") return distribution(prepared, cfg);
-    return profile(prepared, cfg);  // "Vocabulary Levels" is all that remains
+    if (action == "Vocabulary Levels") return profile(prepared, cfg);
+    return distribution(prepared, cfg);
 }
 
 }  // namespace

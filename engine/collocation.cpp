@@ -140,8 +140,10 @@ ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) 
 
     std::vector<std::string> headers{"Collocate", "Log Likelihood", "Delta P", "MI", "MI3", "T-score", "Z-score",
                                      "Corpus Frequency", "Co-occurrence Frequency"};
-    for (int64_t k = left; k >= 1; --k) headers.push_back("L" + std::to_string(k));
-    for (int64_t k = 1; k <= right; ++k) headers.push_back("R" + std::to_string(k));
+    // Appended rather than "L" + text: GCC 12 warns falsely about that form when optimizing.
+    auto offset_header = [](char side, int64_t k) { return std::string(1, side).append(std::to_string(k)); };
+    for (int64_t k = left; k >= 1; --k) headers.push_back(offset_header('L', k));
+    for (int64_t k = 1; k <= right; ++k) headers.push_back(offset_header('R', k));
     for (const auto& [label, counts] : t.by_label) headers.push_back(label);
 
     std::vector<Row> rows;

@@ -1,4 +1,6 @@
-#include <set>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "errors.h"
 #include "item_text.h"
@@ -12,25 +14,32 @@ void stop_if(const CancelTest& cancelled) {
     if (cancelled && cancelled()) throw Cancelled();
 }
 
-// The document's table with the counts of the user items whose length differs from N added,
-// each taken from the document's table for that length.
-CountTablePtr with_items(const DocPtr& d, CountTablePtr table, const AnalysisSettings& cfg, ListCache& cache,
-                         const CancelTest& cancelled) {
-    std::set<size_t> lengths;
-    for (const auto& item : *cfg.user_items) lengths.insert(word_count(item));
-    lengths.erase(static_cast<size_t>(cfg.get_n()));
-    lengths.erase(0);  // an item without words can match nothing
-    if (lengths.empty()) return table;
+// The user items whose word count differs from N, by length, as the texts they are compared under.
+using ItemsByLength = std::map<size_t, std::vector<std::string>>;
+
+ItemsByLength other_lengths(const AnalysisSettings& cfg) {
+    ItemsByLength out;
+    for (const auto& item : *cfg.user_items) {
+        const size_t length = word_count(item);
+        // An item without words can match nothing; items of length N are in the table already.
+        if (length == 0 || length == static_cast<size_t>(cfg.get_n())) continue;
+        out[length].push_back(item_text(item, cfg.get_case()));
+    }
+    return out;
+}
+
+// The document's table with the counts of the items of other lengths added, each taken from the
+// document's (cached) table for that length; the cached tables stay unchanged.
+CountTablePtr with_items(const DocPtr& d, CountTablePtr table, const ItemsByLength& items, const AnalysisSettings& cfg,
+                         ListCache& cache, const CancelTest& cancelled) {
+    if (items.empty()) return table;
     auto combined = std::make_shared<CountTable>(*table);
-    for (size_t length : lengths) {
+    for (const auto& [length, texts] : items) {
         AnalysisSettings other = cfg;
         other.n = static_cast<int64_t>(length);
         CountTablePtr counts = cache.get(d, other, cancelled);
-        for (const auto& item : *cfg.user_items) {
-            if (word_count(item) != length) continue;
-            std::string text = item_text(item, cfg.get_case());
+        for (const auto& text : texts)
             if (int64_t c = counts->count(text); c > 0) combined->set(text, c);
-        }
     }
     return combined;
 }
@@ -42,12 +51,13 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
     ListKey key = list_key(docs, cfg);
     if (const ResultTable* remembered = cache.recall(key)) return *remembered;
     const bool include = cfg.has_user_items() && !cfg.get_user_exclude();
+    const ItemsByLength items = include ? other_lengths(cfg) : ItemsByLength{};
     DocumentCounts counts;
     counts.reserve(docs.size());
     for (const auto& d : docs) {
         stop_if(cancelled);
         CountTablePtr table = cache.get(d, cfg, cancelled);
-        if (include) table = with_items(d, std::move(table), cfg, cache, cancelled);
+        if (include) table = with_items(d, std::move(table), items, cfg, cache, cancelled);
         counts.emplace_back(d, std::move(table));
     }
     ResultTable table = wordlist_counts(counts, cfg);

@@ -21,7 +21,7 @@ double g2(const std::array<int64_t, 4>& cells) {
         if (std::fabs(sum) >= std::fabs(term))
             compensation += (sum - t) + term;
         else
-            compensation += (term - sum) + sum;
+            compensation += (term - t) + sum;
         sum = t;
     }
     return 2.0 * (sum + compensation);

@@ -78,8 +78,10 @@ bool is_main(const QXmlStreamReader& xml, QLatin1StringView local) {
 
 void check_parsed(const QXmlStreamReader& xml, const char* member, const std::string& name) {
     if (!xml.hasError()) return;
-    throw Error(std::string("The part ") + member + " of " + name + " is not well-formed XML: " +
-                xml.errorString().toStdString() + " (line " + std::to_string(xml.lineNumber()) + ", column " +
+    std::string reason = xml.errorString().toStdString();
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    throw Error(std::string("The part ") + member + " of " + name + " is not well-formed XML: " + reason +
+                " (line " + std::to_string(xml.lineNumber()) + ", column " +
                 std::to_string(xml.columnNumber()) + ").");
 }
 

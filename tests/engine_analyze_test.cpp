@@ -59,6 +59,8 @@ TEST(Analyze, FailuresCarryTheirSentences) {
     broken.regex = true;
     AnalysisSettings bad_filter = search_for("text");
     bad_filter.filter = "[";
+    AnalysisSettings no_ngram_length;
+    no_ngram_length.n = 0;
     struct Case {
         std::string action;
         Docs docs;
@@ -71,12 +73,13 @@ TEST(Analyze, FailuresCarryTheirSentences) {
         {"Search", docs, lemma, "Only word representations are supported."},
         {"Search", docs, AnalysisSettings{}, "Enter a search query."},
         {"Search", docs, empty_with_terms, "Enter a search query."},
-        {"List", docs, search_for("text"), "The List analysis is not available in this build."},
-        {"Collocation", docs, search_for("text"), "The Collocation analysis is not available in this build."},
-        {"Keyword", docs, search_for("text"), "The Keyword analysis is not available in this build."},
+        {"List", docs, no_ngram_length, "The N-gram length must be at least 1."},
+        {"Collocation", docs, AnalysisSettings{}, "Enter a search query."},
+        {"Keyword", docs, search_for("text"), "Both working and reference corpora must contain tokens."},
         {"Vocabulary Levels", docs, search_for("text"),
-         "The Vocabulary Levels analysis is not available in this build."},
-        {"Distribution", docs, search_for("text"), "The Distribution analysis is not available in this build."},
+         "Load vocabulary lists (TXT, CSV or XLSX) first. The first column names the family; remaining columns "
+         "contain its members."},
+        {"Distribution", docs, AnalysisSettings{}, "Enter a search query."},
         {"search", docs, search_for("text"), "\"search\" is not an analysis this program knows."},
     };
     for (const auto& c : cases) EXPECT_EQ(failure_of(c.action, c.docs, c.cfg), c.message) << c.action;

@@ -115,7 +115,7 @@ TEST(Cli, FailuresExitWithOneAndTheMessage) {
         {{"search", "--query", "free"}, "Import and select a working corpus first."},
         {{"search", text}, "Enter a search query."},
         {{"search", "--query", "(", "--regex", text}, ""},
-        {{"list", text}, "The List analysis is not available in this build."},
+        {{"keyword", text}, "Both working and reference corpora must contain tokens."},
         {{"Vocabulary Levels", text}, "Load vocabulary lists (TXT, CSV or XLSX) first."},
         {{"levels", "--levels", missing, text}, "Cannot read " + missing + ": No such file or directory."},
         {{"search", "--query", "free", "--project", missing}, "Cannot read " + missing + ": No such file or directory."},

@@ -191,6 +191,15 @@ TEST(LoadLevel, WorkbookWithInlineStringsAndOtherCellTypes) {
 TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {
     TempDir dir;
     const auto good_sheet = sheet("<row><c t=\"s\"><v>0</v></c></row>");
+    // Nested entities that would expand to ten billion characters.
+    std::string entities = "<!ENTITY a0 \"lolololololololololo\">";
+    for (int i = 1; i < 10; ++i) {
+        entities += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) entities += "&a" + std::to_string(i - 1) + ";";
+        entities += "\">";
+    }
+    const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE worksheet [" + entities + "]>" +
+                               sheet("<row><c t=\"inlineStr\"><is><t>&a9;</t></is></c></row>").substr(38);
     struct Case {
         std::string label;
         std::function<std::filesystem::path()> make;
@@ -211,6 +220,10 @@ TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {
                               {{"xl/worksheets/sheet1.xml", good_sheet}, {"xl/sharedStrings.xml", "<sst><si></sst>"}});
          },
          "The part xl/sharedStrings.xml of strings.xlsx is not well-formed XML"},
+        {"entity expansion",
+         [&] { return write_zip(dir.path() / "laughs.xlsx", {{"xl/worksheets/sheet1.xml", laughs}}); },
+         "The part xl/worksheets/sheet1.xml of laughs.xlsx is not well-formed XML: Entity expands to more characters "
+         "than the entity expansion limit (line 1, column "},
         {"index out of range",
          [&] {
              return write_zip(dir.path() / "range.xlsx", {{"xl/worksheets/sheet1.xml", good_sheet},

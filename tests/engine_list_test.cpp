@@ -320,3 +320,18 @@ TEST(ListCacheMemo, IdenticalRequestIsAnsweredAndALabelChangeRecomputesFromCache
     EXPECT_EQ(cache.size(), size);
     EXPECT_EQ(cache.entry_count(), 1u);
 }
+
+TEST(WordList, CustomPatternMatchingEmptyFailsAndCachesNothing) {
+    auto other = make_document("r.txt", "", "\xD0\xBA\xD0\xBE\xD1\x82 b");  // Cyrillic: classed Other
+    AnalysisSettings cfg = list_settings(1);
+    cfg.token_pattern = "x*";
+    ListCache cache;
+    EXPECT_EQ(error_message([&] { fast_list({other}, cfg, cache); }),
+              "The tokenization regex must not match an empty string.");
+    EXPECT_EQ(cache.entry_count(), 0u);
+    EXPECT_EQ(cache.recall(list_key({other}, cfg)), nullptr);
+    // A custom pattern that works goes by the slow path and lists the Cyrillic word.
+    cfg.token_pattern = "\\p{L}+";
+    ResultTable t = fast_list({other}, cfg, cache);
+    EXPECT_EQ(std::get<std::string>(t.rows[0][1]), "\xD0\xBA\xD0\xBE\xD1\x82");
+}
