@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "errors.h"
+#include "literal_scan.h"
 #include "utf8.h"
 
 namespace tess {
@@ -137,6 +138,10 @@ Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive)
 Regex::~Regex() { pcre2_code_free(code_); }
 
 bool Regex::search(std::string_view subject) const {
+    if (auto scan = LiteralScan::of(pattern_, case_); scan && is_valid_utf8(subject)) {
+        size_t a = 0, b = 0;
+        return scan->find(code_, thread_match_data(), subject, 0, a, b);
+    }
     return run_match(code_, subject, 0, 0, thread_match_data());
 }
 
@@ -150,6 +155,13 @@ bool Regex::matches_empty() const { return run_match(code_, std::string_view(), 
 void Regex::for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const {
     // Match data of its own: fn may run other expressions on this thread while the walk goes on.
     MatchData data = new_match_data();
+    if (auto scan = LiteralScan::of(pattern_, case_); scan && is_valid_utf8(subject)) {
+        // A search query for a plain word: the same matches, found by a byte scan (see LiteralScan).
+        size_t a = 0, b = 0;
+        for (size_t from = 0; scan->find(code_, data.get(), subject, from, a, b); from = b)
+            if (!fn(a, b)) return;
+        return;
+    }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
     const bool crlf = crlf_is_newline(code_);
     // The library validates the subject on the first call only; later calls start at positions this

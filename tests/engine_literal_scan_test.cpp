@@ -1,0 +1,175 @@
+// The byte scan behind literal search queries must find exactly the matches that the expression
+// library finds on its own: these tests walk the same queries both ways and compare.
+#include <zip.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/concordance.h"
+#include "engine/errors.h"
+#include "engine/expression.h"
+#include "engine/literal_scan.h"
+#include "test_support.h"
+
+namespace {
+
+using Matches = std::vector<std::pair<size_t, size_t>>;
+
+// The library's own walk, written out here without any scan, as the reference.
+Matches library_walk(const std::string& pattern, bool case_sensitive, const std::string& text) {
+    std::string full = "(*UTF)(*UCP)(*LIMIT_MATCH=1000000)(*LIMIT_DEPTH=1000)" + pattern;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(),
+                                     case_sensitive ? 0 : PCRE2_CASELESS, &error, &offset, nullptr);
+    EXPECT_NE(code, nullptr) << pattern;
+    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    Matches out;
+    size_t from = 0;
+    while (from <= text.size() && pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
+                                              data, nullptr) > 0) {
+        const PCRE2_SIZE* o = pcre2_get_ovector_pointer(data);
+        out.emplace_back(o[0], o[1]);
+        from = o[1] > o[0] ? o[1] : o[1] + 1;  // queries here never match empty
+    }
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+    return out;
+}
+
+Matches engine_walk(const tess::Regex& compiled, const std::string& text) {
+    Matches out;
+    compiled.for_each_match(text, [&](size_t a, size_t b) {
+        out.emplace_back(a, b);
+        return true;
+    });
+    return out;
+}
+
+tess::RegexPtr literal_query(const std::string& q, bool case_sensitive) {
+    tess::AnalysisSettings cfg;
+    cfg.query = q;
+    cfg.regex = false;
+    cfg.case_sensitive = case_sensitive;
+    return tess::query(cfg);
+}
+
+// Every .txt member of a shared corpus archive whose name contains `part` (all when empty).
+std::vector<std::string> archive_texts(const std::string& path, const std::string& part = "") {
+    std::vector<std::string> texts;
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) return texts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, i, 0, &st) != 0) continue;
+        std::string name = st.name;
+        if (!name.ends_with(".txt") || name.find(part) == std::string::npos) continue;
+        std::string bytes(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(z, i, 0);
+        if (f && zip_fread(f, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size) &&
+            tess::is_valid_utf8(bytes))
+            texts.push_back(std::move(bytes));
+        if (f) zip_fclose(f);
+    }
+    zip_close(z);
+    return texts;
+}
+
+// KELVIN SIGN and LONG S stand in for k and s in caseless matching; the scan must not miss them.
+const std::string FIXTURE =
+    "The \xE2\x84\xAA" "elvin scale; KELVIN, kelvin. A gla\xC5\xBF" "s of water, GLASS, glass-blower, "
+    "\xC5\xBF" "ask ask. e.g. e.g.x U.S. us, a.b axb a.b; New York, new  york, new\nyork, \"new york\". "
+    "self-evident SELF-EVIDENT 1945 19450 x1945 caf\xC3\xA9the the_the th\xC3\xA9 the\xCC\x81 the. Stra\xC3\x9F" "e "
+    "strasse \xC3\xA9t\xC3\xA9 \xC3\xA9T\xC3\xA9 k s K S \xE2\x84\xAA \xC5\xBF";
+
+const std::vector<std::string> QUERIES = {
+    "the", "kelvin", "glass", "ask", "k", "s", "e.g", "e.g.", "a.b", "U.S", "new york", "self-evident", "1945",
+    "freedom", "Freedom", "THE", "-", "x1945", "sks",
+};
+
+TEST(LiteralScan, RecognisesOnlyBoundedLiterals) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\\b(?:freedom)\\b", "freedom"},
+        {"\\b(?:a\\.b)\\b", "a.b"},
+        {"\\b(?:new\\ york)\\b", "new york"},
+        {"\\b(?:FREEdom)\\b", "freedom"},  // caseless: folded to lower case
+        {"\\b(?:\\(x\\))\\b", "(x)"},
+        {"\\b(?:a|b)\\b", ""},
+        {"\\b(?:a.b)\\b", ""},
+        {"\\b(?:\\d+)\\b", ""},
+        {"\\b(?:)\\b", ""},
+        {"\\b(?:caf\xC3\xA9)\\b", ""},  // caseless with a non-ASCII letter: left to the library
+        {"freedom", ""},
+        {"\\b(?:x)\\b|y", ""},
+    };
+    for (const auto& [pattern, literal] : cases) {
+        auto scan = tess::LiteralScan::of(pattern, false);
+        EXPECT_EQ(scan ? scan->literal() : "", literal) << pattern;
+    }
+    auto exact = tess::LiteralScan::of("\\b(?:caf\xC3\xA9)\\b", true);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->literal(), "caf\xC3\xA9");
+}
+
+TEST(LiteralScan, KelvinSignAndLongSMatchCaselessOnly) {
+    const std::vector<std::tuple<std::string, bool, size_t>> cases = {
+        {"kelvin", false, 3}, {"kelvin", true, 1}, {"glass", false, 3}, {"sask", false, 1}, {"sask", true, 0},
+        {"k", false, 3}, {"s", false, 4}, {"s", true, 1},
+    };
+    for (const auto& [q, case_sensitive, expected] : cases) {
+        auto compiled = literal_query(q, case_sensitive);
+        ASSERT_TRUE(tess::LiteralScan::of(compiled->pattern(), case_sensitive)) << q;
+        EXPECT_EQ(engine_walk(*compiled, FIXTURE).size(), expected) << q << " case " << case_sensitive;
+    }
+}
+
+TEST(LiteralScan, SameMatchesAsTheLibraryOnFixtures) {
+    // Candidates at both ends of the text and across the 16-byte blocks of the scan.
+    std::vector<std::string> texts = {FIXTURE, "the", "the the", "xthe", std::string(15, ' ') + "the",
+                                      std::string(16, 'a') + " the " + std::string(17, 'b'), ""};
+    for (const auto& q : QUERIES)
+        for (bool case_sensitive : {false, true}) {
+            auto compiled = literal_query(q, case_sensitive);
+            for (const auto& text : texts)
+                EXPECT_EQ(engine_walk(*compiled, text), library_walk(compiled->pattern(), case_sensitive, text))
+                    << q << " case " << case_sensitive << " in " << text.substr(0, 40);
+        }
+}
+
+TEST(LiteralScan, SameMatchesAsTheLibraryOnRealCorpora) {
+    REQUIRE_CORPUS(state_union, "state_union.zip");
+    REQUIRE_CORPUS(udhr, "udhr2.zip");
+    auto texts = archive_texts(state_union.string());
+    for (const char* member : {"udhr2/eng", "udhr2/deu", "udhr2/tur", "udhr2/rus", "udhr2/cmn_hans", "udhr2/vie"})
+        for (auto& t : archive_texts(udhr.string(), member)) texts.push_back(std::move(t));
+    ASSERT_GT(texts.size(), 60u);
+    for (const std::string q : {"the", "freedom", "s", "u.s"})
+        for (bool case_sensitive : {false, true}) {
+            auto compiled = literal_query(q, case_sensitive);
+            size_t total = 0;
+            for (const auto& text : texts) {
+                auto ours = engine_walk(*compiled, text);
+                ASSERT_EQ(ours, library_walk(compiled->pattern(), case_sensitive, text)) << q;
+                EXPECT_EQ(compiled->search(text), !ours.empty()) << q;
+                total += ours.size();
+            }
+            if (q == std::string("the")) {
+                EXPECT_GT(total, 10000u);
+            }
+        }
+}
+
+TEST(LiteralScan, MalformedTextIsLeftToTheLibrary) {
+    auto compiled = literal_query("the", false);
+    const std::string bad = "the \xC3 the";
+    EXPECT_THROW(compiled->search(bad), tess::Error);
+    EXPECT_THROW(engine_walk(*compiled, bad), tess::Error);
+    EXPECT_FALSE(tess::is_valid_utf8("\xED\xA0\x80"));      // a surrogate
+    EXPECT_FALSE(tess::is_valid_utf8("\xC0\xAF"));          // an overlong slash
+    EXPECT_FALSE(tess::is_valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+    EXPECT_TRUE(tess::is_valid_utf8("caf\xC3\xA9 \xF0\xA0\x80\x80"));
+}
+
+}  // namespace
