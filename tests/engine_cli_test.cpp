@@ -241,3 +241,11 @@ TEST(Cli, CollocateFollowsTheCaseOption) {
         EXPECT_EQ(got, c.lines) << c.extra.back();
     }
 }
+
+TEST(Cli, AFailedWriteToStandardOutputIsReported) {
+    TempDir dir;
+    const std::string text = dir.write("t.txt", "free state").string();
+    auto r = cli({"search", "--query", "free", text}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("The table could not be written to standard output."));
+}
