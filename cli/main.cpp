@@ -37,9 +37,15 @@ int run(const cli::Options& o) {
     } else {
         cli::write_table(std::cout, table, o.format);
         std::cout.flush();
+        // A full disk or a closed reader would otherwise end the run with a partial table and
+        // no word of it.
+        if (!std::cout) {
+            std::cerr << "The table could not be written to standard output.\n";
+            return EXIT_FAILED;
+        }
     }
     if (!table.note.empty()) std::cerr << table.note << '\n';
-    return std::cout ? 0 : EXIT_FAILED;
+    return 0;
 }
 
 }  // namespace

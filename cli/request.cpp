@@ -1,5 +1,6 @@
 #include "request.h"
 
+#include "engine/casefold.h"
 #include "engine/tokenize.h"
 
 namespace cli {
@@ -26,6 +27,9 @@ tess::AnalysisSettings request_settings(const Options& o, const tess::Docs& docs
     cfg.levels = std::vector<tess::VocabularyLevel>{};
     cfg.user_items = user_items;
     cfg.user_exclude = o.settings.user_exclude.value_or(false);
+    // The engine compares the collocate with token values, which are case-folded unless --case;
+    // the window hands over such a value, and a word typed here must be turned into one too.
+    if (o.settings.collocate) cfg.collocate = tess::normalized(*o.settings.collocate, *cfg.case_sensitive);
     return cfg;
 }
 

@@ -58,6 +58,11 @@ bool folds_to(std::string_view word, std::string_view folded) {
     return true;
 }
 
+// Whether a token with this word has the token value `value`, without building the value.
+bool has_value(std::string_view word, std::string_view value, bool case_sensitive) {
+    return case_sensitive ? word == value : folds_to(word, value);
+}
+
 std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg) {
     const bool case_sensitive = cfg.get_case();
     std::vector<std::string> terms;
@@ -66,10 +71,7 @@ std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const A
     const size_t n = terms.size();
     if (tokens.size() < n) return hits;
     const std::string_view text = d.text;
-    auto equals = [&](const Token& t, const std::string& term) {
-        std::string_view word = t.word(text);
-        return case_sensitive ? word == term : folds_to(word, term);
-    };
+    auto equals = [&](const Token& t, const std::string& term) { return has_value(t.word(text), term, case_sensitive); };
     for (size_t i = 0; i + n <= tokens.size(); ++i) {
         if (!equals(tokens[i], terms[0])) continue;
         bool whole = true;
@@ -90,8 +92,12 @@ bool has_collocate(const Document& d, const TokenVector& tokens, size_t li, size
     const std::string& collocate = *cfg.collocate;
     const size_t left = static_cast<size_t>(std::max<int64_t>(0, cfg.get_left()));
     const size_t right = static_cast<size_t>(std::max<int64_t>(0, cfg.get_right()));
+    // Checked once here rather than through token_value for every token of every window: the
+    // window around each hit would otherwise build a folded copy of each of its tokens.
+    if (cfg.mode && *cfg.mode != "Word") throw Error("Only word representations are supported.");
+    const bool case_sensitive = cfg.get_case();
     auto matches = [&](const Token& t) {
-        return token_value(t, d.text, cfg) == collocate && word_boundary_at(d.text, t.byte_start) &&
+        return has_value(t.word(d.text), collocate, case_sensitive) && word_boundary_at(d.text, t.byte_start) &&
                word_boundary_at(d.text, t.byte_end);
     };
     for (size_t k = li - std::min(li, left); k < li; ++k)

@@ -16,10 +16,11 @@ struct Run {
     std::string err;
 };
 
-// Runs the built tessarow-cli with `args` directly (no shell), standard input empty.
-inline Run cli(const std::vector<std::string>& args) {
+// Runs the built tessarow-cli with `args` directly (no shell), standard input empty. Standard
+// output goes to `stdout_path` when one is given (then `out` stays empty).
+inline Run cli(const std::vector<std::string>& args, const std::string& stdout_path = {}) {
     TempDir dir;
-    const auto out_path = dir.path() / "out";
+    const auto out_path = stdout_path.empty() ? dir.path() / "out" : std::filesystem::path(stdout_path);
     const auto err_path = dir.path() / "err";
     std::vector<std::string> argv_storage = {TESSAROW_CLI};
     argv_storage.insert(argv_storage.end(), args.begin(), args.end());
@@ -29,7 +30,7 @@ inline Run cli(const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | (stdout_path.empty() ? O_TRUNC : 0), 0600);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(127);
         dup2(in, 0);
@@ -41,7 +42,7 @@ inline Run cli(const std::vector<std::string>& args) {
     Run r;
     int wstatus = 0;
     if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    r.out = read_file(out_path);
+    if (stdout_path.empty()) r.out = read_file(out_path);
     r.err = read_file(err_path);
     return r;
 }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,4 +202,50 @@ TEST(Cli, LiteralSearchFindsWhatTheExpressionLibraryFinds) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(lines_of(r.out).size(), expected + 1) << word;
     }
+}
+
+TEST(Cli, CollocateFollowsTheCaseOption) {
+    TempDir dir;
+    const std::string text = dir.write("t.txt", "Free State here\nfree people there\nfree STATE now").string();
+    struct Case {
+        std::vector<std::string> extra;
+        std::string lines;  // the Right Context of each kept line, joined by "|"
+    };
+    const Case cases[] = {
+        // Ignoring case, the word given matches tokens of any case, as a drill-down's value does.
+        {{"--collocate", "State"}, " State here| STATE now"},
+        {{"--collocate", "STATE"}, " State here| STATE now"},
+        {{"--collocate", "state"}, " State here| STATE now"},
+        // With --case, only the exact form counts.
+        {{"--case", "--query", "free", "--collocate", "STATE"}, " STATE now"},
+        {{"--case", "--query", "free", "--collocate", "state"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"search", "--span", "2", "--right", "1", "--left", "0", "--format", "tsv"};
+        if (std::find(c.extra.begin(), c.extra.end(), "--query") == c.extra.end()) {
+            args.push_back("--query");
+            args.push_back("free");
+        }
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(text);
+        auto r = cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string got;
+        auto lines = lines_of(r.out);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            auto cells = lines[i];
+            size_t a = 0;
+            for (int k = 0; k < 3; ++k) a = cells.find('\t', a) + 1;
+            got += (i > 1 ? "|" : "") + cells.substr(a, cells.find('\t', a) - a);
+        }
+        EXPECT_EQ(got, c.lines) << c.extra.back();
+    }
+}
+
+TEST(Cli, AFailedWriteToStandardOutputIsReported) {
+    TempDir dir;
+    const std::string text = dir.write("t.txt", "free state").string();
+    auto r = cli({"search", "--query", "free", text}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("The table could not be written to standard output."));
 }

@@ -215,6 +215,25 @@ TEST(Concordance, CollocateFilterLooksWithinLeftAndRight) {
     }
 }
 
+TEST(Concordance, CollocateFilterComparesFullCaseFoldings) {
+    struct Case {
+        bool case_sensitive;
+        const char* collocate;
+        bool kept;
+    };
+    const Case cases[] = {
+        {false, "grosse", true}, {false, "Gro\xC3\x9F" "e", false}, {false, "gro\xC3\x9F" "e", false},
+        {true, "Gro\xC3\x9F" "e", true}, {true, "grosse", false},
+    };
+    for (const auto& c : cases) {
+        AnalysisSettings cfg = literal("cat", c.case_sensitive);
+        cfg.collocate = c.collocate;
+        cfg.token_pattern = "\\p{L}+";  // the text is not English, so the custom pattern applies
+        EXPECT_EQ(lines_of({"Gro\xC3\x9F" "e cat"}, cfg).rows.size(), c.kept ? 1u : 0u)
+            << c.case_sensitive << " " << c.collocate;
+    }
+}
+
 TEST(Concordance, CollocateFilterSkipsLinesWithoutUsingTheirNumbers) {
     AnalysisSettings cfg = literal("cat");
     cfg.collocate = "red";
