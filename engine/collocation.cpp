@@ -60,6 +60,9 @@ void tally_document(const Document& d, const TokenVector& tokens, const Analysis
     std::vector<char> in_union(tokens.size(), 0);
     std::vector<int64_t> union_positions;
     const auto count = static_cast<int64_t>(tokens.size());
+    // The document's subcorpus column, looked up once and only when a slot first falls on a token,
+    // so that a subcorpus without any counted slot still gets no column.
+    Counts* label_counts = nullptr;
     for (const Hit& h : hit_spans(d, tokens, cfg, node)) {
         if (h.start == h.end) continue;
         ++t.hits;
@@ -76,7 +79,8 @@ void tally_document(const Document& d, const TokenVector& tokens, const Analysis
             const uint32_t w = ids[pos];
             ++t.o[w];
             ++t.by_offset[slot][w];
-            ++t.by_label[d.group][w];
+            if (!label_counts) label_counts = &t.by_label[d.group];
+            ++(*label_counts)[w];
             ++t.slots;
             if (!in_union[pos]) {
                 in_union[pos] = 1;

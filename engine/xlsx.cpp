@@ -6,6 +6,7 @@
 #include <QString>
 #include <QXmlStreamReader>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ struct MemberCloser {
 };
 
 Archive open_archive(const std::string& path, const std::string& name) {
+    // The archive reader would wait forever for a writer on a pipe.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw Error("Cannot open " + name + ": It is not a regular file.");
     int code = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (z) return Archive(z);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,4 +118,31 @@ TEST(ExportCsv, CommandLineOutputIsTheExport) {
     EXPECT_EQ(written.err, printed.err);  // the note still goes to standard error
     EXPECT_EQ(read_file(out), BOM + printed.out);
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"table.csv", "texts"}));
+}
+
+// A name left over or planted at the temporary name must never lead the export into another file.
+TEST(ExportCsv, WhatHoldsTheTemporaryNameIsReplacedNotWrittenThrough) {
+    struct Case {
+        const char* label;
+        void (*occupy)(const std::filesystem::path& other, const std::filesystem::path& temporary);
+    };
+    const Case cases[] = {
+        {"a link to another file",
+         [](const auto& other, const auto& temporary) { std::filesystem::create_symlink(other, temporary); }},
+        {"a second name of another file",
+         [](const auto& other, const auto& temporary) { std::filesystem::create_hard_link(other, temporary); }},
+        {"a stale temporary file",
+         [](const auto&, const auto& temporary) { std::ofstream(temporary) << "half a table"; }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto other = dir.write("notes.txt", "the user's own notes");
+        const auto path = (dir.path() / "table.csv").string();
+        c.occupy(other, path + ".tmp");
+        export_csv(path, {"Rank", "Term"}, {{int64_t{1}, std::string("a")}});
+        EXPECT_EQ(read_file(other), "the user's own notes") << c.label;
+        EXPECT_FALSE(std::filesystem::is_symlink(path)) << c.label;
+        EXPECT_EQ(read_file(path), BOM + "Rank,Term\r\n1,a\r\n") << c.label;
+        EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"notes.txt", "table.csv"})) << c.label;
+    }
 }

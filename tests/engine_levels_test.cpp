@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -243,6 +248,24 @@ TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {
         const std::string message = error_message([&] { load_level(path.string()); });
         EXPECT_EQ(message.substr(0, c.expected.size()), c.expected) << c.label << ": " << message;
     }
+}
+
+TEST(LoadLevel, PipeNamedLikeAWorkbookIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const auto pipe = dir.path() / "pipe.xlsx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Should the reader open the pipe after all, this writer, which sends nothing, lets it return
+    // instead of hanging the suite.
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    });
+    const std::string message = error_message([&] { load_level(pipe.string()); });
+    // A reader of our own releases the writer when the load never opened the pipe.
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(message, "Cannot open pipe.xlsx: It is not a regular file.");
 }
 
 TEST(LoadLevel, MemberThatExpandsBeyondTheCapIsRefused) {
