@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/application.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/shell_startup.h"
@@ -32,7 +33,7 @@ int start(int argc, char** argv) {
         return 1;
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication application(argc, argv);
+    app::Application application(argc, argv);
     QApplication::setApplicationName(app::PRODUCT_NAME);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);

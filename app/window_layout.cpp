@@ -82,6 +82,8 @@ void Window::build() {
     nav = new QTreeWidget;
     nav->setHeaderHidden(true);
     nav->setFixedHeight(230);
+    // A double-click is two clicks: it opens a tool family like one click and never folds it.
+    nav->setExpandsOnDoubleClick(false);
     const QList<QPair<QString, QStringList>> tree = {{"List", {"N-Gram", "Keyword"}},
                                                       {"Search", {"Concordance", "Collocation"}}};
     for (const auto& [top, children] : tree) {

@@ -5,8 +5,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QtTest>
 
+#include "app/application.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/shell_startup.h"
@@ -149,6 +151,38 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("missing/folder/log")));
     }
 
+    // A command that lets a failure escape: the user learns of it on the error output, and the
+    // window goes on taking clicks.
+    void a_failure_escaping_a_command_leaves_the_window_running_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("our own failure") << false << "The mapping table has no rows.";
+        QTest::newRow("a library failure") << true << "vector::_M_range_check";
+    }
+    void a_failure_escaping_a_command_leaves_the_window_running() {
+        QFETCH(bool, standard);
+        QFETCH(QString, told);
+        auto* application = dynamic_cast<app::Application*>(QCoreApplication::instance());
+        QVERIFY(application);
+        QStringList reports;
+        const auto previous = application->report;
+        application->report = [&](const std::string& sentence) { reports << QString::fromStdString(sentence); };
+        QPushButton button("Run");
+        int clicks = 0;
+        QObject::connect(&button, &QPushButton::clicked, [&] {
+            ++clicks;
+            if (clicks == 1 && standard) (void)std::vector<int>{}.at(3);
+            if (clicks == 1) throw tess::Error(told.toStdString());
+        });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        application->report = previous;
+        QCOMPARE(clicks, 2);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].contains(told), qPrintable(reports[0]));
+    }
+
     // The built program: a failure during start-up ends it with a failure status and a crash log
     // beside the executable; a verification run that does not exist yet fails without a log.
     void the_program_reports_start_up_failures() {
@@ -184,5 +218,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShellTest)
+// The program's own application object, so that the tests meet the guard the window runs under.
+int main(int argc, char** argv) {
+    app::Application application(argc, argv);
+    ShellTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "app_shell_test.moc"

@@ -208,15 +208,23 @@ private slots:
         QVERIFY(!shown(w.options));
     }
 
+    void a_click_expands_a_tool_family_and_never_folds_it_data() {
+        QTest::addColumn<bool>("double_click");
+        QTest::newRow("single clicks") << false;
+        QTest::newRow("double clicks") << true;
+    }
     void a_click_expands_a_tool_family_and_never_folds_it() {
+        QFETCH(bool, double_click);
         Window w;
         w.show();
         QTreeWidgetItem* search = w.nav_items.value("Search");
         const QPoint at = w.nav->visualItemRect(search).center();
-        QTest::mouseClick(w.nav->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(search->isExpanded());
-        QTest::mouseClick(w.nav->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(search->isExpanded());
+        for (int i = 0; i < 2; ++i) {
+            // A person's double-click is a click followed by the second press that makes it double.
+            QTest::mouseClick(w.nav->viewport(), Qt::LeftButton, {}, at);
+            if (double_click) QTest::mouseDClick(w.nav->viewport(), Qt::LeftButton, {}, at);
+            QVERIFY(search->isExpanded());
+        }
     }
 
     void switching_tools_points_at_the_previous_output() {
