@@ -23,6 +23,11 @@ public:
         if (i == counts_.size()) counts_.push_back(0);
         counts_[i] = count;
     }
+    // Room for about `types` terms before the first count; see expected_types.
+    void reserve(size_t types) {
+        index_.reserve(types, types * AVERAGE_TERM_BYTES);
+        counts_.reserve(types);
+    }
     // The count of `term`, 0 when it was never counted.
     int64_t count(std::string_view term) const {
         uint32_t i = index_.find(term);
@@ -36,9 +41,15 @@ public:
     size_t memory_bytes() const { return index_.memory_bytes() + counts_.capacity() * sizeof(int64_t); }
 
 private:
+    static constexpr size_t AVERAGE_TERM_BYTES = 8;
     TermIndex index_;
     std::vector<int64_t> counts_;
 };
+
+// A modest guess at the number of distinct terms in `bytes` of text: vocabulary grows roughly with
+// the square root of a text's length, and a guess on the low side costs only a few rounds of
+// growth where one on the high side would stay as slack in every cached table.
+size_t expected_types(size_t bytes);
 
 using CountTablePtr = std::shared_ptr<const CountTable>;
 

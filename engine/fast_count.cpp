@@ -172,6 +172,7 @@ void count_text(std::string_view text, bool ascii, Folding folding, const Cancel
 
 CountTable count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled) {
     CountTable out;
+    out.reserve(expected_types(d.text.size()));
     const Folding folding = case_sensitive ? Folding::none : d.is_ascii() ? Folding::chunk : Folding::token;
     if (chinese)
         count_text<ChineseClass>(d.text, d.is_ascii(), folding, cancelled, out);

@@ -52,15 +52,16 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
     if (const ResultTable* remembered = cache.recall(key)) return *remembered;
     const bool include = cfg.has_user_items() && !cfg.get_user_exclude();
     const ItemsByLength items = include ? other_lengths(cfg) : ItemsByLength{};
-    DocumentCounts counts;
-    counts.reserve(docs.size());
+    // Each document's table joins the totals at once and is let go: one the cache did not keep
+    // (evicted, or above its bound) is freed before the next document is counted.
+    ListTotals totals;
     for (const auto& d : docs) {
         stop_if(cancelled);
         CountTablePtr table = cache.get(d, cfg, cancelled);
         if (include) table = with_items(d, std::move(table), items, cfg, cache, cancelled);
-        counts.emplace_back(d, std::move(table));
+        totals.add(*d, *table);
     }
-    ResultTable table = wordlist_counts(counts, cfg);
+    ResultTable table = totals.table(cfg);
     stop_if(cancelled);
     cache.remember(std::move(key), docs, table);
     return table;

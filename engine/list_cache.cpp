@@ -29,6 +29,7 @@ CountTable count_document(const Document& d, const AnalysisSettings& cfg, const 
     if (builtin && ngram_length(cfg) == 1)
         return count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled);
     CountTable table;
+    table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
     for_each_document_ngram(d, cfg, [&](std::string_view gram) {
         if (position++ % NGRAMS_PER_STOP_TEST == 0 && cancelled && cancelled()) throw Cancelled();

@@ -5,8 +5,17 @@
 namespace tess {
 
 namespace {
-constexpr size_t MIN_BLOCK = 64 * 1024;
+// Arena blocks grow from FIRST_BLOCK by doubling up to MAX_BLOCK: a short text's table costs a
+// few hundred bytes of arena, a large one few allocations.
+constexpr size_t FIRST_BLOCK = 256;
+constexpr size_t MAX_BLOCK = 64 * 1024;
 constexpr size_t MIN_SLOTS = 16;
+
+size_t power_of_two_at_least(size_t n) {
+    size_t p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
 }  // namespace
 
 TermIndex::TermIndex(const TermIndex& other) { *this = other; }
@@ -18,6 +27,7 @@ TermIndex& TermIndex::operator=(const TermIndex& other) {
     terms_.clear();
     blocks_.clear();
     block_used_ = block_size_ = arena_bytes_ = 0;
+    next_block_ = std::min(MAX_BLOCK, power_of_two_at_least(other.arena_bytes_));
     terms_.reserve(other.terms_.size());
     for (auto t : other.terms_) terms_.push_back(store(t));
     slots_ = other.slots_;
@@ -27,16 +37,25 @@ TermIndex& TermIndex::operator=(const TermIndex& other) {
 std::string_view TermIndex::store(std::string_view term) {
     if (term.empty()) return {};
     if (block_used_ + term.size() > block_size_) {
-        size_t size = std::max(MIN_BLOCK, term.size());
-        blocks_.push_back(std::make_unique<char[]>(size));
+        // Never zero-filled: every byte handed out is written first.
+        const size_t size = std::max(std::max(FIRST_BLOCK, next_block_), term.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
         block_size_ = size;
         block_used_ = 0;
         arena_bytes_ += size;
+        next_block_ = std::min(MAX_BLOCK, std::max(FIRST_BLOCK, next_block_) * 2);
     }
     char* dst = blocks_.back().get() + block_used_;
     std::memcpy(dst, term.data(), term.size());
     block_used_ += term.size();
     return {dst, term.size()};
+}
+
+void TermIndex::reserve(size_t types, size_t bytes) {
+    if (!terms_.empty()) return;
+    terms_.reserve(types);
+    slots_.assign(std::max(MIN_SLOTS, power_of_two_at_least(types * 2)), 0);
+    next_block_ = std::min(MAX_BLOCK, power_of_two_at_least(std::max(FIRST_BLOCK, bytes)));
 }
 
 uint32_t TermIndex::insert(std::string_view term, uint32_t h32, size_t slot) {

@@ -13,7 +13,8 @@ namespace tess {
 // 8-byte slots, which measured faster than node-based maps (see bench/list_bench.cpp).
 //
 // Memory per distinct term: its bytes in the arena, a 16-byte view and 8 to 16 bytes of slots
-// (the table is kept at most half full). Nothing grows per occurrence.
+// (the table is kept at most half full). Nothing grows per occurrence. Arena blocks start small and
+// double, so the many small tables of a corpus of short texts stay small.
 class TermIndex {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
@@ -38,6 +39,9 @@ public:
     }
     // The index of `term`, or NONE.
     uint32_t find(std::string_view term) const;
+    // Room for about `types` terms of about `bytes` bytes in all, so that a table whose size can
+    // be guessed skips its first rounds of growth. Call before the first intern.
+    void reserve(size_t types, size_t bytes);
     std::string_view term(uint32_t index) const { return terms_[index]; }
     size_t size() const { return terms_.size(); }
     bool empty() const { return terms_.empty(); }
@@ -104,6 +108,7 @@ private:
     std::vector<std::string_view> terms_;
     std::vector<uint64_t> slots_;  // 0 = empty; else (32-bit hash << 32) | (index + 1)
     std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t next_block_ = 0;  // size of the next arena block; 0 = the smallest
     size_t block_used_ = 0;
     size_t block_size_ = 0;
     size_t arena_bytes_ = 0;

@@ -115,6 +115,37 @@ TEST(WordList, TableCountsRatesFilesAndSubcorpusColumns) {
               "1-gram; 7 N-grams, 5 types. N-grams do not span punctuation marks or line breaks and stay within files.");
 }
 
+TEST(WordList, MergeOverEvictedDocumentsKeepsFilesAndSubcorpusCounts) {
+    // A cache of three types evicts nearly every table before the list ends (the repeated "two.txt"
+    // is counted again), and label A has no document after "yellow" is first counted.
+    auto one = make_document("one.txt", "A", "red blue red");
+    auto two = make_document("two.txt", "B", "green red");
+    auto three = make_document("three.txt", "A", "blue");
+    auto four = make_document("four.txt", "C", "yellow green green");
+    const Docs docs{one, two, three, four, two};
+    ListCache cache(3);
+    const AnalysisSettings cfg = list_settings(1);
+    ResultTable t = fast_list(docs, cfg, cache);
+    EXPECT_LE(cache.size(), 3);
+    EXPECT_FALSE(cache.contains(*four, ENGLISH_PATTERN, 1, false));
+    // red 2+1+1, green 1+2+1, blue 1+1, yellow 1: 11 N-grams; red and green tie in first-counted order.
+    const std::vector<Row> expected{
+        {int64_t{1}, std::string("red"), int64_t{4}, 363636.364, int64_t{3}, int64_t{2}, int64_t{2}, int64_t{0}},
+        {int64_t{2}, std::string("green"), int64_t{4}, 363636.364, int64_t{3}, int64_t{0}, int64_t{2}, int64_t{2}},
+        {int64_t{3}, std::string("blue"), int64_t{2}, 181818.182, int64_t{2}, int64_t{2}, int64_t{0}, int64_t{0}},
+        {int64_t{4}, std::string("yellow"), int64_t{1}, 90909.091, int64_t{1}, int64_t{0}, int64_t{0}, int64_t{1}},
+    };
+    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Term", "Frequency", "Per Million Frequency", "Files",
+                                                   "A", "B", "C"}));
+    EXPECT_EQ(t.rows, expected);
+    EXPECT_EQ(t.note,
+              "1-gram; 11 N-grams, 4 types. N-grams do not span punctuation marks or line breaks and stay within files.");
+    // The table from all the documents' counts held at once is the same.
+    DocumentCounts counts;
+    for (const auto& d : docs) counts.emplace_back(d, std::make_shared<const CountTable>(count_document(*d, cfg)));
+    EXPECT_EQ(wordlist_counts(counts, cfg).rows, expected);
+}
+
 TEST(WordList, UserItemsIncludeEveryItemAndExcludeKeepsTheTotal) {
     Docs docs{make_document("one.txt", "", "I like green tea. Green tea and a cat"), make_document("two.txt", "", "cat")};
     AnalysisSettings cfg = list_settings(1);
