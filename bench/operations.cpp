@@ -184,6 +184,7 @@ int run_operation(const Options& o) {
         {"memory", measure_memory},
         {"count", measure_count},
         {"search", [](const Options& x) { return measure_analysis(x, "Search", true); }},
+        {"search-uncached", [](const Options& x) { return measure_analysis(x, "Search", false); }},
         {"collocation", [](const Options& x) { return measure_analysis(x, "Collocation", true); }},
         {"keyword", [](const Options& x) { return measure_analysis(x, "Keyword", true); }},
         {"levels", [](const Options& x) { return measure_analysis(x, "Vocabulary Levels", true); }},

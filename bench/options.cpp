@@ -7,7 +7,7 @@ namespace bench {
 const char* USAGE =
     "usage: tessarow-bench OP [--repeat K] [--mode cold|warm|regroup] [--n N] [--query TEXT] [--regex]\n"
     "                      [--reference PATH]... [--levels FILE]... PATH...\n"
-    "OP: import, list, search, count, collocation, keyword, levels, memory\n";
+    "OP: import, list, search, search-uncached, count, collocation, keyword, levels, memory\n";
 
 static int64_t integer(const std::string& name, const std::string& text, int64_t lo, int64_t hi) {
     size_t used = 0;

@@ -26,20 +26,22 @@ namespace {
 
 constexpr size_t HIT_COLUMN = 2;  // "Search Term" in a concordance row (after the number and left context)
 
-TokenList fresh_tokens(const DocPtr& d, const AnalysisSettings& cfg, TokenCache* cache) {
-    if (cache) return cache->get(d, cfg);
-    return std::make_shared<const TokenVector>(_tokenize_pattern(d->text, document_pattern(*d, cfg)));
-}
-
 // One search of the query per document spares the tokenization of every document without a
-// hit; such a document makes no line but still counts in the document indexes.
+// hit; such a document makes no line but still counts in the document indexes. Without a cache the
+// token lists are needed only while their lines are cut, so one vector serves every document.
 ResultTable search_with_prefilter(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache) {
     ConcordanceLines lines(cfg);
+    TokenVector scratch;
     for (size_t i = 0; i < docs.size(); ++i) {
         const DocPtr& d = docs[i];
         if (!lines.compiled().search(d->text)) continue;
-        TokenList tokens = fresh_tokens(d, cfg, cache);  // released before the next document's
-        lines.add(*d, static_cast<int64_t>(i), *tokens);
+        if (cache) {
+            TokenList tokens = cache->get(d, cfg);  // released before the next document's
+            lines.add(*d, static_cast<int64_t>(i), *tokens);
+        } else {
+            tokenize_into(d->text, document_pattern(*d, cfg), scratch);
+            lines.add(*d, static_cast<int64_t>(i), scratch);
+        }
     }
     return lines.table();
 }

@@ -21,6 +21,8 @@ constexpr int64_t LEFT_FALLBACK = 100;
 // (a Cyrillic text under the English pattern) would otherwise copy the whole rest of the text
 // into every line; 100 mirrors the left side.
 constexpr int64_t RIGHT_FALLBACK = 100;
+// Cells of a line: number, left context, hit, right context, subcorpus, file.
+constexpr size_t COLUMNS = 6;
 
 std::string escape_literal(std::string_view q) {
     std::string out;
@@ -38,10 +40,11 @@ std::string escape_literal(std::string_view q) {
 }
 
 // Line feeds become spaces so that a context reads as one line; no other character changes.
-std::string one_line(std::string_view s) {
-    std::string out(s);
-    std::replace(out.begin(), out.end(), '\n', ' ');
-    return out;
+Cell one_line(std::string_view s) {
+    Cell cell{std::in_place_type<std::string>, s};
+    for (char& c : std::get<std::string>(cell))
+        if (c == '\n') c = ' ';
+    return cell;
 }
 
 // Whether the full case folding of `word` is `folded`, without building it for ASCII words
@@ -162,12 +165,17 @@ void ConcordanceLines::add(const Document& d, int64_t doc_index, const TokenVect
         left_byte = std::min(left_byte, h.byte_start);
         right_byte = std::max(right_byte, h.byte_end);
 
+        // Built in place: a braced list of cells would copy every string a second time.
         const auto line = static_cast<int64_t>(rows_.size()) + 1;
-        rows_.push_back(Row{Cell{line}, Cell{one_line(text.substr(left_byte, h.byte_start - left_byte))},
-                            Cell{std::string(text.substr(h.byte_start, h.byte_end - h.byte_start))},
-                            Cell{one_line(text.substr(h.byte_end, right_byte - h.byte_end))}, Cell{d.group},
-                            Cell{d.name}});
-        contexts_[line] = ContextRef{doc_index, h.start, h.end};
+        Row& row = rows_.emplace_back();
+        row.reserve(COLUMNS);
+        row.emplace_back(line);
+        row.push_back(one_line(text.substr(left_byte, h.byte_start - left_byte)));
+        row.emplace_back(std::in_place_type<std::string>, text.substr(h.byte_start, h.byte_end - h.byte_start));
+        row.push_back(one_line(text.substr(h.byte_end, right_byte - h.byte_end)));
+        row.emplace_back(std::in_place_type<std::string>, d.group);
+        row.emplace_back(std::in_place_type<std::string>, d.name);
+        contexts_.emplace_hint(contexts_.end(), line, ContextRef{doc_index, h.start, h.end});
     }
 }
 

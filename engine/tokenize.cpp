@@ -38,12 +38,15 @@ void require_token_offsets_fit(std::string_view text) {
         throw Error("The text is larger than 4 GiB and cannot be tokenized. Split it before analysing.");
 }
 
-// Collects tokens, reserving once by the token density of the first stretch of text: a fixed
-// guess would reserve far too much for a text in another script under the English pattern, and
-// token lists live long in the caches.
+// Collects tokens into `tokens`, reserving once by the token density of the first stretch of text:
+// a fixed guess would reserve far too much for a text in another script under the English pattern,
+// and token lists live long in the caches. A vector that already has room keeps it.
 class TokenSink {
 public:
-    explicit TokenSink(size_t text_bytes) : text_bytes_(text_bytes) { tokens_.reserve(64); }
+    TokenSink(size_t text_bytes, TokenVector& tokens) : text_bytes_(text_bytes), tokens_(tokens) {
+        tokens_.clear();
+        tokens_.reserve(64);
+    }
 
     void add(size_t byte_start, size_t byte_end, int64_t start, int64_t end, bool break_before) {
         if (!reserved_ && byte_end >= SAMPLE_BYTES) {
@@ -55,16 +58,11 @@ public:
                                 static_cast<uint32_t>(start), static_cast<uint32_t>(end), break_before});
     }
 
-    TokenVector finish() {
-        if (tokens_.capacity() > tokens_.size() + tokens_.size() / 2 + 64) tokens_.shrink_to_fit();
-        return std::move(tokens_);
-    }
-
 private:
     static constexpr size_t SAMPLE_BYTES = 1 << 16;
     size_t text_bytes_;
     bool reserved_ = false;
-    TokenVector tokens_;
+    TokenVector& tokens_;
 };
 
 std::string pattern_for_language(std::string_view language, const AnalysisSettings& cfg) {
@@ -104,14 +102,14 @@ bool ngram_break(std::string_view gap) {
     return false;
 }
 
-TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern) {
+void tokenize_into(std::string_view text, const std::string& pattern, TokenVector& tokens) {
     require_token_offsets_fit(text);
-    TokenSink sink(text.size());
+    TokenSink sink(text.size(), tokens);
     if (auto builtin = builtin_pattern(pattern)) {
         scan_builtin(text, *builtin, [&](const ScannedToken& t) {
             sink.add(t.byte_start, t.byte_end, t.start, t.end, t.break_before);
         });
-        return sink.finish();
+        return;
     }
     // Whitespace matches skipped by token_spans stay inside the gap, so a skipped line break
     // still breaks N-grams.
@@ -121,7 +119,18 @@ TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern)
         sink.add(s.byte_start, s.byte_end, s.start, s.end, ngram_break(text.substr(gap_start, s.byte_start - gap_start)));
         previous_end = s.byte_end;
     });
-    return sink.finish();
+}
+
+TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern) {
+    // Grown in a vector kept between calls and copied out at its exact size: one allocation per
+    // list instead of a chain of reallocations, and no slack in lists that the caches keep. The
+    // kept vector is dropped after a very large text so that it does not pin that memory.
+    constexpr size_t KEEP_TOKENS = size_t{1} << 18;
+    thread_local TokenVector scratch;
+    tokenize_into(text, pattern, scratch);
+    TokenVector tokens(scratch.begin(), scratch.end());
+    if (scratch.capacity() > KEEP_TOKENS) TokenVector().swap(scratch);
+    return tokens;
 }
 
 std::string default_token_pattern(const Docs& docs) {

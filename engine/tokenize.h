@@ -43,6 +43,9 @@ void token_spans(std::string_view text, const std::string& pattern, const std::f
 // Whether the gap text between two tokens breaks an N-gram.
 bool ngram_break(std::string_view gap);
 TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern);
+// Like _tokenize_pattern, into `tokens` (emptied first), keeping its memory: a caller that
+// tokenizes text after text into one vector allocates only when a text has more tokens than any before.
+void tokenize_into(std::string_view text, const std::string& pattern, TokenVector& tokens);
 
 std::string default_token_pattern(const Docs& docs);
 std::string token_pattern(const AnalysisSettings& cfg);

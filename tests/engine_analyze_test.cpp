@@ -113,6 +113,26 @@ TEST(Analyze, SearchPrefilterLeavesDocumentsWithoutHitsUntokenized) {
     EXPECT_TRUE(cache.contains(*docs[0], ENGLISH_PATTERN));
 }
 
+TEST(Analyze, SearchWithoutCacheCutsTheSameLinesAsWithCache) {
+    // Without a cache one token vector serves document after document: a short text after a long
+    // one must not see the long one's tokens, nor a text under another pattern.
+    std::string long_text;
+    for (int i = 0; i < 300; ++i) long_text += "word" + std::to_string(i) + " key ";
+    const Docs docs = corpus_of({long_text, "key at the end: key", "\xE4\xB8\xAD key \xE4\xB8\xAD", "no hit", "key"});
+    AnalysisSettings cfg = search_for("key");
+    cfg.span = 2;
+    TokenCache cache;
+    const auto cached = analyze("Search", docs, {}, cfg, &cache);
+    const auto uncached = analyze("Search", docs, {}, cfg);
+    ASSERT_EQ(cached.rows.size(), 304u);
+    EXPECT_EQ(uncached.rows, cached.rows);
+    EXPECT_EQ(uncached.contexts, cached.contexts);
+    const Row& last_of_short = cached.rows[301];
+    EXPECT_EQ(std::get<std::string>(last_of_short[1]), "the end: ");
+    EXPECT_EQ(std::get<std::string>(last_of_short[3]), "");
+    EXPECT_EQ(cached.contexts.at(304), (ContextRef{4, 0, 3}));
+}
+
 TEST(Analyze, BatchSearchSortsHitsByFoldingThenCodePointsThenNumber) {
     AnalysisSettings cfg = search_for("zzz");  // the query box and Regex play no part
     cfg.regex = true;

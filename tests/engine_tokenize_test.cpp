@@ -319,6 +319,34 @@ TEST(Prepare, PairsInRequestOrderWithOrWithoutCache) {
     EXPECT_EQ(cache.entry_count(), 2u);
 }
 
+TEST(TokenizeInto, ReusedVectorHoldsOnlyTheNewTextsTokens) {
+    std::string large;
+    for (int i = 0; i < 20000; ++i) large += "w" + std::to_string(i) + (i % 7 ? " " : ".\n");
+    const std::string custom = "[a-z]+";
+    struct Case {
+        std::string text;
+        std::string pattern;
+    };
+    const Case cases[] = {{large, ENGLISH_PATTERN}, {"two words", ENGLISH_PATTERN}, {large, custom},
+                          {"", ENGLISH_PATTERN},    {"b.\nc d", custom},          {"\xE4\xB8\xAD\xE6\x96\x87 x", CHINESE_PATTERN}};
+    TokenVector reused;
+    for (const auto& c : cases) {
+        std::vector<TokenSpan> expected;
+        token_spans(c.text, c.pattern, [&](const TokenSpan& s) { expected.push_back(s); });
+        tokenize_into(c.text, c.pattern, reused);
+        const TokenVector fresh = _tokenize_pattern(c.text, c.pattern);
+        ASSERT_EQ(reused.size(), expected.size()) << c.text.substr(0, 20);
+        ASSERT_EQ(fresh.size(), expected.size()) << c.text.substr(0, 20);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(reused[i].byte_start, expected[i].byte_start);
+            EXPECT_EQ(reused[i].end, static_cast<uint32_t>(expected[i].end));
+            EXPECT_EQ(fresh[i].byte_end, reused[i].byte_end);
+            EXPECT_EQ(fresh[i].start, reused[i].start);
+            EXPECT_EQ(fresh[i].break_before, reused[i].break_before);
+        }
+    }
+}
+
 namespace {
 
 // Every member of a corpus archive, read whole.
