@@ -10,7 +10,14 @@ ResultTable result(std::vector<std::string> headers, std::vector<Row> rows, std:
     } else {
         headers.insert(headers.begin(), "Rank");
         int64_t rank = 1;
-        for (auto& row : rows) row.insert(row.begin(), Cell{rank++});
+        for (auto& row : rows) {
+            // Rebuilt rather than inserted at the front: one allocation per row, no shifting.
+            Row ranked;
+            ranked.reserve(row.size() + 1);
+            ranked.emplace_back(std::in_place_type<int64_t>, rank++);
+            for (auto& cell : row) ranked.push_back(std::move(cell));
+            row = std::move(ranked);
+        }
     }
     t.headers = std::move(headers);
     t.rows = std::move(rows);
