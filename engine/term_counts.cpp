@@ -51,6 +51,8 @@ TermCounts DenseCounter::take() {
     return out;
 }
 
+void DenseCounter::widen() { counts_.resize(std::max<size_t>(dictionary_.size(), counts_.size() * 2), 0); }
+
 void DenseCounter::reset() {
     for (uint32_t id : touched_) counts_[id] = 0;
     touched_.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -50,9 +51,10 @@ class DenseCounter {
 public:
     explicit DenseCounter(TermIndex& dictionary) : dictionary_(dictionary) {}
 
-    void add(std::string_view term) {
+    // Inlined into the scanners' loops: it runs once per token.
+    [[gnu::always_inline]] void add(std::string_view term) {
         const uint32_t id = dictionary_.intern(term);
-        if (id >= counts_.size()) counts_.resize(std::max<size_t>(dictionary_.size(), counts_.size() * 2), 0);
+        if (id >= counts_.size()) widen();
         if (counts_[id]++ == 0) touched_.push_back(id);
     }
     // The counts since the last take() or reset(), in first-counted order; the counter starts over.
@@ -63,6 +65,8 @@ public:
     void release();
 
 private:
+    [[gnu::noinline]] void widen();
+
     TermIndex& dictionary_;
     std::vector<uint64_t> counts_;
     std::vector<uint32_t> touched_;

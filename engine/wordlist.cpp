@@ -18,19 +18,13 @@ Cell rate(int64_t count, int64_t total) {
 
 }  // namespace
 
-void ListTotals::add_count(std::vector<int64_t>& label, uint32_t id, int64_t count) {
-    if (id >= row_.size()) row_.resize(std::max<size_t>(dictionary_->size(), id + 1), TermIndex::NONE);
-    uint32_t t = row_[id];
-    if (t == TermIndex::NONE) {
-        t = row_[id] = static_cast<uint32_t>(order_.size());
-        order_.push_back(id);
-        totals_.push_back(0);
-        files_.push_back(0);
-    }
-    if (t >= label.size()) label.resize(order_.size(), 0);
-    totals_[t] += count;
-    files_[t] += 1;
-    label[t] += count;
+uint32_t ListTotals::new_row(uint32_t id) {
+    const auto t = static_cast<uint32_t>(order_.size());
+    row_[id] = t;
+    order_.push_back(id);
+    totals_.push_back(0);
+    files_.push_back(0);
+    return t;
 }
 
 void ListTotals::add(const Document& d, const CountTable& table) {

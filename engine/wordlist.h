@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -38,7 +39,16 @@ public:
     ResultTable table(const AnalysisSettings& cfg) const;
 
 private:
-    void add_count(std::vector<int64_t>& label, uint32_t id, int64_t count);
+    [[gnu::always_inline]] void add_count(std::vector<int64_t>& label, uint32_t id, int64_t count) {
+        if (id >= row_.size()) row_.resize(std::max<size_t>(dictionary_->size(), id + 1), TermIndex::NONE);
+        uint32_t t = row_[id];
+        if (t == TermIndex::NONE) t = new_row(id);
+        if (t >= label.size()) label.resize(order_.size(), 0);
+        totals_[t] += count;
+        files_[t] += 1;
+        label[t] += count;
+    }
+    uint32_t new_row(uint32_t id);
     std::string_view term(uint32_t t) const { return dictionary_->term(order_[t]); }
     // The row of a dictionary term, or NONE when it was not counted.
     uint32_t row_of(std::string_view term) const;
