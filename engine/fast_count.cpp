@@ -107,8 +107,8 @@ size_t chunk_end(std::string_view text, size_t start, bool ascii) {
 enum class Folding { none, chunk, token };
 
 // Counts the maximal runs of token characters in [p, end).
-template <class Class, bool fold_tokens>
-void count_range(Bytes p, Bytes end, std::string& buf, CountTable& out) {
+template <class Class, bool fold_tokens, class Sink>
+void count_range(Bytes p, Bytes end, std::string& buf, Sink& out) {
     while (p < end) {
         size_t len = Class::at(p, end);
         if (!len) {
@@ -129,8 +129,8 @@ void count_range(Bytes p, Bytes end, std::string& buf, CountTable& out) {
     }
 }
 
-template <class Class>
-void count_text(std::string_view text, bool ascii, Folding folding, const CancelTest& cancelled, CountTable& out) {
+template <class Class, class Sink>
+void count_text(std::string_view text, bool ascii, Folding folding, const CancelTest& cancelled, Sink& out) {
     const auto* base = reinterpret_cast<Bytes>(text.data());
     const Bytes text_end = base + text.size();
     std::string buf, chunk;
@@ -168,17 +168,27 @@ void count_text(std::string_view text, bool ascii, Folding folding, const Cancel
     }
 }
 
-}  // namespace
-
-CountTable count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled) {
-    CountTable out;
-    out.reserve(expected_types(d.text.size()));
+template <class Sink>
+void count_document_text(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled, Sink& out) {
     const Folding folding = case_sensitive ? Folding::none : d.is_ascii() ? Folding::chunk : Folding::token;
     if (chinese)
         count_text<ChineseClass>(d.text, d.is_ascii(), folding, cancelled, out);
     else
         count_text<EnglishClass>(d.text, d.is_ascii(), folding, cancelled, out);
+}
+
+}  // namespace
+
+CountTable count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled) {
+    CountTable out;
+    out.reserve(expected_types(d.text.size()));
+    count_document_text(d, chinese, case_sensitive, cancelled, out);
     return out;
+}
+
+void count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled,
+                            DenseCounter& out) {
+    count_document_text(d, chinese, case_sensitive, cancelled, out);
 }
 
 }  // namespace tess

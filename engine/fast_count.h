@@ -4,6 +4,7 @@
 #include "count_table.h"
 #include "document.h"
 #include "import.h"
+#include "term_counts.h"
 
 namespace tess {
 
@@ -17,5 +18,8 @@ constexpr int64_t LIST_CHUNK = 262'144;
 // tess::Cancelled when `cancelled` returns true at the start of a chunk.
 CountTable count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive,
                                   const CancelTest& cancelled);
+// The same counts into `out`, by the ids of its dictionary (see DenseCounter::take).
+void count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled,
+                            DenseCounter& out);
 
 }  // namespace tess

@@ -30,16 +30,19 @@ ItemsByLength other_lengths(const AnalysisSettings& cfg) {
 
 // The document's table with the counts of the items of other lengths added, each taken from the
 // document's (cached) table for that length; the cached tables stay unchanged.
-CountTablePtr with_items(const DocPtr& d, CountTablePtr table, const ItemsByLength& items, const AnalysisSettings& cfg,
+TermCountsPtr with_items(const DocPtr& d, TermCountsPtr table, const ItemsByLength& items, const AnalysisSettings& cfg,
                          ListCache& cache, const CancelTest& cancelled) {
     if (items.empty()) return table;
-    auto combined = std::make_shared<CountTable>(*table);
+    auto combined = std::make_shared<TermCounts>(*table);
     for (const auto& [length, texts] : items) {
         AnalysisSettings other = cfg;
         other.n = static_cast<int64_t>(length);
-        CountTablePtr counts = cache.get(d, other, cancelled);
-        for (const auto& text : texts)
-            if (int64_t c = counts->count(text); c > 0) combined->set(text, c);
+        TermCountsPtr counts = cache.get(d, other, cancelled);
+        for (const auto& text : texts) {
+            const uint32_t id = cache.dictionary().find(text);
+            if (id == TermIndex::NONE) continue;
+            if (int64_t c = counts->count_of(id); c > 0) combined->set(id, c);
+        }
     }
     return combined;
 }
@@ -54,10 +57,11 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
     const ItemsByLength items = include ? other_lengths(cfg) : ItemsByLength{};
     // Each document's table joins the totals at once and is let go: one the cache did not keep
     // (evicted, or above its bound) is freed before the next document is counted.
-    ListTotals totals;
+    cache.compact_dictionary();
+    ListTotals totals(cache.dictionary());
     for (const auto& d : docs) {
         stop_if(cancelled);
-        CountTablePtr table = cache.get(d, cfg, cancelled);
+        TermCountsPtr table = cache.get(d, cfg, cancelled);
         if (include) table = with_items(d, std::move(table), items, cfg, cache, cancelled);
         totals.add(*d, *table);
     }

@@ -38,13 +38,38 @@ CountTable count_document(const Document& d, const AnalysisSettings& cfg, const 
     return table;
 }
 
-CountTablePtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
+ListCache::ListCache(int64_t max_types)
+    : dictionary_(std::make_unique<TermIndex>()),
+      counter_(std::make_unique<DenseCounter>(*dictionary_)),
+      max_types_(max_types) {}
+
+TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
+    const std::string pattern = document_pattern(d, cfg);
+    const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
+    try {
+        if (builtin && ngram_length(cfg) == 1) {
+            count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled, *counter_);
+        } else {
+            int64_t position = 0;
+            for_each_document_ngram(d, cfg, [&](std::string_view gram) {
+                if (position++ % NGRAMS_PER_STOP_TEST == 0 && cancelled && cancelled()) throw Cancelled();
+                counter_->add(gram);
+            });
+        }
+    } catch (...) {
+        counter_->reset();  // a stopped or failed count leaves nothing for the next document
+        throw;
+    }
+    return counter_->take();
+}
+
+TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
     Key key{d->id(), document_pattern(*d, cfg), cfg.get_n(), cfg.get_case()};
     if (auto it = entries_.find(key); it != entries_.end()) {
         order_.splice(order_.end(), order_, it->second);
         return it->second->table;
     }
-    auto table = std::make_shared<const CountTable>(count_document(*d, cfg, cancelled));
+    auto table = std::make_shared<const TermCounts>(count(*d, cfg, cancelled));
     const auto types = static_cast<int64_t>(table->size());
     if (types <= max_types_) {
         while (!order_.empty() && size_ + types > max_types_) {
@@ -59,6 +84,19 @@ CountTablePtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const
     return table;
 }
 
+void ListCache::compact_dictionary() {
+    if (static_cast<int64_t>(dictionary_->size()) <= DICTIONARY_SLACK * size_ + DICTIONARY_FLOOR) return;
+    // New tables rather than rewritten ones: a caller may still hold an old table with its ids.
+    auto fresh = std::make_unique<TermIndex>();
+    for (Entry& e : order_) {
+        auto remapped = std::make_shared<TermCounts>(*e.table);
+        for (auto& entry : remapped->entries) entry.id = fresh->intern(dictionary_->term(entry.id));
+        e.table = std::move(remapped);
+    }
+    dictionary_ = std::move(fresh);
+    counter_ = std::make_unique<DenseCounter>(*dictionary_);
+}
+
 void ListCache::clear() {
     order_.clear();
     entries_.clear();
@@ -66,6 +104,8 @@ void ListCache::clear() {
     last_key_.reset();
     last_docs_.clear();
     last_result_.reset();
+    dictionary_ = std::make_unique<TermIndex>();
+    counter_ = std::make_unique<DenseCounter>(*dictionary_);
 }
 
 bool ListCache::contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive) const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 #include "import.h"
 #include "result.h"
 #include "settings.h"
+#include "term_counts.h"
+#include "term_index.h"
 
 namespace tess {
 
@@ -32,15 +35,33 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg);
 // total number of types they hold (least recently used out first), with a memo of the last
 // finished list. Entries and the memo hold their documents, so an identity in a key can never be
 // taken over by another document while the key exists. Used by one computation at a time.
+//
+// Every table's terms are ids into one dictionary owned by the cache, so a term is stored once
+// however many documents use it, and a list merges tables by id. The dictionary also keeps the
+// terms of tables since evicted; compact_dictionary() (called by fast_list before each list, never
+// during one) rebuilds it from the cached tables once it holds more than DICTIONARY_SLACK times
+// their types plus DICTIONARY_FLOOR, so that it stays within a fixed multiple of the cache's bound
+// however many different corpora pass through.
 class ListCache {
 public:
-    explicit ListCache(int64_t max_types = 1'000'000) : max_types_(max_types) {}
+    static constexpr int64_t DICTIONARY_SLACK = 4;
+    static constexpr int64_t DICTIONARY_FLOOR = 1 << 16;
+
+    explicit ListCache(int64_t max_types = 1'000'000);
+    ListCache(const ListCache&) = delete;
+    ListCache& operator=(const ListCache&) = delete;
 
     // The count table of `d` for the settings' N and case rule under the document's own pattern:
     // from the cache, or counted (by the fast path for N = 1 under a built-in pattern) and stored
-    // when it fits. Fails with tess::Cancelled when `cancelled` asks to stop.
-    CountTablePtr get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled = {});
-    // Back to the starting state: no entries, size 0, no remembered list.
+    // when it fits. Its ids are valid in dictionary() until the next compact_dictionary() or
+    // clear(). Fails with tess::Cancelled when `cancelled` asks to stop.
+    TermCountsPtr get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled = {});
+    // The terms behind every table's ids.
+    const TermIndex& dictionary() const { return *dictionary_; }
+    // Rebuilds the dictionary from the cached tables when it has grown far beyond them. Tables
+    // handed out earlier keep ids of the old dictionary, so no list may be in progress.
+    void compact_dictionary();
+    // Back to the starting state: no entries, size 0, no remembered list, an empty dictionary.
     void clear();
 
     int64_t size() const { return size_; }
@@ -57,8 +78,12 @@ private:
     struct Entry {
         Key key;
         DocPtr doc;
-        CountTablePtr table;
+        TermCountsPtr table;
     };
+    TermCounts count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled);
+
+    std::unique_ptr<TermIndex> dictionary_;
+    std::unique_ptr<DenseCounter> counter_;
     std::list<Entry> order_;  // least recently used first
     std::map<Key, std::list<Entry>::iterator> entries_;
     int64_t size_ = 0;

@@ -18,20 +18,28 @@ Cell rate(int64_t count, int64_t total) {
 
 }  // namespace
 
+uint32_t ListTotals::new_row(uint32_t id) {
+    const auto t = static_cast<uint32_t>(order_.size());
+    row_[id] = t;
+    order_.push_back(id);
+    totals_.push_back(0);
+    files_.push_back(0);
+    return t;
+}
+
 void ListTotals::add(const Document& d, const CountTable& table) {
     auto& label = by_label_[d.group];
-    for (size_t i = 0; i < table.size(); ++i) {
-        const uint32_t t = terms_.intern(table.term(i));
-        if (t == totals_.size()) {
-            totals_.push_back(0);
-            files_.push_back(0);
-        }
-        if (t >= label.size()) label.resize(terms_.size(), 0);
-        const int64_t c = table.count_at(i);
-        totals_[t] += c;
-        files_[t] += 1;
-        label[t] += c;
-    }
+    for (size_t i = 0; i < table.size(); ++i) add_count(label, own_.intern(table.term(i)), table.count_at(i));
+}
+
+void ListTotals::add(const Document& d, const TermCounts& table) {
+    auto& label = by_label_[d.group];
+    for (size_t i = 0; i < table.size(); ++i) add_count(label, table.id_at(i), table.count_at(i));
+}
+
+uint32_t ListTotals::row_of(std::string_view text) const {
+    const uint32_t id = dictionary_->find(text);
+    return id < row_.size() ? row_[id] : TermIndex::NONE;
 }
 
 ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
@@ -42,7 +50,7 @@ ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
 
     int64_t total = 0;
     for (uint32_t t = 0; t < totals_.size(); ++t)
-        if (!include || static_cast<int64_t>(word_count(terms_.term(t))) == n) total += totals_[t];
+        if (!include || static_cast<int64_t>(word_count(term(t))) == n) total += totals_[t];
 
     TermIndex items;  // distinct item texts, first occurrence first
     if (with_items)
@@ -56,15 +64,15 @@ ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
         return t < column.size() ? column[t] : int64_t{0};
     };
     if (include) {
-        for (uint32_t i = 0; i < items.size(); ++i) rows.emplace_back(items.term(i), terms_.find(items.term(i)));
+        for (uint32_t i = 0; i < items.size(); ++i) rows.emplace_back(items.term(i), row_of(items.term(i)));
         std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) {
             int64_t cx = count_of(x.second), cy = count_of(y.second);
             return cx != cy ? cx > cy : x.first < y.first;
         });
     } else {
-        rows.reserve(terms_.size());
-        for (uint32_t t = 0; t < terms_.size(); ++t)
-            if (!with_items || items.find(terms_.term(t)) == TermIndex::NONE) rows.emplace_back(terms_.term(t), t);
+        rows.reserve(order_.size());
+        for (uint32_t t = 0; t < order_.size(); ++t)
+            if (!with_items || items.find(term(t)) == TermIndex::NONE) rows.emplace_back(term(t), t);
         std::stable_sort(rows.begin(), rows.end(),
                          [&](const auto& x, const auto& y) { return count_of(x.second) > count_of(y.second); });
     }
@@ -87,7 +95,7 @@ ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
         for (const auto& [label, column] : by_label_) row.emplace_back(label_count(column, t));
     }
     std::string note = std::to_string(n) + "-gram; " + with_thousands(total) + " N-grams, " +
-                       with_thousands(static_cast<int64_t>(terms_.size())) +
+                       with_thousands(static_cast<int64_t>(order_.size())) +
                        " types. N-grams do not span punctuation marks or line breaks and stay within files.";
     return result(std::move(headers), std::move(out), std::move(note));
 }

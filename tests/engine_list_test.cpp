@@ -366,3 +366,66 @@ TEST(WordList, CustomPatternMatchingEmptyFailsAndCachesNothing) {
     ResultTable t = fast_list({other}, cfg, cache);
     EXPECT_EQ(std::get<std::string>(t.rows[0][1]), "\xD0\xBA\xD0\xBE\xD1\x82");
 }
+
+namespace {
+
+// A cached table's (term, count) pairs, its ids read through the cache's dictionary.
+Entries entries(const TermCounts& t, const ListCache& cache) {
+    Entries out;
+    for (size_t i = 0; i < t.size(); ++i) out.emplace_back(std::string(cache.dictionary().term(t.id_at(i))), t.count_at(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(SharedTerms, CachedTablesEqualFreshCountsThroughEvictionsAndRecounts) {
+    REQUIRE_CORPUS(inaugural, "inaugural.zip");
+    REQUIRE_CORPUS(udhr2, "udhr2.zip");
+    Docs docs = import_paths({inaugural.string()}).documents;
+    docs.push_back(make_document("cmn_hans", "", testing_support::zip_member_text(udhr2.string(), "udhr2/cmn_hans.txt")));
+    // A bound of a few documents' types: later documents evict earlier ones, the second pass
+    // mixes cached tables and recounts into a dictionary that already holds their terms.
+    ListCache cache(5'000);
+    for (int64_t n : {1, 2})
+        for (bool case_sensitive : {false, true}) {
+            const AnalysisSettings cfg = list_settings(n, case_sensitive);
+            for (int pass = 0; pass < 2; ++pass)
+                for (const auto& d : docs)
+                    ASSERT_EQ(entries(*cache.get(d, cfg), cache), entries(count_document(*d, cfg)))
+                        << d->name << " N " << n << " case " << case_sensitive << " pass " << pass;
+        }
+}
+
+TEST(SharedTerms, StoppedCountLeavesNothingForTheNextDocument) {
+    std::string text;
+    while (static_cast<int64_t>(text.size()) < 3 * LIST_CHUNK) text += "word ";
+    auto stopped = make_document("long", "", text);
+    ListCache cache;
+    int calls = 0;
+    EXPECT_THROW(cache.get(stopped, list_settings(1), [&] { return ++calls > 1; }), Cancelled);
+    EXPECT_THROW(cache.get(make_document("bi", "", text), list_settings(2), [&] { return true; }), Cancelled);
+    auto next = make_document("next", "", "alpha beta alpha");
+    EXPECT_EQ(entries(*cache.get(next, list_settings(1)), cache), (Entries{{"alpha", 2}, {"beta", 1}}));
+    EXPECT_EQ(entries(*cache.get(stopped, list_settings(1)), cache), (Entries{{"word", text.size() / 5}}));
+}
+
+TEST(SharedTerms, DictionaryStaysBoundedAcrossManyCorporaAndCachedTablesSurviveItsRebuilds) {
+    constexpr int WORDS = 50;
+    constexpr int64_t BOUND = 200;
+    ListCache cache(BOUND);
+    const AnalysisSettings cfg = list_settings(1);
+    auto kept = make_document("kept.txt", "", "Kept words stay kept");
+    size_t largest = 0;
+    for (int i = 0; i < 3'000; ++i) {
+        std::string text;
+        for (int j = 0; j < WORDS; ++j) text += "t" + std::to_string(i) + "x" + std::to_string(j) + " ";
+        fast_list({kept, make_document("d.txt", "", text)}, cfg, cache);
+        largest = std::max(largest, cache.dictionary().size());
+    }
+    EXPECT_LE(largest, static_cast<size_t>(ListCache::DICTIONARY_SLACK * BOUND + ListCache::DICTIONARY_FLOOR + 2 * WORDS + 3));
+    ASSERT_TRUE(cache.contains(*kept, ENGLISH_PATTERN, 1, false));
+    // A new label forces a merge from the cached table, whose ids went through the rebuilds.
+    kept->group = "G";
+    ListCache fresh;
+    EXPECT_EQ(fast_list({kept}, cfg, cache).rows, fast_list({kept}, cfg, fresh).rows);
+}
