@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "engine/errors.h"
+#include "engine/records/errors.h"
 
 namespace app {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <new>
 
-#include "engine/errors.h"
-#include "engine/import.h"
-#include "engine/wordlist.h"
+#include "engine/analysis/wordlist.h"
+#include "engine/files/import.h"
+#include "engine/records/errors.h"
 
 namespace {
 

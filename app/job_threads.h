@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/worker/messages.h"
-#include "engine/document.h"
-#include "engine/list_cache.h"
-#include "engine/settings.h"
+#include "engine/counting/list_cache.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
 
 // What one analysis job works on: its own copies of the list of texts and of the settings, so that
 // nothing the user does in the window while it runs can reach it.

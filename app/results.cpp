@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/results_sort.h"
-#include "engine/format.h"
+#include "engine/records/format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/result.h"
+#include "engine/records/result.h"
 
 // The model behind the results table: the headers of one output and its own list of rows in
 // display order. The rows themselves belong to the output (`source` keeps them alive); sorting

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/casefold.h"
+#include "engine/text/casefold.h"
 
 namespace app {
 namespace {

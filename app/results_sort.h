@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/result.h"
+#include "engine/records/result.h"
 
 namespace app {
 

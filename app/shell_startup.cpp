@@ -12,7 +12,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "engine/errors.h"
+#include "engine/records/errors.h"
 
 namespace app {
 

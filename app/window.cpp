@@ -20,8 +20,8 @@
 #include "app/path_drop.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
-#include "engine/format.h"
-#include "engine/tokenize.h"
+#include "engine/records/format.h"
+#include "engine/text/tokenize.h"
 
 namespace {
 

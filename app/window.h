@@ -12,10 +12,10 @@
 #include "app/dialogs.h"
 #include "app/job_threads.h"
 #include "app/worker/worker_handle.h"
-#include "engine/list_cache.h"
-#include "engine/document.h"
-#include "engine/result.h"
-#include "engine/settings.h"
+#include "engine/counting/list_cache.h"
+#include "engine/records/result.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
 
 class QCheckBox;
 class QCloseEvent;

@@ -12,11 +12,11 @@
 
 #include "app/results.h"
 #include "app/window.h"
-#include "engine/errors.h"
-#include "engine/format.h"
-#include "engine/levels.h"
-#include "engine/subcorpora.h"
-#include "engine/user_items.h"
+#include "engine/files/levels.h"
+#include "engine/files/subcorpora.h"
+#include "engine/files/user_items.h"
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
 
 namespace {
 

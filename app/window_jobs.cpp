@@ -13,8 +13,8 @@
 #include "app/results.h"
 #include "app/window.h"
 #include "app/worker/exchange.h"
-#include "engine/errors.h"
-#include "engine/format.h"
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/window.h"
-#include "engine/tokenize.h"
+#include "engine/text/tokenize.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <boost/unordered_map.hpp>
 
-#include "engine/count_table.h"
-#include "engine/document.h"
-#include "engine/fast_count.h"
+#include "engine/counting/count_table.h"
+#include "engine/counting/fast_count.h"
+#include "engine/text/document.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "engine/format.h"
-#include "engine/import.h"
-#include "engine/project.h"
-#include "engine/subcorpora.h"
+#include "engine/files/import.h"
+#include "engine/files/project.h"
+#include "engine/files/subcorpora.h"
+#include "engine/records/format.h"
 
 namespace cli {
 namespace {

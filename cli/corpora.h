@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/document.h"
+#include "engine/text/document.h"
 #include "options.h"
 
 namespace cli {

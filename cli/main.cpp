@@ -3,11 +3,11 @@
 #include <iostream>
 #include <new>
 
-#include "engine/analyze.h"
-#include "engine/errors.h"
-#include "engine/export.h"
-#include "engine/levels.h"
-#include "engine/user_items.h"
+#include "engine/analysis/analyze.h"
+#include "engine/files/export.h"
+#include "engine/files/levels.h"
+#include "engine/files/user_items.h"
+#include "engine/records/errors.h"
 #include "corpora.h"
 #include "options.h"
 #include "request.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "engine/words.h"
+#include "engine/text/words.h"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/records/settings.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 #include "request.h"
 
-#include "engine/casefold.h"
-#include "engine/tokenize.h"
+#include "engine/text/casefold.h"
+#include "engine/text/tokenize.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/document.h"
-#include "engine/settings.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
 #include "options.h"
 
 namespace cli {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/export.h"
-#include "engine/format.h"
-#include "engine/json_text.h"
+#include "engine/files/export.h"
+#include "engine/files/json_text.h"
+#include "engine/records/format.h"
 
 namespace cli {
 

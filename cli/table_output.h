@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/result.h"
+#include "engine/records/result.h"
 #include "options.h"
 
 namespace cli {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/decode.h"
-#include "engine/document.h"
-#include "engine/settings.h"
-#include "engine/tokenize.h"
+#include "engine/records/settings.h"
+#include "engine/text/decode.h"
+#include "engine/text/document.h"
+#include "engine/text/tokenize.h"
 
 namespace testing_support {
 

@@ -23,8 +23,8 @@
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/window.h"
-#include "engine/import.h"
-#include "engine/tokenize.h"
+#include "engine/files/import.h"
+#include "engine/text/tokenize.h"
 
 namespace {
 

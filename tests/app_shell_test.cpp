@@ -12,7 +12,7 @@
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/shell_startup.h"
-#include "engine/errors.h"
+#include "engine/records/errors.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/window.h"
-#include "engine/tokenize.h"
+#include "engine/text/tokenize.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/analyze.h"
-#include "engine/export.h"
-#include "engine/import.h"
+#include "engine/analysis/analyze.h"
+#include "engine/files/export.h"
+#include "engine/files/import.h"
 #include "cli_run.h"
 #include "test_support.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/analyze.h"
-#include "engine/errors.h"
-#include "engine/tokenize.h"
+#include "engine/analysis/analyze.h"
+#include "engine/records/errors.h"
+#include "engine/text/tokenize.h"
 
 using namespace tess;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/import.h"
+#include "engine/files/import.h"
 #include "cli_run.h"
 #include "test_support.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "analysis_fixtures.h"
-#include "engine/analyze.h"
-#include "engine/collocation.h"
-#include "engine/g2.h"
+#include "engine/analysis/analyze.h"
+#include "engine/analysis/collocation.h"
+#include "engine/analysis/g2.h"
 #include "error_message.h"
 
 using namespace tess;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/concordance.h"
-#include "engine/errors.h"
-#include "engine/tokenize.h"
+#include "engine/analysis/concordance.h"
+#include "engine/records/errors.h"
+#include "engine/text/tokenize.h"
 
 using namespace tess;
 

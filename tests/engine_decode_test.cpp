@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/decode.h"
-#include "engine/document.h"
+#include "engine/text/decode.h"
+#include "engine/text/document.h"
 #include "error_message.h"
 
 using namespace tess;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis_fixtures.h"
-#include "engine/analyze.h"
-#include "engine/distribution.h"
+#include "engine/analysis/analyze.h"
+#include "engine/analysis/distribution.h"
 #include "error_message.h"
 
 using namespace tess;

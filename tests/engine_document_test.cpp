@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/document.h"
+#include "engine/text/document.h"
 
 using namespace tess;
 

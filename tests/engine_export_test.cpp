@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/export.h"
+#include "engine/files/export.h"
+#include "engine/records/errors.h"
 #include "cli_run.h"
 #include "test_support.h"
 

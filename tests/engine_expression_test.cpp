@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/errors.h"
+#include "engine/records/errors.h"
 #include "error_message.h"
-#include "engine/expression.h"
+#include "engine/text/expression.h"
 
 using namespace tess;
 using testing_support::error_message;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/format.h"
+#include "engine/records/format.h"
 
 using namespace tess;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/import.h"
+#include "engine/files/import.h"
+#include "engine/records/errors.h"
 #include "test_support.h"
 
 using namespace tess;

@@ -3,8 +3,8 @@
 #include <tuple>
 
 #include "analysis_fixtures.h"
-#include "engine/analyze.h"
-#include "engine/keywords.h"
+#include "engine/analysis/analyze.h"
+#include "engine/analysis/keywords.h"
 #include "error_message.h"
 
 using namespace tess;

@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/analyze.h"
-#include "engine/delimited.h"
-#include "engine/import.h"
-#include "engine/errors.h"
-#include "engine/levels.h"
-#include "engine/profile.h"
-#include "engine/tokenize.h"
-#include "engine/xlsx.h"
+#include "engine/analysis/analyze.h"
+#include "engine/analysis/profile.h"
+#include "engine/files/delimited.h"
+#include "engine/files/import.h"
+#include "engine/files/levels.h"
+#include "engine/files/xlsx.h"
+#include "engine/records/errors.h"
+#include "engine/text/tokenize.h"
 #include "cli_run.h"
 #include "error_message.h"
 #include "test_support.h"

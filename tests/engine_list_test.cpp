@@ -3,13 +3,13 @@
 #include <unordered_map>
 
 #include "analysis_fixtures.h"
-#include "engine/casefold.h"
-#include "engine/errors.h"
-#include "engine/fast_count.h"
-#include "engine/import.h"
-#include "engine/list_cache.h"
-#include "engine/ngrams.h"
-#include "engine/wordlist.h"
+#include "engine/analysis/wordlist.h"
+#include "engine/counting/fast_count.h"
+#include "engine/counting/list_cache.h"
+#include "engine/counting/ngrams.h"
+#include "engine/files/import.h"
+#include "engine/records/errors.h"
+#include "engine/text/casefold.h"
 #include "error_message.h"
 #include "test_support.h"
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/concordance.h"
-#include "engine/errors.h"
-#include "engine/expression.h"
-#include "engine/literal_scan.h"
+#include "engine/analysis/concordance.h"
+#include "engine/records/errors.h"
+#include "engine/text/expression.h"
+#include "engine/text/literal_scan.h"
 #include "test_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/import.h"
-#include "engine/project.h"
+#include "engine/files/import.h"
+#include "engine/files/project.h"
+#include "engine/records/errors.h"
 #include "cli_run.h"
 #include "error_message.h"
 #include "test_support.h"

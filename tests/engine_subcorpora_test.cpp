@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/subcorpora.h"
+#include "engine/files/subcorpora.h"
+#include "engine/records/errors.h"
 #include "cli_run.h"
 #include "test_support.h"
 

@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/builtin_scanner.h"
-#include "engine/casefold.h"
-#include "engine/errors.h"
-#include "engine/expression.h"
-#include "engine/tokenize.h"
+#include "engine/records/errors.h"
+#include "engine/text/builtin_scanner.h"
+#include "engine/text/casefold.h"
+#include "engine/text/expression.h"
+#include "engine/text/tokenize.h"
 #include "error_message.h"
 #include "test_support.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/user_items.h"
+#include "engine/files/user_items.h"
+#include "engine/records/errors.h"
 #include "test_support.h"
 
 using namespace tess;

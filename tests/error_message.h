@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/errors.h"
+#include "engine/records/errors.h"
 
 namespace testing_support {
 

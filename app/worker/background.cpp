@@ -5,9 +5,9 @@
 
 #include "channel.h"
 #include "codec.h"
-#include "engine/analyze.h"
-#include "engine/import.h"
-#include "engine/tokenize.h"
+#include "engine/analysis/analyze.h"
+#include "engine/files/import.h"
+#include "engine/text/tokenize.h"
 
 namespace tess::worker {
 

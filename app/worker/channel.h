@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/errors.h"
+#include "engine/records/errors.h"
 
 namespace tess::worker {
 

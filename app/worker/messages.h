@@ -5,10 +5,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/document.h"
-#include "engine/import.h"
-#include "engine/result.h"
-#include "engine/settings.h"
+#include "engine/files/import.h"
+#include "engine/records/result.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
 
 namespace tess::worker {
 

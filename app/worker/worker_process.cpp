@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/errors.h"
+#include "engine/records/errors.h"
 #include "launch_argument.h"
 
 namespace tess::worker {

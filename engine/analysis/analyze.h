@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/records/result.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
+#include "engine/text/tokenize.h"
+
+namespace tess {
+
+// "Search", "List", "Collocation", "Keyword", "Vocabulary Levels", "Distribution".
+extern const std::vector<std::string> ACTIONS;
+
+// The engine's one entry point for analyses. Throws tess::Error with the user's message.
+ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
+                    TokenCache* cache = nullptr);
+
+// Keeps the rows whose tab-joined text forms match `filter` (or do not, with `exclude`).
+void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude);
+
+}  // namespace tess

@@ -1,0 +1,167 @@
+#include "engine/analysis/collocation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <string>
+
+#include "engine/analysis/concordance.h"
+#include "engine/analysis/g2.h"
+#include "engine/counting/term_index.h"
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
+#include "engine/text/term_fold.h"
+
+namespace tess {
+
+namespace {
+
+// Windows wider than this would only waste memory on position columns; the window offers 0 to 30.
+constexpr int64_t MAX_WINDOW = 1000;
+
+constexpr int PLACES = 5;
+
+const char* const NOTE_TAIL =
+    ". MI/MI3/T/Z and position counts include repeated overlapping windows; E = window positions "
+    "\u00D7 corpus frequency / corpus tokens. Delta P and Log Likelihood use unique tokens inside vs "
+    "outside the union of windows. Delta P = P(collocate | inside) \u2212 P(collocate | outside); N/A "
+    "when no outside tokens exist. Click a collocate for concordance lines.";
+
+// Counts indexed by value, grown on demand as new values appear.
+struct Counts {
+    std::vector<int64_t> v;
+    int64_t& operator[](uint32_t i) {
+        if (i >= v.size()) v.resize(i + 1, 0);
+        return v[i];
+    }
+    int64_t at(uint32_t i) const { return i < v.size() ? v[i] : 0; }
+};
+
+struct Tally {
+    TermIndex values;
+    Counts f, o, u;
+    std::vector<Counts> by_offset;  // one per offset, L, L-1, ..., 1, then 1, ..., R
+    std::map<std::string, Counts> by_label;
+    int64_t tokens = 0, hits = 0, slots = 0, union_size = 0;
+};
+
+void tally_document(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg, const Regex& node,
+                    int64_t left, int64_t right, Tally& t) {
+    const bool case_sensitive = cfg.get_case();
+    std::string buf;
+    std::vector<uint32_t> ids(tokens.size());
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        ids[i] = t.values.intern(fold_into(buf, tokens[i].word(d.text), case_sensitive));
+        ++t.f[ids[i]];
+    }
+    t.tokens += static_cast<int64_t>(tokens.size());
+
+    std::vector<char> in_union(tokens.size(), 0);
+    std::vector<int64_t> union_positions;
+    const auto count = static_cast<int64_t>(tokens.size());
+    // The document's subcorpus column, looked up once and only when a slot first falls on a token,
+    // so that a subcorpus without any counted slot still gets no column.
+    Counts* label_counts = nullptr;
+    for (const Hit& h : hit_spans(d, tokens, cfg, node)) {
+        if (h.start == h.end) continue;
+        ++t.hits;
+        // Tokens li to ri - 1 overlap the hit: they are the node, never its own collocates.
+        const int64_t li = std::partition_point(tokens.begin(), tokens.end(),
+                                                [&](const Token& tok) { return tok.end <= h.start; }) -
+                           tokens.begin();
+        const int64_t ri = std::partition_point(tokens.begin(), tokens.end(),
+                                                [&](const Token& tok) { return tok.start < h.end; }) -
+                           tokens.begin();
+        for (int64_t slot = 0; slot < left + right; ++slot) {
+            const int64_t pos = slot < left ? li - (left - slot) : ri + (slot - left);
+            if (pos < 0 || pos >= count) continue;
+            const uint32_t w = ids[pos];
+            ++t.o[w];
+            ++t.by_offset[slot][w];
+            if (!label_counts) label_counts = &t.by_label[d.group];
+            ++(*label_counts)[w];
+            ++t.slots;
+            if (!in_union[pos]) {
+                in_union[pos] = 1;
+                union_positions.push_back(pos);
+            }
+        }
+    }
+    t.union_size += static_cast<int64_t>(union_positions.size());
+    for (int64_t pos : union_positions) ++t.u[ids[pos]];
+}
+
+struct Scored {
+    uint32_t id;
+    double log_likelihood;
+    Cell delta_p;
+    double mi, mi3, t_score, z_score;
+};
+
+Scored score(uint32_t w, const Tally& t) {
+    const double o = static_cast<double>(t.o.at(w));
+    const int64_t f = t.f.at(w);
+    const double e = static_cast<double>(t.slots) * static_cast<double>(f) / static_cast<double>(t.tokens);
+    const int64_t a = t.u.at(w), b = t.union_size - a, c = f - a, d = t.tokens - t.union_size - c;
+    Scored s;
+    s.id = w;
+    s.mi = round_half_even(std::log2(o / e), PLACES);
+    s.mi3 = round_half_even(std::log2(o * o * o / e), PLACES);
+    s.t_score = round_half_even((o - e) / std::sqrt(o), PLACES);
+    s.z_score = round_half_even((o - e) / std::sqrt(e), PLACES);
+    if (c + d == 0)
+        s.delta_p = std::string("N/A");
+    else
+        s.delta_p = round_half_even(static_cast<double>(a) / static_cast<double>(a + b) -
+                                        static_cast<double>(c) / static_cast<double>(c + d),
+                                    PLACES);
+    s.log_likelihood = round_half_even(g2({a, b, c, d}), PLACES);
+    return s;
+}
+
+}  // namespace
+
+ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) {
+    RegexPtr node = query(cfg);
+    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    const int64_t left = cfg.get_left(), right = cfg.get_right();
+    if (left < 0 || right < 0 || left > MAX_WINDOW || right > MAX_WINDOW)
+        throw Error("The collocation window must reach 0 to 1,000 tokens on each side.");
+
+    Tally t;
+    t.by_offset.resize(static_cast<size_t>(left + right));
+    for (const auto& [doc, tokens] : prepared) tally_document(*doc, *tokens, cfg, *node, left, right, t);
+
+    std::vector<Scored> scored;
+    for (uint32_t w = 0; w < t.values.size(); ++w)
+        if (t.o.at(w) > 0) scored.push_back(score(w, t));
+    std::sort(scored.begin(), scored.end(), [&](const Scored& x, const Scored& y) {
+        if (x.log_likelihood != y.log_likelihood) return x.log_likelihood > y.log_likelihood;
+        if (t.o.at(x.id) != t.o.at(y.id)) return t.o.at(x.id) > t.o.at(y.id);
+        return t.values.term(x.id) < t.values.term(y.id);
+    });
+
+    std::vector<std::string> headers{"Collocate", "Log Likelihood", "Delta P", "MI", "MI3", "T-score", "Z-score",
+                                     "Corpus Frequency", "Co-occurrence Frequency"};
+    // Appended rather than "L" + text: GCC 12 warns falsely about that form when optimizing.
+    auto offset_header = [](char side, int64_t k) { return std::string(1, side).append(std::to_string(k)); };
+    for (int64_t k = left; k >= 1; --k) headers.push_back(offset_header('L', k));
+    for (int64_t k = 1; k <= right; ++k) headers.push_back(offset_header('R', k));
+    for (const auto& [label, counts] : t.by_label) headers.push_back(label);
+
+    std::vector<Row> rows;
+    rows.reserve(scored.size());
+    for (const Scored& s : scored) {
+        Row row{std::string(t.values.term(s.id)), s.log_likelihood, s.delta_p, s.mi, s.mi3, s.t_score, s.z_score,
+                t.f.at(s.id), t.o.at(s.id)};
+        for (const Counts& c : t.by_offset) row.emplace_back(c.at(s.id));
+        for (const auto& [label, counts] : t.by_label) row.emplace_back(counts.at(s.id));
+        rows.push_back(std::move(row));
+    }
+    std::string note = "Node hits: " + std::to_string(t.hits) + "; valid window positions: " +
+                       std::to_string(t.slots) + NOTE_TAIL;
+    return result(std::move(headers), std::move(rows), std::move(note));
+}
+
+}  // namespace tess

@@ -1,0 +1,197 @@
+#include "engine/analysis/concordance.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/analysis/concordance_lines.h"
+#include "engine/records/errors.h"
+#include "engine/text/casefold.h"
+#include "engine/text/utf8.h"
+
+namespace tess {
+
+namespace {
+
+// Characters that mean something in an expression; a literal query puts a backslash in front.
+constexpr std::string_view SPECIAL = "\\.^$*+?{}[]|()#";
+
+// Code points of left context when no token lies before a hit.
+constexpr int64_t LEFT_FALLBACK = 100;
+// Code points of right context at most when no token follows a hit. A text without any token
+// (a Cyrillic text under the English pattern) would otherwise copy the whole rest of the text
+// into every line; 100 mirrors the left side.
+constexpr int64_t RIGHT_FALLBACK = 100;
+// Cells of a line: number, left context, hit, right context, subcorpus, file.
+constexpr size_t COLUMNS = 6;
+
+std::string escape_literal(std::string_view q) {
+    std::string out;
+    out.reserve(q.size() * 2);
+    const char* p = q.data();
+    const char* end = p + q.size();
+    while (p < end) {
+        const char* at = p;
+        char32_t c = utf8::next(p, end);
+        if ((c < 0x80 && SPECIAL.find(static_cast<char>(c)) != std::string_view::npos) || utf8::is_whitespace(c))
+            out += '\\';
+        out.append(at, p);  // the original bytes, so that nothing of the query is altered
+    }
+    return out;
+}
+
+// Line feeds become spaces so that a context reads as one line; no other character changes.
+Cell one_line(std::string_view s) {
+    Cell cell{std::in_place_type<std::string>, s};
+    for (char& c : std::get<std::string>(cell))
+        if (c == '\n') c = ' ';
+    return cell;
+}
+
+// Whether the full case folding of `word` is `folded`, without building it for ASCII words
+// (nearly all of them), whose folding is their lower case.
+bool folds_to(std::string_view word, std::string_view folded) {
+    bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return fold_case(word) == folded;
+    if (word.size() != folded.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != folded[i]) return false;
+    }
+    return true;
+}
+
+// Whether a token with this word has the token value `value`, without building the value.
+bool has_value(std::string_view word, std::string_view value, bool case_sensitive) {
+    return case_sensitive ? word == value : folds_to(word, value);
+}
+
+std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg) {
+    const bool case_sensitive = cfg.get_case();
+    std::vector<std::string> terms;
+    for (const auto& t : *cfg.term_tokens) terms.push_back(normalized(t, case_sensitive));
+    std::vector<Hit> hits;
+    const size_t n = terms.size();
+    if (tokens.size() < n) return hits;
+    const std::string_view text = d.text;
+    auto equals = [&](const Token& t, const std::string& term) { return has_value(t.word(text), term, case_sensitive); };
+    for (size_t i = 0; i + n <= tokens.size(); ++i) {
+        if (!equals(tokens[i], terms[0])) continue;
+        bool whole = true;
+        for (size_t k = 1; k < n && whole; ++k)
+            whole = !tokens[i + k].break_before && equals(tokens[i + k], terms[k]);
+        if (!whole) continue;
+        const Token& first = tokens[i];
+        const Token& last = tokens[i + n - 1];
+        if (!word_boundary_at(text, first.byte_start) || !word_boundary_at(text, last.byte_end)) continue;
+        hits.push_back({first.start, last.end, first.byte_start, last.byte_end});
+    }
+    return hits;
+}
+
+// Whether a token near the hit (up to `left` before it, up to `right` after it) has the value
+// `collocate` and stands as a word of its own.
+bool has_collocate(const Document& d, const TokenVector& tokens, size_t li, size_t ri, const AnalysisSettings& cfg) {
+    const std::string& collocate = *cfg.collocate;
+    const size_t left = static_cast<size_t>(std::max<int64_t>(0, cfg.get_left()));
+    const size_t right = static_cast<size_t>(std::max<int64_t>(0, cfg.get_right()));
+    // Checked once here rather than through token_value for every token of every window: the
+    // window around each hit would otherwise build a folded copy of each of its tokens.
+    if (cfg.mode && *cfg.mode != "Word") throw Error("Only word representations are supported.");
+    const bool case_sensitive = cfg.get_case();
+    auto matches = [&](const Token& t) {
+        return has_value(t.word(d.text), collocate, case_sensitive) && word_boundary_at(d.text, t.byte_start) &&
+               word_boundary_at(d.text, t.byte_end);
+    };
+    for (size_t k = li - std::min(li, left); k < li; ++k)
+        if (matches(tokens[k])) return true;
+    for (size_t k = ri; k < std::min(tokens.size(), ri + std::min(right, tokens.size())); ++k)
+        if (matches(tokens[k])) return true;
+    return false;
+}
+
+}  // namespace
+
+RegexPtr query(const AnalysisSettings& cfg) {
+    std::string q = cfg.get_query();
+    if (q.empty()) throw Error("Enter a search query.");
+    if (!cfg.get_regex()) q = escape_literal(q);
+    return rx("\\b(?:" + q + ")\\b", cfg.get_case());
+}
+
+std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg,
+                           const Regex& compiled) {
+    if (cfg.has_term_tokens()) return term_hits(d, tokens, cfg);
+    std::vector<Hit> hits;
+    const std::string_view text = d.text;
+    for_each_span(compiled, text, [&](const Span& s) {
+        auto byte_start = static_cast<size_t>(s.text.data() - text.data());
+        hits.push_back({s.start, s.end, byte_start, byte_start + s.text.size()});
+        return true;
+    });
+    return hits;
+}
+
+ConcordanceLines::ConcordanceLines(const AnalysisSettings& cfg) : cfg_(cfg), compiled_(query(cfg)) {}
+
+void ConcordanceLines::add(const Document& d, int64_t doc_index, const TokenVector& tokens) {
+    const std::string_view text = d.text;
+    const int64_t span = cfg_.get_span();
+    const auto count = static_cast<int64_t>(tokens.size());
+    for (const Hit& h : hit_spans(d, tokens, cfg_, *compiled_)) {
+        // li: tokens wholly before the hit; ri: tokens that start before its end.
+        const auto li = std::upper_bound(tokens.begin(), tokens.end(), h.start,
+                                         [](int64_t a, const Token& t) { return a < static_cast<int64_t>(t.end); }) -
+                        tokens.begin();
+        const auto ri = std::lower_bound(tokens.begin(), tokens.end(), h.end,
+                                         [](const Token& t, int64_t b) { return static_cast<int64_t>(t.start) < b; }) -
+                        tokens.begin();
+        if (cfg_.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg_))
+            continue;
+
+        // A span below 1 asks for no tokens of context, and so gets none.
+        size_t left_byte = h.byte_start;
+        size_t right_byte = h.byte_end;
+        if (span >= 1) {
+            if (li > 0)
+                left_byte = tokens[static_cast<size_t>(std::max<int64_t>(0, li - span))].byte_start;
+            else
+                left_byte = static_cast<size_t>(d.byte_offset(std::max<int64_t>(0, h.start - LEFT_FALLBACK)));
+            if (ri < count)
+                right_byte = tokens[static_cast<size_t>(ri + std::min(span - 1, count - 1 - ri))].byte_end;
+            else
+                right_byte = static_cast<size_t>(d.byte_offset(h.end + std::min(RIGHT_FALLBACK, d.length() - h.end)));
+        }
+        left_byte = std::min(left_byte, h.byte_start);
+        right_byte = std::max(right_byte, h.byte_end);
+
+        // Built in place: a braced list of cells would copy every string a second time.
+        const auto line = static_cast<int64_t>(rows_.size()) + 1;
+        Row& row = rows_.emplace_back();
+        row.reserve(COLUMNS);
+        row.emplace_back(line);
+        row.push_back(one_line(text.substr(left_byte, h.byte_start - left_byte)));
+        row.emplace_back(std::in_place_type<std::string>, text.substr(h.byte_start, h.byte_end - h.byte_start));
+        row.push_back(one_line(text.substr(h.byte_end, right_byte - h.byte_end)));
+        row.emplace_back(std::in_place_type<std::string>, d.group);
+        row.emplace_back(std::in_place_type<std::string>, d.name);
+        contexts_.emplace_hint(contexts_.end(), line, ContextRef{doc_index, h.start, h.end});
+    }
+}
+
+ResultTable ConcordanceLines::table() {
+    return result({"No.", "Left Context", "Search Term", "Right Context", "Subcorpus", "File"}, std::move(rows_),
+                  "Span is measured in tokens. Double-click a row for the original context.", std::move(contexts_));
+}
+
+ResultTable concordance(const Prepared& prepared, const AnalysisSettings& cfg) {
+    ConcordanceLines lines(cfg);
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        const auto& [doc, tokens] = prepared[i];
+        static const TokenVector none;
+        lines.add(*doc, static_cast<int64_t>(i), tokens ? *tokens : none);
+    }
+    return lines.table();
+}
+
+}  // namespace tess

@@ -1,0 +1,43 @@
+#include "engine/analysis/distribution.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/analysis/concordance.h"
+#include "engine/records/format.h"
+
+namespace tess {
+
+ResultTable distribution(const Prepared& prepared, const AnalysisSettings& cfg) {
+    RegexPtr compiled = query(cfg);
+    std::vector<std::string> headers{"Subcorpus", "File", "Tokens", "Hits", "Per Million Tokens"};
+    for (int lower = 0; lower < 100; lower += 10)
+        headers.push_back(std::to_string(lower) + "\u2013" + std::to_string(lower + 10) + "%");
+
+    std::vector<Row> rows;
+    rows.reserve(prepared.size());
+    for (const auto& [doc, tokens] : prepared) {
+        const auto hits = hit_spans(*doc, *tokens, cfg, *compiled);
+        const double length = static_cast<double>(std::max<int64_t>(1, doc->length()));
+        std::array<int64_t, 10> tenths{};
+        for (const Hit& h : hits) {
+            // Quotient first, then the product, truncated: the rule the table's readers expect.
+            const double share = static_cast<double>(h.start) / length;
+            ++tenths[static_cast<size_t>(std::min(9.0, share * 10.0))];
+        }
+        const auto token_count = static_cast<int64_t>(tokens->size());
+        const auto hit_count = static_cast<int64_t>(hits.size());
+        Row row{doc->group, doc->name, token_count, hit_count};
+        if (token_count > 0)
+            row.emplace_back(round_half_even(static_cast<double>(hit_count) * 1'000'000.0 / static_cast<double>(token_count), 3));
+        else
+            row.emplace_back(int64_t{0});
+        for (int64_t c : tenths) row.emplace_back(c);
+        rows.push_back(std::move(row));
+    }
+    return result(std::move(headers), std::move(rows),
+                  "Files are split into 10 equal character ranges; frequency is normalized by token count.");
+}
+
+}  // namespace tess

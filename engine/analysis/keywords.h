@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/records/result.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
+#include "engine/text/tokenize.h"
+
+namespace tess {
+
+// The Keyword table: every N-gram of the working corpus (`prepared`) or of the reference corpus
+// (`refs`, tokenized here with each document's own pattern), with its two frequencies, signed G²,
+// χ² and the smoothed log ratio, rounded to 6 places. Rows run by signed G² descending and, where
+// that is equal, by term in code-point order, so every run gives the same table. Fails with
+// "Both working and reference corpora must contain tokens." when either side has no N-gram.
+ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisSettings& cfg);
+
+}  // namespace tess

@@ -1,0 +1,109 @@
+#include "engine/analysis/wordlist.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/analysis/item_text.h"
+#include "engine/counting/term_index.h"
+#include "engine/records/format.h"
+
+namespace tess {
+
+namespace {
+
+Cell rate(int64_t count, int64_t total) {
+    if (total == 0) return int64_t{0};
+    return round_half_even(static_cast<double>(count) * 1'000'000.0 / static_cast<double>(total), 3);
+}
+
+}  // namespace
+
+uint32_t ListTotals::new_row(uint32_t id) {
+    const auto t = static_cast<uint32_t>(order_.size());
+    row_[id] = t;
+    order_.push_back(id);
+    totals_.push_back(0);
+    files_.push_back(0);
+    return t;
+}
+
+void ListTotals::add(const Document& d, const CountTable& table) {
+    auto& label = by_label_[d.group];
+    for (size_t i = 0; i < table.size(); ++i) add_count(label, own_.intern(table.term(i)), table.count_at(i));
+}
+
+void ListTotals::add(const Document& d, const TermCounts& table) {
+    auto& label = by_label_[d.group];
+    for (size_t i = 0; i < table.size(); ++i) add_count(label, table.id_at(i), table.count_at(i));
+}
+
+uint32_t ListTotals::row_of(std::string_view text) const {
+    const uint32_t id = dictionary_->find(text);
+    return id < row_.size() ? row_[id] : TermIndex::NONE;
+}
+
+ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
+    const int64_t n = cfg.get_n();
+    const bool case_sensitive = cfg.get_case();
+    const bool with_items = cfg.has_user_items();
+    const bool include = with_items && !cfg.get_user_exclude();
+
+    int64_t total = 0;
+    for (uint32_t t = 0; t < totals_.size(); ++t)
+        if (!include || static_cast<int64_t>(word_count(term(t))) == n) total += totals_[t];
+
+    TermIndex items;  // distinct item texts, first occurrence first
+    if (with_items)
+        for (const auto& item : *cfg.user_items) items.intern(item_text(item, case_sensitive));
+
+    // Rows as (term, index into the accumulated terms or NONE for an item that occurs nowhere).
+    std::vector<std::pair<std::string_view, uint32_t>> rows;
+    auto count_of = [&](uint32_t t) { return t == TermIndex::NONE ? int64_t{0} : totals_[t]; };
+    // A label column is only as long as the terms seen up to that label's last document.
+    auto label_count = [](const std::vector<int64_t>& column, uint32_t t) {
+        return t < column.size() ? column[t] : int64_t{0};
+    };
+    if (include) {
+        for (uint32_t i = 0; i < items.size(); ++i) rows.emplace_back(items.term(i), row_of(items.term(i)));
+        std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) {
+            int64_t cx = count_of(x.second), cy = count_of(y.second);
+            return cx != cy ? cx > cy : x.first < y.first;
+        });
+    } else {
+        rows.reserve(order_.size());
+        for (uint32_t t = 0; t < order_.size(); ++t)
+            if (!with_items || items.find(term(t)) == TermIndex::NONE) rows.emplace_back(term(t), t);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const auto& x, const auto& y) { return count_of(x.second) > count_of(y.second); });
+    }
+
+    // The rows carry their own rank in front ("No." becomes "Rank" in result()), so no row has to
+    // make room for it afterwards.
+    std::vector<std::string> headers{"No.", "Term", "Frequency", "Per Million Frequency", "Files"};
+    for (const auto& [label, column] : by_label_) headers.push_back(label);
+    std::vector<Row> out;
+    out.reserve(rows.size());
+    int64_t rank = 1;
+    for (const auto& [term, t] : rows) {
+        Row& row = out.emplace_back();
+        row.reserve(headers.size());
+        row.emplace_back(rank++);
+        row.emplace_back(std::string(term));
+        row.emplace_back(count_of(t));
+        row.push_back(rate(count_of(t), total));
+        row.emplace_back(t == TermIndex::NONE ? int64_t{0} : files_[t]);
+        for (const auto& [label, column] : by_label_) row.emplace_back(label_count(column, t));
+    }
+    std::string note = std::to_string(n) + "-gram; " + with_thousands(total) + " N-grams, " +
+                       with_thousands(static_cast<int64_t>(order_.size())) +
+                       " types. N-grams do not span punctuation marks or line breaks and stay within files.";
+    return result(std::move(headers), std::move(out), std::move(note));
+}
+
+ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings& cfg) {
+    ListTotals totals;
+    for (const auto& [doc, table] : counts) totals.add(*doc, *table);
+    return totals.table(cfg);
+}
+
+}  // namespace tess

@@ -1,0 +1,76 @@
+#pragma once
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/counting/count_table.h"
+#include "engine/counting/list_cache.h"
+#include "engine/counting/term_counts.h"
+#include "engine/counting/term_index.h"
+#include "engine/records/errors.h"
+#include "engine/records/result.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
+
+namespace tess {
+
+// One document with its combined count table, in request order.
+using DocumentCounts = std::vector<std::pair<DocPtr, CountTablePtr>>;
+
+// The totals of a List, fed one document's combined counts at a time in request order, so that a
+// document's table can be dropped as soon as it is added: memory then follows the distinct terms
+// of the whole list, not the sum of every document's types.
+class ListTotals {
+public:
+    // Totals over tables of terms of their own (CountTable).
+    ListTotals() : dictionary_(&own_) {}
+    // Totals over tables whose ids come from `dictionary`, which must outlive this and keep its
+    // ids while it is in use.
+    explicit ListTotals(const TermIndex& dictionary) : dictionary_(&dictionary) {}
+    ListTotals(const ListTotals&) = delete;
+    ListTotals& operator=(const ListTotals&) = delete;
+
+    // Adds one document's counts; its subcorpus label is recorded even when the table is empty.
+    void add(const Document& d, const CountTable& table);
+    void add(const Document& d, const TermCounts& table);
+    // The List table of everything added so far.
+    ResultTable table(const AnalysisSettings& cfg) const;
+
+private:
+    [[gnu::always_inline]] void add_count(std::vector<int64_t>& label, uint32_t id, int64_t count) {
+        if (id >= row_.size()) row_.resize(std::max<size_t>(dictionary_->size(), id + 1), TermIndex::NONE);
+        uint32_t t = row_[id];
+        if (t == TermIndex::NONE) t = new_row(id);
+        if (t >= label.size()) label.resize(order_.size(), 0);
+        totals_[t] += count;
+        files_[t] += 1;
+        label[t] += count;
+    }
+    uint32_t new_row(uint32_t id);
+    std::string_view term(uint32_t t) const { return dictionary_->term(order_[t]); }
+    // The row of a dictionary term, or NONE when it was not counted.
+    uint32_t row_of(std::string_view term) const;
+
+    TermIndex own_;
+    const TermIndex* dictionary_;
+    std::vector<uint32_t> row_;    // by dictionary id: the term's row, or NONE
+    std::vector<uint32_t> order_;  // by row: the dictionary id, rows in first-counted order
+    std::vector<int64_t> totals_;
+    std::vector<int64_t> files_;
+    std::map<std::string, std::vector<int64_t>> by_label_;  // by row; std::string orders by code point
+};
+
+// The List table from per-document counts: terms by total frequency (first-counted order among
+// equals), per-million rate, number of files and one column per subcorpus label in code-point
+// order; user items select (each listed, by frequency and then by code point) or exclude rows.
+ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings& cfg);
+
+// The List table of `docs` in the given order, counting through `cache` and answering an
+// identical request from its remembered list. `cancelled` is asked between steps; a stop fails
+// with tess::Cancelled and leaves the remembered list as it was.
+ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache,
+                      const CancelTest& cancelled = {});
+
+}  // namespace tess

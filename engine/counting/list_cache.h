@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/counting/count_table.h"
+#include "engine/counting/term_counts.h"
+#include "engine/counting/term_index.h"
+#include "engine/records/errors.h"
+#include "engine/records/result.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
+
+namespace tess {
+
+// Everything a finished frequency list depends on: per requested document (in request order) its
+// identity, subcorpus label and token pattern; N; the case rule; the user items and their mode.
+struct ListKey {
+    std::vector<std::tuple<uint64_t, std::string, std::string>> documents;
+    int64_t n = 1;
+    bool case_sensitive = false;
+    std::vector<std::string> user_items;
+    bool user_exclude = false;
+    bool operator==(const ListKey&) const = default;
+};
+
+ListKey list_key(const Docs& docs, const AnalysisSettings& cfg);
+
+// The per-document N-gram counts of the frequency lists, kept between requests and bounded by the
+// total number of types they hold (least recently used out first), with a memo of the last
+// finished list. Entries and the memo hold their documents, so an identity in a key can never be
+// taken over by another document while the key exists. Used by one computation at a time.
+//
+// Every table's terms are ids into one dictionary owned by the cache, so a term is stored once
+// however many documents use it, and a list merges tables by id. The dictionary also keeps the
+// terms of tables since evicted; compact_dictionary() (called by fast_list before each list, never
+// during one) rebuilds it from the cached tables once it holds more than DICTIONARY_SLACK times
+// their types plus DICTIONARY_FLOOR, so that it stays within a fixed multiple of the cache's bound
+// however many different corpora pass through.
+class ListCache {
+public:
+    static constexpr int64_t DICTIONARY_SLACK = 4;
+    static constexpr int64_t DICTIONARY_FLOOR = 1 << 16;
+
+    explicit ListCache(int64_t max_types = 1'000'000);
+    ListCache(const ListCache&) = delete;
+    ListCache& operator=(const ListCache&) = delete;
+
+    // The count table of `d` for the settings' N and case rule under the document's own pattern:
+    // from the cache, or counted (by the fast path for N = 1 under a built-in pattern) and stored
+    // when it fits. Its ids are valid in dictionary() until the next compact_dictionary() or
+    // clear(). Fails with tess::Cancelled when `cancelled` asks to stop.
+    TermCountsPtr get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled = {});
+    // The terms behind every table's ids.
+    const TermIndex& dictionary() const { return *dictionary_; }
+    // Rebuilds the dictionary from the cached tables when it has grown far beyond them. Tables
+    // handed out earlier keep ids of the old dictionary, so no list may be in progress.
+    void compact_dictionary();
+    // Back to the starting state: no entries, size 0, no remembered list, an empty dictionary.
+    void clear();
+
+    int64_t size() const { return size_; }
+    int64_t max_types() const { return max_types_; }
+    size_t entry_count() const { return order_.size(); }
+    bool contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive) const;
+
+    // The remembered list when `key` equals the key of the last finished list.
+    const ResultTable* recall(const ListKey& key) const;
+    void remember(ListKey key, Docs docs, ResultTable table);
+
+private:
+    using Key = std::tuple<uint64_t, std::string, int64_t, bool>;
+    struct Entry {
+        Key key;
+        DocPtr doc;
+        TermCountsPtr table;
+    };
+    TermCounts count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled);
+
+    std::unique_ptr<TermIndex> dictionary_;
+    std::unique_ptr<DenseCounter> counter_;
+    std::list<Entry> order_;  // least recently used first
+    std::map<Key, std::list<Entry>::iterator> entries_;
+    int64_t size_ = 0;
+    int64_t max_types_;
+    std::optional<ListKey> last_key_;
+    Docs last_docs_;
+    std::optional<ResultTable> last_result_;
+};
+
+// Counts the N-grams of one document afresh, by the fast path when it applies, else the slow one.
+CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled = {});
+
+}  // namespace tess

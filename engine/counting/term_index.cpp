@@ -1,0 +1,97 @@
+#include "engine/counting/term_index.h"
+
+#include <algorithm>
+
+namespace tess {
+
+namespace {
+// Arena blocks grow from FIRST_BLOCK by doubling up to MAX_BLOCK: a short text's table costs a
+// few hundred bytes of arena, a large one few allocations.
+constexpr size_t FIRST_BLOCK = 256;
+constexpr size_t MAX_BLOCK = 64 * 1024;
+constexpr size_t MIN_SLOTS = 16;
+
+size_t power_of_two_at_least(size_t n) {
+    size_t p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+}  // namespace
+
+TermIndex::TermIndex(const TermIndex& other) { *this = other; }
+
+TermIndex& TermIndex::operator=(const TermIndex& other) {
+    if (this == &other) return *this;
+    // The views must point into our own arena, so the terms are stored afresh; the slots keep
+    // their places because the indexes do not change.
+    terms_.clear();
+    blocks_.clear();
+    block_used_ = block_size_ = arena_bytes_ = 0;
+    next_block_ = std::min(MAX_BLOCK, power_of_two_at_least(other.arena_bytes_));
+    terms_.reserve(other.terms_.size());
+    for (auto t : other.terms_) terms_.push_back(store(t));
+    slots_ = other.slots_;
+    return *this;
+}
+
+std::string_view TermIndex::store(std::string_view term) {
+    if (term.empty()) return {};
+    if (block_used_ + term.size() > block_size_) {
+        // Never zero-filled: every byte handed out is written first.
+        const size_t size = std::max(std::max(FIRST_BLOCK, next_block_), term.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        block_size_ = size;
+        block_used_ = 0;
+        arena_bytes_ += size;
+        next_block_ = std::min(MAX_BLOCK, std::max(FIRST_BLOCK, next_block_) * 2);
+    }
+    char* dst = blocks_.back().get() + block_used_;
+    std::memcpy(dst, term.data(), term.size());
+    block_used_ += term.size();
+    return {dst, term.size()};
+}
+
+void TermIndex::reserve(size_t types, size_t bytes) {
+    if (!terms_.empty()) return;
+    terms_.reserve(types);
+    slots_.assign(std::max(MIN_SLOTS, power_of_two_at_least(types * 2)), 0);
+    next_block_ = std::min(MAX_BLOCK, power_of_two_at_least(std::max(FIRST_BLOCK, bytes)));
+}
+
+uint32_t TermIndex::insert(std::string_view term, uint32_t h32, size_t slot) {
+    const auto index = static_cast<uint32_t>(terms_.size());
+    terms_.push_back(store(term));
+    slots_[slot] = (static_cast<uint64_t>(h32) << 32) | (static_cast<uint64_t>(index) + 1);
+    if (terms_.size() * 2 > slots_.size()) grow();
+    return index;
+}
+
+uint32_t TermIndex::find(std::string_view term) const {
+    if (slots_.empty()) return NONE;
+    const uint32_t h32 = short_hash(hash(term));
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h32 & mask;; i = (i + 1) & mask) {
+        const uint64_t s = slots_[i];
+        if (s == 0) return NONE;
+        if (static_cast<uint32_t>(s >> 32) == h32 && same(terms_[static_cast<uint32_t>(s) - 1], term))
+            return static_cast<uint32_t>(s) - 1;
+    }
+}
+
+void TermIndex::grow() {
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(std::max(MIN_SLOTS, old.size() * 2), 0);
+    const size_t mask = slots_.size() - 1;
+    for (uint64_t s : old) {
+        if (s == 0) continue;
+        size_t i = static_cast<uint32_t>(s >> 32) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+size_t TermIndex::memory_bytes() const {
+    return terms_.capacity() * sizeof(std::string_view) + slots_.capacity() * sizeof(uint64_t) + arena_bytes_;
+}
+
+}  // namespace tess

@@ -1,0 +1,211 @@
+#include "engine/files/archive_import.h"
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <variant>
+
+#include <zip.h>
+
+#include "engine/records/errors.h"
+#include "engine/text/decode.h"
+#include "engine/text/utf8_check.h"
+
+namespace tess {
+
+namespace {
+
+struct ArchiveCloser {
+    // Read-only: discarding never writes the archive back.
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct MemberCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// What a failure of the ZIP reader does to the import. The reader's own codes fall in three kinds:
+// - InputOutput: the system failed to read, seek or allocate (ZIP_ER_READ, SEEK, TELL, OPEN,
+//   CLOSE, WRITE, TMPOPEN, MEMORY); only that member is lost.
+// - Malformed: the archive itself is broken (not a ZIP, inconsistent or truncated directory,
+//   a multi-disk set, a checksum mismatch); the rest of that archive is abandoned.
+// - Fatal: everything else, chiefly encryption, an unsupported compression method and damaged
+//   compressed data; the whole import fails, since such an archive cannot be read as intended.
+enum class FaultKind { InputOutput, Malformed, Fatal };
+
+FaultKind kind_of(int code) {
+    switch (code) {
+        case ZIP_ER_READ: case ZIP_ER_SEEK: case ZIP_ER_TELL: case ZIP_ER_OPEN: case ZIP_ER_CLOSE:
+        case ZIP_ER_WRITE: case ZIP_ER_TMPOPEN: case ZIP_ER_MEMORY:
+            return FaultKind::InputOutput;
+        case ZIP_ER_NOZIP: case ZIP_ER_INCONS: case ZIP_ER_CRC: case ZIP_ER_EOF: case ZIP_ER_MULTIDISK:
+        case ZIP_ER_NOENT:
+            return FaultKind::Malformed;
+        default:
+            return FaultKind::Fatal;
+    }
+}
+
+// The reader's description of a failure as a sentence.
+std::string describe(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + ".";
+}
+
+std::string describe_code(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = describe(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+struct MemberFault {
+    int code;
+    std::string message;
+};
+
+[[noreturn]] void fail_whole_import(const MemberFault& fault, const std::string& member, const std::string& archive) {
+    const std::string where = "The member \"" + member + "\" of " + archive;
+    switch (fault.code) {
+        case ZIP_ER_NOPASSWD: case ZIP_ER_WRONGPASSWD: case ZIP_ER_ENCRNOTSUPP:
+            throw Error(where + " is encrypted, and encrypted archives cannot be imported.");
+        case ZIP_ER_COMPNOTSUPP:
+            throw Error(where + " is compressed by a method that cannot be read.");
+        case ZIP_ER_ZLIB: case ZIP_ER_COMPRESSED_DATA:
+            throw Error(where + " has damaged compressed data and cannot be read.");
+        default:
+            throw Error(where + " cannot be read: " + fault.message);
+    }
+}
+
+bool has_text_extension(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".txt" || tail == ".tsv";
+}
+
+// The member's bytes, read whole and checked against their checksum, or the reader's failure.
+std::variant<std::string, MemberFault> read_member(zip_t* archive, zip_uint64_t index, zip_uint64_t size) {
+    std::unique_ptr<zip_file_t, MemberCloser> file(zip_fopen_index(archive, index, 0));
+    if (!file) {
+        zip_error_t* error = zip_get_error(archive);
+        return MemberFault{zip_error_code_zip(error), describe(error)};
+    }
+    std::string data(size, '\0');
+    zip_uint64_t got = 0;
+    for (;;) {
+        // One byte beyond the recorded size: a member that holds more than it declares is damaged,
+        // and reading on to the end is what makes the reader verify the checksum.
+        char extra;
+        const bool within = got < size;
+        const zip_int64_t n = within ? zip_fread(file.get(), data.data() + got, size - got)
+                                     : zip_fread(file.get(), &extra, 1);
+        if (n < 0) {
+            zip_error_t* error = zip_file_get_error(file.get());
+            return MemberFault{zip_error_code_zip(error), describe(error)};
+        }
+        if (n == 0) break;
+        if (!within) return MemberFault{ZIP_ER_INCONS, describe_code(ZIP_ER_INCONS)};
+        got += static_cast<zip_uint64_t>(n);
+    }
+    if (got != size) return MemberFault{ZIP_ER_INCONS, describe_code(ZIP_ER_INCONS)};
+    return data;
+}
+
+std::string member_folder(const std::string& name) {
+    const auto slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    std::string folder = name.substr(0, slash);
+    for (char& c : folder)
+        if (c == '/') c = static_cast<char>(std::filesystem::path::preferred_separator);
+    return folder;
+}
+
+}  // namespace
+
+bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
+                    std::string_view encoding, const CancelTest& cancelled, ImportResult& out) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    // The reader would wait forever on a pipe, and an empty file is no archive at all.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        out.errors.push_back(display + ": It is not a regular file.");
+        return true;
+    }
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) == 0 && !ec) {
+        out.errors.push_back(display + ": " + describe_code(ZIP_ER_NOZIP));
+        return true;
+    }
+
+    int open_error = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &open_error));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, open_error);
+        out.errors.push_back(display + ": " + describe(&error));
+        zip_error_fini(&error);
+        return true;
+    }
+
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (cancelled && cancelled()) return false;
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+            zip_error_t* error = zip_get_error(archive.get());
+            out.errors.push_back(display + ": " + describe(error));
+            return true;
+        }
+        // Names as the reader decodes them; a name it could not make UTF-8 is mended, never passed on broken.
+        const std::string member = valid_utf8(stat.name);
+        if (member.ends_with('/') || !has_text_extension(member)) continue;
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > MEMBER_SIZE_LIMIT) {
+            out.errors.push_back(member + ": File exceeds 128 MiB. Split it before importing.");
+            continue;
+        }
+
+        std::variant<std::string, MemberFault> bytes;
+        try {
+            bytes = read_member(archive.get(), index, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0);
+        } catch (const std::bad_alloc&) {
+            bytes = MemberFault{ZIP_ER_MEMORY, describe_code(ZIP_ER_MEMORY)};
+        }
+        if (auto* fault = std::get_if<MemberFault>(&bytes)) {
+            switch (kind_of(fault->code)) {
+                case FaultKind::InputOutput:
+                    out.errors.push_back(member + ": " + fault->message);
+                    continue;
+                case FaultKind::Malformed:
+                    out.errors.push_back(display + ": " + fault->message);
+                    return true;
+                case FaultKind::Fatal:
+                    fail_whole_import(*fault, member, display);
+            }
+        }
+
+        std::string text;
+        try {
+            text = decode_owned(std::move(std::get<std::string>(bytes)), member, encoding);
+        } catch (const UnknownEncoding&) {
+            throw;
+        } catch (const MalformedText& e) {
+            out.errors.push_back(member + ": " + e.what());
+            continue;
+        } catch (const Error& e) {
+            out.errors.push_back(e.what());
+            continue;
+        }
+        const auto slash = member.rfind('/');
+        std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
+        out.documents.push_back(
+            make_document(std::move(name), member_folder(member), std::move(text), resolved + "::" + member));
+    }
+    return true;
+}
+
+}  // namespace tess

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/records/result.h"
+
+namespace tess {
+
+// One CSV record: fields joined by commas, each quoted only when it holds a comma, a double quote, CR
+// or LF (quotes doubled), ended by CR LF.
+void append_csv_record(std::string& out, const std::vector<std::string>& fields);
+// The CSV text of a table without byte-order mark: the header record, then one record per row with
+// each cell in its text form.
+std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows);
+
+// Writes a table as a UTF-8 CSV file with a byte-order mark. The file is replaced in one step, so a
+// failure part-way leaves any previous file at `path` as it was.
+void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows);
+
+}  // namespace tess

@@ -1,0 +1,146 @@
+#include "engine/files/import.h"
+
+#include <cctype>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "engine/files/archive_import.h"
+#include "engine/files/file_read.h"
+#include "engine/files/folder_scan.h"
+#include "engine/records/errors.h"
+#include "engine/text/decode.h"
+#include "engine/text/utf8_check.h"
+
+namespace tess {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One file to import: from a given folder, or a path given on its own.
+struct Entry {
+    fs::path file;
+    std::string display;   // names the file in error lines and, for texts, in decode's message
+    std::string name;      // the document's name
+    std::string subcorpus;
+};
+
+// The path as the user meant it, absolute and without "." or ".." or a trailing separator.
+fs::path absolute_form(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    absolute = absolute.lexically_normal();
+    if (absolute.filename().empty() && absolute.has_parent_path() && absolute != absolute.root_path())
+        absolute = absolute.parent_path();
+    return absolute;
+}
+
+std::string own_name(const fs::path& path) { return valid_utf8(absolute_form(path).filename().string()); }
+
+// Links followed, "." and ".." removed: one file has one resolved path, whichever way it was named.
+std::string resolved_path(const fs::path& path) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(path, ec);
+    if (ec) resolved = absolute_form(path);
+    return resolved.string();
+}
+
+// The files a given path stands for; nothing when cancelled while listing a folder.
+std::optional<std::vector<Entry>> entries_of(const std::string& given, const CancelTest& cancelled) {
+    const fs::path path(given);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        const std::string folder_name = own_name(path);
+        auto found_files = list_text_files(path, cancelled);
+        if (!found_files) return std::nullopt;
+        std::vector<Entry> entries;
+        for (auto& found : *found_files) {
+            std::string name = valid_utf8(found.file.filename().string());
+            std::string subcorpus = found.folder == "." ? folder_name : found.folder;
+            entries.push_back({std::move(found.file), std::move(found.display), std::move(name), std::move(subcorpus)});
+        }
+        return entries;
+    }
+    std::string name = own_name(path);
+    return std::vector<Entry>{{path, name, name, own_name(absolute_form(path).parent_path())}};
+}
+
+bool is_archive_name(const fs::path& file) {
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".zip";
+}
+
+// Reads and decodes one text file; a failure becomes its error line, naming the file once.
+void import_text_file(const Entry& entry, const std::string& resolved, std::string_view encoding, ImportResult& out) {
+    std::string bytes;
+    try {
+        bytes = read_whole_file(entry.file);
+    } catch (const Error& e) {
+        out.errors.push_back(entry.display + ": " + e.what());
+        return;
+    } catch (const std::bad_alloc&) {
+        out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
+        return;
+    }
+    std::string text;
+    try {
+        text = decode_owned(std::move(bytes), entry.display, encoding);
+    } catch (const UnknownEncoding&) {
+        throw;
+    } catch (const MalformedText& e) {
+        out.errors.push_back(entry.display + ": " + e.what());
+        return;
+    } catch (const Error& e) {
+        out.errors.push_back(e.what());  // decode's own message begins with the display name
+        return;
+    } catch (const std::bad_alloc&) {
+        out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
+        return;
+    }
+    try {
+        out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(text), valid_utf8(resolved)));
+    } catch (const Error& e) {
+        out.errors.push_back(e.what());  // a text too large to hold; the message names the file
+    }
+}
+
+}  // namespace
+
+ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
+                          const CancelTest& cancelled) {
+    const auto stop = [&] { return cancelled && cancelled(); };
+    ImportResult out;
+    std::set<std::string> seen;
+    for (const auto& given : paths) {
+        if (stop()) return {};
+        if (given.empty()) {
+            // It would otherwise resolve to the working folder, which the user never chose.
+            out.errors.push_back("An empty path names no file.");
+            continue;
+        }
+        auto entries = entries_of(given, cancelled);
+        if (!entries) return {};
+        for (const auto& entry : *entries) {
+            if (stop()) return {};
+            std::string resolved = resolved_path(entry.file);
+            // Marked before reading, so a file that fails is neither tried nor reported twice.
+            if (!seen.insert(resolved).second) continue;
+            if (is_archive_name(entry.file)) {
+                if (!import_archive(entry.file.string(), entry.display, valid_utf8(resolved), encoding, cancelled, out))
+                    return {};
+            } else {
+                import_text_file(entry, resolved, encoding, out);
+            }
+        }
+    }
+    // Each document classified its language when it was made; a late cancel still discards all.
+    if (stop()) return {};
+    return out;
+}
+
+}  // namespace tess

@@ -1,0 +1,224 @@
+#include "engine/files/xlsx.h"
+
+#include <zip.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
+
+namespace tess {
+namespace {
+
+const QString MAIN_NAMESPACE = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+constexpr const char* SHARED_STRINGS = "xl/sharedStrings.xml";
+constexpr const char* FIRST_SHEET = "xl/worksheets/sheet1.xml";
+
+struct ArchiveCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct MemberCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+Archive open_archive(const std::string& path, const std::string& name) {
+    // The archive reader would wait forever for a writer on a pipe.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw Error("Cannot open " + name + ": It is not a regular file.");
+    int code = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (z) return Archive(z);
+    if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
+        throw Error(name + " is not an XLSX workbook: it is not a readable ZIP archive.");
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw Error("Cannot open " + name + ": " + reason + ".");
+}
+
+// The bytes of one member, or nothing when the archive lacks it. The recorded size is checked first
+// and the bytes actually inflated again, since a damaged or hostile archive may state any size.
+std::optional<std::string> read_member(zip_t* z, const char* member, const std::string& name, int64_t limit) {
+    const zip_int64_t index = zip_name_locate(z, member, 0);
+    if (index < 0) return std::nullopt;
+    auto too_large = [&] {
+        return Error(std::string("The part ") + member + " of " + name + " is larger than " +
+                     with_thousands(limit) + " bytes.");
+    };
+    zip_stat_t st;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size > static_cast<zip_uint64_t>(limit))
+        throw too_large();
+    std::unique_ptr<zip_file_t, MemberCloser> file(zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0));
+    if (!file)
+        throw Error(std::string("Cannot read the part ") + member + " of " + name + ": " +
+                    zip_error_strerror(zip_get_error(z)) + ".");
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
+        if (n < 0)
+            throw Error(std::string("Cannot read the part ") + member + " of " + name + ": " +
+                        zip_file_strerror(file.get()) + ".");
+        if (n == 0) break;
+        if (static_cast<int64_t>(bytes.size()) + n > limit) throw too_large();
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+bool is_main(const QXmlStreamReader& xml, QLatin1StringView local) {
+    return xml.namespaceUri() == MAIN_NAMESPACE && xml.name() == local;
+}
+
+void check_parsed(const QXmlStreamReader& xml, const char* member, const std::string& name) {
+    if (!xml.hasError()) return;
+    std::string reason = xml.errorString().toStdString();
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    throw Error(std::string("The part ") + member + " of " + name + " is not well-formed XML: " + reason +
+                " (line " + std::to_string(xml.lineNumber()) + ", column " +
+                std::to_string(xml.columnNumber()) + ").");
+}
+
+bool is_text(const QXmlStreamReader& xml) {
+    return xml.isCharacters() || xml.isEntityReference();
+}
+
+std::vector<std::string> parse_shared_strings(const std::string& bytes, const std::string& name) {
+    std::vector<std::string> strings;
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    int depth = 0;
+    int item_depth = 0;  // depth of the open si element, 0 outside one
+    int open_texts = 0;  // open t elements inside it
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            if (depth == 2 && is_main(xml, QLatin1StringView("si"))) {
+                item_depth = depth;
+                text.clear();
+            } else if (item_depth && is_main(xml, QLatin1StringView("t"))) {
+                ++open_texts;
+            }
+        } else if (xml.isEndElement()) {
+            if (item_depth && depth == item_depth) {
+                strings.push_back(text.toStdString());
+                item_depth = 0;
+                open_texts = 0;
+            } else if (item_depth && is_main(xml, QLatin1StringView("t"))) {
+                --open_texts;
+            }
+            --depth;
+        } else if (open_texts > 0 && is_text(xml)) {
+            text += xml.text();
+        }
+    }
+    check_parsed(xml, SHARED_STRINGS, name);
+    return strings;
+}
+
+std::string shared_string(const std::string& index_text, const std::vector<std::string>& shared,
+                          const std::string& name) {
+    size_t index = 0;
+    const char* end = index_text.data() + index_text.size();
+    auto [p, ec] = std::from_chars(index_text.data(), end, index);
+    if (ec != std::errc() || p != end || index >= shared.size()) {
+        const std::string shown = index_text.size() > 24 ? index_text.substr(0, 24) + "..." : index_text;
+        throw Error(name + " has a cell that names shared string \"" + shown + "\", which the workbook does not hold.");
+    }
+    return shared[index];
+}
+
+struct OpenCell {
+    size_t row;
+    bool inline_string;
+    bool shared;
+    bool value_seen = false;
+    QString text;
+};
+
+enum class Kind { Other, Row, Cell, Captured };
+
+std::vector<Record> parse_sheet(const std::string& bytes, const std::vector<std::string>& shared,
+                                const std::string& name) {
+    std::vector<std::pair<bool, Record>> rows;  // (holds a cell, texts), in the order rows open
+    std::vector<Kind> open;                     // one entry per open element
+    std::vector<size_t> open_rows;
+    std::vector<OpenCell> open_cells;
+    int captured = 0;
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            Kind kind = Kind::Other;
+            const bool parent_is_row = !open.empty() && open.back() == Kind::Row;
+            const bool parent_is_cell = !open.empty() && open.back() == Kind::Cell;
+            if (is_main(xml, QLatin1StringView("row"))) {
+                rows.emplace_back(false, Record{});
+                open_rows.push_back(rows.size() - 1);
+                kind = Kind::Row;
+            } else if (parent_is_row && is_main(xml, QLatin1StringView("c"))) {
+                const auto type = xml.attributes().value(QLatin1StringView("t"));
+                open_cells.push_back({open_rows.back(), type == QLatin1StringView("inlineStr"),
+                                      type == QLatin1StringView("s"), false, QString()});
+                kind = Kind::Cell;
+            } else if (parent_is_cell && is_main(xml, QLatin1StringView("v")) &&
+                       !open_cells.back().inline_string && !open_cells.back().value_seen) {
+                open_cells.back().value_seen = true;
+                kind = Kind::Captured;
+            } else if (!open_cells.empty() && open_cells.back().inline_string &&
+                       is_main(xml, QLatin1StringView("t"))) {
+                kind = Kind::Captured;
+            }
+            if (kind == Kind::Captured) ++captured;
+            open.push_back(kind);
+        } else if (xml.isEndElement()) {
+            const Kind kind = open.back();
+            open.pop_back();
+            if (kind == Kind::Captured) {
+                --captured;
+            } else if (kind == Kind::Cell) {
+                OpenCell cell = std::move(open_cells.back());
+                open_cells.pop_back();
+                std::string text = cell.text.toStdString();
+                if (cell.shared && !text.empty()) text = shared_string(text, shared, name);
+                rows[cell.row].first = true;
+                rows[cell.row].second.push_back(std::move(text));
+            } else if (kind == Kind::Row) {
+                open_rows.pop_back();
+            }
+        } else if (captured > 0 && is_text(xml)) {
+            open_cells.back().text += xml.text();
+        }
+    }
+    check_parsed(xml, FIRST_SHEET, name);
+    std::vector<Record> records;
+    for (auto& [has_cell, record] : rows)
+        if (has_cell) records.push_back(std::move(record));
+    return records;
+}
+
+}  // namespace
+
+std::vector<Record> read_xlsx_rows(const std::string& path, const std::string& name, int64_t member_limit) {
+    Archive archive = open_archive(path, name);
+    std::vector<std::string> shared;
+    if (auto bytes = read_member(archive.get(), SHARED_STRINGS, name, member_limit)) shared = parse_shared_strings(*bytes, name);
+    auto sheet = read_member(archive.get(), FIRST_SHEET, name, member_limit);
+    if (!sheet) throw Error(name + " has no first worksheet (" + FIRST_SHEET + ").");
+    return parse_sheet(*sheet, shared, name);
+}
+
+}  // namespace tess

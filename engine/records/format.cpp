@@ -1,0 +1,69 @@
+#include "engine/records/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <variant>
+
+namespace tess {
+
+namespace {
+
+constexpr double EXPONENT_BELOW = 1e-4;
+constexpr double EXPONENT_FROM = 1e16;
+// A double has at most 1074 fractional binary digits, hence as many decimal ones: rounding at
+// more places than that changes nothing.
+constexpr int MAX_PLACES = 1100;
+constexpr int MAX_INTEGER_DIGITS = 310;
+
+}  // namespace
+
+std::string format_real(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    const double magnitude = std::fabs(value);
+    const bool exponent = magnitude != 0 && (magnitude < EXPONENT_BELOW || magnitude >= EXPONENT_FROM);
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value,
+                                   exponent ? std::chars_format::scientific : std::chars_format::fixed);
+    std::string out(buf, end);
+    if (!exponent && out.find('.') == std::string::npos) out += ".0";
+    return out;
+}
+
+double round_half_even(double value, int places) {
+    if (!std::isfinite(value) || places >= MAX_PLACES) return value;
+    if (places < 0) places = 0;
+    // Fixed notation with a precision rounds the exact binary value, ties to even, in the "C"
+    // locale whatever the process's locale is; reading it back gives the nearest double.
+    std::string buf(static_cast<size_t>(MAX_INTEGER_DIGITS + places + 8), '\0');
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, places);
+    if (ec != std::errc()) return value;
+    double rounded = value;
+    std::from_chars(buf.data(), end, rounded);
+    return rounded;
+}
+
+std::string with_thousands(int64_t value) {
+    // The magnitude as unsigned, so the most negative value has one too.
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (value < 0) out += '-';
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string cell_text(const Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell)) return *text;
+    if (const auto* integer = std::get_if<int64_t>(&cell)) return std::to_string(*integer);
+    return format_real(std::get<double>(cell));
+}
+
+}  // namespace tess

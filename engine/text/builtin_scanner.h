@@ -1,0 +1,119 @@
+#pragma once
+// The scanner behind the two built-in token patterns. Nearly every text is tokenized by one of
+// them, so they never reach the expression library: a direct scan over their character classes
+// gives the same runs at a fraction of the cost. Public so that other hot loops (the frequency
+// list's fast path) can scan ranges of a text with exactly the classes the tokenizer uses.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/text/utf8.h"
+
+namespace tess {
+
+enum class BuiltinPattern { English, Chinese };
+
+// Which built-in pattern `pattern` is, compared as text (CHINESE_PATTERN, ENGLISH_PATTERN); none
+// for any other text, even one that would match the same runs.
+std::optional<BuiltinPattern> builtin_pattern(std::string_view pattern);
+
+// Whether `c` is a token character of `p`.
+// English: A-Z, a-z, 0-9 and the hyphen-minus.
+// Chinese: U+4E00..U+9FA5, A-Z, a-z, 0-9, ".", "%", and the fullwidth Ａ-Ｚ, ａ-ｚ, ０-９ and "％".
+constexpr bool is_token_char(char32_t c, BuiltinPattern p) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (p == BuiltinPattern::English) return c == '-';
+    return c == '.' || c == '%' || (c >= 0x4E00 && c <= 0x9FA5) || (c >= 0xFF21 && c <= 0xFF3A) ||
+           (c >= 0xFF41 && c <= 0xFF5A) || (c >= 0xFF10 && c <= 0xFF19) || c == 0xFF05;
+}
+
+// Whether one character of the gap between two tokens breaks an N-gram: anything but whitespace,
+// and the seven whitespace characters that end a line.
+constexpr bool breaks_ngram(char32_t c) { return !utf8::is_whitespace(c) || utf8::is_line_break(c); }
+
+// One maximal run of token characters. Offsets are relative to the start of the scanned range.
+struct ScannedToken {
+    size_t byte_start;
+    size_t byte_end;
+    int64_t start;  // code points
+    int64_t end;
+    bool break_before;  // the gap since the previous run (or the range start) breaks an N-gram
+};
+
+namespace builtin_detail {
+enum : uint8_t { QUIET_GAP = 0, BREAKING_GAP = 1, TOKEN = 2 };
+
+constexpr uint8_t classify(char32_t c, BuiltinPattern p) {
+    return is_token_char(c, p) ? TOKEN : breaks_ngram(c) ? BREAKING_GAP : QUIET_GAP;
+}
+
+constexpr std::array<uint8_t, 128> ascii_classes(BuiltinPattern p) {
+    std::array<uint8_t, 128> t{};
+    for (char32_t c = 0; c < 128; ++c) t[c] = classify(c, p);
+    return t;
+}
+
+inline constexpr std::array<uint8_t, 128> ENGLISH_ASCII = ascii_classes(BuiltinPattern::English);
+inline constexpr std::array<uint8_t, 128> CHINESE_ASCII = ascii_classes(BuiltinPattern::Chinese);
+}  // namespace builtin_detail
+
+// Calls fn(const ScannedToken&) for each maximal run of `p`'s token characters in `range` (valid
+// UTF-8), left to right. fn may return bool: false stops the scan. A run is cut at the ends of the
+// range, so a caller scanning part of a text should start and end it where a run cannot continue.
+// Allocates nothing; ASCII bytes are classified by table.
+template <class Fn>
+void scan_builtin(std::string_view range, BuiltinPattern p, Fn&& fn) {
+    using namespace builtin_detail;
+    const auto& ascii = p == BuiltinPattern::English ? ENGLISH_ASCII : CHINESE_ASCII;
+    const char* const begin = range.data();
+    const char* const end = begin + range.size();
+    const char* q = begin;
+    int64_t cp = 0;
+    bool breaking = false;
+    while (q < end) {
+        const char* next = q;
+        uint8_t cls;
+        auto b = static_cast<unsigned char>(*q);
+        if (b < 0x80) {
+            cls = ascii[b];
+            ++next;
+        } else {
+            cls = classify(utf8::next(next, end), p);
+        }
+        if (cls != TOKEN) {
+            breaking |= cls == BREAKING_GAP;
+            q = next;
+            ++cp;
+            continue;
+        }
+        const char* run = q;
+        const int64_t run_cp = cp;
+        q = next;
+        ++cp;
+        while (q < end) {
+            b = static_cast<unsigned char>(*q);
+            if (b < 0x80) {
+                if (ascii[b] != TOKEN) break;
+                ++q;
+            } else {
+                if (p == BuiltinPattern::English) break;  // its token characters are all ASCII
+                next = q;
+                if (!is_token_char(utf8::next(next, end), p)) break;
+                q = next;
+            }
+            ++cp;
+        }
+        ScannedToken t{static_cast<size_t>(run - begin), static_cast<size_t>(q - begin), run_cp, cp, breaking};
+        breaking = false;
+        if constexpr (std::is_same_v<std::invoke_result_t<Fn&, const ScannedToken&>, bool>) {
+            if (!fn(t)) return;
+        } else {
+            fn(t);
+        }
+    }
+}
+
+}  // namespace tess

@@ -1,0 +1,195 @@
+#include "engine/text/decode.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include "engine/text/utf8.h"
+#include "engine/text/utf8_check.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace tess {
+
+namespace {
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// Windows-1252 bytes 0x80 to 0x9F; zero marks the five bytes the code page leaves unassigned.
+// Every other byte maps to the code point of the same value.
+constexpr std::array<char16_t, 32> CP1252_HIGH = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<std::string> decode_cp1252(std::string_view data) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    const size_t n = data.size();
+    std::string out;
+    out.reserve(n + n / 16);
+    size_t i = 0;
+    while (i < n) {
+        const size_t run = ascii_prefix(data.substr(i));
+        out.append(data.data() + i, run);
+        i += run;
+        if (i >= n) break;
+        const unsigned char b = p[i++];
+        char32_t c = b;
+        if (b < 0xA0) {
+            c = CP1252_HIGH[b - 0x80];
+            if (c == 0) return std::nullopt;
+        }
+        utf8::append(out, c);
+    }
+    return out;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+// Opens one of the platform converter's encodings, or nothing when it has no such name.
+Converter open_converter(const std::string& name) {
+    // An empty name would give the converter's default encoding, and an embedded NUL would cut
+    // the name short: neither is the encoding the caller named.
+    if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status)) return nullptr;
+    return c;
+}
+
+// Strict conversion through the platform's converters: the stop callbacks make any undefined,
+// illegal or truncated sequence fail the whole conversion instead of being substituted.
+std::optional<std::string> decode_with(UConverter* source, std::string_view data) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter target(ucnv_open("UTF-8", &status));
+    if (U_FAILURE(status)) return std::nullopt;
+    ucnv_reset(source);
+    ucnv_setToUCallBack(source, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(target.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+
+    std::string out;
+    out.reserve(data.size() + data.size() / 2);
+    std::vector<char> chunk(1 << 16);
+    std::array<UChar, 1024> pivot{};
+    UChar* pivot_source = pivot.data();
+    UChar* pivot_target = pivot.data();
+    const char* src = data.data();
+    const char* src_end = src + data.size();
+    bool first = true;
+    for (;;) {
+        char* dst = chunk.data();
+        status = U_ZERO_ERROR;
+        ucnv_convertEx(target.get(), source, &dst, chunk.data() + chunk.size(), &src, src_end, pivot.data(),
+                       &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, true, &status);
+        first = false;
+        out.append(chunk.data(), static_cast<size_t>(dst - chunk.data()));
+        if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+        if (U_FAILURE(status)) return std::nullopt;
+        return out;
+    }
+}
+
+enum class Candidate { Utf8, Cp1252, Converter };
+
+struct Plan {
+    std::vector<Candidate> candidates;
+    std::string converter_name;  // for Candidate::Converter
+};
+
+std::string ansi_converter_name() {
+#ifdef _WIN32
+    const UINT page = GetACP();
+    return page == 1252 ? std::string() : "windows-" + std::to_string(page);
+#else
+    return {};
+#endif
+}
+
+Plan plan_for(std::string_view encoding) {
+    if (encoding == "UTF-8") return {{Candidate::Utf8}, {}};
+    if (encoding == "Windows-1252") return {{Candidate::Cp1252}, {}};
+    if (encoding == "GB18030 / GB2312") return {{Candidate::Converter}, "GB18030"};
+    if (encoding == "Auto" || encoding == "ANSI") {
+        Plan plan;
+        if (encoding == "Auto") plan.candidates.push_back(Candidate::Utf8);
+        plan.converter_name = ansi_converter_name();
+        plan.candidates.push_back(plan.converter_name.empty() ? Candidate::Cp1252 : Candidate::Converter);
+        return plan;
+    }
+    return {{Candidate::Converter}, std::string(encoding)};
+}
+
+std::string hex_byte(unsigned char b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", b);
+    return buf;
+}
+
+}  // namespace
+
+namespace {
+
+// The text of `data`; where the bytes already are the text (UTF-8) and the caller handed them over
+// in `owned`, they become the result without a copy.
+std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding) {
+    const auto as_is = [&](size_t skip) {
+        if (!owned) return std::string(data.substr(skip));
+        owned->erase(0, skip);
+        return std::move(*owned);
+    };
+    if (data.starts_with(BYTE_ORDER_MARK)) {
+        if (auto fault = find_utf8_fault(data.substr(BYTE_ORDER_MARK.size()))) {
+            // Offsets count from the start of the file, byte-order mark included, so they match
+            // what a byte viewer shows.
+            throw MalformedText("The text is not valid UTF-8: the byte " + hex_byte(fault->byte) + " at offset " +
+                                std::to_string(fault->offset + BYTE_ORDER_MARK.size()) + " " + fault->problem + ".");
+        }
+        return as_is(BYTE_ORDER_MARK.size());
+    }
+
+    Plan plan = plan_for(encoding);
+    Converter converter;
+    if (std::find(plan.candidates.begin(), plan.candidates.end(), Candidate::Converter) != plan.candidates.end()) {
+        converter = open_converter(plan.converter_name);
+        if (!converter) throw UnknownEncoding("The text encoding \"" + std::string(encoding) + "\" is not known.");
+    }
+    for (Candidate candidate : plan.candidates) {
+        switch (candidate) {
+            case Candidate::Utf8:
+                if (!find_utf8_fault(data)) return as_is(0);
+                break;
+            case Candidate::Cp1252:
+                if (auto text = decode_cp1252(data)) return std::move(*text);
+                break;
+            case Candidate::Converter:
+                if (auto text = decode_with(converter.get(), data)) return std::move(*text);
+                break;
+        }
+    }
+    throw Error(std::string(name) + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
+}
+
+}  // namespace
+
+std::string decode(std::string_view data, std::string_view name, std::string_view encoding) {
+    return decode_bytes(data, nullptr, name, encoding);
+}
+
+std::string decode_owned(std::string data, std::string_view name, std::string_view encoding) {
+    const std::string_view view = data;
+    return decode_bytes(view, &data, name, encoding);
+}
+
+}  // namespace tess

@@ -1,0 +1,245 @@
+#include "engine/text/expression.h"
+
+#include <list>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "engine/records/errors.h"
+#include "engine/text/literal_scan.h"
+#include "engine/text/utf8.h"
+
+namespace tess {
+
+namespace {
+
+// Every user expression runs in Unicode mode with fixed limits, so that no expression can run away.
+// When a pattern sets its own limits as well, the library keeps the lower value of each.
+constexpr std::string_view PREFIX = "(*UTF)(*UCP)(*LIMIT_MATCH=1000000)(*LIMIT_DEPTH=1000)";
+constexpr size_t CACHE_CAPACITY = 128;
+
+std::string library_message(int code) {
+    PCRE2_UCHAR buffer[256];
+    int n = pcre2_get_error_message(code, buffer, sizeof buffer);
+    if (n < 0) return "error " + std::to_string(code);
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+}
+
+[[noreturn]] void throw_match_error(int code) {
+    throw Error("The regular expression could not be matched: " + library_message(code) + ".");
+}
+
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
+};
+using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
+
+// Only the whole match is read, so one pair of offsets is enough; the library still matches
+// groups internally and reports 0 ("vector too small") for a match with groups.
+MatchData new_match_data() {
+    MatchData m(pcre2_match_data_create(1, nullptr));
+    if (!m) throw Error("There is not enough memory to match the regular expression.");
+    return m;
+}
+
+// For the single calls that never hand control to a caller in between, one match data per thread
+// spares an allocation per call and keeps the library's backtracking memory warm.
+pcre2_match_data* thread_match_data() {
+    thread_local MatchData m = new_match_data();
+    return m.get();
+}
+
+// Runs one match; true when found, false when not, throws on any other outcome.
+bool run_match(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
+               pcre2_match_data* data) {
+    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, options, data,
+                         nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    if (rc < 0) throw_match_error(rc);
+    return true;
+}
+
+bool crlf_is_newline(const pcre2_code* code) {
+    uint32_t newline = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
+    return newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY || newline == PCRE2_NEWLINE_ANYCRLF;
+}
+
+bool at_code_point_boundary(std::string_view s, size_t i) {
+    return i >= s.size() || !utf8::is_continuation(s[i]);
+}
+
+// The process-wide cache of compiled expressions, least recently used first.
+class ExpressionCache {
+public:
+    RegexPtr find(std::string_view pattern, bool case_sensitive) {
+        Key key{std::string(pattern), case_sensitive};
+        std::lock_guard lock(mutex_);
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.end(), order_, it->second);
+        return *it->second;
+    }
+
+    // Stores `compiled` unless another thread stored the same key meanwhile; returns the stored one,
+    // so that every caller of one key shares a single object.
+    RegexPtr insert(RegexPtr compiled) {
+        std::lock_guard lock(mutex_);
+        Key key{compiled->pattern(), compiled->case_sensitive()};
+        if (auto it = index_.find(key); it != index_.end()) {
+            order_.splice(order_.end(), order_, it->second);
+            return *it->second;
+        }
+        if (order_.size() >= CACHE_CAPACITY) {
+            const RegexPtr& oldest = order_.front();
+            index_.erase({oldest->pattern(), oldest->case_sensitive()});
+            order_.pop_front();
+        }
+        order_.push_back(compiled);
+        index_.emplace(std::move(key), std::prev(order_.end()));
+        return compiled;
+    }
+
+private:
+    using Key = std::pair<std::string, bool>;
+    std::mutex mutex_;
+    std::list<RegexPtr> order_;
+    std::map<Key, std::list<RegexPtr>::iterator> index_;
+};
+
+ExpressionCache& expression_cache() {
+    static ExpressionCache cache;
+    return cache;
+}
+
+RegexPtr compile(std::string_view pattern, bool case_sensitive) {
+    std::string full;
+    full.reserve(PREFIX.size() + pattern.size());
+    full.append(PREFIX).append(pattern);
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(),
+                                     case_sensitive ? 0 : PCRE2_CASELESS, &error, &error_offset, nullptr);
+    if (!code) {
+        // The library counts bytes of the whole text; the user sees characters of their own pattern.
+        size_t within = error_offset > PREFIX.size() ? std::min(error_offset - PREFIX.size(), pattern.size()) : 0;
+        int64_t position = utf8::count(pattern.substr(0, within));
+        throw Error("The regular expression is not valid at position " + std::to_string(position) + ": " +
+                    library_message(error) + ".");
+    }
+    return std::make_shared<const Regex>(code, std::string(pattern), case_sensitive);
+}
+
+}  // namespace
+
+Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive)
+    : code_(code), pattern_(std::move(pattern)), case_(case_sensitive) {}
+
+Regex::~Regex() { pcre2_code_free(code_); }
+
+bool Regex::search(std::string_view subject) const {
+    if (auto scan = LiteralScan::of(pattern_, case_); scan && is_valid_utf8(subject)) {
+        size_t a = 0, b = 0;
+        return scan->find(code_, thread_match_data(), subject, 0, a, b);
+    }
+    return run_match(code_, subject, 0, 0, thread_match_data());
+}
+
+bool Regex::match_at(std::string_view subject, size_t byte_offset) const {
+    if (byte_offset > subject.size()) return false;
+    return run_match(code_, subject, byte_offset, PCRE2_ANCHORED, thread_match_data());
+}
+
+bool Regex::matches_empty() const { return run_match(code_, std::string_view(), 0, 0, thread_match_data()); }
+
+void Regex::for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const {
+    // Match data of its own: fn may run other expressions on this thread while the walk goes on.
+    MatchData data = new_match_data();
+    if (auto scan = LiteralScan::of(pattern_, case_); scan && is_valid_utf8(subject)) {
+        // A search query for a plain word: the same matches, found by a byte scan (see LiteralScan).
+        size_t a = 0, b = 0;
+        for (size_t from = 0; scan->find(code_, data.get(), subject, from, a, b); from = b)
+            if (!fn(a, b)) return;
+        return;
+    }
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+    const bool crlf = crlf_is_newline(code_);
+    // The library validates the subject on the first call only; later calls start at positions this
+    // walk has checked to lie on character boundaries, so a long walk stays linear.
+    uint32_t checked = 0;
+    size_t offset = 0;
+    bool after_empty = false;
+    while (offset <= subject.size()) {
+        uint32_t options = checked | (after_empty ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0);
+        bool found = run_match(code_, subject, offset, options, data.get());
+        checked = PCRE2_NO_UTF_CHECK;
+        if (!found) {
+            if (!after_empty) return;
+            // No non-empty match starts here either: step over one character (a CRLF pair when it is
+            // a newline) and search on.
+            after_empty = false;
+            if (offset >= subject.size()) return;
+            if (crlf && subject[offset] == '\r' && offset + 1 < subject.size() && subject[offset + 1] == '\n')
+                offset += 2;
+            else
+                do ++offset; while (offset < subject.size() && utf8::is_continuation(subject[offset]));
+            continue;
+        }
+        size_t a = ovector[0], b = ovector[1];
+        if (b < a) b = a;  // \K inside a lookahead can report an end before the start
+        // \C can stop inside a character; a later unchecked call from there would be unsound.
+        if (!at_code_point_boundary(subject, a) || !at_code_point_boundary(subject, b))
+            throw Error("The regular expression matched part of a character; matches must cover whole characters.");
+        if (!fn(a, b)) return;
+        after_empty = a == b;
+        offset = b;
+    }
+}
+
+RegexPtr rx(std::string_view pattern, bool case_sensitive) {
+    ExpressionCache& cache = expression_cache();
+    if (RegexPtr hit = cache.find(pattern, case_sensitive)) return hit;
+    // Compiled outside the lock so that a long compilation does not hold up other threads.
+    return cache.insert(compile(pattern, case_sensitive));
+}
+
+void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn) {
+    // Each step counts only the bytes since the previous match, so the whole walk is linear.
+    size_t last_byte = 0;
+    int64_t last_code_point = 0;
+    compiled.for_each_match(text, [&](size_t a, size_t b) {
+        int64_t start = a < last_byte ? utf8::count(text.substr(0, a))
+                                      : last_code_point + utf8::count(text.substr(last_byte, a - last_byte));
+        std::string_view matched = text.substr(a, b - a);
+        int64_t end = start + utf8::count(matched);
+        last_byte = b;
+        last_code_point = end;
+        return fn(Span{start, end, matched});
+    });
+}
+
+std::vector<Span> iter_spans(const Regex& compiled, std::string_view text) {
+    std::vector<Span> spans;
+    for_each_span(compiled, text, [&](const Span& s) {
+        spans.push_back(s);
+        return true;
+    });
+    return spans;
+}
+
+bool word_boundary_at(std::string_view text, size_t pos) {
+    if (!at_code_point_boundary(text, pos) || pos > text.size()) return false;
+    static const RegexPtr boundary = rx("\\b");
+    // \b looks at one character on each side; matching over just those two keeps the library's
+    // validation of the subject from scanning the whole text at every call.
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* left = begin + pos;
+    if (left > begin) utf8::prev(left, begin);
+    const char* right = begin + pos;
+    if (right < end) utf8::next(right, end);
+    std::string_view window(left, static_cast<size_t>(right - left));
+    return boundary->match_at(window, pos - static_cast<size_t>(left - begin));
+}
+
+}  // namespace tess

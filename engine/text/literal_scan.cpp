@@ -1,0 +1,208 @@
+#include "engine/text/literal_scan.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "engine/records/errors.h"
+#include "engine/text/utf8.h"
+
+namespace tess {
+
+namespace {
+
+constexpr std::string_view OPEN = "\\b(?:";
+constexpr std::string_view CLOSE = ")\\b";
+// Characters that carry a meaning in an expression when they stand unescaped.
+constexpr std::string_view SPECIAL = "\\.^$*+?{}[]|()#";
+// The only characters beyond ASCII that the library's caseless matching equates with ASCII letters.
+constexpr std::string_view KELVIN = "\xE2\x84\xAA";     // U+212A, equals k and K
+constexpr std::string_view LONG_S = "\xC5\xBF";         // U+017F, equals s and S
+
+bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool is_ascii_word(unsigned char c) { return is_ascii_alnum(c) || c == '_'; }
+
+// The literal that `inner` stands for, or none when it is anything but characters and escaped
+// non-alphanumeric characters.
+std::optional<std::string> unescape(std::string_view inner) {
+    std::string out;
+    const char* p = inner.data();
+    const char* end = p + inner.size();
+    while (p < end) {
+        if (*p == '\\') {
+            ++p;
+            if (p == end) return std::nullopt;
+            const char* at = p;
+            char32_t c = utf8::next(p, end);
+            // \b, \d, \x... are escapes with a meaning; a backslash before any other ASCII character
+            // or before a whitespace character (as a literal query writes it) stands for that character.
+            bool plain = c < 0x80 ? !is_ascii_alnum(static_cast<unsigned char>(c)) : utf8::is_whitespace(c);
+            if (!plain) return std::nullopt;
+            out.append(at, p);
+            continue;
+        }
+        if (SPECIAL.find(*p) != std::string_view::npos) return std::nullopt;
+        out += *p++;
+    }
+    return out;
+}
+
+// Offsets of the bytes in a 16-byte block equal to any of the given values (a value above 0xFF
+// never occurs, so it disables its comparison).
+struct ByteSet {
+    __m128i a, b, c;
+    bool use_c;
+    ByteSet(unsigned char x, unsigned char y, int z)
+        : a(_mm_set1_epi8(static_cast<char>(x))),
+          b(_mm_set1_epi8(static_cast<char>(y))),
+          c(_mm_set1_epi8(static_cast<char>(z & 0xFF))),
+          use_c(z >= 0) {}
+    __m128i test(__m128i block) const {
+        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b));
+        return use_c ? _mm_or_si128(m, _mm_cmpeq_epi8(block, c)) : m;
+    }
+};
+
+// The bytes that can begin a match of literal character `c`: its two cases, and the lead byte of
+// its caseless equivalent beyond ASCII (or -1).
+ByteSet first_bytes(unsigned char c, bool caseless) {
+    if (!caseless || !is_ascii_letter(c)) return ByteSet(c, c, -1);
+    int lead = c == 'k' ? static_cast<unsigned char>(KELVIN[0]) : c == 's' ? static_cast<unsigned char>(LONG_S[0]) : -1;
+    return ByteSet(c, static_cast<unsigned char>(c & ~0x20), lead);
+}
+
+bool starts_with_at(std::string_view s, size_t p, std::string_view what) {
+    return s.size() - p >= what.size() && std::memcmp(s.data() + p, what.data(), what.size()) == 0;
+}
+
+}  // namespace
+
+std::optional<LiteralScan> LiteralScan::of(std::string_view pattern, bool case_sensitive) {
+    if (pattern.size() <= OPEN.size() + CLOSE.size() || !pattern.starts_with(OPEN) || !pattern.ends_with(CLOSE))
+        return std::nullopt;
+    auto literal = unescape(pattern.substr(OPEN.size(), pattern.size() - OPEN.size() - CLOSE.size()));
+    if (!literal || literal->empty()) return std::nullopt;
+    LiteralScan scan;
+    scan.caseless_ = !case_sensitive;
+    if (scan.caseless_) {
+        for (char& c : *literal) {
+            auto u = static_cast<unsigned char>(c);
+            if (u >= 0x80) return std::nullopt;  // its case variants are not all known here
+            if (is_ascii_letter(u)) c = static_cast<char>(u | 0x20);
+        }
+    }
+    scan.literal_ = std::move(*literal);
+    return scan;
+}
+
+size_t LiteralScan::literal_end(std::string_view s, size_t p) const {
+    for (char lc : literal_) {
+        if (p >= s.size()) return std::string_view::npos;
+        auto c = static_cast<unsigned char>(lc);
+        auto t = static_cast<unsigned char>(s[p]);
+        if (t == c || (caseless_ && is_ascii_letter(c) && (t | 0x20) == c)) {
+            ++p;
+        } else if (caseless_ && c == 'k' && starts_with_at(s, p, KELVIN)) {
+            p += KELVIN.size();
+        } else if (caseless_ && c == 's' && starts_with_at(s, p, LONG_S)) {
+            p += LONG_S.size();
+        } else {
+            return std::string_view::npos;
+        }
+    }
+    return p;
+}
+
+bool LiteralScan::confirm(const pcre2_code* code, pcre2_match_data* data, std::string_view s, size_t p,
+                          size_t& end) const {
+    size_t lit_end = literal_end(s, p);
+    if (lit_end == std::string_view::npos) return false;
+    // Between two ASCII word characters no word boundary holds, whatever the expression library's
+    // Unicode rules say about other characters: the common case ("other" for "the") ends here.
+    auto first = static_cast<unsigned char>(s[p]);
+    if (p > 0 && is_ascii_word(static_cast<unsigned char>(s[p - 1])) && is_ascii_word(first)) return false;
+    if (lit_end < s.size() && is_ascii_word(static_cast<unsigned char>(s[lit_end])) &&
+        is_ascii_word(static_cast<unsigned char>(s[lit_end - 1])))
+        return false;
+    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), p,
+                         PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, data, nullptr);
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    if (rc < 0) {
+        PCRE2_UCHAR buffer[256];
+        int n = pcre2_get_error_message(rc, buffer, sizeof buffer);
+        throw Error("The regular expression could not be matched: " +
+                    std::string(reinterpret_cast<const char*>(buffer), n > 0 ? static_cast<size_t>(n) : 0) + ".");
+    }
+    end = pcre2_get_ovector_pointer(data)[1];
+    return true;
+}
+
+bool LiteralScan::find(const pcre2_code* code, pcre2_match_data* data, std::string_view s, size_t from,
+                       size_t& start, size_t& end) const {
+    const auto c0 = static_cast<unsigned char>(literal_[0]);
+    const ByteSet first = first_bytes(c0, caseless_);
+    // A second filter on the next byte holds only when the first character always takes one byte.
+    const bool pair = literal_.size() > 1 && !(caseless_ && (c0 == 'k' || c0 == 's'));
+    const ByteSet second = first_bytes(pair ? static_cast<unsigned char>(literal_[1]) : 0, caseless_);
+    size_t p = from;
+    const char* base = s.data();
+    while (p + 17 <= s.size()) {
+        __m128i m = first.test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p)));
+        if (pair) m = _mm_and_si128(m, second.test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + 1))));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        while (bits) {
+            size_t at = p + static_cast<size_t>(__builtin_ctz(bits));
+            bits &= bits - 1;
+            if (confirm(code, data, s, at, end)) {
+                start = at;
+                return true;
+            }
+        }
+        p += 16;
+    }
+    for (; p < s.size(); ++p) {
+        if (confirm(code, data, s, p, end)) {
+            start = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p == end) break;
+        unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int n;
+        char32_t c;
+        if (b >= 0xC2 && b <= 0xDF) n = 1, c = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF) n = 2, c = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4) n = 3, c = b & 0x07;
+        else return false;
+        if (end - p <= n) return false;
+        for (int i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if ((n == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)))
+            return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+}  // namespace tess

@@ -1,0 +1,210 @@
+#include "engine/text/tokenize.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/records/errors.h"
+#include "engine/text/builtin_scanner.h"
+#include "engine/text/casefold.h"
+#include "engine/text/expression.h"
+#include "engine/text/utf8.h"
+
+namespace tess {
+
+// The window shows these texts and the tokenizer recognises them by equality, so they are exact.
+const std::string CHINESE_PATTERN = R"([\u4e00-\u9fa5Ａ-ＺA-Za-zａ-ｚ0-9０-９\.%％]+)";
+const std::string ENGLISH_PATTERN = "[A-Za-z0-9-]+";
+
+std::optional<BuiltinPattern> builtin_pattern(std::string_view pattern) {
+    if (pattern == ENGLISH_PATTERN) return BuiltinPattern::English;
+    if (pattern == CHINESE_PATTERN) return BuiltinPattern::Chinese;
+    return std::nullopt;
+}
+
+namespace {
+
+const char* const EMPTY_MATCH = "The tokenization regex must not match an empty string.";
+
+bool whitespace_only(std::string_view s) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end)
+        if (!utf8::is_whitespace(utf8::next(p, end))) return false;
+    return true;
+}
+
+void require_token_offsets_fit(std::string_view text) {
+    if (text.size() >= std::numeric_limits<uint32_t>::max())
+        throw Error("The text is larger than 4 GiB and cannot be tokenized. Split it before analysing.");
+}
+
+// Collects tokens into `tokens`, reserving once by the token density of the first stretch of text:
+// a fixed guess would reserve far too much for a text in another script under the English pattern,
+// and token lists live long in the caches. A vector that already has room keeps it.
+class TokenSink {
+public:
+    TokenSink(size_t text_bytes, TokenVector& tokens) : text_bytes_(text_bytes), tokens_(tokens) {
+        tokens_.clear();
+        tokens_.reserve(64);
+    }
+
+    void add(size_t byte_start, size_t byte_end, int64_t start, int64_t end, bool break_before) {
+        if (!reserved_ && byte_end >= SAMPLE_BYTES) {
+            reserved_ = true;
+            double per_byte = static_cast<double>(tokens_.size() + 1) / static_cast<double>(byte_end);
+            tokens_.reserve(static_cast<size_t>(per_byte * static_cast<double>(text_bytes_) * 1.1) + 16);
+        }
+        tokens_.push_back(Token{static_cast<uint32_t>(byte_start), static_cast<uint32_t>(byte_end),
+                                static_cast<uint32_t>(start), static_cast<uint32_t>(end), break_before});
+    }
+
+private:
+    static constexpr size_t SAMPLE_BYTES = 1 << 16;
+    size_t text_bytes_;
+    bool reserved_ = false;
+    TokenVector& tokens_;
+};
+
+std::string pattern_for_language(std::string_view language, const AnalysisSettings& cfg) {
+    if (language == "Chinese") return CHINESE_PATTERN;
+    if (language == "English" || cfg.get_auto_pattern()) return ENGLISH_PATTERN;
+    return token_pattern(cfg);
+}
+
+TokenList share(TokenVector tokens) { return std::make_shared<const TokenVector>(std::move(tokens)); }
+
+}  // namespace
+
+void token_spans(std::string_view text, const std::string& pattern, const std::function<void(const TokenSpan&)>& fn) {
+    if (auto builtin = builtin_pattern(pattern)) {
+        scan_builtin(text, *builtin, [&](const ScannedToken& t) {
+            fn(TokenSpan{t.start, t.end, t.byte_start, t.byte_end});
+        });
+        return;
+    }
+    // Tokens never depend on the Case setting, so custom patterns are always case-sensitive.
+    RegexPtr compiled = rx(pattern);
+    if (compiled->matches_empty()) throw Error(EMPTY_MATCH);
+    for_each_span(*compiled, text, [&](const Span& s) {
+        if (s.start == s.end) throw Error(EMPTY_MATCH);
+        if (whitespace_only(s.text)) return true;
+        auto byte_start = static_cast<size_t>(s.text.data() - text.data());
+        fn(TokenSpan{s.start, s.end, byte_start, byte_start + s.text.size()});
+        return true;
+    });
+}
+
+bool ngram_break(std::string_view gap) {
+    const char* p = gap.data();
+    const char* end = p + gap.size();
+    while (p < end)
+        if (breaks_ngram(utf8::next(p, end))) return true;
+    return false;
+}
+
+void tokenize_into(std::string_view text, const std::string& pattern, TokenVector& tokens) {
+    require_token_offsets_fit(text);
+    TokenSink sink(text.size(), tokens);
+    if (auto builtin = builtin_pattern(pattern)) {
+        scan_builtin(text, *builtin, [&](const ScannedToken& t) {
+            sink.add(t.byte_start, t.byte_end, t.start, t.end, t.break_before);
+        });
+        return;
+    }
+    // Whitespace matches skipped by token_spans stay inside the gap, so a skipped line break
+    // still breaks N-grams.
+    size_t previous_end = 0;
+    token_spans(text, pattern, [&](const TokenSpan& s) {
+        size_t gap_start = std::min(previous_end, s.byte_start);
+        sink.add(s.byte_start, s.byte_end, s.start, s.end, ngram_break(text.substr(gap_start, s.byte_start - gap_start)));
+        previous_end = s.byte_end;
+    });
+}
+
+TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern) {
+    // Grown in a vector kept between calls and copied out at its exact size: one allocation per
+    // list instead of a chain of reallocations, and no slack in lists that the caches keep. The
+    // kept vector is dropped after a very large text so that it does not pin that memory.
+    constexpr size_t KEEP_TOKENS = size_t{1} << 18;
+    thread_local TokenVector scratch;
+    tokenize_into(text, pattern, scratch);
+    TokenVector tokens(scratch.begin(), scratch.end());
+    if (scratch.capacity() > KEEP_TOKENS) TokenVector().swap(scratch);
+    return tokens;
+}
+
+std::string default_token_pattern(const Docs& docs) {
+    bool chinese = std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return d->language() == "Chinese"; });
+    return chinese ? CHINESE_PATTERN : ENGLISH_PATTERN;
+}
+
+std::string token_pattern(const AnalysisSettings& cfg) {
+    std::string pattern = cfg.get_token_pattern();
+    return pattern.empty() ? ENGLISH_PATTERN : pattern;
+}
+
+std::string document_pattern(const Document& d, const AnalysisSettings& cfg) {
+    return pattern_for_language(d.language(), cfg);
+}
+
+TokenVector tokenize(std::string_view text, const AnalysisSettings& cfg) {
+    // A throw-away document would only copy the text to learn its language.
+    return _tokenize_pattern(text, pattern_for_language(identify_language(text), cfg));
+}
+
+std::vector<int64_t> token_counts(const Docs& docs, const AnalysisSettings& cfg) {
+    std::vector<int64_t> counts;
+    counts.reserve(docs.size());
+    for (const DocPtr& d : docs) {
+        int64_t n = 0;
+        std::string pattern = document_pattern(*d, cfg);
+        if (auto builtin = builtin_pattern(pattern))
+            scan_builtin(d->text, *builtin, [&](const ScannedToken&) { ++n; });
+        else
+            token_spans(d->text, pattern, [&](const TokenSpan&) { ++n; });
+        counts.push_back(n);
+    }
+    return counts;
+}
+
+std::string token_value(const Token& t, std::string_view text, const AnalysisSettings& cfg) {
+    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    return normalized(t.word(text), cfg.get_case());
+}
+
+TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg) {
+    std::string pattern = document_pattern(*d, cfg);
+    auto hit = std::find_if(entries_.begin(), entries_.end(),
+                            [&](const Entry& e) { return e.id == d->id() && e.pattern == pattern; });
+    if (hit != entries_.end()) {
+        std::rotate(hit, hit + 1, entries_.end());
+        return entries_.back().tokens;
+    }
+    TokenList tokens = share(_tokenize_pattern(d->text, pattern));
+    auto count = static_cast<int64_t>(tokens->size());
+    // A list larger than the whole bound is handed out without displacing anything.
+    if (count <= max_tokens_) {
+        while (!entries_.empty() && size_ + count > max_tokens_) {
+            size_ -= static_cast<int64_t>(entries_.front().tokens->size());
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back(Entry{d->id(), std::move(pattern), d, tokens});
+        size_ += count;
+    }
+    return tokens;
+}
+
+bool TokenCache::contains(const Document& d, const std::string& pattern) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.id == d.id() && e.pattern == pattern; });
+}
+
+Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache) {
+    Prepared prepared;
+    prepared.reserve(docs.size());
+    for (const DocPtr& d : docs)
+        prepared.emplace_back(d, cache ? cache->get(d, cfg) : share(_tokenize_pattern(d->text, document_pattern(*d, cfg))));
+    return prepared;
+}
+
+}  // namespace tess
