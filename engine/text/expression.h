@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tess {
+
+class AttemptProbe;
 
 // One compiled user expression (behind the fixed Unicode and limit prefix). Immutable, so it is
 // shared across threads; every match call uses match data of its own.
@@ -22,7 +25,8 @@ public:
 
     const std::string& pattern() const { return pattern_; }
     bool case_sensitive() const { return case_; }
-    // Whether the expression matches anywhere in `subject` (valid UTF-8).
+    // Whether the expression matches anywhere in `subject` (valid UTF-8). Like for_each_match,
+    // bounded by the whole search's work (search_bound.h).
     bool search(std::string_view subject) const;
     // Whether the expression matches anchored at `byte_offset` of `subject`.
     bool match_at(std::string_view subject, size_t byte_offset) const;
@@ -30,14 +34,23 @@ public:
     bool matches_empty() const;
     // Calls fn(byte_start, byte_end) for each successive match, left to right, without overlap;
     // an empty match is never reported twice and the walk always makes progress. fn returns
-    // false to stop. Throws tess::Error with the library's message when a limit is exceeded.
+    // false to stop. Throws tess::Error with the library's message when an attempt exceeds its
+    // limit, and with search_limit_message() when the whole walk does.
     void for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const;
     pcre2_code* code() const { return code_; }
 
 private:
+    // The first match at or after `offset`, as the library finds it, adding to `work` the steps of
+    // attempts beyond their free share (search_bound.cpp). Throws when a limit is exceeded.
+    bool find(std::string_view subject, size_t offset, uint32_t options, pcre2_match_data* data,
+              uint64_t& work) const;
+    const AttemptProbe& probe() const;
+
     pcre2_code* code_;
     std::string pattern_;
     bool case_;
+    mutable std::once_flag probe_once_;
+    mutable std::unique_ptr<AttemptProbe> probe_;
 };
 
 using RegexPtr = std::shared_ptr<const Regex>;
