@@ -52,32 +52,32 @@ Window::Window(QWidget* parent) : QMainWindow(parent), dialogs(native_dialogs(th
 Window::~Window() { cancel(); }
 
 void Window::wire() {
-    connect(nav, &QTreeWidget::currentItemChanged, this, &Window::navigate);
+    connect(nav, &QTreeWidget::currentItemChanged, this, guarded(&Window::navigate));
     // A click opens a tool family; it never folds one away.
-    connect(nav, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
+    connect(nav, &QTreeWidget::itemClicked, this, guarded([](QTreeWidgetItem* item, int) {
         if (item->childCount() > 0) item->setExpanded(true);
-    });
-    connect(list_mode, &QComboBox::currentIndexChanged, this, [this] {
+    }));
+    connect(list_mode, &QComboBox::currentIndexChanged, this, guarded([this](int) {
         if (auto* item = nav->currentItem()) change_action(item->text(0));
-    });
-    for (auto* shortcut : run_shortcuts) connect(shortcut, &QShortcut::activated, this, &Window::run);
-    connect(query, &QLineEdit::returnPressed, this, &Window::run);
-    connect(filter, &QLineEdit::returnPressed, this, &Window::apply_filter);
+    }));
+    for (auto* shortcut : run_shortcuts) connect(shortcut, &QShortcut::activated, this, guarded(&Window::run));
+    connect(query, &QLineEdit::returnPressed, this, guarded(&Window::run));
+    connect(filter, &QLineEdit::returnPressed, this, guarded(&Window::apply_filter));
     // Only the user's edits forget a drilled-down term; texts the program sets do not.
-    connect(query, &QLineEdit::textEdited, this, [this] {
+    connect(query, &QLineEdit::textEdited, this, guarded([this](const QString&) {
         term_tokens.reset();
         collocate.reset();
-    });
-    connect(regex, &QCheckBox::toggled, this, [this] { term_tokens.reset(); });
-    connect(token_pattern, &QLineEdit::textEdited, this, [this] {
+    }));
+    connect(regex, &QCheckBox::toggled, this, guarded([this](bool) { term_tokens.reset(); }));
+    connect(token_pattern, &QLineEdit::textEdited, this, guarded([this](const QString&) {
         pattern_auto = false;
         term_tokens.reset();
         update_token_controls();
-    });
-    connect(table, &QTableView::clicked, this, &Window::search_from_list);
-    connect(table, &QTableView::doubleClicked, this, &Window::context);
-    connect(timer, &QTimer::timeout, this, &Window::poll);
-    accept_path_drops(corpus, [this](const QStringList& paths) { open_paths(paths); });
+    }));
+    connect(table, &QTableView::clicked, this, guarded(&Window::search_from_list));
+    connect(table, &QTableView::doubleClicked, this, guarded(&Window::context));
+    connect(timer, &QTimer::timeout, this, guarded(&Window::poll));
+    accept_path_drops(corpus, guarded([this](const QStringList& paths) { open_paths(paths); }));
 }
 
 QString Window::current_action() const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -140,6 +141,31 @@ public:
     void merge_import(tess::ImportResult imported, const QString& purpose);
 
     QPushButton* button(const QString& text, std::function<void()> command);
+
+    // Runs one command so that a failure stops at the command's own boundary, never unwinding
+    // through Qt's event code: the user sees its sentence, and the controls show again whether a
+    // job runs. Every control's command goes through it (window_guard.cpp).
+    void guard(const std::function<void()>& command);
+    // A slot for connect() that runs `command` (a member function or any callable) under guard.
+    template <class F>
+    auto guarded(F command) {
+        // The signal's arguments when the command takes them, none when it takes none (a private
+        // signal's tag, an index the command does not need).
+        return [this, command](auto&&... args) {
+            guard([&] {
+                if constexpr (std::is_member_function_pointer_v<F>) {
+                    if constexpr (std::is_invocable_v<F, Window*, decltype(args)...>)
+                        (this->*command)(args...);
+                    else
+                        (this->*command)();
+                } else if constexpr (std::is_invocable_v<F, decltype(args)...>) {
+                    command(args...);
+                } else {
+                    command();
+                }
+            });
+        };
+    }
     QSpinBox* spin(int low, int high, int value);
 
 public slots:

@@ -217,6 +217,6 @@ void Window::back() {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    cancel();
+    guard([this] { cancel(); });
     event->accept();
 }
