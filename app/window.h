@@ -146,23 +146,17 @@ public:
     // through Qt's event code: the user sees its sentence, and the controls show again whether a
     // job runs. Every control's command goes through it (window_guard.cpp).
     void guard(const std::function<void()>& command);
-    // A slot for connect() that runs `command` (a member function or any callable) under guard.
+    // A slot for connect() that runs `command` (a member function or any callable) under guard,
+    // with the signal's arguments when the command takes them and with none when it takes none (a
+    // private signal's tag, an index the command does not need).
     template <class F>
     auto guarded(F command) {
-        // The signal's arguments when the command takes them, none when it takes none (a private
-        // signal's tag, an index the command does not need).
-        return [this, command](auto&&... args) {
+        return [this, command](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
             guard([&] {
-                if constexpr (std::is_member_function_pointer_v<F>) {
-                    if constexpr (std::is_invocable_v<F, Window*, decltype(args)...>)
-                        (this->*command)(args...);
-                    else
-                        (this->*command)();
-                } else if constexpr (std::is_invocable_v<F, decltype(args)...>) {
-                    command(args...);
-                } else {
-                    command();
-                }
+                if constexpr (takes<F, decltype(args)...>())
+                    call(command, args...);
+                else
+                    call(command);
             });
         };
     }
@@ -200,4 +194,19 @@ protected:
 private:
     void build();
     void wire();
+
+    template <class F, class... A>
+    static constexpr bool takes() {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            return std::is_invocable_v<F, Window*, A...>;
+        else
+            return std::is_invocable_v<F, A...>;
+    }
+    template <class F, class... A>
+    void call(const F& command, A&&... args) {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            std::invoke(command, this, std::forward<A>(args)...);
+        else
+            std::invoke(command, std::forward<A>(args)...);
+    }
 };
