@@ -1,5 +1,7 @@
 #include "app/dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 
@@ -12,7 +14,8 @@ Dialogs native_dialogs(QWidget* parent) {
     };
     d.open_folder = [parent](const QString& title) { return QFileDialog::getExistingDirectory(parent, title); };
     d.save_file = [parent](const QString& title, const QString& proposed, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+        QWidget* modal = QApplication::activeModalWidget();
+        return QFileDialog::getSaveFileName(modal ? modal : parent, title, proposed, filter);
     };
     d.ask_text = [parent](const QString& title, const QString& label) -> std::optional<QString> {
         bool ok = false;
@@ -31,5 +34,6 @@ Dialogs native_dialogs(QWidget* parent) {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         box.exec();
     };
+    d.run_dialog = [](QDialog& dialog) { dialog.exec(); };
     return d;
 }

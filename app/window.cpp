@@ -2,7 +2,9 @@
 #include "app/window.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,6 +22,7 @@
 #include "app/path_drop.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
+#include "app/shell_paths.h"
 #include "engine/records/format.h"
 #include "engine/text/tokenize.h"
 
@@ -41,7 +44,8 @@ QString short_name(const std::string& name) {
 
 }  // namespace
 
-Window::Window(QWidget* parent) : QMainWindow(parent), dialogs(native_dialogs(this)) {
+Window::Window(QWidget* parent)
+    : QMainWindow(parent), dialogs(native_dialogs(this)), resource_folder(app::resource_dir()) {
     build();
     wire();
     nav->setCurrentItem(nav_items.value("List"));
@@ -74,9 +78,18 @@ void Window::wire() {
         term_tokens.reset();
         update_token_controls();
     });
-    connect(table, &QTableView::clicked, this, &Window::search_from_list);
+    // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
+    connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+        search_from_list(index);
+    });
     connect(table, &QTableView::doubleClicked, this, &Window::context);
     connect(timer, &QTimer::timeout, this, &Window::poll);
+    connect(copy_action, &QAction::triggered, this, &Window::copy_rows);
+    // Back's own key works exactly when the button does.
+    connect(back_shortcut, &QShortcut::activated, this, [this] {
+        if (cancel_btn->isEnabled()) back();
+    });
     accept_path_drops(corpus, [this](const QStringList& paths) { open_paths(paths); });
 }
 
@@ -121,8 +134,9 @@ void Window::change_action(const QString& label) {
                             .arg(QString::fromStdString(output_action)));
 }
 
-void Window::navigate(QTreeWidgetItem* item, QTreeWidgetItem*) {
+void Window::navigate(QTreeWidgetItem* item, QTreeWidgetItem* previous) {
     if (!item) return;
+    if (!navigating && previous) remember(previous->text(0));
     const QString label = item->text(0);
     if (!navigating) {
         settings_expanded = false;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <set>
+#include <utility>
 
 #include "app/job_threads.h"
 #include "app/results.h"
@@ -44,26 +45,33 @@ void Window::add_files() {
 
 void Window::add_folder() {
     const QString folder = dialogs.open_folder("Open Folder (recursive TXT / TSV)");
-    if (!folder.isEmpty()) start("import", tess::worker::ImportRequest{native_paths({folder}), "Auto"}, "target");
+    if (!folder.isEmpty()) import_into(native_paths({folder}), "target");
 }
 
 void Window::add_reference() {
     const QStringList paths = dialogs.open_files("Load Reference Corpus (replace current reference)",
                                                  "Corpus (*.txt *.tsv *.zip);;All Files (*)", true);
-    if (!paths.isEmpty()) start("import", tess::worker::ImportRequest{native_paths(paths), "Auto"}, "reference");
+    if (!paths.isEmpty()) import_into(native_paths(paths), "reference");
 }
 
 void Window::open_paths(const QStringList& paths) {
-    if (!paths.isEmpty()) start("import", tess::worker::ImportRequest{native_paths(paths), "Auto"}, "target");
+    if (!paths.isEmpty()) import_into(native_paths(paths), "target");
+}
+
+void Window::import_into(std::vector<std::string> paths, const QString& purpose) {
+    if (!job) remember();  // a refused import is no step to go back from
+    start("import", tess::worker::ImportRequest{std::move(paths), "Auto"}, purpose);
 }
 
 void Window::run() {
     if (job) return;
+    const bool drilled = std::exchange(skip_history, false);  // the drill-down recorded this step
     const tess::Docs checked = selected_docs();
     if (checked.empty()) {
         info("Import and check at least one working corpus file first.");
         return;
     }
+    if (!drilled) remember();
     pending_docs = checked;
     pending_action = current_action().toStdString();
     pending_cfg = cfg();
@@ -152,11 +160,11 @@ void Window::take_reply(tess::worker::Reply reply, const QString& purpose) {
         return;
     }
     output = std::make_shared<const tess::ResultTable>(std::move(*table));
-    output_cfg = pending_cfg;
+    output_cfg = std::make_shared<const tess::AnalysisSettings>(pending_cfg);
     display_docs = pending_docs;
     // A collocation over a user list answers with a batch concordance.
     output_action = pending_action == "Collocation" && pending_cfg.has_user_items() ? "Search" : pending_action;
-    show_rows(all_rows(*output));
+    reset_filter(false);
     settings_expanded = false;
     options->hide();
     advanced->hide();
@@ -192,8 +200,7 @@ void Window::finish() {
     job.reset();
     timer->stop();
     run_btn->setEnabled(true);
-    // Back has nothing to step back to until a history of earlier states exists.
-    cancel_btn->setEnabled(false);
+    cancel_btn->setEnabled(!history.empty());
     progress->hide();
 }
 
@@ -209,11 +216,6 @@ void Window::cancel() {
     stop_worker();
     finish();
     status->setText(CANCELLED);
-}
-
-// Until a history of earlier states exists, Back only stops the running job.
-void Window::back() {
-    if (job) cancel();
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -13,9 +13,12 @@ void append_csv_record(std::string& out, const std::vector<std::string>& fields)
 // The CSV text of a table without byte-order mark: the header record, then one record per row with
 // each cell in its text form.
 std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows);
+// The same for rows held elsewhere, in the order given (a table as the window shows it).
+std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<const Row*>& rows);
 
 // Writes a table as a UTF-8 CSV file with a byte-order mark. The file is replaced in one step, so a
 // failure part-way leaves any previous file at `path` as it was.
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows);
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<const Row*>& rows);
 
 }  // namespace tess
