@@ -22,10 +22,13 @@
 #include "app/copy_text.h"
 #include "app/detail_markup.h"
 #include "app/resample.h"
+#include "app/row_filter.h"
 #include "app/shell_constants.h"
 #include "app/user_guide.h"
 #include "app_harness.h"
+#include "engine/records/errors.h"
 #include "engine/records/format.h"
+#include "engine/text/expression.h"
 
 using harness::Harness;
 using tess::Cell;
@@ -163,6 +166,20 @@ private slots:
         QVERIFY(h.warnings()[0].endsWith('.'));
         QCOMPARE(ranks(h.w), (QList<int64_t>{2, 1}));  // as shown, sort included
         QCOMPARE(h.w.table->horizontalHeader()->sortIndicatorSection(), 0);
+    }
+
+    void a_big_table_is_filtered_in_parts_and_joined_in_order() {
+        tess::ResultTable t;
+        const int64_t count = 250'001;
+        for (int64_t i = 0; i < count; ++i) t.rows.push_back({num(i + 1), Cell{"w" + std::to_string(i % 1000)}});
+        const auto rows = all_rows(t);
+        const auto kept = app::filtered_rows(rows, *tess::rx("\\tw7[0-9]$"), false);
+        QCOMPARE(kept.size(), size_t(count / 100));  // w70 to w79 in every thousand
+        for (size_t i = 1; i < kept.size(); ++i) QVERIFY(kept[i - 1] < kept[i]);
+        QCOMPARE(app::filtered_rows(rows, *tess::rx("\\tw7[0-9]$"), true).size(), size_t(count - count / 100));
+        // A row far into the table that exceeds the expression's limits fails the whole filter.
+        t.rows[240'000][1] = Cell{std::string(40, 'a') + "b"};
+        QVERIFY_THROWS_EXCEPTION(tess::Error, app::filtered_rows(all_rows(t), *tess::rx("(a+)+$"), false));
     }
 
     void without_an_output_filter_reset_and_resample_do_nothing() {
