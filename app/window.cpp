@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <utility>
 
 #include "app/path_drop.h"
 #include "app/results.h"
@@ -81,9 +82,19 @@ void Window::wire() {
     // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
     connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
-        search_from_list(index);
+        pending_click = index;
+        click_timer->start(QApplication::doubleClickInterval());
     });
-    connect(table, &QTableView::doubleClicked, this, &Window::context);
+    connect(click_timer, &QTimer::timeout, this, [this] {
+        const QModelIndex index = std::exchange(pending_click, QPersistentModelIndex());
+        // A click on a table that has since been replaced drills down into nothing.
+        if (index.isValid() && index.model() == model) search_from_list(index);
+    });
+    connect(table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        click_timer->stop();
+        pending_click = QPersistentModelIndex();
+        context(index);
+    });
     connect(timer, &QTimer::timeout, this, &Window::poll);
     connect(copy_action, &QAction::triggered, this, &Window::copy_rows);
     // Back's own key works exactly when the button does.

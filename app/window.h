@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QHash>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -119,6 +120,10 @@ public:
     QLabel* status = nullptr;
     QLabel* motto = nullptr;
     QTimer* timer = nullptr;  // polls the running job every 100 ms
+    // A click on the table drills down once the double-click interval has passed without a second
+    // click, so that a double-click opens the row's details and nothing else.
+    QTimer* click_timer = nullptr;
+    QPersistentModelIndex pending_click;
     QShortcut* back_shortcut = nullptr;  // Alt+Left
 
     // --- Navigation and settings ---------------------------------------------------------------

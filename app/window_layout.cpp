@@ -242,4 +242,6 @@ void Window::build() {
     cancel_btn->setToolTip("Cancel the running task, or return to the step before (Alt+Left)");
     timer = new QTimer(this);
     timer->setInterval(100);
+    click_timer = new QTimer(this);
+    click_timer->setSingleShot(true);
 }

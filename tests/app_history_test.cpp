@@ -690,7 +690,7 @@ private slots:
         h.w.cancel();
     }
 
-    void a_plain_click_drills_down_and_a_modified_click_selects() {
+    void a_plain_click_drills_down_a_double_click_opens_details_and_a_modified_click_selects() {
         Harness h;
         h.w.show();
         harness::load(h.w, harness::small_corpus());
@@ -699,15 +699,28 @@ private slots:
         QApplication::processEvents();
         auto* view = h.w.table->viewport();
         const QRect second = h.w.table->visualRect(h.w.model->index(1, 1));
+        const int settle = 3 * QApplication::doubleClickInterval();
+
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, second.center());
+        QTest::qWait(settle);
         QVERIFY(!h.w.job);
         QCOMPARE(h.w.history.size(), size_t{1});
         QCOMPARE(h.w.table->selectionModel()->selectedRows().size(), 1);
+
+        // A double-click is two clicks: the first must not drill down once the second arrives.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
+        QTest::qWait(settle);
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.titles(), QStringList{"Result Details"});
+        QCOMPARE(h.w.history.size(), size_t{1});
+
         const QString term = h.cell(1, "Term");
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
-        QVERIFY(h.w.job.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(h.w.history.size() == 2, settle);
         QCOMPARE(h.w.query->text(), term);
         WAIT_JOB(h);
+        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
     }
 };
 
