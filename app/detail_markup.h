@@ -13,6 +13,9 @@ namespace app {
 // The text with &, <, >, " and ' written as character references.
 QString html_escaped(std::string_view text);
 
+// The background of the hit in an extended context.
+inline constexpr const char* HIT_BACKGROUND = "#ffdb86";
+
 // How far the extended context of a concordance line reaches on each side of its hit.
 constexpr int64_t CONTEXT_REACH = 1500;
 

@@ -15,7 +15,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <random>
 
@@ -38,6 +43,23 @@ namespace {
 
 constexpr size_t CHART_BARS = 20;
 const QString NO_OUTPUT = "Run an analysis first.";
+
+// Moves the view so that the first text drawn on the hit's highlight colour sits in its middle.
+void show_highlight(QTextBrowser& browser) {
+    const QColor highlight(app::HIT_BACKGROUND);
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().background().color() != highlight) continue;
+            QTextCursor at(browser.document());
+            at.setPosition(fragment.position());
+            browser.setTextCursor(at);
+            QScrollBar* bar = browser.verticalScrollBar();
+            bar->setValue(bar->value() + browser.cursorRect().center().y() - browser.viewport()->height() / 2);
+            return;
+        }
+    }
+}
 
 std::mt19937_64& sampling_random() {
     static std::mt19937_64 random{std::random_device{}()};
@@ -193,6 +215,8 @@ void Window::text_dialog(const QString& title, const QString& markup) {
             QDesktopServices::openUrl(url);
     });
     browser->setHtml(markup);
+    // An extended context opens at its highlighted hit rather than 1,500 characters above it.
+    QTimer::singleShot(0, browser, [browser] { show_highlight(*browser); });
     layout->addWidget(browser);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -640,6 +641,37 @@ private slots:
         QVERIFY(far.contains(">" + QString(1500, 'x') + "<span style=\"background:#ffdb86\">HIT</span>" + QString(1500, 'x') + "</pre>"));
         const QString near = app::context_markup(*doc, 1000, 1003);  // within reach of the start
         QVERIFY(near.contains(">START"));
+    }
+
+    void an_extended_context_opens_at_its_hit() {
+        Harness h;
+        std::string text;
+        for (int line = 0; line < 400; ++line) text += "line " + std::to_string(line) + " of a long text\n";
+        const auto doc = tess::make_document("long.txt", "", text);
+        const int64_t start = int64_t(text.find("line 200 "));
+        auto t = std::make_shared<tess::ResultTable>();
+        t->headers = {"Rank", "Left Context", "Search Term", "Right Context", "File"};
+        t->rows = {{num(7), txt("..."), txt("line"), txt("..."), txt("long.txt")}};
+        t->contexts = {{7, tess::ContextRef{0, start, start + 4}}};
+        show(h.w, t, "Search");
+        h.w.display_docs = {doc};
+        int at = -1, scrolled = -1;
+        QString highlighted;
+        h.inside = [&](QDialog& dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            auto* browser = dialog.findChild<QTextBrowser*>();
+            at = browser->textCursor().position();
+            scrolled = browser->verticalScrollBar()->value();
+            QTextCursor hit = browser->textCursor();
+            hit.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 4);
+            highlighted = hit.selectedText();
+        };
+        h.w.context(h.w.model->index(0, 0));
+        QCOMPARE(h.titles(), QStringList{QString::fromUtf8("long.txt \u00B7 Extended Context")});
+        QCOMPARE(highlighted, QString("line"));
+        QCOMPARE(at, 1500);  // the shown part starts 1,500 characters before the hit
+        QVERIFY(scrolled > 0);
     }
 
     void a_double_click_opens_a_rows_details() {
