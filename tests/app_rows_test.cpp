@@ -240,6 +240,24 @@ private slots:
         if (refusal.isEmpty()) QCOMPARE(size.count, count);
     }
 
+    void any_typed_text_gives_a_count_within_the_table_or_a_sentence() {
+        // Texts built from the pieces numbers are made of, and bytes that are none of them.
+        const QStringList pieces = {"0", "1", "9", ".", "e", "E", "-", "+", " ", "\t", "inf", "nan", "x", ",",
+                                    QString::fromUtf8("\u00A0"), QString::fromUtf8("\u0661"), "(", "1e308", "0x1"};
+        std::mt19937_64 random(11);
+        for (int trial = 0; trial < 20000; ++trial) {
+            QString text;
+            for (int n = int(random() % 7); n > 0; --n) text += pieces[int(random() % pieces.size())];
+            const auto total = int64_t(random() % 2000);
+            const app::SampleSize size = app::sample_size(text, total);
+            if (size.refusal.isEmpty()) {
+                QVERIFY2(size.count >= 1 && size.count <= total, qPrintable(text));
+            } else {
+                QVERIFY2(size.refusal.endsWith('.'), qPrintable(text));
+            }
+        }
+    }
+
     void draws_are_uniform_without_replacement_in_drawn_order() {
         tess::ResultTable t;
         for (int64_t i = 0; i < 4; ++i) t.rows.push_back({num(i)});
