@@ -16,6 +16,7 @@
 #include "app/results_sort.h"
 #include "app/row_filter.h"
 #include "app/window.h"
+#include "engine/records/format.h"
 #include "engine/text/expression.h"
 
 namespace {
@@ -116,14 +117,41 @@ void BM_FilterMillionRows(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterMillionRows)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The match alone, without the step for Back and the display.
+// The match alone, without the step for Back and the display (case-sensitive, as the baseline).
 void BM_FilterRowsOnly(benchmark::State& state) {
     Fixture& f = fixture();
     const auto rows = all_rows(*f.table);
-    const tess::RegexPtr expression = tess::rx("nation", false);
+    const tess::RegexPtr expression = tess::rx("nation", true);
     for (auto _ : state) benchmark::DoNotOptimize(app::filtered_rows(rows, *expression, false));
 }
 BENCHMARK(BM_FilterRowsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline for the filter: one walk of the same expression over the whole table as one
+// tab-separated text (what a line-oriented search tool would do over an exported file). Case-
+// sensitive: over one huge text, the library's caseless search for a first letter looks for the
+// rarer case up to the end of the text at every match, which would time the library's quirk.
+void BM_FilterBaselineWholeText(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::string text;
+    for (const auto& row : f.table->rows) {
+        tess::append_row_text(text, row);
+        text += '\n';
+    }
+    const tess::RegexPtr expression = tess::rx("nation", true);
+    int64_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        size_t last_line = std::string::npos;
+        expression->for_each_match(text, [&](size_t start, size_t) {
+            const size_t line = text.rfind('\n', start);
+            if (line != last_line) ++lines;
+            last_line = line;
+            return true;
+        });
+    }
+    state.SetLabel(std::to_string(lines) + " lines");
+}
+BENCHMARK(BM_FilterBaselineWholeText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The Chart command over a million shown rows up to the dialog: the numeric columns, the top 20
 // of the chosen one and the chart widget.
@@ -141,6 +169,19 @@ void BM_TopRowsOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(app::top_rows(rows, static_cast<size_t>(state.range(0)), 20));
 }
 BENCHMARK(BM_TopRowsOnly)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline for the chart: the top 20 of the same column already copied into a plain array.
+void BM_ChartBaselinePlainArray(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<int64_t> numbers;
+    for (const auto& row : f.table->rows) numbers.push_back(std::get<int64_t>(row[2]));
+    for (auto _ : state) {
+        std::vector<int64_t> work = numbers;
+        std::partial_sort(work.begin(), work.begin() + 20, work.end(), std::greater<>());
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_ChartBaselinePlainArray)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The heap that 50 Back steps add over a million-row output: steps over the same shown rows
 // (settings, navigation, lists), and steps each over a new order of those rows (the worst case:
