@@ -1,6 +1,5 @@
 #include "app/packaged_build.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "app/shell_paths.h"
