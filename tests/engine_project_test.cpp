@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -131,12 +134,30 @@ TEST(Project, RefusesOtherAndDamagedFiles) {
               "Cannot read " + (dir.path() / "absent.json").string() + ": No such file or directory.");
 }
 
+// Runs in a child process: saves under a small file-size limit and exits 7 when the save failed
+// with the system's reason, naming the project file.
+[[noreturn]] void save_under_file_size_limit(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        save_project(path, {make_document("a", "b", std::string(5000, 'c'))}, {});
+    } catch (const Error& e) {
+        std::_Exit(std::string(e.what()) == "Cannot write " + path + ": File too large." ? 7 : 8);
+    }
+    std::_Exit(9);
+}
+
 TEST(Project, FailedSaveLeavesThePreviousProject) {
     TempDir dir;
     const auto path = dir.write("corpus.json", "previous").string();
-    std::filesystem::create_directory(path + ".tmp");  // the temporary name cannot be created
-    EXPECT_THROW(save_project(path, {make_document("a", "b", "c")}, {}), Error);
+    dir.write("corpus.json.tmp", "the user's own file");
+    EXPECT_EXIT(save_under_file_size_limit(path), testing::ExitedWithCode(7), "");
     EXPECT_EQ(read_file(path), "previous");
+    EXPECT_EQ(read_file(path + ".tmp"), "the user's own file");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST(Project, CommandLineSaveThenOpenRoundTripsBothCorpora) {
