@@ -112,9 +112,11 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
 }  // namespace
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
-                          const CancelTest& cancelled) {
+                          const CancelTest& cancelled, uint64_t inflate_budget) {
     const auto stop = [&] { return cancelled && cancelled(); };
     ImportResult out;
+    if (inflate_budget == 0) inflate_budget = default_inflate_budget();
+    InflateBudget budget{inflate_budget, inflate_budget};
     std::set<std::string> seen;
     for (const auto& given : paths) {
         if (stop()) return {};
@@ -131,7 +133,7 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
             // Marked before reading, so a file that fails is neither tried nor reported twice.
             if (!seen.insert(resolved).second) continue;
             if (is_archive_name(entry.file)) {
-                if (!import_archive(entry.file.string(), entry.display, valid_utf8(resolved), encoding, cancelled, out))
+                if (!import_archive(entry.file.string(), entry.display, valid_utf8(resolved), encoding, cancelled, budget, out))
                     return {};
             } else {
                 import_text_file(entry, resolved, encoding, out);
