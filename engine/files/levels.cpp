@@ -47,10 +47,15 @@ VocabularyLevel load_level(const std::string& path) {
     if (extension == ".xlsx") {
         rows = read_xlsx_rows(path, file_name);
     } else {
-        const std::string text = decode(read_file_bytes(path), file_name);
+        const std::string text = decode(read_file_bytes(path, FileKinds::PipesToo), file_name);
         rows = read_delimited(text, extension == ".csv" ? ',' : '\t', file_name);
     }
-    return level_from_rows(p.stem().string(), rows);
+    VocabularyLevel level = level_from_rows(p.stem().string(), rows);
+    // An empty level would load without a word and then silently match nothing.
+    if (level.mapping.empty())
+        throw Error(file_name + " holds no words; a vocabulary list names a word family in the first column of each "
+                                "row and its members in the other columns.");
+    return level;
 }
 
 }  // namespace tess
