@@ -71,6 +71,32 @@ TEST(Project, SaveThenOpenGivesEqualCorpora) {
     EXPECT_EQ(opened_refs.at(0)->language(), "Chinese");
 }
 
+// A text that begins with U+FEFF (say, two byte-order marks, one of which decoding kept) must not
+// lose one each time the project is saved and opened again.
+TEST(Project, TextsBeginningWithByteOrderMarksRoundTripExactly) {
+    const std::string mark = "\xEF\xBB\xBF";
+    TempDir dir;
+    const auto path = (dir.path() / "p.json").string();
+    const Docs docs = {make_document(mark + "name", mark, mark + mark + "text" + mark, mark + "/src"),
+                       make_document("only", "g", mark, "")};
+    const Docs refs = {make_document("r", "", mark + "\xC3\xA9", "")};
+    save_project(path, docs, refs);
+    for (int round = 0; round < 3; ++round) {
+        const auto [opened_docs, opened_refs] = open_project(path);
+        EXPECT_EQ(fields(opened_docs), fields(docs)) << "round " << round;
+        EXPECT_EQ(fields(opened_refs), fields(refs)) << "round " << round;
+        save_project(path, opened_docs, opened_refs);
+    }
+    // A fault after marks is still reported at its place in the file: where it is in a twin file
+    // that has three other bytes in place of each mark.
+    const auto broken = dir.write("broken.json", mark + "{\"format\": \"" + mark + mark + "\", x}").string();
+    const auto twin = dir.write("twin.json", mark + "{\"format\": \"abcdef\", x}").string();
+    const std::string message = error_message([&] { open_project(broken); });
+    const std::string expected = error_message([&] { open_project(twin); });
+    ASSERT_TRUE(expected.starts_with(twin + " is not a corpus project: ")) << expected;
+    EXPECT_EQ(message, broken + expected.substr(twin.size()));
+}
+
 TEST(Project, OpensProjectsWrittenByOtherTools) {
     TempDir dir;
     // Byte-order mark, indentation, another member order, escaped non-ASCII, no "source".
