@@ -3,6 +3,12 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -161,6 +167,81 @@ TEST(ImportFolder, UnicodeTextsReadLikeTheirUtf8Twins) {
     // Chosen by name, the unmarked text reads as well.
     const auto chosen = import_paths({(tmp.path() / "u" / "4-unmarked.txt").string()}, "UTF-16LE");
     expect_documents(chosen.documents, {{"4-unmarked.txt", "u", text}});
+}
+
+namespace {
+
+// A chain of folders, each with a text, deeper than the longest path the system opens in one piece.
+// Made and removed one component at a time, as no whole path reaches the bottom.
+class DeepChain {
+public:
+    DeepChain(const fs::path& root, int depth, size_t name_length) : root_(root), depth_(depth) {
+        fs::create_directories(root);
+        name_ = std::string(name_length, 'd');
+        int at = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < depth_ && at >= 0; ++level) {
+            write_text(at, level);
+            ::mkdirat(at, name_.c_str(), 0755);
+            const int next = ::openat(at, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(at);
+            at = next;
+        }
+        if (at >= 0) ::close(at);
+    }
+    ~DeepChain() { remove_below(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), 0); }
+    const std::string& folder_name() const { return name_; }
+
+private:
+    static void write_text(int folder, int level) {
+        const std::string name = "level" + std::to_string(level) + ".txt";
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const std::string text = "text " + std::to_string(level);
+        if (fd >= 0 && ::write(fd, text.data(), text.size()) >= 0) ::close(fd);
+    }
+    void remove_below(int folder, int level) {
+        if (folder < 0) return;
+        if (level < depth_) {
+            remove_below(::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), level + 1);
+            ::unlinkat(folder, name_.c_str(), AT_REMOVEDIR);
+            ::unlinkat(folder, ("level" + std::to_string(level) + ".txt").c_str(), 0);
+        }
+        ::close(folder);
+    }
+    fs::path root_;
+    int depth_;
+    std::string name_;
+};
+
+}  // namespace
+
+// No file of a folder is left out without a word: texts whose path the system cannot open in one
+// piece are each reported, the others are imported.
+TEST(ImportFolder, TextsBeyondTheLongestPathAreReportedEach) {
+    TempDir tmp;
+    const fs::path root = tmp.path() / "deep";
+    const int depth = 30;
+    const DeepChain chain(root, depth, 200);
+    const auto r = import_paths({root.string()});
+    EXPECT_EQ(r.documents.size() + r.errors.size(), static_cast<size_t>(depth));
+    ASSERT_FALSE(r.documents.empty());
+    ASSERT_FALSE(r.errors.empty());
+    std::map<std::string, std::string> texts;
+    for (const auto& d : r.documents) texts[d->name] = d->text;
+    std::string display;
+    for (int level = 0; level < depth; ++level) {
+        const std::string name = "level" + std::to_string(level) + ".txt";
+        const std::string path = (root / display / name).string();
+        if (path.size() < PATH_MAX) {
+            EXPECT_EQ(texts[name], "text " + std::to_string(level));
+        } else {
+            EXPECT_NE(std::find(r.errors.begin(), r.errors.end(),
+                                display + name + ": Its path is longer than the 4,096 bytes the system allows, so it "
+                                                 "cannot be opened; move it closer to the top folder."),
+                      r.errors.end())
+                << name;
+        }
+        display += chain.folder_name() + "/";
+    }
 }
 
 TEST(ImportFolder, SymlinkedFolderIsNotEntered) {

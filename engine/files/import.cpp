@@ -1,5 +1,6 @@
 #include "engine/files/import.h"
 
+#include <climits>
 #include <cctype>
 #include <filesystem>
 #include <new>
@@ -11,6 +12,7 @@
 #include "engine/files/file_read.h"
 #include "engine/files/folder_scan.h"
 #include "engine/records/errors.h"
+#include "engine/records/format.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
@@ -77,6 +79,13 @@ bool is_archive_name(const fs::path& file) {
 
 // Reads and decodes one text file; a failure becomes its error line, naming the file once.
 void import_text_file(const Entry& entry, const std::string& resolved, std::string_view encoding, ImportResult& out) {
+#ifdef PATH_MAX
+    if (entry.file.native().size() >= PATH_MAX) {
+        out.errors.push_back(entry.display + ": Its path is longer than the " + with_thousands(PATH_MAX) +
+                             " bytes the system allows, so it cannot be opened; move it closer to the top folder.");
+        return;
+    }
+#endif
     std::string bytes;
     try {
         bytes = read_whole_file(entry.file);
