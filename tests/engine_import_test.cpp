@@ -522,6 +522,14 @@ TEST(ImportCorpora, GenesisEightBitMembers) {
                                                "german.txt", "lolcat.txt", "portuguese.txt"}));
     // The Swedish member is not Windows-1252: it holds 0x8F, which that code page leaves unassigned.
     EXPECT_EQ(r.errors, std::vector<std::string>{"genesis/swedish.txt" + UNDECODABLE});
+    // It is in the DOS code page 850, which reads its letters right.
+    const auto swedish = import_paths({zip.string()}, "IBM850");
+    const auto it = std::find_if(swedish.documents.begin(), swedish.documents.end(),
+                                 [](const DocPtr& d) { return d->name == "swedish.txt"; });
+    ASSERT_NE(it, swedish.documents.end());
+    EXPECT_NE((*it)->text.find("Och jorden var \xC3\xB6" "de och tom, och m\xC3\xB6rker var \xC3\xB6ver djupet"),
+              std::string::npos);
+    EXPECT_NE((*it)->text.find("Ande sv\xC3\xA4vade \xC3\xB6ver vattnet"), std::string::npos);
     struct Case { size_t index; std::string fragment, language; };
     const Case cases[] = {
         {0, "In the beginning God created", "English"},
