@@ -1,7 +1,7 @@
 #include "engine/files/levels.h"
 
 #include <filesystem>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/files/file_io.h"
 #include "engine/files/xlsx.h"
@@ -21,36 +21,66 @@ std::string lower_ascii(std::string s) {
 
 }  // namespace
 
-VocabularyLevel level_from_rows(std::string name, const std::vector<Record>& rows) {
-    VocabularyLevel level{std::move(name), {}};
-    std::unordered_map<std::string, size_t> position;
-    for (const auto& row : rows) {
+namespace {
+
+// Builds a level row by row. The index of each word's place in the mapping is keyed by the
+// mapping's own text, so every word is held once however long the list.
+class LevelBuilder {
+public:
+    explicit LevelBuilder(std::string name)
+        : level_{std::move(name), {}}, position_(16, Hash{&level_.mapping}, Equal{&level_.mapping}) {}
+
+    void add(const Record& row) {
         std::string head;
         for (const auto& cell : row) {
             const std::string_view word = trim_whitespace(cell);
             if (word.empty()) continue;
             std::string folded = fold_case(word);
             if (head.empty()) head = folded;
-            auto [it, inserted] = position.try_emplace(folded, level.mapping.size());
-            if (inserted) level.mapping.emplace_back(std::move(folded), head);
-            else level.mapping[it->second].second = head;
+            level_.mapping.emplace_back(std::move(folded), head);
+            const auto [it, inserted] = position_.insert(level_.mapping.size() - 1);
+            if (!inserted) {
+                level_.mapping.pop_back();
+                level_.mapping[*it].second = head;
+            }
         }
     }
-    return level;
+    VocabularyLevel take() { return std::move(level_); }
+
+private:
+    using Mapping = std::vector<std::pair<std::string, std::string>>;
+    struct Hash {
+        const Mapping* mapping;
+        size_t operator()(size_t i) const { return std::hash<std::string>{}((*mapping)[i].first); }
+    };
+    struct Equal {
+        const Mapping* mapping;
+        bool operator()(size_t a, size_t b) const { return (*mapping)[a].first == (*mapping)[b].first; }
+    };
+    VocabularyLevel level_;
+    std::unordered_set<size_t, Hash, Equal> position_;
+};
+
+}  // namespace
+
+VocabularyLevel level_from_rows(std::string name, const std::vector<Record>& rows) {
+    LevelBuilder builder(std::move(name));
+    for (const auto& row : rows) builder.add(row);
+    return builder.take();
 }
 
 VocabularyLevel load_level(const std::string& path) {
     const std::filesystem::path p(path);
     const std::string file_name = p.filename().string();
     const std::string extension = lower_ascii(p.extension().string());
-    std::vector<Record> rows;
+    LevelBuilder builder(p.stem().string());
     if (extension == ".xlsx") {
-        rows = read_xlsx_rows(path, file_name);
+        for (const auto& row : read_xlsx_rows(path, file_name)) builder.add(row);
     } else {
         const std::string text = decode(read_file_bytes(path, FileKinds::PipesToo), file_name);
-        rows = read_delimited(text, extension == ".csv" ? ',' : '\t', file_name);
+        for_each_record(text, extension == ".csv" ? ',' : '\t', file_name, [&](const Record& row) { builder.add(row); });
     }
-    VocabularyLevel level = level_from_rows(p.stem().string(), rows);
+    VocabularyLevel level = builder.take();
     // An empty level would load without a word and then silently match nothing.
     if (level.mapping.empty())
         throw Error(file_name + " holds no words; a vocabulary list names a word family in the first column of each "
