@@ -1,5 +1,4 @@
 #include "engine/files/archive_import.h"
-#include "engine/files/zip_layout.h"
 
 #include <cctype>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "engine/files/zip_layout.h"
 #include "engine/records/errors.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"

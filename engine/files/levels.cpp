@@ -1,8 +1,8 @@
 #include "engine/files/levels.h"
 
 #include <filesystem>
-#include <unordered_set>
 
+#include "engine/counting/term_index.h"
 #include "engine/files/file_io.h"
 #include "engine/files/xlsx.h"
 #include "engine/records/errors.h"
@@ -23,12 +23,11 @@ std::string lower_ascii(std::string s) {
 
 namespace {
 
-// Builds a level row by row. The index of each word's place in the mapping is keyed by the
-// mapping's own text, so every word is held once however long the list.
+// Builds a level row by row. The dictionary numbers words in first-seen order, which is their
+// place in the mapping, so a word is found without a node per word however long the list.
 class LevelBuilder {
 public:
-    explicit LevelBuilder(std::string name)
-        : level_{std::move(name), {}}, position_(16, Hash{&level_.mapping}, Equal{&level_.mapping}) {}
+    explicit LevelBuilder(std::string name) : level_{std::move(name), {}} {}
 
     void add(const Record& row) {
         std::string head;
@@ -37,28 +36,16 @@ public:
             if (word.empty()) continue;
             std::string folded = fold_case(word);
             if (head.empty()) head = folded;
-            level_.mapping.emplace_back(std::move(folded), head);
-            const auto [it, inserted] = position_.insert(level_.mapping.size() - 1);
-            if (!inserted) {
-                level_.mapping.pop_back();
-                level_.mapping[*it].second = head;
-            }
+            const uint32_t place = words_.intern(folded);
+            if (place == level_.mapping.size()) level_.mapping.emplace_back(std::move(folded), head);
+            else level_.mapping[place].second = head;
         }
     }
     VocabularyLevel take() { return std::move(level_); }
 
 private:
-    using Mapping = std::vector<std::pair<std::string, std::string>>;
-    struct Hash {
-        const Mapping* mapping;
-        size_t operator()(size_t i) const { return std::hash<std::string>{}((*mapping)[i].first); }
-    };
-    struct Equal {
-        const Mapping* mapping;
-        bool operator()(size_t a, size_t b) const { return (*mapping)[a].first == (*mapping)[b].first; }
-    };
     VocabularyLevel level_;
-    std::unordered_set<size_t, Hash, Equal> position_;
+    TermIndex words_;
 };
 
 }  // namespace
