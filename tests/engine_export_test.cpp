@@ -52,17 +52,23 @@ std::vector<std::string> folder_entries(const std::filesystem::path& dir) {
 // Runs `body` in a child process as an ordinary user (nobody, when the suite runs as root, since
 // root may write anywhere); the child's exit status is what `body` returns.
 template <class Body>
-int as_ordinary_user(Body body) {
+int in_child(Body body, bool ordinary_user) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (ordinary_user && ::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             std::_Exit(98);
         std::_Exit(body());
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+template <class Body>
+int as_ordinary_user(Body body) {
+    return in_child(body, true);
 }
 
 }  // namespace
@@ -259,6 +265,31 @@ TEST(ExportCsv, WhereNothingCanBeCreatedBesideTheTargetItIsWrittenInPlace) {
               }),
               0);
     EXPECT_EQ(read_file(out), BOM + "Rank\r\n7\r\n");
+
+    // Standard output that is a pipe, as in "tessarow-cli ... --output /dev/stdout | cat" (the
+    // pipe is the user's own, so the child stays the same user).
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string piped;
+    std::thread drain([&] {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
+    });
+    EXPECT_EQ(in_child([&] {
+                  if (::dup2(ends[1], 1) < 0) return 2;
+                  try {
+                      export_csv("/dev/stdout", {"Rank"}, {{int64_t{9}}});
+                      return 0;
+                  } catch (const Error& e) {
+                      std::fprintf(stderr, "%s\n", e.what());
+                      return 1;
+                  }
+              }, false),
+              0);
+    ::close(ends[1]);
+    drain.join();
+    ::close(ends[0]);
+    EXPECT_EQ(piped, BOM + "Rank\r\n9\r\n");
 
     // A named pipe: its reader receives the table.
     const auto fifo = dir.path() / "pipe.csv";

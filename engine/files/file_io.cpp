@@ -116,19 +116,21 @@ void write_in_place(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 void replace_file(const std::string& path, std::string_view bytes) {
+    // What the name stands for, links followed, decides first: a folder cannot be written at all;
+    // a device or a pipe (also /dev/stdout, whose link may name no file) has no content to keep,
+    // and renaming over it would swap the device for a plain file.
+    struct stat given {};
+    if (::stat(path.c_str(), &given) == 0 && !S_ISREG(given.st_mode)) {
+        if (S_ISDIR(given.st_mode)) fail_to_write(path, EISDIR);
+        write_in_place(path, bytes);
+        return;
+    }
     int error = 0;
     const fs::path target = final_target(path, error);
     if (error) fail_to_write(path, error);
 
     struct stat previous {};
-    const bool exists = ::stat(target.c_str(), &previous) == 0;
-    if (exists && !S_ISREG(previous.st_mode)) {
-        // A folder cannot be written at all; a device or a pipe has no content to keep, and
-        // renaming over it would swap the device for a plain file.
-        if (S_ISDIR(previous.st_mode)) fail_to_write(path, EISDIR);
-        write_in_place(path, bytes);
-        return;
-    }
+    const bool exists = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
 
     fs::path temporary;
     Descriptor file{create_temporary(target, temporary)};
