@@ -147,9 +147,10 @@ public:
     void start(const QString& task, JobPayload payload, const QString& purpose);
     void finish();
     void stop_worker();
-    void open_paths(const QStringList& paths);  // dropped files and folders, as "Open Files" does
+    // Opens texts as "Open Files" does; dropped files and folders come here too, read with "Auto".
+    void open_paths(const QStringList& paths, const QString& encoding = "Auto");
     // Opens texts into the working corpus ("target") or as the reference corpus ("reference").
-    void import_into(std::vector<std::string> paths, const QString& purpose);
+    void import_into(const QStringList& paths, const QString& encoding, const QString& purpose);
     void empty_table();
     // What a finished job's reply does: an analysis's table becomes the output, opened texts join
     // the working corpus (by source) or replace the reference corpus.

@@ -44,6 +44,7 @@ struct Harness {
     Window w;
     QStringList files;                 // what the next open-files dialog returns
     QString folder;                    // ... the folder dialog
+    QString encoding = "Auto";         // ... chosen beside the files when texts are opened
     QString save_as;                   // ... the save dialog
     std::optional<QString> typed;      // ... the text dialog (none: cancelled)
     std::optional<QString> pick;       // ... the item dialog (none: the preselected first item)
@@ -61,6 +62,13 @@ struct Harness {
         w.dialogs.open_folder = [this](const QString& title) {
             asked.push_back({title, {}, {}});
             return folder;
+        };
+        w.dialogs.open_texts = [this](const QString& title, const QString& filter, bool want_folder) {
+            asked.push_back({title, filter, {}});
+            TextChoice choice;
+            choice.paths = want_folder ? (folder.isEmpty() ? QStringList() : QStringList{folder}) : files;
+            choice.encoding = encoding;
+            return choice;
         };
         w.dialogs.save_file = [this](const QString& title, const QString& proposed, const QString& filter) {
             asked.push_back({title, filter, {proposed}});
