@@ -5,7 +5,16 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
+
+// Texts to open: the chosen files (or the one chosen folder) and the encoding to read them with,
+// one of the engine's offered encodings ("Auto" unless the user picked another). No paths when
+// the dialog was cancelled.
+struct TextChoice {
+    QStringList paths;
+    QString encoding = "Auto";
+};
 
 // Every question the window asks the user goes through one of these members, so that tests and
 // the verification runs can answer them without a person and without a screen.
@@ -14,7 +23,11 @@ struct Dialogs {
     std::function<QStringList(const QString& title, const QString& filter, bool many)> open_files;
     // The chosen folder; empty when cancelled.
     std::function<QString(const QString& title)> open_folder;
-    // The chosen file name; empty when cancelled.
+    // Texts to open, with the encoding chosen beside the list of files: several files, or one
+    // folder when `folder` is true (then `filter` is not used).
+    std::function<TextChoice(const QString& title, const QString& filter, bool folder)> open_texts;
+    // The chosen file name; empty when cancelled. Owned by the modal dialog open at the time (the
+    // chart's "Save PNG"), else by the window.
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file;
     // Typed text; none when cancelled.
     std::function<std::optional<QString>(const QString& title, const QString& label)> ask_text;
@@ -23,6 +36,9 @@ struct Dialogs {
         ask_item;
     // A modal message box with one OK button.
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> message;
+    // Runs a dialog the window built (a text view, a chart) modally until it is closed. Tests get
+    // the dialog itself and can look inside it and press its buttons.
+    std::function<void(QDialog& dialog)> run_dialog;
 };
 
 // The platform's own dialogs, owned by `parent`.

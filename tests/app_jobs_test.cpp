@@ -3,8 +3,11 @@
 // vocabulary levels and user-defined lists.
 #include <signal.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -19,133 +22,26 @@
 #include <QUrl>
 #include <QtTest>
 #include <cerrno>
+#include <map>
 
+#include "app/dialogs.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/window.h"
+#include "app_harness.h"
+#include "encoded.h"
 #include "engine/files/import.h"
 #include "engine/text/tokenize.h"
 
+using namespace harness;
+
 namespace {
 
-constexpr int WAIT_MS = 60000;  // generous: the suite shares a small machine
 const QString BUSY = "Wait for the current task to finish or cancel it first.";
 const QString CANCELLED = "Cancelled; previous results retained.";
 const QString FAILED = "Task failed; check the settings.";
 
-QString corpus_path(const char* file) { return QString(TESSAROW_CORPORA) + "/" + file; }
-
-#define REQUIRE_CORPUS(file) \
-    if (!QFile::exists(corpus_path(file))) QSKIP("the shared corpus " file " is not present")
-
-struct Message {
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-// A window whose dialogs answer from members and record what they were asked, with its worker
-// started from the real program.
-struct Harness {
-    Window w;
-    QStringList files;  // what the next file dialog returns
-    QString folder;
-    QStringList titles;  // titles of the file dialogs shown
-    std::vector<Message> messages;
-
-    Harness() {
-        w.worker = std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE);
-        w.dialogs.open_files = [this](const QString& title, const QString&, bool) {
-            titles << title;
-            return files;
-        };
-        w.dialogs.open_folder = [this](const QString& title) {
-            titles << title;
-            return folder;
-        };
-        w.dialogs.message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            messages.push_back({icon, title, text});
-        };
-    }
-
-    QStringList texts() const {
-        QStringList out;
-        for (const auto& m : messages) out << m.text;
-        return out;
-    }
-    QStringList warnings() const {
-        QStringList out;
-        for (const auto& m : messages)
-            if (m.icon == QMessageBox::Warning && m.title == "Unable to Complete Action") out << m.text;
-        return out;
-    }
-    void open(const QStringList& paths) {
-        files = paths;
-        w.add_files();
-    }
-    void run(const QString& action, const QString& query = {}) {
-        w.select_action(action);
-        w.query->setText(query);
-        w.run();
-    }
-    QStringList headers() const {
-        QStringList out;
-        for (const auto& h : w.model->headers()) out << QString::fromStdString(h);
-        return out;
-    }
-};
-
-// Waits, processing events, until the window has taken up its job.
-#define WAIT_JOB(h) QTRY_VERIFY_WITH_TIMEOUT(!(h).w.job, WAIT_MS)
-
 bool ended(pid_t pid) { return pid < 0 || (::kill(pid, 0) != 0 && errno == ESRCH); }
-
-// The inaugural addresses as separate files in a folder of their own.
-QString extract_inaugural(const QTemporaryDir& dir) {
-    const auto imported = tess::import_paths({corpus_path("inaugural.zip").toStdString()});
-    for (const auto& d : imported.documents) {
-        QFile out(dir.filePath("inaugural/" + QFileInfo(QString::fromStdString(d->name)).fileName()));
-        QDir().mkpath(QFileInfo(out).path());
-        if (!out.open(QIODevice::WriteOnly)) return {};
-        out.write(d->text.data(), static_cast<qint64>(d->text.size()));
-    }
-    return dir.filePath("inaugural");
-}
-
-QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile out(dir.filePath(name));
-    if (!out.open(QIODevice::WriteOnly)) return {};
-    out.write(bytes);
-    return out.fileName();
-}
-
-// A corpus big enough that counting or analysing it takes a good while: many texts of many
-// distinct words, built in memory.
-tess::Docs large_corpus() {
-    tess::Docs out;
-    for (int d = 0; d < 24; ++d) {
-        std::string text;
-        text.reserve(1 << 20);
-        unsigned x = 12345u + static_cast<unsigned>(d);
-        while (text.size() < (1u << 20)) {
-            x = x * 1103515245u + 12345u;
-            text += (x >> 16) % 7 == 0 ? "the " : "w" + std::to_string((x >> 8) % 50000) + " ";
-        }
-        out.push_back(tess::make_document("big/" + std::to_string(d) + ".txt", "", std::move(text),
-                                          "/memory/big/" + std::to_string(d) + ".txt"));
-    }
-    return out;
-}
-
-tess::Docs small_corpus() {
-    return {tess::make_document("a.txt", "", "the cat sat on the mat with the dog", "/memory/a.txt"),
-            tess::make_document("b.txt", "", "a dog and a cat and the bird", "/memory/b.txt")};
-}
-
-void load(Window& w, tess::Docs docs) {
-    w.docs = std::move(docs);
-    w.refresh_corpus();
-}
 
 // Drags the URLs onto the corpus list and drops them there, as the user's mouse does; true when
 // the list took the drop.
@@ -161,10 +57,29 @@ bool drop_onto_corpus(Window& w, const QList<QUrl>& urls) {
     return drop.isAccepted();
 }
 
-QStringList names(const tess::Docs& docs) {
-    QStringList out;
-    for (const auto& d : docs) out << QString::fromStdString(d->name);
-    return out;
+// What opening one text and listing it in the window gave: the text and the list's rows.
+struct Opened {
+    std::string text;
+    std::vector<tess::Row> rows;
+};
+
+// Opens `path` (its folder when `folder`) with the encoding chosen in the dialog, then runs a
+// "List" over it; a failure is recorded on the running test.
+void open_and_list(const QString& path, const QString& encoding, bool folder, Opened& out) {
+    Harness h;
+    h.encoding = encoding;
+    if (folder) {
+        h.folder = QFileInfo(path).path();
+        h.w.add_folder();
+    } else {
+        h.open({path});
+    }
+    WAIT_JOB(h);
+    if (h.w.docs.empty()) return;
+    out.text = h.w.docs.front()->text;
+    h.run("List");
+    WAIT_JOB(h);
+    for (const auto* row : h.w.model->rows) out.rows.push_back(*row);
 }
 
 }  // namespace
@@ -223,6 +138,107 @@ private slots:
         }
     }
 
+    // Texts in a Chinese legacy encoding, opened with that encoding chosen, give the table of their
+    // UTF-8 twins; the choice travels with the import job, for the working and the reference corpus.
+    void the_chosen_encoding_reads_texts_like_their_utf8_twins() {
+        REQUIRE_CORPUS("udhr2.zip");
+        std::map<std::string, std::string> texts;
+        for (const auto& d : tess::import_paths({corpus_path("udhr2.zip").toStdString()}).documents) texts[d->name] = d->text;
+        // Big5 lacks a few characters of the traditional text: its twin keeps the lines Big5 holds exactly.
+        std::string traditional;
+        for (const QString& line : QString::fromStdString(texts["cmn_hant.txt"]).split('\n')) {
+            try {
+                const std::string l = line.toStdString();
+                if (testing_support::decoded(testing_support::encoded(l, "Big5"), "Big5") == l) traditional += l + "\n";
+            } catch (const std::runtime_error&) {
+            }
+        }
+        QVERIFY(traditional.size() > texts["cmn_hant.txt"].size() / 2);
+        struct Case {
+            const char* encoding;
+            std::string text;
+        };
+        const Case cases[] = {{"GB18030", texts["cmn_hans.txt"]}, {"Big5", traditional}};
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            QDir().mkpath(dir.filePath("utf8/texts"));
+            QDir().mkpath(dir.filePath("legacy/texts"));
+            const QString twin = write_file(dir, "utf8/texts/decl.txt", QByteArray::fromStdString(c.text));
+            const QString legacy = write_file(
+                dir, "legacy/texts/decl.txt", QByteArray::fromStdString(testing_support::encoded(c.text, c.encoding)));
+            auto list_of = [&](const QString& path, const QString& encoding, bool folder) {
+                Opened out;
+                open_and_list(path, encoding, folder, out);
+                return out;
+            };
+            const auto expected = list_of(twin, "Auto", false);
+            QVERIFY(!QTest::currentTestFailed());
+            QVERIFY(expected.rows.size() > 10);
+            for (const bool folder : {false, true}) {
+                const auto chosen = list_of(legacy, c.encoding, folder);
+                QVERIFY(!QTest::currentTestFailed());
+                QVERIFY2(chosen.text == c.text, c.encoding);
+                QVERIFY2(chosen.rows == expected.rows, c.encoding);
+            }
+            // Read the automatic way, the same bytes are not the text.
+            QVERIFY(list_of(legacy, "Auto", false).text != c.text);
+
+            // The reference corpus is read with its own choice.
+            Harness h;
+            h.files = {legacy};
+            h.encoding = c.encoding;
+            h.w.add_reference();
+            WAIT_JOB(h);
+            QCOMPARE(int(h.w.refs.size()), 1);
+            QVERIFY(h.w.refs.front()->text == c.text);
+            QCOMPARE(h.w.refs.front()->language(), std::string("Chinese"));
+        }
+    }
+
+    // The window's own dialog: the encoding list sits under the file list, "Auto" first and chosen.
+    void the_open_dialog_offers_the_encodings() {
+        QTemporaryDir dir;
+        const QString file = write_file(dir, "a.txt", "x");
+        QWidget parent;
+        const Dialogs dialogs = native_dialogs(&parent);
+        struct Case {
+            bool folder;
+            QString pick;  // the encoding to pick; empty keeps the default
+            QString expected_encoding;
+            QStringList expected_paths;
+        };
+        const std::vector<Case> cases = {
+            {false, "", "Auto", {file}},
+            {false, "Big5", "Big5", {file}},
+            {true, "IBM850", "IBM850", {dir.path()}},
+        };
+        for (const auto& c : cases) {
+            QStringList offered;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                for (auto* box : dialog->findChildren<QComboBox*>()) {
+                    if (box->count() == 0 || box->itemText(0) != "Auto") continue;
+                    for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+                    if (!c.pick.isEmpty()) box->setCurrentText(c.pick);
+                }
+                if (c.folder) {
+                    dialog->setDirectory(QFileInfo(dir.path()).path());
+                    dialog->selectFile(QFileInfo(dir.path()).fileName());
+                } else {
+                    dialog->setDirectory(dir.path());
+                    dialog->selectFile("a.txt");
+                }
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            const TextChoice chosen = dialogs.open_texts("Open Files", "Texts (*.txt)", c.folder);
+            QCOMPARE(offered, (QStringList{"Auto", "UTF-8", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "Windows-1252",
+                                           "Windows-1251", "ISO-8859-1", "ISO-8859-15", "KOI8-R", "IBM850", "UTF-16"}));
+            QCOMPARE(chosen.encoding, c.expected_encoding);
+            QCOMPARE(chosen.paths, c.expected_paths);
+        }
+    }
+
     void a_drag_without_local_files_is_refused() {
         Harness h;
         QVERIFY(!drop_onto_corpus(h.w, {QUrl("https://example.org/a.txt")}));
@@ -254,6 +270,17 @@ private slots:
         QVERIFY(warnings[0].contains("bad.txt"));
         QVERIFY(!warnings[0].contains("good.txt"));
 
+        // A long list of failures is cut short, saying how many more there are.
+        Harness many;
+        tess::ImportResult failures;
+        for (int i = 1; i <= 1234; ++i) failures.errors.push_back("member" + std::to_string(i) + ".txt: damaged.");
+        many.w.merge_import(std::move(failures), "target");
+        const QStringList lines = many.warnings().value(0).split('\n');
+        QCOMPARE(lines.size(), 32);
+        QCOMPARE(lines[1], QString("member1.txt: damaged."));
+        QCOMPARE(lines[30], QString("member30.txt: damaged."));
+        QCOMPARE(lines[31], QString::fromUtf8("\u2026 and 1,204 more files could not be imported."));
+
         // Texts without a source are never merged away.
         Harness e;
         load(e.w, {tess::make_document("x.txt", "", "one"), tess::make_document("y.txt", "", "two")});
@@ -270,7 +297,7 @@ private slots:
         h.files = {corpus_path("inaugural.zip")};
         h.w.add_reference();
         WAIT_JOB(h);
-        QCOMPARE(h.titles.last(), QString("Load Reference Corpus (replace current reference)"));
+        QCOMPARE(h.titles().last(), QString("Load Reference Corpus (replace current reference)"));
         QCOMPARE(int(h.w.refs.size()), 59);
         QCOMPARE(h.w.status->text(), QString("59 texts loaded"));
         QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);  // every text is checked again
@@ -326,7 +353,7 @@ private slots:
             QVERIFY(!h.w.settings_expanded);
             QVERIFY(h.w.options->isHidden());
             QCOMPARE(h.w.options_btn->text(), QString("Show Settings"));
-            QVERIFY(!h.w.cancel_btn->isEnabled());
+            QVERIFY(h.w.cancel_btn->isEnabled());  // the run is a step Back can undo
         }
         // The worker kept its texts: the last request named them by key alone.
         QCOMPARE(int(h.w.worker->keys().size()), 59);
@@ -394,7 +421,7 @@ private slots:
         h.w.run();  // Return in the query box: nothing at all
         QVERIFY(h.messages.empty());
         h.open({corpus_path("inaugural.zip")});  // the dialog first, then the refusal
-        QCOMPARE(h.titles, QStringList{"Open Files"});
+        QCOMPARE(h.titles(), QStringList{"Open Files"});
         h.folder = "/tmp";
         h.w.add_folder();
         h.w.set_group();
@@ -422,7 +449,7 @@ private slots:
         h.w.n->setValue(3);
         h.run("List");
         QVERIFY(h.w.job.has_value());
-        h.w.back();
+        h.w.cancel();
         QVERIFY(!h.w.job);
         QCOMPARE(h.w.status->text(), CANCELLED);
         QCOMPARE(h.w.output, searched);
@@ -575,13 +602,13 @@ private slots:
         Harness h;
         h.w.set_group();
         QCOMPARE(h.texts(), QStringList{"Load a working corpus first."});
-        QVERIFY(h.titles.isEmpty());
+        QVERIFY(h.titles().isEmpty());
 
         load(h.w, small_corpus());
         h.w.corpus->item(1)->setCheckState(Qt::Unchecked);
         h.files = {write_file(dir, "groups.txt", "a.txt\tcats\nmissing.txt\tnone\n")};
         h.w.set_group();
-        QCOMPARE(h.titles.last(), QString("Set Subcorpora"));
+        QCOMPARE(h.titles().last(), QString("Set Subcorpora"));
         QCOMPARE(h.w.docs[0]->group, std::string("cats"));
         QCOMPARE(h.w.docs[1]->group, std::string());
         QCOMPARE(h.w.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
@@ -614,7 +641,7 @@ private slots:
 
         h.files = {a, b};
         h.w.add_levels();
-        QCOMPARE(h.titles.last(), QString("Load Vocabulary Lists (one level per file, no header)"));
+        QCOMPARE(h.titles().last(), QString("Load Vocabulary Lists (one level per file, no header)"));
         QCOMPARE(h.w.resources->text(), QString::fromUtf8("Vocabulary lists: A1 \u2192 B1"));
 
         h.w.clear_levels();
@@ -644,7 +671,7 @@ private slots:
         h.w.collocate = "the";
         h.files = {first, second};
         h.w.add_user_lists();
-        QCOMPARE(h.titles.last(), QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"));
+        QCOMPARE(h.titles().last(), QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"));
         QCOMPARE(h.w.user_items, (std::vector<std::string>{"the cat", "mouse", "dog"}));
         QCOMPARE(h.w.user_info->text(), QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
         QVERIFY(!h.w.collocate);
