@@ -17,12 +17,19 @@ TermMatcher::TermMatcher(std::vector<std::vector<std::string>> sequences, bool c
         const uint32_t id = firsts_.intern(terms.front());
         if (id >= by_first_.size()) by_first_.resize(id + 1);
         by_first_[id].push_back(static_cast<uint32_t>(k));
-        longest_first_ = std::max(longest_first_, utf8::count(terms.front()));
+        const std::string& first = terms.front();
+        first_lengths_.push_back(utf8::count(first));
+        const char* p = first.data();
+        first_letters_.insert(utf8::next(p, first.data() + first.size()));
     }
+    std::sort(first_lengths_.begin(), first_lengths_.end());
+    first_lengths_.erase(std::unique(first_lengths_.begin(), first_lengths_.end()), first_lengths_.end());
+    if (!first_lengths_.empty()) longest_first_ = first_lengths_.back();
 }
 
-void TermMatcher::cuts_of(std::string_view text, const Token& t, std::vector<Cut>& out) const {
+bool TermMatcher::cuts_of(std::string_view text, const Token& t, std::vector<Cut>& out) const {
     out.clear();
+    bool exact = true;
     out.push_back({t.byte_start, t.start});
     const char* const base = text.data();
     const char* p = base + t.byte_start;
@@ -40,9 +47,11 @@ void TermMatcher::cuts_of(std::string_view text, const Token& t, std::vector<Cut
         const bool han = is_han(c);
         if (at != base + t.byte_start && (han || previous_han)) out.push_back({static_cast<size_t>(at - base), point});
         previous_han = han;
+        exact = exact && (b < 0x80 || is_caseless_cjk(c));
         ++point;
     }
     out.push_back({t.byte_end, t.end});
+    return exact || case_sensitive_;
 }
 
 std::string_view TermMatcher::value_of(std::string& buf, std::string_view s) const {
@@ -97,12 +106,26 @@ void TermMatcher::find(std::string_view text, const TokenVector& tokens,
     std::string buf;
     std::vector<Cut> cuts, scratch;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        cuts_of(text, tokens[i], cuts);
+        const bool exact = cuts_of(text, tokens[i], cuts);
         const size_t last_cut = cuts.size() - 1;
         for (size_t s = 0; s < last_cut; ++s) {
+            // Where a stretch is its own value, most places are passed over at the first character
+            // and the others looked up only at the first terms' lengths.
+            if (exact) {
+                const char* p = text.data() + cuts[s].byte;
+                char32_t c = utf8::next(p, text.data() + text.size());
+                if (!case_sensitive_ && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+                if (!first_letters_.count(c)) continue;
+            }
+            auto length = first_lengths_.begin();
             for (size_t e = s + 1; e <= last_cut; ++e) {
                 // Folding never shortens a text, so a longer stretch cannot be any first term.
-                if (cuts[e].point - cuts[s].point > longest_first_) break;
+                const int64_t points = cuts[e].point - cuts[s].point;
+                if (points > longest_first_) break;
+                if (exact) {
+                    while (*length < points) ++length;  // the last length is longest_first_
+                    if (*length != points) continue;
+                }
                 const uint32_t id = firsts_.find(value_of(buf, text.substr(cuts[s].byte, cuts[e].byte - cuts[s].byte)));
                 if (id == TermIndex::NONE) continue;
                 for (uint32_t k : by_first_[id]) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/counting/term_index.h"
@@ -44,7 +45,10 @@ private:
         size_t byte;
         int64_t point;
     };
-    void cuts_of(std::string_view text, const Token& t, std::vector<Cut>& out) const;
+    // The cuts of token `t`, in order, its start and end among them. True when every stretch of
+    // the token is its own value, so that a stretch and its value have one length and one first
+    // character (case respected, or only ASCII and caseless Chinese characters in the token).
+    bool cuts_of(std::string_view text, const Token& t, std::vector<Cut>& out) const;
     std::string_view value_of(std::string& buf, std::string_view s) const;
     bool rest_matches(std::string_view text, const TokenVector& tokens, size_t first, const std::vector<std::string>& terms,
                       std::vector<Cut>& scratch, Cut& end) const;
@@ -54,6 +58,8 @@ private:
     TermIndex firsts_;                           // the distinct first terms
     std::vector<std::vector<uint32_t>> by_first_;  // first term id -> the sequences that begin with it
     int64_t longest_first_ = 0;                    // code points of the longest first term
+    std::vector<int64_t> first_lengths_;           // the first terms' lengths in code points, ascending
+    std::unordered_set<char32_t> first_letters_;   // the first terms' first characters
 };
 
 }  // namespace tess
