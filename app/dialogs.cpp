@@ -1,7 +1,56 @@
 #include "app/dialogs.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+
+#include "engine/text/decode.h"
+
+namespace {
+
+QStringList encoding_names() {
+    QStringList names;
+    for (const auto name : tess::ENCODING_CHOICES) names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    return names;
+}
+
+// A file dialog with the encoding list under the file list, so opening texts stays one step. The
+// dialog is Qt's own, since a desktop's native dialog takes no widgets of ours.
+TextChoice choose_texts(QWidget* parent, const QString& title, const QString& filter, bool folder) {
+    QFileDialog dialog(parent, title, QString(), folder ? QString() : filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    }
+    auto* encoding = new QComboBox(&dialog);
+    encoding->addItems(encoding_names());
+    encoding->setToolTip("How the bytes of the texts are read. Auto recognises UTF-8 and UTF-16 with a byte-order mark, "
+                         "and reads other texts as Windows-1252.");
+    auto* label = new QLabel("&Encoding:", &dialog);
+    label->setBuddy(encoding);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid) {
+        const int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(encoding, row, 1, 1, grid->columnCount() - 1);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    TextChoice choice{folder ? dialog.selectedFiles().mid(0, 1) : dialog.selectedFiles(), encoding->currentText()};
+    if (!grid) {
+        // Should a later dialog be laid out otherwise, the question comes right after it.
+        bool ok = false;
+        choice.encoding = QInputDialog::getItem(parent, title, "Encoding:", encoding_names(), 0, false, &ok);
+        if (!ok) return {};
+    }
+    return choice;
+}
+
+}  // namespace
 
 Dialogs native_dialogs(QWidget* parent) {
     Dialogs d;
@@ -11,6 +60,9 @@ Dialogs native_dialogs(QWidget* parent) {
         return one.isEmpty() ? QStringList() : QStringList{one};
     };
     d.open_folder = [parent](const QString& title) { return QFileDialog::getExistingDirectory(parent, title); };
+    d.open_texts = [parent](const QString& title, const QString& filter, bool folder) {
+        return choose_texts(parent, title, filter, folder);
+    };
     d.save_file = [parent](const QString& title, const QString& proposed, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, title, proposed, filter);
     };

@@ -7,6 +7,14 @@
 
 class QWidget;
 
+// Texts to open: the chosen files (or the one chosen folder) and the encoding to read them with,
+// one of the engine's offered encodings ("Auto" unless the user picked another). No paths when
+// the dialog was cancelled.
+struct TextChoice {
+    QStringList paths;
+    QString encoding = "Auto";
+};
+
 // Every question the window asks the user goes through one of these members, so that tests and
 // the verification runs can answer them without a person and without a screen.
 struct Dialogs {
@@ -14,6 +22,9 @@ struct Dialogs {
     std::function<QStringList(const QString& title, const QString& filter, bool many)> open_files;
     // The chosen folder; empty when cancelled.
     std::function<QString(const QString& title)> open_folder;
+    // Texts to open, with the encoding chosen beside the list of files: several files, or one
+    // folder when `folder` is true (then `filter` is not used).
+    std::function<TextChoice(const QString& title, const QString& filter, bool folder)> open_texts;
     // The chosen file name; empty when cancelled.
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file;
     // Typed text; none when cancelled.

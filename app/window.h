@@ -138,7 +138,8 @@ public:
     void start(const QString& task, JobPayload payload, const QString& purpose);
     void finish();
     void stop_worker();
-    void open_paths(const QStringList& paths);  // dropped files and folders, as "Open Files" does
+    // Opens texts as "Open Files" does; dropped files and folders come here too, read with "Auto".
+    void open_paths(const QStringList& paths, const QString& encoding = "Auto");
     void empty_table();
     // What a finished job's reply does: an analysis's table becomes the output, opened texts join
     // the working corpus (by source) or replace the reference corpus.

@@ -37,24 +37,27 @@ QString counted(int64_t count, const char* what) {
 }  // namespace
 
 void Window::add_files() {
-    const QStringList paths =
-        dialogs.open_files("Open Files", "Texts / Archives (*.txt *.tsv *.zip);;All Files (*)", true);
-    open_paths(paths);
+    const TextChoice chosen =
+        dialogs.open_texts("Open Files", "Texts / Archives (*.txt *.tsv *.zip);;All Files (*)", false);
+    open_paths(chosen.paths, chosen.encoding);
 }
 
 void Window::add_folder() {
-    const QString folder = dialogs.open_folder("Open Folder (recursive TXT / TSV)");
-    if (!folder.isEmpty()) start("import", tess::worker::ImportRequest{native_paths({folder}), "Auto"}, "target");
+    const TextChoice chosen = dialogs.open_texts("Open Folder (recursive TXT / TSV)", QString(), true);
+    open_paths(chosen.paths.mid(0, 1), chosen.encoding);
 }
 
 void Window::add_reference() {
-    const QStringList paths = dialogs.open_files("Load Reference Corpus (replace current reference)",
-                                                 "Corpus (*.txt *.tsv *.zip);;All Files (*)", true);
-    if (!paths.isEmpty()) start("import", tess::worker::ImportRequest{native_paths(paths), "Auto"}, "reference");
+    const TextChoice chosen = dialogs.open_texts("Load Reference Corpus (replace current reference)",
+                                                 "Corpus (*.txt *.tsv *.zip);;All Files (*)", false);
+    if (!chosen.paths.isEmpty())
+        start("import", tess::worker::ImportRequest{native_paths(chosen.paths), chosen.encoding.toStdString()},
+              "reference");
 }
 
-void Window::open_paths(const QStringList& paths) {
-    if (!paths.isEmpty()) start("import", tess::worker::ImportRequest{native_paths(paths), "Auto"}, "target");
+void Window::open_paths(const QStringList& paths, const QString& encoding) {
+    if (!paths.isEmpty())
+        start("import", tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, "target");
 }
 
 void Window::run() {
@@ -180,8 +183,13 @@ void Window::merge_import(tess::ImportResult imported, const QString& purpose) {
     }
     refresh_corpus();
     if (!imported.errors.empty()) {
+        // A damaged archive of many thousand members would otherwise give a box taller than any screen.
+        constexpr size_t SHOWN = 30;
         QStringList lines;
-        for (const auto& e : imported.errors) lines << QString::fromStdString(e);
+        for (size_t i = 0; i < imported.errors.size() && i < SHOWN; ++i) lines << QString::fromStdString(imported.errors[i]);
+        if (imported.errors.size() > SHOWN)
+            lines << counted(static_cast<int64_t>(imported.errors.size() - SHOWN), " more files could not be imported.")
+                         .prepend(QString::fromUtf8("\u2026 and "));
         error("These files could not be imported: \n" + lines.join('\n'));
     }
     status->setText(counted(loaded, " texts loaded"));

@@ -11,9 +11,9 @@ namespace cli {
 namespace {
 
 // Imports the paths; a file that fails is reported on its own line and the run goes on.
-tess::Docs import(const std::vector<std::string>& paths) {
+tess::Docs import(const std::vector<std::string>& paths, const std::string& encoding) {
     if (paths.empty()) return {};
-    tess::ImportResult imported = tess::import_paths(paths, "Auto");
+    tess::ImportResult imported = tess::import_paths(paths, encoding);
     for (const auto& line : imported.errors) std::cerr << line << '\n';
     return imported.documents;
 }
@@ -27,9 +27,9 @@ Corpora load_corpora(const Options& o) {
         c.docs = std::move(docs);
         c.refs = std::move(refs);
     } else {
-        c.docs = import(o.paths);
+        c.docs = import(o.paths, o.encoding);
     }
-    for (auto& d : import(o.reference_paths)) c.refs.push_back(std::move(d));
+    for (auto& d : import(o.reference_paths, o.encoding)) c.refs.push_back(std::move(d));
     if (o.subcorpora) {
         // An empty corpus has nothing to regroup; the analysis then reports the missing corpus.
         if (!c.docs.empty()) {

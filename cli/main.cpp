@@ -8,6 +8,7 @@
 #include "engine/files/levels.h"
 #include "engine/files/user_items.h"
 #include "engine/records/errors.h"
+#include "engine/text/decode.h"
 #include "corpora.h"
 #include "options.h"
 #include "request.h"
@@ -65,6 +66,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "tessarow-cli " << TESSAROW_VERSION << '\n';
         return 0;
+    }
+    try {
+        // A misspelt encoding is a mistake on the command line, found before any text is read.
+        tess::decode("", "", options.encoding);
+    } catch (const tess::UnknownEncoding& e) {
+        return usage_error(e.what());
     }
     try {
         return run(options);

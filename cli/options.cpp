@@ -68,6 +68,7 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--project", [&](const std::string& v) { o.project = v; }},
         {"--save-project", [&](const std::string& v) { o.save_project = v; }},
         {"--format", [&](const std::string& v) { o.format = format_named(v); }},
+        {"--encoding", [&](const std::string& v) { o.encoding = v; }},
     };
     // Switches.
     const std::map<std::string, std::function<void()>, std::less<>> flags = {
@@ -159,8 +160,16 @@ Options:
   --reference PATH       reference corpus for keyword (repeatable)
   --levels FILE          vocabulary level list (repeatable)
   --subcorpora FILE      subcorpus mapping table: regroups the texts before the analysis
+  --encoding NAME        encoding of the texts of PATH and --reference: Auto (default:
+                         UTF-8, or UTF-16 by its byte-order mark, else Windows-1252),
+                         UTF-8, GB18030, Big5, Shift_JIS, EUC-KR, Windows-1252,
+                         Windows-1251, ISO-8859-1, ISO-8859-15, KOI8-R, IBM850, UTF-16,
+                         or any other name the ICU converters know
   --output FILE          write the table as a CSV file (with byte-order mark) instead of
-                         printing it; --format does not apply
+                         printing it; --format does not apply. Text cells that begin with
+                         =, +, -, @, a tab or a carriage return get a leading apostrophe
+                         there, so spreadsheet programs show them as text; the printed
+                         CSV, TSV and JSON are never changed
   --project FILE         open a corpus project instead of PATHs; its reference corpus
                          serves keyword (--reference adds more)
   --save-project FILE    save the working and reference corpora (after --subcorpora) as a
@@ -175,6 +184,7 @@ Examples:
   tessarow-cli search --query freedom resources/sample
   tessarow-cli search --regex --query "free(dom)?" --span 5 --format tsv texts/
   tessarow-cli search --items words.txt corpus.zip
+  tessarow-cli list --encoding GB18030 chinese-texts/
   tessarow-cli levels --levels A1.csv --levels A2.xlsx --output profile.csv essays/
   tessarow-cli keyword --reference ref.zip --save-project work.json corpus.zip
   tessarow-cli keyword --project work.json --subcorpora groups.txt

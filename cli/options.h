@@ -22,6 +22,7 @@ struct Options {
     bool version = false;
     std::string action;  // the engine's action name, e.g. "Vocabulary Levels"
     std::vector<std::string> paths;
+    std::string encoding = "Auto";  // of the texts of PATH and --reference, handed to decode as it is
     tess::AnalysisSettings settings;
     std::optional<std::string> token_pattern;
     std::vector<std::string> item_files;

@@ -3,8 +3,11 @@
 // vocabulary levels and user-defined lists.
 #include <signal.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -20,10 +23,13 @@
 #include <QUrl>
 #include <QtTest>
 #include <cerrno>
+#include <map>
 
+#include "app/dialogs.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/window.h"
+#include "encoded.h"
 #include "engine/files/import.h"
 #include "engine/text/tokenize.h"
 
@@ -51,6 +57,7 @@ struct Harness {
     Window w;
     QStringList files;  // what the next file dialog returns
     QString folder;
+    QString encoding = "Auto";  // chosen beside the files when texts are opened
     QStringList titles;  // titles of the file dialogs shown
     std::vector<Message> messages;
 
@@ -63,6 +70,13 @@ struct Harness {
         w.dialogs.open_folder = [this](const QString& title) {
             titles << title;
             return folder;
+        };
+        w.dialogs.open_texts = [this](const QString& title, const QString&, bool want_folder) {
+            titles << title;
+            TextChoice choice;
+            choice.paths = want_folder ? (folder.isEmpty() ? QStringList() : QStringList{folder}) : files;
+            choice.encoding = encoding;
+            return choice;
         };
         w.dialogs.message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
             messages.push_back({icon, title, text});
@@ -162,6 +176,31 @@ bool drop_onto_corpus(Window& w, const QList<QUrl>& urls) {
     return drop.isAccepted();
 }
 
+// What opening one text and listing it in the window gave: the text and the list's rows.
+struct Opened {
+    std::string text;
+    std::vector<tess::Row> rows;
+};
+
+// Opens `path` (its folder when `folder`) with the encoding chosen in the dialog, then runs a
+// "List" over it; a failure is recorded on the running test.
+void open_and_list(const QString& path, const QString& encoding, bool folder, Opened& out) {
+    Harness h;
+    h.encoding = encoding;
+    if (folder) {
+        h.folder = QFileInfo(path).path();
+        h.w.add_folder();
+    } else {
+        h.open({path});
+    }
+    WAIT_JOB(h);
+    if (h.w.docs.empty()) return;
+    out.text = h.w.docs.front()->text;
+    h.run("List");
+    WAIT_JOB(h);
+    for (const auto* row : h.w.model->rows) out.rows.push_back(*row);
+}
+
 QStringList names(const tess::Docs& docs) {
     QStringList out;
     for (const auto& d : docs) out << QString::fromStdString(d->name);
@@ -224,6 +263,107 @@ private slots:
         }
     }
 
+    // Texts in a Chinese legacy encoding, opened with that encoding chosen, give the table of their
+    // UTF-8 twins; the choice travels with the import job, for the working and the reference corpus.
+    void the_chosen_encoding_reads_texts_like_their_utf8_twins() {
+        REQUIRE_CORPUS("udhr2.zip");
+        std::map<std::string, std::string> texts;
+        for (const auto& d : tess::import_paths({corpus_path("udhr2.zip").toStdString()}).documents) texts[d->name] = d->text;
+        // Big5 lacks a few characters of the traditional text: its twin keeps the lines Big5 holds exactly.
+        std::string traditional;
+        for (const QString& line : QString::fromStdString(texts["cmn_hant.txt"]).split('\n')) {
+            try {
+                const std::string l = line.toStdString();
+                if (testing_support::decoded(testing_support::encoded(l, "Big5"), "Big5") == l) traditional += l + "\n";
+            } catch (const std::runtime_error&) {
+            }
+        }
+        QVERIFY(traditional.size() > texts["cmn_hant.txt"].size() / 2);
+        struct Case {
+            const char* encoding;
+            std::string text;
+        };
+        const Case cases[] = {{"GB18030", texts["cmn_hans.txt"]}, {"Big5", traditional}};
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            QDir().mkpath(dir.filePath("utf8/texts"));
+            QDir().mkpath(dir.filePath("legacy/texts"));
+            const QString twin = write_file(dir, "utf8/texts/decl.txt", QByteArray::fromStdString(c.text));
+            const QString legacy = write_file(
+                dir, "legacy/texts/decl.txt", QByteArray::fromStdString(testing_support::encoded(c.text, c.encoding)));
+            auto list_of = [&](const QString& path, const QString& encoding, bool folder) {
+                Opened out;
+                open_and_list(path, encoding, folder, out);
+                return out;
+            };
+            const auto expected = list_of(twin, "Auto", false);
+            QVERIFY(!QTest::currentTestFailed());
+            QVERIFY(expected.rows.size() > 10);
+            for (const bool folder : {false, true}) {
+                const auto chosen = list_of(legacy, c.encoding, folder);
+                QVERIFY(!QTest::currentTestFailed());
+                QVERIFY2(chosen.text == c.text, c.encoding);
+                QVERIFY2(chosen.rows == expected.rows, c.encoding);
+            }
+            // Read the automatic way, the same bytes are not the text.
+            QVERIFY(list_of(legacy, "Auto", false).text != c.text);
+
+            // The reference corpus is read with its own choice.
+            Harness h;
+            h.files = {legacy};
+            h.encoding = c.encoding;
+            h.w.add_reference();
+            WAIT_JOB(h);
+            QCOMPARE(int(h.w.refs.size()), 1);
+            QVERIFY(h.w.refs.front()->text == c.text);
+            QCOMPARE(h.w.refs.front()->language(), std::string("Chinese"));
+        }
+    }
+
+    // The window's own dialog: the encoding list sits under the file list, "Auto" first and chosen.
+    void the_open_dialog_offers_the_encodings() {
+        QTemporaryDir dir;
+        const QString file = write_file(dir, "a.txt", "x");
+        QWidget parent;
+        const Dialogs dialogs = native_dialogs(&parent);
+        struct Case {
+            bool folder;
+            QString pick;  // the encoding to pick; empty keeps the default
+            QString expected_encoding;
+            QStringList expected_paths;
+        };
+        const std::vector<Case> cases = {
+            {false, "", "Auto", {file}},
+            {false, "Big5", "Big5", {file}},
+            {true, "IBM850", "IBM850", {dir.path()}},
+        };
+        for (const auto& c : cases) {
+            QStringList offered;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                for (auto* box : dialog->findChildren<QComboBox*>()) {
+                    if (box->count() == 0 || box->itemText(0) != "Auto") continue;
+                    for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+                    if (!c.pick.isEmpty()) box->setCurrentText(c.pick);
+                }
+                if (c.folder) {
+                    dialog->setDirectory(QFileInfo(dir.path()).path());
+                    dialog->selectFile(QFileInfo(dir.path()).fileName());
+                } else {
+                    dialog->setDirectory(dir.path());
+                    dialog->selectFile("a.txt");
+                }
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            const TextChoice chosen = dialogs.open_texts("Open Files", "Texts (*.txt)", c.folder);
+            QCOMPARE(offered, (QStringList{"Auto", "UTF-8", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "Windows-1252",
+                                           "Windows-1251", "ISO-8859-1", "ISO-8859-15", "KOI8-R", "IBM850", "UTF-16"}));
+            QCOMPARE(chosen.encoding, c.expected_encoding);
+            QCOMPARE(chosen.paths, c.expected_paths);
+        }
+    }
+
     void a_drag_without_local_files_is_refused() {
         Harness h;
         QVERIFY(!drop_onto_corpus(h.w, {QUrl("https://example.org/a.txt")}));
@@ -254,6 +394,17 @@ private slots:
         QVERIFY(warnings[0].startsWith("These files could not be imported: \n"));
         QVERIFY(warnings[0].contains("bad.txt"));
         QVERIFY(!warnings[0].contains("good.txt"));
+
+        // A long list of failures is cut short, saying how many more there are.
+        Harness many;
+        tess::ImportResult failures;
+        for (int i = 1; i <= 1234; ++i) failures.errors.push_back("member" + std::to_string(i) + ".txt: damaged.");
+        many.w.merge_import(std::move(failures), "target");
+        const QStringList lines = many.warnings().value(0).split('\n');
+        QCOMPARE(lines.size(), 32);
+        QCOMPARE(lines[1], QString("member1.txt: damaged."));
+        QCOMPARE(lines[30], QString("member30.txt: damaged."));
+        QCOMPARE(lines[31], QString::fromUtf8("\u2026 and 1,204 more files could not be imported."));
 
         // Texts without a source are never merged away.
         Harness e;

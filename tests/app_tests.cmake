@@ -4,7 +4,7 @@ if(TARGET tessarow_app)
   foreach(name app_window_test app_results_test app_shell_test app_jobs_test)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PRIVATE tessarow_app Qt6::Test)
+    target_link_libraries(${name} PRIVATE tessarow_app Qt6::Test PkgConfig::ICU)
     target_compile_definitions(${name} PRIVATE TESSAROW_EXE="$<TARGET_FILE:tessarow>"
       TESSAROW_SOURCE="${PROJECT_SOURCE_DIR}" TESSAROW_CORPORA="${CMAKE_SOURCE_DIR}/../shared/corpora")
     add_dependencies(${name} tessarow)

@@ -12,11 +12,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/files/import.h"
 #include "cli_run.h"
+#include "encoded.h"
 #include "test_support.h"
 
 using testing::HasSubstr;
@@ -237,4 +239,62 @@ TEST(Cli, AFailedWriteToStandardOutputIsReported) {
     auto r = cli({"search", "--query", "free", text}, "/dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("The table could not be written to standard output."));
+}
+
+// Texts in a Chinese legacy encoding, read through the encoding the user names, give the very table
+// of their UTF-8 twins; the twins are the Chinese declarations of the shared corpus, encoded here.
+TEST(Cli, ChosenEncodingReadsTextsLikeTheirUtf8Twins) {
+    REQUIRE_CORPUS(zip, "udhr2.zip");
+    std::map<std::string, std::string> texts;
+    for (const auto& d : tess::import_paths({zip.string()}).documents) texts[d->name] = d->text;
+    ASSERT_TRUE(texts.count("cmn_hans.txt") && texts.count("cmn_hant.txt"));
+    // Big5 lacks a few characters of the traditional text: its twin keeps the lines Big5 holds exactly.
+    std::string traditional;
+    for (const auto& line : lines_of(texts["cmn_hant.txt"])) {
+        try {
+            if (testing_support::decoded(testing_support::encoded(line, "Big5"), "Big5") == line) traditional += line + "\n";
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_GT(traditional.size(), texts["cmn_hant.txt"].size() / 2);
+    struct Case { std::string encoding, text; std::vector<std::string> args; };
+    const Case cases[] = {
+        {"GB18030", texts["cmn_hans.txt"], {"list"}},
+        {"GB18030", texts["cmn_hans.txt"], {"search", "--regex", "--query", "\\p{Han}+"}},
+        {"Big5", traditional, {"list"}},
+        {"Big5", traditional, {"search", "--regex", "--span", "3", "--query", "\\p{Han}+"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding + " " + c.args.front());
+        TempDir dir;
+        const auto twin = dir.write("utf8/texts/decl.txt", c.text).parent_path().string();
+        const auto legacy = dir.write("legacy/texts/decl.txt", testing_support::encoded(c.text, c.encoding.c_str()))
+                                .parent_path()
+                                .string();
+        auto with = [&](std::vector<std::string> extra, const std::string& path) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), extra.begin(), extra.end());
+            args.push_back(path);
+            return cli(args);
+        };
+        const auto expected = with({}, twin);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        ASSERT_GT(lines_of(expected.out).size(), 1u);
+        const auto chosen = with({"--encoding", c.encoding}, legacy);
+        EXPECT_EQ(chosen.status, 0) << chosen.err;
+        // Compared whole, but not printed whole: the tables run to many lines.
+        EXPECT_TRUE(chosen.out == expected.out) << chosen.out.substr(0, 400);
+        EXPECT_EQ(chosen.err, expected.err);
+        // Read the automatic way, the same bytes are not the text.
+        EXPECT_FALSE(with({}, legacy).out == expected.out);
+    }
+}
+
+TEST(Cli, UnknownEncodingIsAMistakeOnTheCommandLine) {
+    TempDir dir;
+    const auto r = cli({"list", "--encoding", "Klingon-8", dir.write("a.txt", "text").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tessarow-cli: The text encoding \"Klingon-8\" is not known.\n" + std::string(HINT) + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(cli({"--help"}).out, HasSubstr("--encoding NAME"));
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/text/decode.h"
 #include "engine/text/document.h"
+#include "encoded.h"
 #include "error_message.h"
 
 using namespace tess;
@@ -141,4 +143,71 @@ TEST(Decode, ResultClassifiesAsExpected) {
     EXPECT_EQ(identify_language(decode("caf\xE9", "f.txt")), "Other");
     EXPECT_EQ(identify_language(decode(BOM, "f.txt")), "Other");
     EXPECT_EQ(identify_language(decode("\xD6\xD0\xCE\xC4", "f.txt", "GB18030 / GB2312")), "Chinese");
+}
+
+// Texts saved as "Unicode text" carry a UTF-16 (or UTF-32) byte-order mark; under Auto the mark
+// decides, so they read like their UTF-8 twins instead of as 8-bit garbage full of NULs.
+TEST(Decode, AutoFollowsUnicodeByteOrderMarks) {
+    using testing_support::encoded;
+    const std::string text = "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\r\nline\t2\n";
+    struct Case { std::string mark; const char* encoding; };
+    const Case cases[] = {
+        {"\xFF\xFE", "UTF-16LE"},
+        {"\xFE\xFF", "UTF-16BE"},
+        {std::string("\xFF\xFE\0\0", 4), "UTF-32LE"},
+        {std::string("\0\0\xFE\xFF", 4), "UTF-32BE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        EXPECT_EQ(decode(c.mark + encoded(text, c.encoding), "f.txt"), text);
+        EXPECT_EQ(decode_owned(c.mark + encoded(text, c.encoding), "f.txt"), text);
+        // Only the one leading mark goes; a second one is a character of the text.
+        EXPECT_EQ(decode(c.mark + encoded("\xEF\xBB\xBFx", c.encoding), "f.txt"), "\xEF\xBB\xBFx");
+        EXPECT_EQ(decode(c.mark, "f.txt"), "");
+    }
+    // A mark followed by what that form cannot be: an odd byte, a lone surrogate.
+    for (const std::string& bad : {std::string("\xFF\xFE" "a"), std::string("\xFE\xFF\xD8\x00\x00" "a")})
+        EXPECT_EQ(testing_support::error_message([&] { decode(bad, "u.txt"); }),
+                  "u.txt: cannot decode this text. Its byte-order mark says UTF-16, but the text is not valid UTF-16.");
+    // Named encodings other than Auto take the bytes as that encoding says.
+    EXPECT_THROW(decode("\xFF\xFE" + encoded("x", "UTF-16LE"), "f.txt", "UTF-8"), Error);
+    EXPECT_EQ(decode("\xFF\xFE" + encoded("x", "UTF-16LE"), "f.txt", "UTF-16"), "x");
+}
+
+TEST(Decode, AutoRefusesTextsWithNulBytes) {
+    const std::string refusal =
+        "f.txt: cannot read this text, because it holds NUL bytes, as binary data and UTF-16 text without a "
+        "byte-order mark do; choose its encoding (such as UTF-16) when opening it.";
+    for (const std::string& bytes : {std::string("a\0b", 3), std::string("\0h\0i", 4), std::string("\x89PNG\r\n\x1A\n\0\0", 10)})
+        EXPECT_EQ(testing_support::error_message([&] { decode(bytes, "f.txt"); }), refusal);
+    // A NUL is a character like any other once the user names the encoding.
+    EXPECT_EQ(decode(std::string("a\0b", 3), "f.txt", "UTF-8"), std::string("a\0b", 3));
+    EXPECT_EQ(decode(std::string("\0h\0i", 4), "f.txt", "UTF-16"), "hi");
+    EXPECT_EQ(decode(std::string("h\0i\0", 4), "f.txt", "UTF-16LE"), "hi");
+}
+
+// Every encoding offered to users reads a text written in it as the text.
+TEST(Decode, EveryOfferedEncodingReadsItsOwnText) {
+    const std::map<std::string_view, std::string> samples = {
+        {"UTF-8", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"GB18030", "\xE4\xB8\xAD\xE6\x96\x87\xE8\xAF\xAD\xE6\x96\x99 \xE2\x82\xAC"},
+        {"Big5", "\xE4\xB8\xAD\xE6\x96\x87\xE8\xAA\x9E\xE6\x96\x99"},
+        {"Shift_JIS", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"},
+        {"EUC-KR", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"},
+        {"Windows-1252", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"},
+        {"Windows-1251", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"ISO-8859-1", "caf\xC3\xA9 \xC3\x9F"},
+        {"ISO-8859-15", "\xE2\x82\xAC \xC5\x93uvre"},
+        {"KOI8-R", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"IBM850", "\xC3\x85ngstr\xC3\xB6m \xC3\xA4r"},
+        {"UTF-16", "caf\xC3\xA9 \xE4\xB8\xAD"},
+    };
+    ASSERT_EQ(ENCODING_CHOICES.front(), "Auto");
+    for (const auto name : ENCODING_CHOICES) {
+        if (name == "Auto") continue;
+        ASSERT_TRUE(samples.count(name)) << name;
+        const std::string& text = samples.at(name);
+        const std::string bytes = testing_support::encoded(text, std::string(name).c_str());
+        EXPECT_EQ(decode(bytes, "f.txt", name), text) << name;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -7,15 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/files/export.h"
 #include "engine/records/errors.h"
 #include "cli_run.h"
+#include "error_message.h"
 #include "test_support.h"
 
 using namespace tess;
 using testing_support::cli;
+using testing_support::error_message;
 using testing_support::read_file;
 using testing_support::TempDir;
 
@@ -42,6 +47,28 @@ std::vector<std::string> folder_entries(const std::filesystem::path& dir) {
         std::_Exit(std::string(e.what()) == "Cannot write " + path + ": File too large." ? 7 : 8);
     }
     std::_Exit(9);
+}
+
+// Runs `body` in a child process as an ordinary user (nobody, when the suite runs as root, since
+// root may write anywhere); the child's exit status is what `body` returns.
+template <class Body>
+int in_child(Body body, bool ordinary_user) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (ordinary_user && ::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(98);
+        std::_Exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+template <class Body>
+int as_ordinary_user(Body body) {
+    return in_child(body, true);
 }
 
 }  // namespace
@@ -92,20 +119,14 @@ TEST(ExportCsv, FailedWriteLeavesThePreviousFileIntact) {
     EXPECT_EQ(read_file(path), previous);
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"table.csv"});
 
-    // The temporary name is taken by a folder: creation fails, the previous file stays.
-    std::filesystem::create_directory(path + ".tmp");
-    EXPECT_THROW(export_csv(path, {"Rank"}, {}), Error);
-    EXPECT_EQ(read_file(path), previous);
-
-    // The target is a folder: the final swap fails and no temporary file is left behind.
-    std::filesystem::remove(path + ".tmp");
+    // The target is a folder: nothing is written and nothing is left behind.
     const auto folder = dir.path() / "folder.csv";
     std::filesystem::create_directory(folder);
-    EXPECT_THROW(export_csv(folder.string(), {"Rank"}, {}), Error);
+    EXPECT_EQ(error_message([&] { export_csv(folder.string(), {"Rank"}, {}); }),
+              "Cannot write " + folder.string() + ": Is a directory.");
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"folder.csv", "table.csv"}));
 }
-
 TEST(ExportCsv, CommandLineOutputIsTheExport) {
     TempDir dir;
     const auto text = dir.write("texts/a.txt", "free, \"free\"\nand free").string();
@@ -120,29 +141,222 @@ TEST(ExportCsv, CommandLineOutputIsTheExport) {
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"table.csv", "texts"}));
 }
 
-// A name left over or planted at the temporary name must never lead the export into another file.
-TEST(ExportCsv, WhatHoldsTheTemporaryNameIsReplacedNotWrittenThrough) {
+// Whatever the user keeps beside the target, also under the target's name plus ".tmp", is never
+// touched, written through or removed.
+TEST(ExportCsv, NeighbourFilesAreKept) {
     struct Case {
         const char* label;
-        void (*occupy)(const std::filesystem::path& other, const std::filesystem::path& temporary);
+        void (*occupy)(const std::filesystem::path& other, const std::filesystem::path& neighbour);
     };
     const Case cases[] = {
         {"a link to another file",
-         [](const auto& other, const auto& temporary) { std::filesystem::create_symlink(other, temporary); }},
+         [](const auto& other, const auto& neighbour) { std::filesystem::create_symlink(other, neighbour); }},
         {"a second name of another file",
-         [](const auto& other, const auto& temporary) { std::filesystem::create_hard_link(other, temporary); }},
-        {"a stale temporary file",
-         [](const auto&, const auto& temporary) { std::ofstream(temporary) << "half a table"; }},
+         [](const auto& other, const auto& neighbour) { std::filesystem::create_hard_link(other, neighbour); }},
+        {"a file of the user's", [](const auto&, const auto& neighbour) { std::ofstream(neighbour) << "half a table"; }},
+        {"a folder", [](const auto&, const auto& neighbour) { std::filesystem::create_directory(neighbour); }},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const auto other = dir.write("notes.txt", "the user's own notes");
         const auto path = (dir.path() / "table.csv").string();
         c.occupy(other, path + ".tmp");
+        const auto kind = std::filesystem::symlink_status(path + ".tmp").type();
+        const std::string before = std::filesystem::is_regular_file(path + ".tmp") ? read_file(path + ".tmp") : "";
         export_csv(path, {"Rank", "Term"}, {{int64_t{1}, std::string("a")}});
         EXPECT_EQ(read_file(other), "the user's own notes") << c.label;
-        EXPECT_FALSE(std::filesystem::is_symlink(path)) << c.label;
+        EXPECT_EQ(std::filesystem::symlink_status(path + ".tmp").type(), kind) << c.label;
+        if (!before.empty()) {
+            EXPECT_EQ(read_file(path + ".tmp"), before) << c.label;
+        }
         EXPECT_EQ(read_file(path), BOM + "Rank,Term\r\n1,a\r\n") << c.label;
-        EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"notes.txt", "table.csv"})) << c.label;
+        EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"notes.txt", "table.csv", "table.csv.tmp"}))
+            << c.label;
     }
+}
+
+// A link the user made stays a link; the file it points to receives the table.
+TEST(ExportCsv, WritesTheFileALinkPointsTo) {
+    struct Case {
+        const char* label;
+        std::string link;    // relative to the folder
+        std::string target;  // what the link holds; "@" stands for the folder
+        std::string written; // the file that must receive the table, relative to the folder
+    };
+    const Case cases[] = {
+        {"relative link", "table.csv", "data/real.csv", "data/real.csv"},
+        {"absolute link", "table.csv", "@/data/real.csv", "data/real.csv"},
+        {"link in another folder", "links/table.csv", "../data/real.csv", "data/real.csv"},
+        {"link to a link", "table.csv", "hop.csv", "data/real.csv"},
+        {"link to a file not there yet", "table.csv", "data/new.csv", "data/new.csv"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("data/real.csv", "older table");
+        std::filesystem::create_directories((dir.path() / c.link).parent_path());
+        std::filesystem::create_symlink("data/real.csv", dir.path() / "hop.csv");
+        std::string target = c.target;
+        if (target.starts_with("@")) target.replace(0, 1, dir.path().string());
+        std::filesystem::create_symlink(target, dir.path() / c.link);
+
+        export_csv((dir.path() / c.link).string(), {"Rank"}, {{int64_t{1}}});
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / c.link)) << c.label;
+        EXPECT_EQ(std::filesystem::read_symlink(dir.path() / c.link).string(), target) << c.label;
+        EXPECT_EQ(read_file(dir.path() / c.written), BOM + "Rank\r\n1\r\n") << c.label;
+        EXPECT_EQ(folder_entries(dir.path() / "data").size(), c.written == "data/new.csv" ? 2u : 1u) << c.label;
+    }
+}
+
+TEST(ExportCsv, KeepsThePreviousFilesPermissions) {
+    for (const auto mode : {0600, 0640, 0664, 0444}) {
+        TempDir dir;
+        const auto path = dir.write("table.csv", "older").string();
+        ::chmod(path.c_str(), static_cast<mode_t>(mode));
+        export_csv(path, {"Rank"}, {});
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(mode)) << std::oct << mode;
+        EXPECT_EQ(read_file(path), BOM + "Rank\r\n");
+    }
+    // A new file gets the mode any new file gets under the process's umask.
+    TempDir dir;
+    const mode_t mask = ::umask(027);
+    export_csv((dir.path() / "new.csv").string(), {"Rank"}, {});
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir.path() / "new.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0640));
+}
+
+// A writable file in a folder the user may not write to, a named pipe and standard output are
+// written in place, since nothing can be created beside them; a failing swap keeps the old file.
+TEST(ExportCsv, WhereNothingCanBeCreatedBesideTheTargetItIsWrittenInPlace) {
+    TempDir dir;
+    const auto shared = dir.write("readonly/shared.csv", "older");
+    ::chmod(shared.c_str(), 0666);
+    ::chmod(shared.parent_path().c_str(), 0555);
+    const auto path = shared.string();
+    EXPECT_EQ(as_ordinary_user([&] {
+                  try {
+                      export_csv(path, {"Rank", "Term"}, {{int64_t{1}, std::string("x")}});
+                      return 0;
+                  } catch (const Error& e) {
+                      std::fprintf(stderr, "%s\n", e.what());
+                      return 1;
+                  }
+              }),
+              0);
+    EXPECT_EQ(read_file(path), BOM + "Rank,Term\r\n1,x\r\n");
+    EXPECT_EQ(folder_entries(shared.parent_path()), std::vector<std::string>{"shared.csv"});
+
+    // Standard output, here a file the child's output goes to.
+    const auto out = dir.write("stdout.txt", "");
+    ::chmod(out.c_str(), 0666);
+    EXPECT_EQ(as_ordinary_user([&] {
+                  const int fd = ::open(out.c_str(), O_WRONLY);
+                  if (fd < 0 || ::dup2(fd, 1) < 0) return 2;
+                  try {
+                      export_csv("/dev/stdout", {"Rank"}, {{int64_t{7}}});
+                      return 0;
+                  } catch (const Error& e) {
+                      std::fprintf(stderr, "%s\n", e.what());
+                      return 1;
+                  }
+              }),
+              0);
+    EXPECT_EQ(read_file(out), BOM + "Rank\r\n7\r\n");
+
+    // Standard output that is a pipe, as in "tessarow-cli ... --output /dev/stdout | cat" (the
+    // pipe is the user's own, so the child stays the same user).
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string piped;
+    std::thread drain([&] {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
+    });
+    EXPECT_EQ(in_child([&] {
+                  if (::dup2(ends[1], 1) < 0) return 2;
+                  try {
+                      export_csv("/dev/stdout", {"Rank"}, {{int64_t{9}}});
+                      return 0;
+                  } catch (const Error& e) {
+                      std::fprintf(stderr, "%s\n", e.what());
+                      return 1;
+                  }
+              }, false),
+              0);
+    ::close(ends[1]);
+    drain.join();
+    ::close(ends[0]);
+    EXPECT_EQ(piped, BOM + "Rank\r\n9\r\n");
+
+    // A named pipe: its reader receives the table.
+    const auto fifo = dir.path() / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(fifo); });
+    export_csv(fifo.string(), {"Rank"}, {{int64_t{3}}});
+    reader.join();
+    EXPECT_EQ(received, BOM + "Rank\r\n3\r\n");
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
+TEST(ExportCsv, AFailingSwapLeavesThePreviousFile) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs another user's file in a shared folder, which only root can set up";
+    // In a shared folder with the sticky bit, a user may create files but not replace another's.
+    TempDir dir;
+    const auto shared = dir.path() / "shared";
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const auto path = dir.write("shared/table.csv", "previous").string();
+    ::chmod(path.c_str(), 0666);
+    std::string message;
+    EXPECT_EQ(as_ordinary_user([&] {
+                  const std::string m = error_message([&] { export_csv(path, {"Rank"}, {}); });
+                  return m == "Cannot write " + path + ": Operation not permitted." ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(read_file(path), "previous");
+    EXPECT_EQ(folder_entries(shared), std::vector<std::string>{"table.csv"});
+}
+
+// Texts from the corpus could run as formulas when the exported file is opened in a spreadsheet
+// program; the export writes them as texts, while the command line's own output stays as it is.
+TEST(ExportCsv, FormulaLikeTextsAreWrittenAsTexts) {
+    const std::vector<Row> rows = {
+        {int64_t{1}, std::string("=1+1"), std::string("x=1+1"), -3.5},
+        {int64_t{-2}, std::string("+cmd"), std::string("-minus"), std::string("@SUM(A1)")},
+        {int64_t{3}, std::string("\tafter a tab"), std::string("\rreturn"), std::string(" =spaced")},
+        {int64_t{4}, std::string("=HYPERLINK(\"http://x\",\"a\")"), std::string(""), std::string("'quoted")},
+    };
+    EXPECT_EQ(csv_text({"Rank", "A", "B", "C"}, rows, CsvCells::SpreadsheetSafe),
+              "Rank,A,B,C\r\n"
+              "1,'=1+1,x=1+1,-3.5\r\n"
+              "-2,'+cmd,'-minus,'@SUM(A1)\r\n"
+              "3,'\tafter a tab,\"'\rreturn\", =spaced\r\n"
+              "4,\"'=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\",,'quoted\r\n");
+    EXPECT_EQ(csv_text({"Rank", "A", "B", "C"}, rows),
+              "Rank,A,B,C\r\n"
+              "1,=1+1,x=1+1,-3.5\r\n"
+              "-2,+cmd,-minus,@SUM(A1)\r\n"
+              "3,\tafter a tab,\"\rreturn\", =spaced\r\n"
+              "4,\"=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\",,'quoted\r\n");
+
+    // Through the command line: a file name and a context that begin like formulas.
+    TempDir dir;
+    const auto text = dir.write("texts/=cmd.txt", "-1 risk @home risk").string();
+    const auto out = (dir.path() / "table.csv").string();
+    const auto printed = cli({"search", "--query", "risk", "--span", "1", text});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out,
+              "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
+              "1,-1 ,risk, @home,texts,=cmd.txt\r\n"
+              "2,home ,risk,,texts,=cmd.txt\r\n");
+    const auto written = cli({"search", "--query", "risk", "--span", "1", "--output", out, text});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(read_file(out), BOM +
+                                  "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
+                                  "1,'-1 ,risk, @home,texts,'=cmd.txt\r\n"
+                                  "2,home ,risk,,texts,'=cmd.txt\r\n");
 }

@@ -1,6 +1,13 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <zip.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 
 #include <filesystem>
 #include <fstream>
@@ -10,9 +17,12 @@
 
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
+#include "cli_run.h"
+#include "encoded.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::cli;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -60,7 +70,7 @@ void write_zip(const fs::path& path, const std::vector<Member>& members) {
             zip_source_t* source = zip_source_buffer(archive, m.bytes.data(), m.bytes.size(), 0);
             index = zip_file_add(archive, m.name.c_str(), source, ZIP_FL_ENC_UTF_8);
             ASSERT_GE(index, 0);
-            // Level 1: the large members are zeros, and the fastest level shrinks them as well.
+            // Level 1: the large members repeat one byte, and the fastest level shrinks them as well.
             zip_set_file_compression(archive, index, m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
             if (m.password) zip_file_set_encryption(archive, index, ZIP_EM_AES_256, m.password);
         }
@@ -136,6 +146,102 @@ TEST(ImportFolder, FailingEntriesBecomeOneLineEachAndTheRestGoesOn) {
         << r.errors[2];
     for (const auto& [line, name] : {std::pair{r.errors[1], "bad.txt"}, std::pair{r.errors[2], "bom.txt"}})
         EXPECT_EQ(occurrences(line, name), 1u) << line;
+}
+
+// Texts saved as "Unicode text" (UTF-16 with a byte-order mark) read like their UTF-8 twins; a
+// text full of NULs without a mark is refused instead of read as garbage.
+TEST(ImportFolder, UnicodeTextsReadLikeTheirUtf8Twins) {
+    using testing_support::encoded;
+    const std::string text = "Stra\xC3\x9F" "e \xE8\xAF\xAD\xE6\x96\x99 corpus\r\nsecond line\r\n";
+    TempDir tmp;
+    tmp.write("u/1-utf8.txt", text);
+    tmp.write("u/2-le.txt", "\xFF\xFE" + encoded(text, "UTF-16LE"));
+    tmp.write("u/3-be.txt", "\xFE\xFF" + encoded(text, "UTF-16BE"));
+    tmp.write("u/4-unmarked.txt", encoded(text, "UTF-16LE"));
+    const auto r = import_paths({(tmp.path() / "u").string()});
+    expect_documents(r.documents, {{"1-utf8.txt", "u", text}, {"2-le.txt", "u", text}, {"3-be.txt", "u", text}});
+    EXPECT_EQ(r.documents[1]->language(), "Chinese");
+    EXPECT_EQ(r.errors, std::vector<std::string>{"4-unmarked.txt: cannot read this text, because it holds NUL bytes, "
+                                                 "as binary data and UTF-16 text without a byte-order mark do; choose "
+                                                 "its encoding (such as UTF-16) when opening it."});
+    // Chosen by name, the unmarked text reads as well.
+    const auto chosen = import_paths({(tmp.path() / "u" / "4-unmarked.txt").string()}, "UTF-16LE");
+    expect_documents(chosen.documents, {{"4-unmarked.txt", "u", text}});
+}
+
+namespace {
+
+// A chain of folders, each with a text, deeper than the longest path the system opens in one piece.
+// Made and removed one component at a time, as no whole path reaches the bottom.
+class DeepChain {
+public:
+    DeepChain(const fs::path& root, int depth, size_t name_length) : root_(root), depth_(depth) {
+        fs::create_directories(root);
+        name_ = std::string(name_length, 'd');
+        int at = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < depth_ && at >= 0; ++level) {
+            write_text(at, level);
+            ::mkdirat(at, name_.c_str(), 0755);
+            const int next = ::openat(at, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(at);
+            at = next;
+        }
+        if (at >= 0) ::close(at);
+    }
+    ~DeepChain() { remove_below(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), 0); }
+    const std::string& folder_name() const { return name_; }
+
+private:
+    static void write_text(int folder, int level) {
+        const std::string name = "level" + std::to_string(level) + ".txt";
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const std::string text = "text " + std::to_string(level);
+        if (fd >= 0 && ::write(fd, text.data(), text.size()) >= 0) ::close(fd);
+    }
+    void remove_below(int folder, int level) {
+        if (folder < 0) return;
+        if (level < depth_) {
+            remove_below(::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), level + 1);
+            ::unlinkat(folder, name_.c_str(), AT_REMOVEDIR);
+            ::unlinkat(folder, ("level" + std::to_string(level) + ".txt").c_str(), 0);
+        }
+        ::close(folder);
+    }
+    fs::path root_;
+    int depth_;
+    std::string name_;
+};
+
+}  // namespace
+
+// No file of a folder is left out without a word: texts whose path the system cannot open in one
+// piece are each reported, the others are imported.
+TEST(ImportFolder, TextsBeyondTheLongestPathAreReportedEach) {
+    TempDir tmp;
+    const fs::path root = tmp.path() / "deep";
+    const int depth = 30;
+    const DeepChain chain(root, depth, 200);
+    const auto r = import_paths({root.string()});
+    EXPECT_EQ(r.documents.size() + r.errors.size(), static_cast<size_t>(depth));
+    ASSERT_FALSE(r.documents.empty());
+    ASSERT_FALSE(r.errors.empty());
+    std::map<std::string, std::string> texts;
+    for (const auto& d : r.documents) texts[d->name] = d->text;
+    std::string display;
+    for (int level = 0; level < depth; ++level) {
+        const std::string name = "level" + std::to_string(level) + ".txt";
+        const std::string path = (root / display / name).string();
+        if (path.size() < PATH_MAX) {
+            EXPECT_EQ(texts[name], "text " + std::to_string(level));
+        } else {
+            EXPECT_NE(std::find(r.errors.begin(), r.errors.end(),
+                                display + name + ": Its path is longer than the 4,096 bytes the system allows, so it "
+                                                 "cannot be opened; move it closer to the top folder."),
+                      r.errors.end())
+                << name;
+        }
+        display += chain.folder_name() + "/";
+    }
 }
 
 TEST(ImportFolder, SymlinkedFolderIsNotEntered) {
@@ -261,14 +367,16 @@ TEST(ImportArchive, UnreadableArchivesFailAsOneLine) {
     EXPECT_TRUE(r.errors[0].starts_with("absent.zip: ")) << r.errors[0];
 }
 
-TEST(ImportArchive, MembersThatCannotBeReadAsIntendedEndTheCall) {
+// An encrypted, damaged or unsupported member is one failed file: the rest of its archive and of
+// the call is read as usual.
+TEST(ImportArchive, MembersThatCannotBeReadAreReportedAndTheRestIsRead) {
     TempDir tmp;
     const fs::path encrypted = tmp.path() / "secret.zip";
-    write_zip(encrypted, {{"open.txt", "readable"}, {"locked.txt", "secret", false, "password"}});
+    write_zip(encrypted, {{"open.txt", "readable"}, {"locked.txt", "secret", false, "password"}, {"after.txt", "after"}});
 
     // Deflate data whose first block has the reserved type 3: damaged compressed data.
     const fs::path damaged = tmp.path() / "damaged.zip";
-    write_zip(damaged, {{"broken.txt", std::string(1000, 'x')}});
+    write_zip(damaged, {{"broken.txt", std::string(1000, 'x')}, {"fine.txt", "fine"}});
     {
         const std::string bytes = testing_support::read_file(damaged);
         patch(damaged, 30 + le16(bytes, 26) + le16(bytes, 28), "\x07");
@@ -276,41 +384,108 @@ TEST(ImportArchive, MembersThatCannotBeReadAsIntendedEndTheCall) {
 
     // A compression method no reader offers, in both the local and the central header.
     const fs::path unsupported = tmp.path() / "method.zip";
-    write_zip(unsupported, {{"odd.txt", "data", true}});
+    write_zip(unsupported, {{"odd.txt", "data", true}, {"plain.txt", "plain"}});
     {
         const std::string bytes = testing_support::read_file(unsupported);
         patch(unsupported, 8, "\x61\x00");
         patch(unsupported, bytes.find("PK\x01\x02") + 10, "\x61\x00");
     }
 
-    struct Case { fs::path zip; std::string member, words; };
-    const Case cases[] = {
-        {encrypted, "locked.txt", "encrypted"},
-        {damaged, "broken.txt", "damaged"},
-        {unsupported, "odd.txt", "compressed by a method"},
+    struct Case {
+        fs::path zip;
+        std::vector<Expected> documents;
+        std::string error;
     };
-    auto before = tmp.write("before.txt", "read first");
+    const Case cases[] = {
+        {encrypted, {{"open.txt", ".", "readable"}, {"after.txt", ".", "after"}},
+         "locked.txt: It is encrypted, and encrypted members cannot be imported."},
+        {damaged, {{"fine.txt", ".", "fine"}}, "broken.txt: Its compressed data is damaged."},
+        {unsupported, {{"plain.txt", ".", "plain"}}, "odd.txt: It is compressed by a method that cannot be read."},
+    };
+    const auto before = tmp.write("texts/before.txt", "read first");
+    const auto later = tmp.write("texts/later.txt", "read last");
     for (const auto& c : cases) {
-        try {
-            import_paths({before.string(), c.zip.string()});
-            ADD_FAILURE() << c.zip << " was imported";
-        } catch (const Error& e) {
-            std::string message = e.what();
-            EXPECT_NE(message.find("\"" + c.member + "\""), std::string::npos) << message;
-            EXPECT_NE(message.find(c.words), std::string::npos) << message;
-            EXPECT_EQ(message.back(), '.');
-        }
+        SCOPED_TRACE(c.zip.filename().string());
+        const auto r = import_paths({before.string(), c.zip.string(), later.string()});
+        std::vector<Expected> expected = {{"before.txt", "texts", "read first"}};
+        expected.insert(expected.end(), c.documents.begin(), c.documents.end());
+        expected.push_back({"later.txt", "texts", "read last"});
+        expect_documents(r.documents, expected);
+        EXPECT_EQ(r.errors, std::vector<std::string>{c.error});
     }
+
+    // Through the command line: the table lists the good file's words and the member is reported.
+    const auto list = cli({"list", "--format", "tsv", encrypted.string()});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_THAT(list.out, testing::HasSubstr("\treadable\t"));
+    EXPECT_THAT(list.out, testing::HasSubstr("\tafter\t"));
+    EXPECT_THAT(list.out, testing::Not(testing::HasSubstr("secret")));
+    EXPECT_THAT(list.err, testing::HasSubstr("locked.txt: It is encrypted, and encrypted members cannot be imported.\n"));
 }
 
-// Slow by design (a second or two): builds and reads a member of 128 MiB of zeros. The member over
+namespace {
+
+// Points the central-directory entry of member `from` at the local header of member `to`, as an
+// archive made to exhaust memory does with hundreds of entries.
+void share_data(const fs::path& zip, const std::string& from, const std::string& to) {
+    const std::string bytes = testing_support::read_file(zip);
+    size_t from_entry = std::string::npos, to_offset = std::string::npos;
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        const std::string name = bytes.substr(at + 46, le16(bytes, at + 28));
+        if (name == from) from_entry = at;
+        if (name == to) to_offset = at + 42;
+    }
+    ASSERT_NE(from_entry, std::string::npos);
+    ASSERT_NE(to_offset, std::string::npos);
+    patch(zip, from_entry + 42, bytes.substr(to_offset, 4));
+}
+
+}  // namespace
+
+TEST(ImportArchive, EntriesThatShareTheirDataAreRefused) {
+    TempDir tmp;
+    // Equal contents, so sizes and checksums agree whichever data an entry points at.
+    const std::string same = "the same words in both";
+    const fs::path zip = tmp.path() / "shared.zip";
+    write_zip(zip, {{"a.txt", same}, {"b.txt", same}, {"c.txt", "on its own"}, {"d.txt", same}});
+    // Untouched, equal members are separate data and read as they are.
+    EXPECT_EQ(import_paths({zip.string()}).documents.size(), 4u);
+
+    share_data(zip, "b.txt", "a.txt");
+    share_data(zip, "d.txt", "a.txt");
+    const auto r = import_paths({zip.string()});
+    expect_documents(r.documents, {{"c.txt", ".", "on its own"}});
+    const std::string reason = ": Its data is shared with another entry of the archive, as only a damaged or hostile "
+                               "archive has it, so it was not read.";
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"a.txt" + reason, "b.txt" + reason, "d.txt" + reason}));
+}
+
+TEST(ImportArchive, InflatedBytesOfOneImportStayWithinTheBudget) {
+    TempDir tmp;
+    const fs::path first = tmp.path() / "first.zip";
+    const fs::path second = tmp.path() / "second.zip";
+    write_zip(first, {{"a.txt", std::string(40, 'a')}, {"b.txt", std::string(50, 'b')}, {"c.txt", std::string(20, 'c')}});
+    write_zip(second, {{"d.txt", std::string(10, 'd')}, {"e.txt", std::string(1, 'e')}});
+    const auto r = import_paths({first.string(), second.string()}, "Auto", {}, 100);
+    // 40 + 50 fit; c's 20 would pass 100, d's 10 still fits, and then nothing more does.
+    std::vector<std::string> names;
+    for (const auto& d : r.documents) names.push_back(d->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
+    const std::string reason = ": Reading it would take the texts inflated from archives in this import past 0.0 GB, "
+                               "half of this computer's memory; import fewer or smaller archives at a time.";
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"c.txt" + reason, "e.txt" + reason}));
+    // The budget is the call's: the next call starts afresh.
+    EXPECT_EQ(import_paths({second.string()}, "Auto", {}, 100).documents.size(), 2u);
+}
+
+// Slow by design (a second or two): builds and reads a member of 128 MiB of spaces. The member over
 // the limit only records a size one byte larger, in the central directory: reading it anyway would
 // fail differently, so the test also shows the size is checked before decompressing.
 TEST(ImportArchive, SizeLimitIsExactlyOneHundredTwentyEightMebibytes) {
     constexpr uint32_t LIMIT = 134'217'728;
     TempDir tmp;
     const fs::path zip = tmp.path() / "big.zip";
-    write_zip(zip, {{"over.txt", "small", true}, {"at_limit.txt", std::string(LIMIT, '\0')}});
+    write_zip(zip, {{"over.txt", "small", true}, {"at_limit.txt", std::string(LIMIT, ' ')}});
     {
         const std::string bytes = testing_support::read_file(zip);
         const size_t central = bytes.find("PK\x01\x02");
@@ -322,7 +497,7 @@ TEST(ImportArchive, SizeLimitIsExactlyOneHundredTwentyEightMebibytes) {
     ASSERT_EQ(r.documents.size(), 1u);
     EXPECT_EQ(r.documents[0]->name, "at_limit.txt");
     EXPECT_EQ(r.documents[0]->text.size(), LIMIT);
-    EXPECT_EQ(r.documents[0]->text.find_first_not_of('\0'), std::string::npos);
+    EXPECT_EQ(r.documents[0]->text.find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(r.errors, std::vector<std::string>{"over.txt: File exceeds 128 MiB. Split it before importing."});
 }
 
@@ -347,6 +522,14 @@ TEST(ImportCorpora, GenesisEightBitMembers) {
                                                "german.txt", "lolcat.txt", "portuguese.txt"}));
     // The Swedish member is not Windows-1252: it holds 0x8F, which that code page leaves unassigned.
     EXPECT_EQ(r.errors, std::vector<std::string>{"genesis/swedish.txt" + UNDECODABLE});
+    // It is in the DOS code page 850, which reads its letters right.
+    const auto swedish = import_paths({zip.string()}, "IBM850");
+    const auto it = std::find_if(swedish.documents.begin(), swedish.documents.end(),
+                                 [](const DocPtr& d) { return d->name == "swedish.txt"; });
+    ASSERT_NE(it, swedish.documents.end());
+    EXPECT_NE((*it)->text.find("Och jorden var \xC3\xB6" "de och tom, och m\xC3\xB6rker var \xC3\xB6ver djupet"),
+              std::string::npos);
+    EXPECT_NE((*it)->text.find("Ande sv\xC3\xA4vade \xC3\xB6ver vattnet"), std::string::npos);
     struct Case { size_t index; std::string fragment, language; };
     const Case cases[] = {
         {0, "In the beginning God created", "English"},

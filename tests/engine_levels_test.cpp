@@ -24,6 +24,7 @@
 #include "engine/records/errors.h"
 #include "engine/text/tokenize.h"
 #include "cli_run.h"
+#include "encoded.h"
 #include "error_message.h"
 #include "test_support.h"
 
@@ -185,12 +186,161 @@ TEST(LoadLevel, WorkbookWithInlineStringsAndOtherCellTypes) {
                                  {"xl/sharedStrings.xml", shared("<si><t>zero</t></si><si><r><t>A</t></r><r><t>M</t>"
                                                                  "</r><rPh><t>x</t></rPh></si>")},
                                  {"xl/worksheets/sheet2.xml", sheet("<row><c t=\"inlineStr\"><is><t>no</t></is></c></row>")}});
+    // The phonetic run (rPh) is a reading, not text; a boolean reads as a spreadsheet shows it.
     EXPECT_EQ(read_xlsx_rows(path.string(), "Inline Level.xlsx"),
-              (std::vector<Record>{{"Be", "is ", "1999", "1", "AMx", "Was", "", ""}, {"Were", "2.5"}}));
+              (std::vector<Record>{{"Be", "is ", "1999", "TRUE", "AM", "Was", "", ""}, {"Were", "2.5"}}));
     const auto level = load_level(path.string());
     EXPECT_EQ(level.name, "Inline Level");
-    EXPECT_EQ(level.mapping, (Mapping{{"be", "be"}, {"is", "be"}, {"1999", "be"}, {"1", "be"}, {"amx", "be"},
+    EXPECT_EQ(level.mapping, (Mapping{{"be", "be"}, {"is", "be"}, {"1999", "be"}, {"true", "be"}, {"am", "be"},
                                       {"was", "be"}, {"were", "were"}, {"2.5", "were"}}));
+}
+
+namespace {
+
+// The parts a spreadsheet program writes around its sheets: the package's relationships, the
+// workbook with its sheet list in tab order, and the workbook's relationships.
+std::map<std::string, std::string> workbook(bool strict, const std::vector<std::pair<std::string, std::string>>& tabs,
+                                            const std::map<std::string, std::string>& sheets,
+                                            const std::string& strings = "") {
+    const std::string main = strict ? "http://purl.oclc.org/ooxml/spreadsheetml/main" : NS;
+    const std::string relations = strict ? "http://purl.oclc.org/ooxml/officeDocument/relationships"
+                                         : "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+    std::map<std::string, std::string> parts = sheets;
+    parts["_rels/.rels"] = "<?xml version=\"1.0\"?><Relationships xmlns=\"" + package +
+                           "\"><Relationship Id=\"rId1\" Type=\"" + relations +
+                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    std::string list, rels;
+    int id = 0;
+    for (const auto& [tab, target] : tabs) {
+        const std::string rid = "rId" + std::to_string(++id);
+        list += "<sheet name=\"" + tab + "\" sheetId=\"" + std::to_string(id) + "\" r:id=\"" + rid + "\"/>";
+        const std::string type = target.find("chart") != std::string::npos ? "/chartsheet" : "/worksheet";
+        rels += "<Relationship Id=\"" + rid + "\" Type=\"" + relations + type + "\" Target=\"" + target + "\"/>";
+    }
+    if (!strings.empty()) {
+        rels += "<Relationship Id=\"rIdS\" Type=\"" + relations + "/sharedStrings\" Target=\"/xl/strings.xml\"/>";
+        parts["xl/strings.xml"] = strings;
+    }
+    parts["xl/workbook.xml"] = "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" + relations +
+                               "\"><sheets>" + list + "</sheets></workbook>";
+    parts["xl/_rels/workbook.xml.rels"] =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"" + package + "\">" + rels + "</Relationships>";
+    return parts;
+}
+
+std::string sheet_in(const std::string& main, const std::string& rows) {
+    return "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+std::string inline_row(const std::string& word) {
+    return "<row><c t=\"inlineStr\"><is><t>" + word + "</t></is></c></row>";
+}
+
+}  // namespace
+
+// The first tab of the workbook is the list, whatever its part is called; Strict files read like
+// Transitional ones; phonetic readings stay out of a cell's text.
+TEST(LoadLevel, WorkbooksAsSpreadsheetProgramsOrganiseThem) {
+    TempDir dir;
+    const std::string strict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+    struct Case {
+        std::string label;
+        std::map<std::string, std::string> parts;
+        Mapping mapping;
+    };
+    const Case cases[] = {
+        {"reordered tabs",
+         workbook(false, {{"Second", "worksheets/sheet2.xml"}, {"First", "worksheets/sheet1.xml"}},
+                  {{"xl/worksheets/sheet1.xml", sheet(inline_row("wrong"))},
+                   {"xl/worksheets/sheet2.xml", sheet(inline_row("right"))}}),
+         {{"right", "right"}}},
+        {"parts under other names, a chart sheet first",
+         workbook(false, {{"Chart", "charts/chart1.xml"}, {"Words", "/xl/lists/words.xml"}},
+                  {{"xl/charts/chart1.xml", "<chartsheet/>"},
+                   {"xl/lists/words.xml", sheet("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>")}},
+                  shared("<si><t>Go</t></si><si><t>went</t></si>")),
+         {{"go", "go"}, {"went", "go"}}},
+        {"strict",
+         workbook(true, {{"Words", "worksheets/sheet1.xml"}},
+                  {{"xl/worksheets/sheet1.xml",
+                    sheet_in(strict, "<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>runs</t></is></c>"
+                                     "<c t=\"b\"><v>0</v></c></row>")}},
+                  "<?xml version=\"1.0\"?><sst xmlns=\"" + strict + "\"><si><t>Run</t></si></sst>"),
+         {{"run", "run"}, {"runs", "run"}, {"false", "run"}}},
+        {"phonetic readings",
+         workbook(false, {{"Words", "worksheets/sheet1.xml"}},
+                  {{"xl/worksheets/sheet1.xml",
+                    sheet("<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>\xE6\xBC\xA2</t><rPh sb=\"0\" "
+                          "eb=\"1\"><t>\xE3\x81\x8B\xE3\x82\x93</t></rPh></is></c></row>")}},
+                  shared("<si><t>\xE6\xBC\xA2\xE5\xAD\x97</t><rPh sb=\"0\" eb=\"2\"><t>\xE3\x81\x8B\xE3\x82\x93"
+                         "\xE3\x81\x98</t></rPh><phoneticPr fontId=\"1\"/></si>")),
+         {{"\xE6\xBC\xA2\xE5\xAD\x97", "\xE6\xBC\xA2\xE5\xAD\x97"}, {"\xE6\xBC\xA2", "\xE6\xBC\xA2\xE5\xAD\x97"}}},
+    };
+    for (const auto& c : cases) {
+        const auto path = write_zip(dir.path() / "level.xlsx", c.parts);
+        EXPECT_EQ(load_level(path.string()).mapping, c.mapping) << c.label;
+    }
+    // A workbook that lists no worksheet at all.
+    const auto charts = write_zip(dir.path() / "charts.xlsx",
+                                  workbook(false, {{"Chart", "charts/chart1.xml"}}, {{"xl/charts/chart1.xml", "<c/>"}}));
+    EXPECT_EQ(error_message([&] { load_level(charts.string()); }), "charts.xlsx has no worksheet.");
+}
+
+// A list without a single word would load as a level that silently matches nothing.
+TEST(LoadLevel, AListWithoutWordsIsRefused) {
+    TempDir dir;
+    const std::map<std::string, std::filesystem::path> files = {
+        {"empty.csv", dir.write("empty.csv", "")},
+        {"blank.txt", dir.write("blank.txt", " \t \r\n\r\n\t\t\n")},
+        {"commas.csv", dir.write("commas.csv", ",,,\n , \n")},
+        {"cells.xlsx", write_zip(dir.path() / "cells.xlsx",
+                                 {{"xl/worksheets/sheet1.xml", sheet("<row><c/><c t=\"inlineStr\"><is><t> </t></is></c></row>")}})},
+    };
+    for (const auto& [name, path] : files)
+        EXPECT_EQ(error_message([&] { load_level(path.string()); }),
+                  name + " holds no words; a vocabulary list names a word family in the first column of each row and "
+                         "its members in the other columns.");
+}
+
+// A list saved as "Unicode text" by a spreadsheet program: UTF-16 with a byte-order mark, tabs and CR LF.
+TEST(LoadLevel, UnicodeTextListsReadLikeTheirUtf8Twins) {
+    TempDir dir;
+    const std::string rows = "run\truns\tran\r\nStra\xC3\x9F" "e\tstreet\r\n\xE8\xAF\xAD\xE6\x96\x99\r\n";
+    const auto twin = load_level(dir.write("A1.txt", rows).string());
+    ASSERT_EQ(twin.mapping.size(), 6u);
+    for (const char* form : {"UTF-16LE", "UTF-16BE"}) {
+        const std::string mark = std::string(form) == "UTF-16LE" ? "\xFF\xFE" : "\xFE\xFF";
+        const auto level = load_level(dir.write(std::string(form) + "/A1.txt", mark + testing_support::encoded(rows, form)).string());
+        EXPECT_EQ(level.mapping, twin.mapping) << form;
+    }
+}
+
+// A list or table the user names on the command line may come from a pipe, such as a shell's
+// process substitution; only folder scans refuse pipes.
+TEST(LoadLevel, CommandLineReadsListsAndTablesFromNamedPipes) {
+    TempDir dir;
+    const auto text = dir.write("texts/essay.txt", "The cat ran; the cats run.").string();
+    auto fifo = [&](const std::string& name, std::string content) {
+        const auto path = dir.path() / name;
+        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+        return std::thread([path, content = std::move(content)] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return;
+            if (::write(fd, content.data(), content.size()) < 0) {}
+            ::close(fd);
+        });
+    };
+    std::vector<std::thread> writers;
+    writers.push_back(fifo("levels", "run\tran\truns\n"));
+    writers.push_back(fifo("items", "the\ncat\n"));
+    writers.push_back(fifo("groups", "essay.txt\tEssays\n"));
+    const auto r = cli({"levels", "--levels", (dir.path() / "levels").string(), "--items", (dir.path() / "items").string(),
+                        "--subcorpora", (dir.path() / "groups").string(), "--format", "tsv", text});
+    for (auto& w : writers) w.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, testing::HasSubstr("\tEssays\tessay.txt\tran\tlevels\trun\t1\t"));
+    EXPECT_THAT(r.err, testing::HasSubstr("Subcorpora set for 1 texts; 0 mapping names not found."));
 }
 
 TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {

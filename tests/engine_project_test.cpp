@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -68,6 +71,32 @@ TEST(Project, SaveThenOpenGivesEqualCorpora) {
     EXPECT_EQ(opened_refs.at(0)->language(), "Chinese");
 }
 
+// A text that begins with U+FEFF (say, two byte-order marks, one of which decoding kept) must not
+// lose one each time the project is saved and opened again.
+TEST(Project, TextsBeginningWithByteOrderMarksRoundTripExactly) {
+    const std::string mark = "\xEF\xBB\xBF";
+    TempDir dir;
+    const auto path = (dir.path() / "p.json").string();
+    const Docs docs = {make_document(mark + "name", mark, mark + mark + "text" + mark, mark + "/src"),
+                       make_document("only", "g", mark, "")};
+    const Docs refs = {make_document("r", "", mark + "\xC3\xA9", "")};
+    save_project(path, docs, refs);
+    for (int round = 0; round < 3; ++round) {
+        const auto [opened_docs, opened_refs] = open_project(path);
+        EXPECT_EQ(fields(opened_docs), fields(docs)) << "round " << round;
+        EXPECT_EQ(fields(opened_refs), fields(refs)) << "round " << round;
+        save_project(path, opened_docs, opened_refs);
+    }
+    // A fault after marks is still reported at its place in the file: where it is in a twin file
+    // that has three other bytes in place of each mark.
+    const auto broken = dir.write("broken.json", mark + "{\"format\": \"" + mark + mark + "\", x}").string();
+    const auto twin = dir.write("twin.json", mark + "{\"format\": \"abcdef\", x}").string();
+    const std::string message = error_message([&] { open_project(broken); });
+    const std::string expected = error_message([&] { open_project(twin); });
+    ASSERT_TRUE(expected.starts_with(twin + " is not a corpus project: ")) << expected;
+    EXPECT_EQ(message, broken + expected.substr(twin.size()));
+}
+
 TEST(Project, OpensProjectsWrittenByOtherTools) {
     TempDir dir;
     // Byte-order mark, indentation, another member order, escaped non-ASCII, no "source".
@@ -131,12 +160,30 @@ TEST(Project, RefusesOtherAndDamagedFiles) {
               "Cannot read " + (dir.path() / "absent.json").string() + ": No such file or directory.");
 }
 
+// Runs in a child process: saves under a small file-size limit and exits 7 when the save failed
+// with the system's reason, naming the project file.
+[[noreturn]] void save_under_file_size_limit(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        save_project(path, {make_document("a", "b", std::string(5000, 'c'))}, {});
+    } catch (const Error& e) {
+        std::_Exit(std::string(e.what()) == "Cannot write " + path + ": File too large." ? 7 : 8);
+    }
+    std::_Exit(9);
+}
+
 TEST(Project, FailedSaveLeavesThePreviousProject) {
     TempDir dir;
     const auto path = dir.write("corpus.json", "previous").string();
-    std::filesystem::create_directory(path + ".tmp");  // the temporary name cannot be created
-    EXPECT_THROW(save_project(path, {make_document("a", "b", "c")}, {}), Error);
+    dir.write("corpus.json.tmp", "the user's own file");
+    EXPECT_EXIT(save_under_file_size_limit(path), testing::ExitedWithCode(7), "");
     EXPECT_EQ(read_file(path), "previous");
+    EXPECT_EQ(read_file(path + ".tmp"), "the user's own file");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST(Project, CommandLineSaveThenOpenRoundTripsBothCorpora) {

@@ -6,8 +6,10 @@
 #include <new>
 #include <variant>
 
+#include <unistd.h>
 #include <zip.h>
 
+#include "engine/files/zip_layout.h"
 #include "engine/records/errors.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
@@ -29,9 +31,9 @@ struct MemberCloser {
 //   CLOSE, WRITE, TMPOPEN, MEMORY); only that member is lost.
 // - Malformed: the archive itself is broken (not a ZIP, inconsistent or truncated directory,
 //   a multi-disk set, a checksum mismatch); the rest of that archive is abandoned.
-// - Fatal: everything else, chiefly encryption, an unsupported compression method and damaged
-//   compressed data; the whole import fails, since such an archive cannot be read as intended.
-enum class FaultKind { InputOutput, Malformed, Fatal };
+// - Member: everything else, chiefly encryption, an unsupported compression method and damaged
+//   compressed data; that member is reported as a failed file and the rest is read.
+enum class FaultKind { InputOutput, Malformed, Member };
 
 FaultKind kind_of(int code) {
     switch (code) {
@@ -42,7 +44,7 @@ FaultKind kind_of(int code) {
         case ZIP_ER_NOENT:
             return FaultKind::Malformed;
         default:
-            return FaultKind::Fatal;
+            return FaultKind::Member;
     }
 }
 
@@ -66,18 +68,23 @@ struct MemberFault {
     std::string message;
 };
 
-[[noreturn]] void fail_whole_import(const MemberFault& fault, const std::string& member, const std::string& archive) {
-    const std::string where = "The member \"" + member + "\" of " + archive;
+// Why a member that the reader cannot read as intended was left out, as its error line.
+std::string member_fault(const MemberFault& fault, const std::string& member) {
     switch (fault.code) {
         case ZIP_ER_NOPASSWD: case ZIP_ER_WRONGPASSWD: case ZIP_ER_ENCRNOTSUPP:
-            throw Error(where + " is encrypted, and encrypted archives cannot be imported.");
+            return member + ": It is encrypted, and encrypted members cannot be imported.";
         case ZIP_ER_COMPNOTSUPP:
-            throw Error(where + " is compressed by a method that cannot be read.");
+            return member + ": It is compressed by a method that cannot be read.";
         case ZIP_ER_ZLIB: case ZIP_ER_COMPRESSED_DATA:
-            throw Error(where + " has damaged compressed data and cannot be read.");
+            return member + ": Its compressed data is damaged.";
         default:
-            throw Error(where + " cannot be read: " + fault.message);
+            return member + ": " + fault.message;
     }
+}
+
+std::string gigabytes(uint64_t bytes) {
+    const uint64_t tenths = (bytes + 50'000'000) / 100'000'000;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
 bool has_text_extension(std::string_view name) {
@@ -126,8 +133,15 @@ std::string member_folder(const std::string& name) {
 
 }  // namespace
 
+uint64_t default_inflate_budget() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return uint64_t{4} << 30;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 2;
+}
+
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    std::string_view encoding, const CancelTest& cancelled, ImportResult& out) {
+                    std::string_view encoding, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     // The reader would wait forever on a pipe, and an empty file is no archive at all.
@@ -151,6 +165,7 @@ bool import_archive(const std::string& path, const std::string& display, const s
     }
 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const std::vector<bool> shared = entries_sharing_data(path);
     for (zip_int64_t i = 0; i < count; ++i) {
         if (cancelled && cancelled()) return false;
         const auto index = static_cast<zip_uint64_t>(i);
@@ -169,9 +184,22 @@ bool import_archive(const std::string& path, const std::string& display, const s
             continue;
         }
 
+        if (static_cast<size_t>(i) < shared.size() && shared[static_cast<size_t>(i)]) {
+            out.errors.push_back(member + ": Its data is shared with another entry of the archive, as only a damaged "
+                                          "or hostile archive has it, so it was not read.");
+            continue;
+        }
+        const uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        if (size > budget.left) {
+            out.errors.push_back(member + ": Reading it would take the texts inflated from archives in this import past " +
+                                 gigabytes(budget.total) + ", half of this computer's memory; import fewer or smaller "
+                                 "archives at a time.");
+            continue;
+        }
+
         std::variant<std::string, MemberFault> bytes;
         try {
-            bytes = read_member(archive.get(), index, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0);
+            bytes = read_member(archive.get(), index, size);
         } catch (const std::bad_alloc&) {
             bytes = MemberFault{ZIP_ER_MEMORY, describe_code(ZIP_ER_MEMORY)};
         }
@@ -183,10 +211,13 @@ bool import_archive(const std::string& path, const std::string& display, const s
                 case FaultKind::Malformed:
                     out.errors.push_back(display + ": " + fault->message);
                     return true;
-                case FaultKind::Fatal:
-                    fail_whole_import(*fault, member, display);
+                case FaultKind::Member:
+                    out.errors.push_back(member_fault(*fault, member));
+                    continue;
             }
         }
+        // The member holds no more than it recorded, so this is what it took.
+        budget.left -= size;
 
         std::string text;
         try {

@@ -9,12 +9,24 @@ namespace tess {
 // Recorded uncompressed size above which an archive member is not read.
 inline constexpr uint64_t MEMBER_SIZE_LIMIT = 134'217'728;
 
+// What the members read from archives in one import may still inflate to: `total` at the start.
+struct InflateBudget {
+    uint64_t total;
+    uint64_t left;
+};
+
+// Half of this computer's memory: the most that the archive members of one import may inflate
+// to, so that a small archive cannot ask for more than the machine has.
+uint64_t default_inflate_budget();
+
 // Reads the ".txt" and ".tsv" members of one ZIP archive in central-directory order, appending
 // their documents and error lines to `out`. `display` names the archive in error lines, `resolved`
-// is its resolved path for the documents' sources. Returns false when `cancelled` stopped it.
-// Throws tess::Error for the failures that end the whole import (an encrypted member, an
-// unsupported compression method, damaged compressed data, an unknown encoding).
+// is its resolved path for the documents' sources. A member that cannot be read (encrypted, an
+// unknown compression method, damaged data), that shares its data with another entry, or that
+// would take the import past `budget` is one error line, and the rest is read. Returns false when
+// `cancelled` stopped it. Throws tess::Error only for an unknown encoding.
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    std::string_view encoding, const CancelTest& cancelled, ImportResult& out);
+                    std::string_view encoding, const CancelTest& cancelled, InflateBudget& budget,
+                    ImportResult& out);
 
 }  // namespace tess

@@ -37,6 +37,12 @@ private:
 
 std::vector<Record> read_delimited(std::string_view text, char delimiter, std::string_view name) {
     std::vector<Record> records;
+    for_each_record(text, delimiter, name, [&](Record& record) { records.push_back(std::move(record)); });
+    return records;
+}
+
+void for_each_record(std::string_view text, char delimiter, std::string_view name,
+                     const std::function<void(Record&)>& take) {
     Record record;
     int64_t line = 1;
     int64_t quote_line = 0;
@@ -45,7 +51,7 @@ std::vector<Record> read_delimited(std::string_view text, char delimiter, std::s
 
     auto end_field = [&] { record.push_back(field.take()); };
     auto end_record = [&] {
-        records.push_back(std::move(record));
+        take(record);
         record.clear();
         state = State::StartRecord;
     };
@@ -128,7 +134,6 @@ std::vector<Record> read_delimited(std::string_view text, char delimiter, std::s
         end_field();
         end_record();
     }
-    return records;
 }
 
 }  // namespace tess

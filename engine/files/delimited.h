@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,9 @@ using Record = std::vector<std::string>;
 // at LF or CR LF; an empty line is a record without fields. `name` appears in the error messages: a
 // field above FIELD_SIZE_LIMIT, a CR outside quotes that is not followed by LF, a quote never closed.
 std::vector<Record> read_delimited(std::string_view text, char delimiter, std::string_view name);
+// The same records handed to `take` one at a time as they are read (it may move from them), so a
+// large list is never held twice.
+void for_each_record(std::string_view text, char delimiter, std::string_view name,
+                     const std::function<void(Record&)>& take);
 
 }  // namespace tess

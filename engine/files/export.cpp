@@ -24,20 +24,35 @@ void append_csv_record(std::string& out, const std::vector<std::string>& fields)
     out += "\r\n";
 }
 
-std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows) {
+bool reads_as_formula(std::string_view text) {
+    if (text.empty()) return false;
+    switch (text.front()) {
+        case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+        default: return false;
+    }
+}
+
+std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows, CsvCells cells) {
     std::string out;
     append_csv_record(out, headers);
     std::vector<std::string> fields;
     for (const auto& row : rows) {
         fields.clear();
-        for (const auto& cell : row) fields.push_back(cell_text(cell));
+        for (const auto& cell : row) {
+            std::string text = cell_text(cell);
+            // Texts come from the corpus and its file names; a spreadsheet would run them as formulas.
+            // The apostrophe makes it show them as text. Numbers are ours and stay numbers.
+            if (cells == CsvCells::SpreadsheetSafe && std::holds_alternative<std::string>(cell) && reads_as_formula(text))
+                text.insert(0, 1, '\'');
+            fields.push_back(std::move(text));
+        }
         append_csv_record(out, fields);
     }
     return out;
 }
 
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows) {
-    replace_file(path, "\xEF\xBB\xBF" + csv_text(headers, rows));
+    replace_file(path, "\xEF\xBB\xBF" + csv_text(headers, rows, CsvCells::SpreadsheetSafe));
 }
 
 }  // namespace tess

@@ -10,12 +10,22 @@ namespace tess {
 // One CSV record: fields joined by commas, each quoted only when it holds a comma, a double quote, CR
 // or LF (quotes doubled), ended by CR LF.
 void append_csv_record(std::string& out, const std::vector<std::string>& fields);
-// The CSV text of a table without byte-order mark: the header record, then one record per row with
-// each cell in its text form.
-std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows);
+// How text cells are written: as they are (for scripts), or safe to open in a spreadsheet program.
+enum class CsvCells { AsIs, SpreadsheetSafe };
 
-// Writes a table as a UTF-8 CSV file with a byte-order mark. The file is replaced in one step, so a
-// failure part-way leaves any previous file at `path` as it was.
+// True for a text that a spreadsheet program would take as a formula: one that begins with "=",
+// "+", "-", "@", a tab or a carriage return.
+bool reads_as_formula(std::string_view text);
+
+// The CSV text of a table without byte-order mark: the header record, then one record per row with
+// each cell in its text form. SpreadsheetSafe puts an apostrophe before every text cell that
+// reads as a formula; number cells never change.
+std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows,
+                     CsvCells cells = CsvCells::AsIs);
+
+// Writes a table as a UTF-8 CSV file with a byte-order mark, the form made for spreadsheet
+// programs: text cells that would read as formulas are written as text (SpreadsheetSafe). The file
+// is replaced in one step, so a failure part-way leaves any previous file at `path` as it was.
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows);
 
 }  // namespace tess

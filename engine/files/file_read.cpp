@@ -26,7 +26,7 @@ std::string system_message(int error_number) {
     return std::generic_category().message(error_number) + ".";
 }
 
-std::string read_whole_file(const std::filesystem::path& path) {
+std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) {
     // Non-blocking, so that opening a pipe without a writer cannot hang; the file type is checked
     // on the open descriptor, so nothing can swap the file in between.
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -34,7 +34,11 @@ std::string read_whole_file(const std::filesystem::path& path) {
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) throw Error(system_message(errno));
     if (S_ISDIR(info.st_mode)) throw Error(system_message(EISDIR));
-    if (!S_ISREG(info.st_mode)) throw Error("It is not a regular file.");
+    const bool pipe = S_ISFIFO(info.st_mode) && kinds == FileKinds::PipesToo;
+    if (!S_ISREG(info.st_mode) && !pipe) throw Error("It is not a regular file.");
+    // A pipe opened without waiting for a writer; from here on its reads wait for the writer's data.
+    if (pipe && ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        throw Error(system_message(errno));
 
     std::string data;
     data.resize(static_cast<size_t>(info.st_size));

@@ -6,6 +6,11 @@
 
 #include "engine/text/utf8_check.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tess {
 
 namespace fs = std::filesystem;
@@ -31,29 +36,67 @@ FolderEntry entry_for(const fs::path& root, const Components& parts) {
     return {std::move(file), valid_utf8(joined(parts, parts.size())), std::move(folder)};
 }
 
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct Listed {
+    std::string name;
+    bool folder;  // a real folder, not a link to one
+};
+
+// The entries of the folder `parts` below the open folder `root`. The folder is reached one
+// component at a time, so a path longer than the system allows in one piece is listed all the
+// same; a component that has become a link meanwhile is not followed. Nothing for a folder that
+// cannot be listed (the caller passes over it).
+std::vector<Listed> list_folder(int root, const Components& parts) {
+    Descriptor at{::dup(root)};
+    for (const auto& part : parts) {
+        if (at.fd < 0) return {};
+        Descriptor next{::openat(at.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+        std::swap(at.fd, next.fd);
+    }
+    if (at.fd < 0) return {};
+    DIR* dir = ::fdopendir(at.fd);
+    if (!dir) return {};
+    at.fd = -1;  // the listing owns it now
+    std::vector<Listed> out;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            folder = ::fstatat(::dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        }
+        out.push_back({name, folder});
+    }
+    ::closedir(dir);
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled) {
     std::vector<Components> txt, tsv;
+    Descriptor top{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     // An explicit stack rather than recursion: folder depth is the user's to choose.
-    std::vector<Components> pending{Components{}};
+    std::vector<Components> pending;
+    if (top.fd >= 0) pending.push_back(Components{});
     while (!pending.empty()) {
         if (cancelled && cancelled()) return std::nullopt;
         Components here = std::move(pending.back());
         pending.pop_back();
-        fs::path folder = root;
-        for (const auto& part : here) folder /= part;
-        std::error_code ec;
-        fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            std::string name = it->path().filename().string();
+        for (auto& [name, folder] : list_folder(top.fd, here)) {
             Components parts = here;
             parts.push_back(name);
             if (name.ends_with(".txt")) txt.push_back(parts);
             else if (name.ends_with(".tsv")) tsv.push_back(parts);
-            std::error_code type_ec;
-            // symlink_status: a link to a folder is listed by its name but never entered.
-            if (it->symlink_status(type_ec).type() == fs::file_type::directory) pending.push_back(std::move(parts));
+            // A link to a folder is listed by its name but never entered.
+            if (folder) pending.push_back(std::move(parts));
         }
     }
     // Component by component; std::string compares bytes as unsigned, which for UTF-8 is code-point order.

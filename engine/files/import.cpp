@@ -1,5 +1,6 @@
 #include "engine/files/import.h"
 
+#include <climits>
 #include <cctype>
 #include <filesystem>
 #include <new>
@@ -11,6 +12,7 @@
 #include "engine/files/file_read.h"
 #include "engine/files/folder_scan.h"
 #include "engine/records/errors.h"
+#include "engine/records/format.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
@@ -77,6 +79,13 @@ bool is_archive_name(const fs::path& file) {
 
 // Reads and decodes one text file; a failure becomes its error line, naming the file once.
 void import_text_file(const Entry& entry, const std::string& resolved, std::string_view encoding, ImportResult& out) {
+#ifdef PATH_MAX
+    if (entry.file.native().size() >= PATH_MAX) {
+        out.errors.push_back(entry.display + ": Its path is longer than the " + with_thousands(PATH_MAX) +
+                             " bytes the system allows, so it cannot be opened; move it closer to the top folder.");
+        return;
+    }
+#endif
     std::string bytes;
     try {
         bytes = read_whole_file(entry.file);
@@ -112,9 +121,11 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
 }  // namespace
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
-                          const CancelTest& cancelled) {
+                          const CancelTest& cancelled, uint64_t inflate_budget) {
     const auto stop = [&] { return cancelled && cancelled(); };
     ImportResult out;
+    if (inflate_budget == 0) inflate_budget = default_inflate_budget();
+    InflateBudget budget{inflate_budget, inflate_budget};
     std::set<std::string> seen;
     for (const auto& given : paths) {
         if (stop()) return {};
@@ -131,7 +142,7 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
             // Marked before reading, so a file that fails is neither tried nor reported twice.
             if (!seen.insert(resolved).second) continue;
             if (is_archive_name(entry.file)) {
-                if (!import_archive(entry.file.string(), entry.display, valid_utf8(resolved), encoding, cancelled, out))
+                if (!import_archive(entry.file.string(), entry.display, valid_utf8(resolved), encoding, cancelled, budget, out))
                     return {};
             } else {
                 import_text_file(entry, resolved, encoding, out);

@@ -15,9 +15,11 @@ struct ImportResult {
 };
 
 // Turns folders, ZIP archives and single files into documents. Per-file failures become error
-// lines; a cancelled call returns two empty lists. Throws tess::Error only for failures that end
-// the whole call (an encrypted or unsupported archive member, an unknown encoding).
+// lines (an unreadable archive member among them); a cancelled call returns two empty lists.
+// `inflate_budget` bounds the bytes that archive members may inflate to in this call (0: half of
+// this computer's memory); a member beyond it is an error line. Throws tess::Error only for
+// failures that end the whole call (an unknown encoding).
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding = "Auto",
-                          const CancelTest& cancelled = {});
+                          const CancelTest& cancelled = {}, uint64_t inflate_budget = 0);
 
 }  // namespace tess

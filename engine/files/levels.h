@@ -8,7 +8,8 @@
 namespace tess {
 
 // One graded word list from a ".xlsx" workbook (its first sheet), a ".csv" file (comma-separated) or
-// any other file (tab-separated text); no header row. Named after the file without its last extension.
+// any other file (tab-separated text, also from a named pipe); no header row. Named after the file
+// without its last extension. A file that yields no word is refused with a sentence naming it.
 VocabularyLevel load_level(const std::string& path);
 
 // The levels of several files, in order. Fails with "Duplicate level name: {name}" when two files

@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <string_view>
+#include <vector>
 
 #include "engine/files/file_io.h"
 #include "engine/files/json_text.h"
@@ -17,6 +18,7 @@ namespace {
 
 const char* const FORMAT = "Mirelda Tessarow 2";
 const char* const UNSUPPORTED = "Unsupported Tessarow 2 corpus project.";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 
 void append_documents(std::string& out, const Docs& docs) {
@@ -96,17 +98,46 @@ void save_project(const std::string& path, const Docs& docs, const Docs& refs) {
     replace_file(path, project_json(docs, refs));
 }
 
+namespace {
+
+// The JSON reader drops a U+FEFF that begins a string value, as if it were the mark of a file; written
+// as an escape, the character stays. Outside strings the bytes cannot stand in valid JSON, so the
+// rewrite changes no meaning. Gives the rewritten text and where each rewrite happened.
+std::string escape_byte_order_marks(std::string_view json, std::vector<size_t>& rewritten_at) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at = json.find(BYTE_ORDER_MARK); at != std::string_view::npos; at = json.find(BYTE_ORDER_MARK, from)) {
+        out.append(json.substr(from, at - from));
+        rewritten_at.push_back(out.size());
+        out += "\\ufeff";
+        from = at + BYTE_ORDER_MARK.size();
+    }
+    out.append(json.substr(from));
+    return out;
+}
+
+}  // namespace
+
 std::pair<Docs, Docs> open_project(const std::string& path) {
-    std::string bytes = read_file_bytes(path);
-    const size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const std::string bytes = read_file_bytes(path);
+    const size_t skip = bytes.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
+    std::vector<size_t> rewritten_at;
+    const std::string json = escape_byte_order_marks(std::string_view(bytes).substr(skip), rewritten_at);
     QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(
-        QByteArray::fromRawData(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip)), &error);
-    if (error.error != QJsonParseError::NoError)
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())), &error);
+    if (error.error != QJsonParseError::NoError) {
+        // Back to an offset in the file as the user has it.
+        size_t offset = static_cast<size_t>(error.offset);
+        size_t before = 0;
+        while (before < rewritten_at.size() && rewritten_at[before] < offset) ++before;
+        offset = offset - before * (6 - BYTE_ORDER_MARK.size()) + skip;
         throw Error(path + " is not a corpus project: " + error.errorString().toStdString() + " at byte " +
-                    std::to_string(error.offset + static_cast<int>(skip)) + ".");
-    if (!json.isObject()) throw Error(UNSUPPORTED);
-    const QJsonObject top = json.object();
+                    std::to_string(offset) + ".");
+    }
+    const QJsonDocument& json_document = document;
+    if (!json_document.isObject()) throw Error(UNSUPPORTED);
+    const QJsonObject top = json_document.object();
     const QJsonValue format = top.value(QLatin1StringView("format"));
     const QJsonValue version = top.value(QLatin1StringView("version"));
     if (!format.isString() || format.toString() != QLatin1StringView(FORMAT) || !version.isDouble() ||

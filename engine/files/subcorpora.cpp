@@ -85,7 +85,7 @@ std::string_view without_extension(std::string_view name) {
 }
 
 Mapping read_mapping(const std::string& path, std::string_view encoding) {
-    const std::string text = decode(read_file_bytes(path), path, encoding);
+    const std::string text = decode(read_file_bytes(path, FileKinds::PipesToo), path, encoding);
     Mapping mapping;
     int64_t number = 0;
     for (const auto line : split_lines(text)) {

@@ -21,7 +21,7 @@ bool ends_line(char32_t c) {
 
 std::string read_bytes(const std::string& path) {
     try {
-        return read_whole_file(path);
+        return read_whole_file(path, FileKinds::PipesToo);
     } catch (const Error& e) {
         throw Error(path + ": " + e.what());
     }

@@ -131,6 +131,39 @@ Plan plan_for(std::string_view encoding) {
     return {{Candidate::Converter}, std::string(encoding)};
 }
 
+// A text that a UTF-16 or UTF-32 byte-order mark introduces, decoded, or whether it failed.
+struct MarkedText {
+    std::string form;  // "UTF-16" or "UTF-32", for the message
+    bool ok = false;
+    std::string text;
+};
+
+// The UTF-16 and UTF-32 byte-order marks, longest first: the UTF-32 little-endian mark begins
+// with the UTF-16 one, and a UTF-16 text whose first character is U+0000 is the rarer reading.
+std::optional<MarkedText> decode_marked_unicode(std::string_view data) {
+    struct Mark {
+        std::string_view bytes;
+        const char* converter;
+        const char* form;
+    };
+    static constexpr Mark MARKS[] = {
+        {std::string_view("\xFF\xFE\0\0", 4), "UTF-32LE", "UTF-32"},
+        {std::string_view("\0\0\xFE\xFF", 4), "UTF-32BE", "UTF-32"},
+        {std::string_view("\xFF\xFE", 2), "UTF-16LE", "UTF-16"},
+        {std::string_view("\xFE\xFF", 2), "UTF-16BE", "UTF-16"},
+    };
+    std::optional<MarkedText> failed;
+    for (const auto& mark : MARKS) {
+        if (!data.starts_with(mark.bytes)) continue;
+        Converter converter = open_converter(mark.converter);
+        if (!converter) continue;
+        if (auto text = decode_with(converter.get(), data.substr(mark.bytes.size())))
+            return MarkedText{mark.form, true, std::move(*text)};
+        if (!failed) failed = MarkedText{mark.form, false, {}};
+    }
+    return failed;
+}
+
 std::string hex_byte(unsigned char b) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0x%02X", b);
@@ -157,6 +190,20 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
                                 std::to_string(fault->offset + BYTE_ORDER_MARK.size()) + " " + fault->problem + ".");
         }
         return as_is(BYTE_ORDER_MARK.size());
+    }
+
+    if (encoding == "Auto") {
+        if (auto text = decode_marked_unicode(data)) {
+            if (!text->ok) throw Error(std::string(name) + ": cannot decode this text. Its byte-order mark says " +
+                                       text->form + ", but the text is not valid " + text->form + ".");
+            return std::move(text->text);
+        }
+        // UTF-8 and the 8-bit code pages would take NUL bytes as characters: the text would load
+        // as garbage that matches nothing.
+        if (data.find('\0') != std::string_view::npos)
+            throw Error(std::string(name) +
+                        ": cannot read this text, because it holds NUL bytes, as binary data and UTF-16 text "
+                        "without a byte-order mark do; choose its encoding (such as UTF-16) when opening it.");
     }
 
     Plan plan = plan_for(encoding);
