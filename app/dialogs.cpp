@@ -1,6 +1,8 @@
 #include "app/dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -64,7 +66,8 @@ Dialogs native_dialogs(QWidget* parent) {
         return choose_texts(parent, title, filter, folder);
     };
     d.save_file = [parent](const QString& title, const QString& proposed, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+        QWidget* modal = QApplication::activeModalWidget();
+        return QFileDialog::getSaveFileName(modal ? modal : parent, title, proposed, filter);
     };
     d.ask_text = [parent](const QString& title, const QString& label) -> std::optional<QString> {
         bool ok = false;
@@ -83,5 +86,6 @@ Dialogs native_dialogs(QWidget* parent) {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         box.exec();
     };
+    d.run_dialog = [](QDialog& dialog) { dialog.exec(); };
     return d;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // Texts to open: the chosen files (or the one chosen folder) and the encoding to read them with,
@@ -25,7 +26,8 @@ struct Dialogs {
     // Texts to open, with the encoding chosen beside the list of files: several files, or one
     // folder when `folder` is true (then `filter` is not used).
     std::function<TextChoice(const QString& title, const QString& filter, bool folder)> open_texts;
-    // The chosen file name; empty when cancelled.
+    // The chosen file name; empty when cancelled. Owned by the modal dialog open at the time (the
+    // chart's "Save PNG"), else by the window.
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file;
     // Typed text; none when cancelled.
     std::function<std::optional<QString>(const QString& title, const QString& label)> ask_text;
@@ -34,6 +36,9 @@ struct Dialogs {
         ask_item;
     // A modal message box with one OK button.
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> message;
+    // Runs a dialog the window built (a text view, a chart) modally until it is closed. Tests get
+    // the dialog itself and can look inside it and press its buttons.
+    std::function<void(QDialog& dialog)> run_dialog;
 };
 
 // The platform's own dialogs, owned by `parent`.

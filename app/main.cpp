@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/application.h"
+#include "app/packaged_build.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/shell_startup.h"
@@ -28,13 +29,16 @@ QStringList arguments_of(int argc, char** argv) {
 
 int start(int argc, char** argv) {
     if (auto message = app::missing_display_message(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                                    std::getenv("QT_QPA_PLATFORM"), arguments_of(argc, argv))) {
+                                                    std::getenv("QT_QPA_PLATFORM"), arguments_of(argc, argv),
+                                                    app::is_packaged_build())) {
         std::fprintf(stderr, "%s\n", message->c_str());
         return 1;
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app::Application application(argc, argv);
     QApplication::setApplicationName(app::PRODUCT_NAME);
+    // Lets a Wayland desktop match the window to its menu entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral(TESSAROW_APP_ID));
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 
@@ -58,6 +62,8 @@ int start(int argc, char** argv) {
 
     Window window;
     window.showMaximized();
+    // Files handed over on the command line (by the desktop's "Open with", for one) open as texts.
+    window.open_paths(app::files_to_open(QApplication::arguments()));
     return QApplication::exec();
 }
 

@@ -154,6 +154,14 @@ std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, in
     return order;
 }
 
+int compare_number_cells(const tess::Cell& a, const tess::Cell& b) {
+    auto number = [](const tess::Cell& c) {
+        if (const auto* r = std::get_if<double>(&c)) return Number{true, 0, *r, 0};
+        return Number{false, std::get<int64_t>(c), 0, 0};
+    };
+    return compare_numbers(number(a), number(b));
+}
+
 void sort_rows(std::vector<const tess::Row*>& rows, int column, bool descending) {
     if (column < 0) return;
     const auto order = sorted_order(rows, column, descending);

@@ -13,5 +13,8 @@ namespace app {
 void sort_rows(std::vector<const tess::Row*>& rows, int column, bool descending);
 // The same order as a permutation: entry i is the old position of the row that comes i-th.
 std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, int column, bool descending);
+// -1, 0 or 1 for two number cells (integers or reals other than NaN), compared exactly, as the
+// table sorts them.
+int compare_number_cells(const tess::Cell& a, const tess::Cell& b);
 
 }  // namespace app

@@ -6,17 +6,24 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/packaged_build.h"
+
 namespace app {
 
-QString executable_dir() {
-    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+QString executable_path() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
 #if defined(__linux__)
     // Before the application object exists Qt cannot tell us; the kernel can.
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return QString::fromStdString(exe.parent_path().string());
+    if (!ec) return QString::fromStdString(exe.string());
 #endif
-    return QDir::currentPath();
+    return {};
+}
+
+QString executable_dir() {
+    const QString exe = executable_path();
+    return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
 }
 
 QString resource_dir() {
@@ -49,8 +56,19 @@ QString error_log_path() {
     QDir().mkpath(folder);  // a failure shows when the log is written, and is ignored there
     return QDir(folder).filePath("tessarow-error.log");
 #else
+    if (is_packaged_build()) {
+        const QString path = user_state_log_path(qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
+        QDir().mkpath(QFileInfo(path).path());  // as above: a failure is ignored when writing
+        return path;
+    }
     return QDir(executable_dir()).filePath("tessarow-error.log");
 #endif
+}
+
+QString user_state_log_path(const QString& xdg_state_home, const QString& home) {
+    // Relative values are invalid by the base-directory rules and must be ignored.
+    const QString state = QDir::isAbsolutePath(xdg_state_home) ? xdg_state_home : QDir(home).filePath(".local/state");
+    return QDir::cleanPath(QDir(state).filePath("tessarow/tessarow-error.log"));
 }
 
 }  // namespace app

@@ -38,17 +38,36 @@ std::optional<SmokeRequest> smoke_request(const QStringList& arguments) {
     return std::nullopt;
 }
 
+QStringList files_to_open(const QStringList& arguments) {
+    QStringList paths;
+    bool options_end = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (!options_end && (a == "--gui-smoke" || a == "--integration-smoke")) {
+            ++i;  // its report path is no text to open
+        } else if (!options_end && a == "--") {
+            options_end = true;
+        } else if (options_end || !a.startsWith('-')) {
+            if (!a.isEmpty()) paths << QFileInfo(a).absoluteFilePath();
+        }
+    }
+    return paths;
+}
+
 std::optional<std::string> missing_display_message(const char* display, const char* wayland_display,
-                                                   const char* qpa_platform, const QStringList& arguments) {
+                                                   const char* qpa_platform, const QStringList& arguments,
+                                                   bool installed) {
 #if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
-    (void)display, (void)wayland_display, (void)qpa_platform, (void)arguments;
+    (void)display, (void)wayland_display, (void)qpa_platform, (void)arguments, (void)installed;
     return std::nullopt;
 #else
     auto set = [](const char* v) { return v && *v; };
     if (set(display) || set(wayland_display) || set(qpa_platform) || arguments.contains("-platform"))
         return std::nullopt;
-    return "No display is available to show the window: start it under a virtual X server with "
-           "\"xvfb-run -a scripts/run\", or set QT_QPA_PLATFORM=offscreen for a run without a screen.";
+    return std::string("No display is available to show the window: start it under a virtual X server with "
+                       "\"xvfb-run -a ") +
+           (installed ? "tessarow" : "scripts/run") +
+           "\", or set QT_QPA_PLATFORM=offscreen for a run without a screen.";
 #endif
 }
 

@@ -2,7 +2,9 @@
 #include "app/window.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -16,10 +18,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <utility>
 
 #include "app/path_drop.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
+#include "app/shell_paths.h"
 #include "engine/records/format.h"
 #include "engine/text/tokenize.h"
 
@@ -41,7 +45,8 @@ QString short_name(const std::string& name) {
 
 }  // namespace
 
-Window::Window(QWidget* parent) : QMainWindow(parent), dialogs(native_dialogs(this)) {
+Window::Window(QWidget* parent)
+    : QMainWindow(parent), dialogs(native_dialogs(this)), resource_folder(app::resource_dir()) {
     build();
     wire();
     nav->setCurrentItem(nav_items.value("List"));
@@ -74,9 +79,28 @@ void Window::wire() {
         term_tokens.reset();
         update_token_controls();
     });
-    connect(table, &QTableView::clicked, this, &Window::search_from_list);
-    connect(table, &QTableView::doubleClicked, this, &Window::context);
+    // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
+    connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+        pending_click = index;
+        click_timer->start(QApplication::doubleClickInterval());
+    });
+    connect(click_timer, &QTimer::timeout, this, [this] {
+        const QModelIndex index = std::exchange(pending_click, QPersistentModelIndex());
+        // A click on a table that has since been replaced drills down into nothing.
+        if (index.isValid() && index.model() == model) search_from_list(index);
+    });
+    connect(table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        click_timer->stop();
+        pending_click = QPersistentModelIndex();
+        context(index);
+    });
     connect(timer, &QTimer::timeout, this, &Window::poll);
+    connect(copy_action, &QAction::triggered, this, &Window::copy_rows);
+    // Back's own key works exactly when the button does.
+    connect(back_shortcut, &QShortcut::activated, this, [this] {
+        if (cancel_btn->isEnabled()) back();
+    });
     accept_path_drops(corpus, [this](const QStringList& paths) { open_paths(paths); });
 }
 
@@ -121,8 +145,9 @@ void Window::change_action(const QString& label) {
                             .arg(QString::fromStdString(output_action)));
 }
 
-void Window::navigate(QTreeWidgetItem* item, QTreeWidgetItem*) {
+void Window::navigate(QTreeWidgetItem* item, QTreeWidgetItem* previous) {
     if (!item) return;
+    if (!navigating && previous) remember(previous->text(0));
     const QString label = item->text(0);
     if (!navigating) {
         settings_expanded = false;

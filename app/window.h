@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QHash>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -11,12 +12,14 @@
 
 #include "app/dialogs.h"
 #include "app/job_threads.h"
+#include "app/snapshot.h"
 #include "app/worker/worker_handle.h"
 #include "engine/counting/list_cache.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
 
+class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
@@ -51,7 +54,8 @@ public:
     std::shared_ptr<const tess::ResultTable> output;  // none until an analysis finished
     std::string output_action;
     tess::Docs display_docs;  // the documents `output` was computed from
-    tess::AnalysisSettings output_cfg;
+    // The settings `output` was computed with; shared with the history, never changed in place.
+    std::shared_ptr<const tess::AnalysisSettings> output_cfg = std::make_shared<const tess::AnalysisSettings>();
     std::optional<std::vector<std::string>> term_tokens;  // a drilled-down term
     std::optional<std::string> collocate;                 // a drilled-down collocate
     bool pattern_auto = true;
@@ -61,6 +65,11 @@ public:
     QHash<QString, QTreeWidgetItem*> nav_items;
     Results* model = nullptr;  // owned by the window; replaced by every display of rows
     Dialogs dialogs;
+    QString resource_folder;  // where the user guide and the notices are; tests point it elsewhere
+
+    // --- History ---------------------------------------------------------------------------------
+    std::vector<Snapshot> history;  // oldest first; grows by one per step, shrinks by one per Back
+    bool skip_history = false;      // the drill-down has recorded the step of the run it starts
 
     // --- Jobs ----------------------------------------------------------------------------------
     std::optional<Job> job;  // at most one job runs at a time
@@ -109,10 +118,16 @@ public:
     QLineEdit* filter = nullptr;
     QCheckBox* exclude = nullptr;
     QTableView* table = nullptr;
+    QAction* copy_action = nullptr;  // Ctrl+C and the table's context menu
     QLabel* note = nullptr;
     QLabel* status = nullptr;
     QLabel* motto = nullptr;
     QTimer* timer = nullptr;  // polls the running job every 100 ms
+    // A click on the table drills down once the double-click interval has passed without a second
+    // click, so that a double-click opens the row's details and nothing else.
+    QTimer* click_timer = nullptr;
+    QPersistentModelIndex pending_click;
+    QShortcut* back_shortcut = nullptr;  // Alt+Left
 
     // --- Navigation and settings ---------------------------------------------------------------
     QString current_action() const;
@@ -140,18 +155,26 @@ public:
     void stop_worker();
     // Opens texts as "Open Files" does; dropped files and folders come here too, read with "Auto".
     void open_paths(const QStringList& paths, const QString& encoding = "Auto");
+    // Opens texts into the working corpus ("target") or as the reference corpus ("reference").
+    void import_into(const QStringList& paths, const QString& encoding, const QString& purpose);
     void empty_table();
     // What a finished job's reply does: an analysis's table becomes the output, opened texts join
     // the working corpus (by source) or replace the reference corpus.
     void take_reply(tess::worker::Reply reply, const QString& purpose);
     void merge_import(tess::ImportResult imported, const QString& purpose);
 
+    // --- Row operations and history ----------------------------------------------------------
+    // Records the window's state for Back; `action` (an action name or navigation label) is the
+    // tool Back returns to, by default the current one.
+    void remember(const std::optional<QString>& action = std::nullopt);
+    // A modal dialog that shows rich text, with one "Close" button.
+    void text_dialog(const QString& title, const QString& markup);
+
     QPushButton* button(const QString& text, std::function<void()> command);
     QSpinBox* spin(int low, int high, int value);
 
 public slots:
-    // Commands whose behaviour arrives with job control, the corpus panel, row operations and the
-    // history; they are wired to their buttons already.
+    // The commands behind the buttons, boxes and table clicks; each can also be called directly.
     void add_files();
     void add_folder();
     void add_reference();
@@ -170,10 +193,11 @@ public slots:
     void export_results();
     void chart();
     void apply_filter();
-    void reset_filter();
+    void reset_filter(bool remember = true);
     void resample();
     void search_from_list(const QModelIndex& index);
     void context(const QModelIndex& index);
+    void copy_rows();  // the selected rows, header first, as tab-separated text
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -64,6 +64,7 @@ void Window::remove_docs() {
     if (removed == 0) return;
     if (job) cancel();
     stop_worker();  // the worker must not keep texts the window no longer has
+    remember();
     list_cache.clear();
     docs = std::move(kept);
 
@@ -108,6 +109,7 @@ void Window::set_group() {
     }
     const QStringList chosen = dialogs.open_files("Set Subcorpora", "Mapping table (*.txt *.tsv);;All Files (*)", false);
     if (chosen.isEmpty()) return;
+    remember();  // a table that fails leaves this step behind; Back then changes nothing visible
     reported(*this, [&] {
         const auto [matched, unmatched] = tess::apply_subcorpora(docs, native_path(chosen.front()), "Auto");
         std::vector<Qt::CheckState> states;
@@ -123,6 +125,8 @@ void Window::set_group() {
 void Window::add_levels() {
     const QStringList chosen = dialogs.open_files("Load Vocabulary Lists (one level per file, no header)",
                                                   "List (*.txt *.tsv *.csv *.xlsx)", true);
+    if (chosen.isEmpty()) return;
+    remember();
     // Levels read before a failing file stay loaded, and the line shows them at once.
     reported(*this, [&] {
         for (const QString& path : chosen) {
@@ -136,6 +140,7 @@ void Window::add_levels() {
 }
 
 void Window::clear_levels() {
+    remember();
     levels.clear();
     refresh_resources();
 }
@@ -153,6 +158,7 @@ void Window::add_user_lists() {
         }
         std::vector<std::string> items = tess::load_user_items(paths);
         const auto count = static_cast<int64_t>(items.size());
+        remember();
         user_items = std::move(items);
         user_info->setText(QString::fromStdString(tess::with_thousands(count)) + QString::fromUtf8(" items \u00B7 ") +
                            names.join(", "));
@@ -161,6 +167,7 @@ void Window::add_user_lists() {
 }
 
 void Window::clear_user_lists() {
+    remember();
     user_items.clear();
     user_info->clear();
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <set>
+#include <utility>
 
 #include "app/job_threads.h"
 #include "app/results.h"
@@ -50,23 +51,27 @@ void Window::add_folder() {
 void Window::add_reference() {
     const TextChoice chosen = dialogs.open_texts("Load Reference Corpus (replace current reference)",
                                                  "Corpus (*.txt *.tsv *.zip);;All Files (*)", false);
-    if (!chosen.paths.isEmpty())
-        start("import", tess::worker::ImportRequest{native_paths(chosen.paths), chosen.encoding.toStdString()},
-              "reference");
+    if (!chosen.paths.isEmpty()) import_into(chosen.paths, chosen.encoding, "reference");
 }
 
 void Window::open_paths(const QStringList& paths, const QString& encoding) {
-    if (!paths.isEmpty())
-        start("import", tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, "target");
+    if (!paths.isEmpty()) import_into(paths, encoding, "target");
+}
+
+void Window::import_into(const QStringList& paths, const QString& encoding, const QString& purpose) {
+    if (!job) remember();  // a refused import is no step to go back from
+    start("import", tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, purpose);
 }
 
 void Window::run() {
     if (job) return;
+    const bool drilled = std::exchange(skip_history, false);  // the drill-down recorded this step
     const tess::Docs checked = selected_docs();
     if (checked.empty()) {
         info("Import and check at least one working corpus file first.");
         return;
     }
+    if (!drilled) remember();
     pending_docs = checked;
     pending_action = current_action().toStdString();
     pending_cfg = cfg();
@@ -155,11 +160,11 @@ void Window::take_reply(tess::worker::Reply reply, const QString& purpose) {
         return;
     }
     output = std::make_shared<const tess::ResultTable>(std::move(*table));
-    output_cfg = pending_cfg;
+    output_cfg = std::make_shared<const tess::AnalysisSettings>(pending_cfg);
     display_docs = pending_docs;
     // A collocation over a user list answers with a batch concordance.
     output_action = pending_action == "Collocation" && pending_cfg.has_user_items() ? "Search" : pending_action;
-    show_rows(all_rows(*output));
+    reset_filter(false);
     settings_expanded = false;
     options->hide();
     advanced->hide();
@@ -200,8 +205,7 @@ void Window::finish() {
     job.reset();
     timer->stop();
     run_btn->setEnabled(true);
-    // Back has nothing to step back to until a history of earlier states exists.
-    cancel_btn->setEnabled(false);
+    cancel_btn->setEnabled(!history.empty());
     progress->hide();
 }
 
@@ -217,11 +221,6 @@ void Window::cancel() {
     stop_worker();
     finish();
     status->setText(CANCELLED);
-}
-
-// Until a history of earlier states exists, Back only stops the running job.
-void Window::back() {
-    if (job) cancel();
 }
 
 void Window::closeEvent(QCloseEvent* event) {

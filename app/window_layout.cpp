@@ -1,4 +1,5 @@
 // Builds the main window's widgets, in the order they appear on screen.
+#include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,19 +199,25 @@ void Window::build() {
     filter_row->addWidget(filter, 1);
     filter_row->addWidget(exclude);
     filter_row->addWidget(button("Filter", [this] { apply_filter(); }));
-    filter_row->addWidget(button("Reset Results", [this] { reset_filter(); }));
+    filter_row->addWidget(button("Reset Results", [this] { reset_filter(true); }));
     filter_row->addWidget(button("Resample", [this] { resample(); }));
     content_layout->addLayout(filter_row);
 
     table = new QTableView;
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);  // Shift and Ctrl pick rows to copy
     table->setWordWrap(false);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(24);
     model = new Results({}, {}, this);
     table->setModel(model);
     table->setSortingEnabled(true);
+    copy_action = new QAction("Copy", table);
+    copy_action->setShortcut(QKeySequence::Copy);
+    copy_action->setShortcutContext(Qt::WidgetShortcut);
+    table->addAction(copy_action);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
     content_layout->addWidget(table, 1);
     note = label(QString(), "note");
     note->setWordWrap(true);
@@ -244,6 +251,10 @@ void Window::build() {
         shortcut->setContext(Qt::WidgetShortcut);
         run_shortcuts << shortcut;
     }
+    back_shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    cancel_btn->setToolTip("Cancel the running task, or return to the step before (Alt+Left)");
     timer = new QTimer(this);
     timer->setInterval(100);
+    click_timer = new QTimer(this);
+    click_timer->setSingleShot(true);
 }

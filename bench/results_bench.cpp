@@ -1,14 +1,23 @@
-// How long the results table takes to show a million rows and to sort them by a header click,
-// on the offscreen platform, with the view laid out and painted as on screen.
+// How long the results table takes to show a million rows, to sort them by a header click, to
+// filter and to chart them, on the offscreen platform, with the view laid out and painted as on
+// screen; and how much memory the Back history adds over such a table.
+#include <malloc.h>
+
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <random>
 
+#include "app/chart_data.h"
 #include "app/results.h"
 #include "app/results_sort.h"
+#include "app/row_filter.h"
 #include "app/window.h"
+#include "engine/records/format.h"
+#include "engine/text/expression.h"
 
 namespace {
 
@@ -32,10 +41,22 @@ struct Fixture {
     std::shared_ptr<tess::ResultTable> table = big_table(1'000'000);
     Fixture() {
         window.output = table;
+        window.output_action = "List";
+        // Every question is answered at once: the chart takes its first column, shown nowhere.
+        window.dialogs.ask_item = [](const QString&, const QString&, const QStringList& items) {
+            return std::optional<QString>(items.value(0));
+        };
+        window.dialogs.run_dialog = [](QDialog&) {};
         window.show();
         QApplication::processEvents();
     }
 };
+
+// Bytes the allocator has handed out and not taken back, large blocks included.
+int64_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
+}
 
 // Made on first use and ended before the application object, which the window needs.
 std::unique_ptr<Fixture> shared_fixture;
@@ -71,6 +92,130 @@ void BM_HeaderSort(benchmark::State& state) {
 BENCHMARK(BM_HeaderSort)->Arg(2)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
+
+// The Filter command over a million shown rows: the Back step it records, the match over every
+// row's tab-joined text, and the display of what is kept.
+void BM_FilterMillionRows(benchmark::State& state) {
+    Fixture& f = fixture();
+    const char* patterns[] = {"nation", "^[0-9]*7\\t[A-Z]", "Justice1[0-9]\\t"};
+    const char* pattern = patterns[state.range(0)];
+    f.window.filter->setText(pattern);
+    size_t kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.window.history.clear();
+        f.window.reset_filter(false);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        f.window.apply_filter();
+        QApplication::processEvents();
+        kept = f.window.model->rows.size();
+    }
+    f.window.history.clear();
+    state.SetLabel(std::string(pattern) + ", " + std::to_string(kept) + " rows kept");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.table->rows.size()));
+}
+BENCHMARK(BM_FilterMillionRows)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The match alone, without the step for Back and the display (case-sensitive, as the baseline).
+void BM_FilterRowsOnly(benchmark::State& state) {
+    Fixture& f = fixture();
+    const auto rows = all_rows(*f.table);
+    const tess::RegexPtr expression = tess::rx("nation", true);
+    for (auto _ : state) benchmark::DoNotOptimize(app::filtered_rows(rows, *expression, false));
+}
+BENCHMARK(BM_FilterRowsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline for the filter: one walk of the same expression over the whole table as one
+// tab-separated text (what a line-oriented search tool would do over an exported file). Case-
+// sensitive: over one huge text, the library's caseless search for a first letter looks for the
+// rarer case up to the end of the text at every match, which would time the library's quirk.
+void BM_FilterBaselineWholeText(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::string text;
+    for (const auto& row : f.table->rows) {
+        tess::append_row_text(text, row);
+        text += '\n';
+    }
+    const tess::RegexPtr expression = tess::rx("nation", true);
+    int64_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        size_t last_line = std::string::npos;
+        expression->for_each_match(text, [&](size_t start, size_t) {
+            const size_t line = text.rfind('\n', start);
+            if (line != last_line) ++lines;
+            last_line = line;
+            return true;
+        });
+    }
+    state.SetLabel(std::to_string(lines) + " lines");
+}
+BENCHMARK(BM_FilterBaselineWholeText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The Chart command over a million shown rows up to the dialog: the numeric columns, the top 20
+// of the chosen one and the chart widget.
+void BM_ChartMillionRows(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.window.reset_filter(false);
+    for (auto _ : state) f.window.chart();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.table->rows.size()));
+}
+BENCHMARK(BM_ChartMillionRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TopRowsOnly(benchmark::State& state) {
+    Fixture& f = fixture();
+    const auto rows = all_rows(*f.table);
+    for (auto _ : state) benchmark::DoNotOptimize(app::top_rows(rows, static_cast<size_t>(state.range(0)), 20));
+}
+BENCHMARK(BM_TopRowsOnly)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline for the chart: the top 20 of the same column already copied into a plain array.
+void BM_ChartBaselinePlainArray(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<int64_t> numbers;
+    for (const auto& row : f.table->rows) numbers.push_back(std::get<int64_t>(row[2]));
+    for (auto _ : state) {
+        std::vector<int64_t> work = numbers;
+        std::partial_sort(work.begin(), work.begin() + 20, work.end(), std::greater<>());
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_ChartBaselinePlainArray)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The heap that 50 Back steps add over a million-row output: steps over the same shown rows
+// (settings, navigation, lists), and steps each over a new order of those rows (the worst case:
+// every step holds its own list of a million row references).
+void BM_FiftySnapshotsMemory(benchmark::State& state) {
+    Fixture& f = fixture();
+    const bool reordered = state.range(0) != 0;
+    int64_t added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.window.history.clear();
+        f.window.history.shrink_to_fit();
+        f.window.reset_filter(false);
+        QApplication::processEvents();
+        const int64_t before = heap_in_use();
+        state.ResumeTiming();
+        for (int step = 0; step < 50; ++step) {
+            if (reordered) {
+                state.PauseTiming();
+                app::sort_rows(f.window.model->rows, 2, step % 2 == 0);
+                state.ResumeTiming();
+            }
+            f.window.remember();
+        }
+        state.PauseTiming();
+        added = heap_in_use() - before;
+        state.ResumeTiming();
+    }
+    f.window.history.clear();
+    state.counters["MB_added"] = static_cast<double>(added) / 1e6;
+    state.counters["KB_per_step"] = static_cast<double>(added) / 50 / 1e3;
+    state.SetLabel(reordered ? "each step over a new order" : "steps over the same rows");
+}
+BENCHMARK(BM_FiftySnapshotsMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -29,138 +29,20 @@
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/window.h"
+#include "app_harness.h"
 #include "encoded.h"
 #include "engine/files/import.h"
 #include "engine/text/tokenize.h"
 
+using namespace harness;
+
 namespace {
 
-constexpr int WAIT_MS = 60000;  // generous: the suite shares a small machine
 const QString BUSY = "Wait for the current task to finish or cancel it first.";
 const QString CANCELLED = "Cancelled; previous results retained.";
 const QString FAILED = "Task failed; check the settings.";
 
-QString corpus_path(const char* file) { return QString(TESSAROW_CORPORA) + "/" + file; }
-
-#define REQUIRE_CORPUS(file) \
-    if (!QFile::exists(corpus_path(file))) QSKIP("the shared corpus " file " is not present")
-
-struct Message {
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-// A window whose dialogs answer from members and record what they were asked, with its worker
-// started from the real program.
-struct Harness {
-    Window w;
-    QStringList files;  // what the next file dialog returns
-    QString folder;
-    QString encoding = "Auto";  // chosen beside the files when texts are opened
-    QStringList titles;  // titles of the file dialogs shown
-    std::vector<Message> messages;
-
-    Harness() {
-        w.worker = std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE);
-        w.dialogs.open_files = [this](const QString& title, const QString&, bool) {
-            titles << title;
-            return files;
-        };
-        w.dialogs.open_folder = [this](const QString& title) {
-            titles << title;
-            return folder;
-        };
-        w.dialogs.open_texts = [this](const QString& title, const QString&, bool want_folder) {
-            titles << title;
-            TextChoice choice;
-            choice.paths = want_folder ? (folder.isEmpty() ? QStringList() : QStringList{folder}) : files;
-            choice.encoding = encoding;
-            return choice;
-        };
-        w.dialogs.message = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            messages.push_back({icon, title, text});
-        };
-    }
-
-    QStringList texts() const {
-        QStringList out;
-        for (const auto& m : messages) out << m.text;
-        return out;
-    }
-    QStringList warnings() const {
-        QStringList out;
-        for (const auto& m : messages)
-            if (m.icon == QMessageBox::Warning && m.title == "Unable to Complete Action") out << m.text;
-        return out;
-    }
-    void open(const QStringList& paths) {
-        files = paths;
-        w.add_files();
-    }
-    void run(const QString& action, const QString& query = {}) {
-        w.select_action(action);
-        w.query->setText(query);
-        w.run();
-    }
-    QStringList headers() const {
-        QStringList out;
-        for (const auto& h : w.model->headers()) out << QString::fromStdString(h);
-        return out;
-    }
-};
-
-// Waits, processing events, until the window has taken up its job.
-#define WAIT_JOB(h) QTRY_VERIFY_WITH_TIMEOUT(!(h).w.job, WAIT_MS)
-
 bool ended(pid_t pid) { return pid < 0 || (::kill(pid, 0) != 0 && errno == ESRCH); }
-
-// The inaugural addresses as separate files in a folder of their own.
-QString extract_inaugural(const QTemporaryDir& dir) {
-    const auto imported = tess::import_paths({corpus_path("inaugural.zip").toStdString()});
-    for (const auto& d : imported.documents) {
-        QFile out(dir.filePath("inaugural/" + QFileInfo(QString::fromStdString(d->name)).fileName()));
-        QDir().mkpath(QFileInfo(out).path());
-        if (!out.open(QIODevice::WriteOnly)) return {};
-        out.write(d->text.data(), static_cast<qint64>(d->text.size()));
-    }
-    return dir.filePath("inaugural");
-}
-
-QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile out(dir.filePath(name));
-    if (!out.open(QIODevice::WriteOnly)) return {};
-    out.write(bytes);
-    return out.fileName();
-}
-
-// A corpus big enough that counting or analysing it takes a good while: many texts of many
-// distinct words, built in memory.
-tess::Docs large_corpus() {
-    tess::Docs out;
-    for (int d = 0; d < 24; ++d) {
-        std::string text;
-        text.reserve(1 << 20);
-        unsigned x = 12345u + static_cast<unsigned>(d);
-        while (text.size() < (1u << 20)) {
-            x = x * 1103515245u + 12345u;
-            text += (x >> 16) % 7 == 0 ? "the " : "w" + std::to_string((x >> 8) % 50000) + " ";
-        }
-        out.push_back(tess::make_document("big/" + std::to_string(d) + ".txt", "", std::move(text),
-                                          "/memory/big/" + std::to_string(d) + ".txt"));
-    }
-    return out;
-}
-
-tess::Docs small_corpus() {
-    return {tess::make_document("a.txt", "", "the cat sat on the mat with the dog", "/memory/a.txt"),
-            tess::make_document("b.txt", "", "a dog and a cat and the bird", "/memory/b.txt")};
-}
-
-void load(Window& w, tess::Docs docs) {
-    w.docs = std::move(docs);
-    w.refresh_corpus();
-}
 
 // Drags the URLs onto the corpus list and drops them there, as the user's mouse does; true when
 // the list took the drop.
@@ -199,12 +81,6 @@ void open_and_list(const QString& path, const QString& encoding, bool folder, Op
     h.run("List");
     WAIT_JOB(h);
     for (const auto* row : h.w.model->rows) out.rows.push_back(*row);
-}
-
-QStringList names(const tess::Docs& docs) {
-    QStringList out;
-    for (const auto& d : docs) out << QString::fromStdString(d->name);
-    return out;
 }
 
 }  // namespace
@@ -422,7 +298,7 @@ private slots:
         h.files = {corpus_path("inaugural.zip")};
         h.w.add_reference();
         WAIT_JOB(h);
-        QCOMPARE(h.titles.last(), QString("Load Reference Corpus (replace current reference)"));
+        QCOMPARE(h.titles().last(), QString("Load Reference Corpus (replace current reference)"));
         QCOMPARE(int(h.w.refs.size()), 59);
         QCOMPARE(h.w.status->text(), QString("59 texts loaded"));
         QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);  // every text is checked again
@@ -478,7 +354,7 @@ private slots:
             QVERIFY(!h.w.settings_expanded);
             QVERIFY(h.w.options->isHidden());
             QCOMPARE(h.w.options_btn->text(), QString("Show Settings"));
-            QVERIFY(!h.w.cancel_btn->isEnabled());
+            QVERIFY(h.w.cancel_btn->isEnabled());  // the run is a step Back can undo
         }
         // The worker kept its texts: the last request named them by key alone.
         QCOMPARE(int(h.w.worker->keys().size()), 59);
@@ -589,7 +465,7 @@ private slots:
         h.w.run();  // Return in the query box: nothing at all
         QVERIFY(h.messages.empty());
         h.open({corpus_path("inaugural.zip")});  // the dialog first, then the refusal
-        QCOMPARE(h.titles, QStringList{"Open Files"});
+        QCOMPARE(h.titles(), QStringList{"Open Files"});
         h.folder = "/tmp";
         h.w.add_folder();
         h.w.set_group();
@@ -617,7 +493,7 @@ private slots:
         h.w.n->setValue(3);
         h.run("List");
         QVERIFY(h.w.job.has_value());
-        h.w.back();
+        h.w.cancel();
         QVERIFY(!h.w.job);
         QCOMPARE(h.w.status->text(), CANCELLED);
         QCOMPARE(h.w.output, searched);
@@ -770,13 +646,13 @@ private slots:
         Harness h;
         h.w.set_group();
         QCOMPARE(h.texts(), QStringList{"Load a working corpus first."});
-        QVERIFY(h.titles.isEmpty());
+        QVERIFY(h.titles().isEmpty());
 
         load(h.w, small_corpus());
         h.w.corpus->item(1)->setCheckState(Qt::Unchecked);
         h.files = {write_file(dir, "groups.txt", "a.txt\tcats\nmissing.txt\tnone\n")};
         h.w.set_group();
-        QCOMPARE(h.titles.last(), QString("Set Subcorpora"));
+        QCOMPARE(h.titles().last(), QString("Set Subcorpora"));
         QCOMPARE(h.w.docs[0]->group, std::string("cats"));
         QCOMPARE(h.w.docs[1]->group, std::string());
         QCOMPARE(h.w.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
@@ -809,7 +685,7 @@ private slots:
 
         h.files = {a, b};
         h.w.add_levels();
-        QCOMPARE(h.titles.last(), QString("Load Vocabulary Lists (one level per file, no header)"));
+        QCOMPARE(h.titles().last(), QString("Load Vocabulary Lists (one level per file, no header)"));
         QCOMPARE(h.w.resources->text(), QString::fromUtf8("Vocabulary lists: A1 \u2192 B1"));
 
         h.w.clear_levels();
@@ -839,7 +715,7 @@ private slots:
         h.w.collocate = "the";
         h.files = {first, second};
         h.w.add_user_lists();
-        QCOMPARE(h.titles.last(), QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"));
+        QCOMPARE(h.titles().last(), QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"));
         QCOMPARE(h.w.user_items, (std::vector<std::string>{"the cat", "mouse", "dog"}));
         QCOMPARE(h.w.user_info->text(), QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
         QVERIFY(!h.w.collocate);

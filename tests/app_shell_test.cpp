@@ -1,6 +1,7 @@
 // Start-up: headless fonts, the verification options, the platform style sheet, the message for
 // a machine without a display, and the crash guard with its log.
 #include <QDir>
+#include <QListWidget>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,9 +10,11 @@
 #include <QtTest>
 
 #include "app/application.h"
+#include "app/packaged_build.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/shell_startup.h"
+#include "app/window.h"
 #include "engine/records/errors.h"
 
 namespace {
@@ -120,6 +123,109 @@ private slots:
         const auto message = app::missing_display_message(c(display), c(wayland), c(platform), arguments);
         QCOMPARE(message.has_value(), refused);
         if (message) QVERIFY(QString::fromStdString(*message).contains("xvfb-run -a scripts/run"));
+        // The installed program has no scripts folder beside it: it is started by its name.
+        const auto installed = app::missing_display_message(c(display), c(wayland), c(platform), arguments, true);
+        QCOMPARE(installed.has_value(), refused);
+        if (installed) QVERIFY(QString::fromStdString(*installed).contains("\"xvfb-run -a tessarow\""));
+    }
+
+    void files_named_on_the_command_line_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("paths");
+        const QString here = QDir::currentPath();
+        QTest::newRow("none") << QStringList{"tessarow"} << QStringList{};
+        QTest::newRow("absolute and relative")
+            << QStringList{"tessarow", "/data/a.txt", "texts/b.zip", "../c"}
+            << QStringList{"/data/a.txt", here + "/texts/b.zip", QDir::cleanPath(here + "/../c")};
+        QTest::newRow("options are no files")
+            << QStringList{"tessarow", "--unknown", "-x", "/data/a.txt"} << QStringList{"/data/a.txt"};
+        QTest::newRow("a verification run's report is no text")
+            << QStringList{"tessarow", "--gui-smoke", "report.json", "/data/a.txt"} << QStringList{"/data/a.txt"};
+        QTest::newRow("after -- everything is a path")
+            << QStringList{"tessarow", "--", "-odd.txt", "--gui-smoke"}
+            << QStringList{here + "/-odd.txt", here + "/--gui-smoke"};
+        QTest::newRow("names with spaces and other scripts")
+            << QStringList{"tessarow", QString::fromUtf8("/home/u/My Texts/语料 1.txt")}
+            << QStringList{QString::fromUtf8("/home/u/My Texts/语料 1.txt")};
+        QTest::newRow("empty argument") << QStringList{"tessarow", ""} << QStringList{};
+    }
+    void files_named_on_the_command_line() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, paths);
+        QCOMPARE(app::files_to_open(arguments), paths);
+    }
+
+    // What the program does with its arguments once the window shows: the files and folders open
+    // as texts through the usual import, and one that is missing is told, not fatal.
+    void the_window_opens_the_files_on_its_command_line() {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("folder"));
+        for (const QString name : {"a.txt", "folder/b.txt", "folder/c.tsv", "-dash.txt"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("corpus research helps language learning\n");
+        }
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Window w;
+        QStringList warnings;
+        w.dialogs.message = [&](QMessageBox::Icon, const QString&, const QString& text) { warnings << text; };
+        w.open_paths(app::files_to_open({"tessarow", "a.txt", dir.filePath("folder"), "missing.txt", "--", "-dash.txt"}));
+        QVERIFY(w.job.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.job, 60000);
+        QStringList names;
+        for (const auto& d : w.docs) names << QString::fromStdString(d->name);
+        names.sort();
+        QCOMPARE(names, (QStringList{"-dash.txt", "a.txt", "b.txt", "c.tsv"}));
+        QCOMPARE(w.corpus->count(), 4);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].contains("missing.txt"), qPrintable(warnings[0]));
+        QDir::setCurrent(previous);
+    }
+
+    // Only the program at the path its package installs it at is the packaged build; a development
+    // build knows no such path.
+    void the_packaged_build_is_the_installed_program() {
+        QTemporaryDir dir;
+        const QString installed = dir.filePath("usr/bin/tessarow");
+        QDir().mkpath(dir.filePath("usr/bin"));
+        QVERIFY(QFile::copy(QStringLiteral(TESSAROW_EXE), installed));
+        QVERIFY(QFile::link(dir.filePath("usr"), dir.filePath("merged")));  // like /bin -> /usr/bin
+        QVERIFY(QFile::copy(QStringLiteral(TESSAROW_EXE), dir.filePath("copy")));
+        struct Case {
+            const char* what;
+            QString running, packaged;
+            bool packaged_build;
+        };
+        const Case cases[] = {
+            {"the installed file", installed, installed, true},
+            {"reached through a link", dir.filePath("merged/bin/tessarow"), installed, true},
+            {"spelled with relative parts", dir.filePath("usr/bin/../bin/tessarow"), installed, true},
+            {"the same program elsewhere", dir.filePath("copy"), installed, false},
+            {"the build folder's program", QStringLiteral(TESSAROW_EXE), installed, false},
+            {"a development build", installed, QString(), false},
+            {"not installed yet", dir.filePath("copy"), dir.filePath("usr/bin/absent"), false},
+            {"both missing", dir.filePath("absent"), dir.filePath("absent"), false},
+        };
+        for (const auto& c : cases) QVERIFY2(app::is_packaged_build(c.running, c.packaged) == c.packaged_build, c.what);
+        // This test program belongs to a development build.
+        QCOMPARE(app::packaged_executable(), QString());
+        QVERIFY(!app::is_packaged_build());
+    }
+
+    void the_installed_programs_crash_log_goes_to_the_users_state_folder_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("default") << QString() << "/home/u/.local/state/tessarow/tessarow-error.log";
+        QTest::newRow("set") << "/var/st" << "/var/st/tessarow/tessarow-error.log";
+        QTest::newRow("relative is ignored") << "st" << "/home/u/.local/state/tessarow/tessarow-error.log";
+    }
+    void the_installed_programs_crash_log_goes_to_the_users_state_folder() {
+        QFETCH(QString, state);
+        QFETCH(QString, log);
+        QCOMPARE(app::user_state_log_path(state, "/home/u"), log);
+        // A development build keeps its log beside its program.
+        QCOMPARE(app::error_log_path(), QDir(QCoreApplication::applicationDirPath()).filePath("tessarow-error.log"));
     }
 
     void the_icon_comes_from_the_resource_folder_beside_the_program() {

@@ -97,6 +97,16 @@ TEST(ExportCsv, WritesTheSpreadsheetForm) {
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"table.csv"});
 }
 
+TEST(ExportCsv, RowsHeldElsewhereAreWrittenInTheGivenOrder) {
+    TempDir dir;
+    const auto path = (dir.path() / "shown.csv").string();
+    const std::vector<Row> rows = {{int64_t{1}, std::string("a,b")}, {int64_t{2}, 0.25}, {int64_t{3}, std::string("c")}};
+    export_csv_of(path, {"Rank", "Term"}, {&rows[2], &rows[0]});
+    EXPECT_EQ(read_file(path), BOM + "Rank,Term\r\n3,c\r\n1,\"a,b\"\r\n");
+    EXPECT_EQ(csv_text_of({"Rank", "Term"}, {&rows[1]}), csv_text({"Rank", "Term"}, {rows[1]}));
+    EXPECT_THROW(export_csv_of(dir.path().string(), {"Rank"}, {}), Error);
+}
+
 TEST(ExportCsv, HeadersOnlyAndReplacingAnOlderFile) {
     TempDir dir;
     const auto path = dir.write("table.csv", std::string(10000, 'o')).string();

@@ -57,3 +57,20 @@ TEST(Format, CellText) {
     EXPECT_EQ(cell_text(Cell{12.0}), "12.0");
     EXPECT_EQ(cell_text(Cell{0.00001}), "1e-05");
 }
+
+TEST(Format, AppendedCellAndRowTextMatchCellText) {
+    const std::vector<Cell> cells = {Cell{std::string("x\ty")}, Cell{int64_t{-9223372036854775807 - 1}}, Cell{int64_t{0}},
+                                     Cell{12.0}, Cell{0.00001}, Cell{-1e16}, Cell{std::nan("")}, Cell{std::string()}};
+    std::string appended = "prefix:";
+    for (const auto& c : cells) {
+        const size_t from = appended.size();
+        append_cell_text(appended, c);
+        EXPECT_EQ(appended.substr(from), cell_text(c));
+    }
+    std::string joined;
+    append_row_text(joined, Row{Cell{int64_t{1}}, Cell{std::string("the people")}, Cell{0.5}});
+    EXPECT_EQ(joined, "1\tthe people\t0.5");
+    joined.clear();
+    append_row_text(joined, Row{});
+    EXPECT_EQ(joined, "");
+}

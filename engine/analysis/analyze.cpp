@@ -91,10 +91,7 @@ void filter_rows(ResultTable& table, const std::string& filter, bool case_sensit
     std::string joined;
     for (auto& row : table.rows) {
         joined.clear();
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) joined += '\t';
-            joined += cell_text(row[i]);
-        }
+        append_row_text(joined, row);
         if (compiled->search(joined) != exclude) kept.push_back(std::move(row));
     }
     table.rows = std::move(kept);

@@ -32,13 +32,16 @@ bool reads_as_formula(std::string_view text) {
     }
 }
 
-std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows, CsvCells cells) {
+namespace {
+
+template <class Rows, class Deref>
+std::string csv_of(const std::vector<std::string>& headers, const Rows& rows, Deref row_of, CsvCells cells) {
     std::string out;
     append_csv_record(out, headers);
     std::vector<std::string> fields;
-    for (const auto& row : rows) {
+    for (const auto& entry : rows) {
         fields.clear();
-        for (const auto& cell : row) {
+        for (const auto& cell : row_of(entry)) {
             std::string text = cell_text(cell);
             // Texts come from the corpus and its file names; a spreadsheet would run them as formulas.
             // The apostrophe makes it show them as text. Numbers are ours and stay numbers.
@@ -51,8 +54,22 @@ std::string csv_text(const std::vector<std::string>& headers, const std::vector<
     return out;
 }
 
+}  // namespace
+
+std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows, CsvCells cells) {
+    return csv_of(headers, rows, [](const Row& row) -> const Row& { return row; }, cells);
+}
+
+std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<const Row*>& rows, CsvCells cells) {
+    return csv_of(headers, rows, [](const Row* row) -> const Row& { return *row; }, cells);
+}
+
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows) {
     replace_file(path, "\xEF\xBB\xBF" + csv_text(headers, rows, CsvCells::SpreadsheetSafe));
+}
+
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<const Row*>& rows) {
+    replace_file(path, "\xEF\xBB\xBF" + csv_text_of(headers, rows, CsvCells::SpreadsheetSafe));
 }
 
 }  // namespace tess

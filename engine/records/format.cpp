@@ -21,16 +21,28 @@ constexpr int MAX_INTEGER_DIGITS = 310;
 }  // namespace
 
 std::string format_real(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    std::string out;
+    append_real(out, value);
+    return out;
+}
+
+void append_real(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
     const double magnitude = std::fabs(value);
     const bool exponent = magnitude != 0 && (magnitude < EXPONENT_BELOW || magnitude >= EXPONENT_FROM);
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value,
                                    exponent ? std::chars_format::scientific : std::chars_format::fixed);
-    std::string out(buf, end);
-    if (!exponent && out.find('.') == std::string::npos) out += ".0";
-    return out;
+    const std::string_view digits(buf, static_cast<size_t>(end - buf));
+    out += digits;
+    if (!exponent && digits.find('.') == std::string_view::npos) out += ".0";
 }
 
 double round_half_even(double value, int places) {
@@ -64,6 +76,25 @@ std::string cell_text(const Cell& cell) {
     if (const auto* text = std::get_if<std::string>(&cell)) return *text;
     if (const auto* integer = std::get_if<int64_t>(&cell)) return std::to_string(*integer);
     return format_real(std::get<double>(cell));
+}
+
+void append_cell_text(std::string& out, const Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell)) {
+        out += *text;
+    } else if (const auto* integer = std::get_if<int64_t>(&cell)) {
+        char buf[24];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *integer);
+        out.append(buf, end);
+    } else {
+        append_real(out, std::get<double>(cell));
+    }
+}
+
+void append_row_text(std::string& out, const Row& row) {
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (i) out += '\t';
+        append_cell_text(out, row[i]);
+    }
 }
 
 }  // namespace tess

@@ -12,6 +12,7 @@ namespace tess {
 struct VocabularyLevel {
     std::string name;
     std::vector<std::pair<std::string, std::string>> mapping;
+    bool operator==(const VocabularyLevel&) const = default;
 };
 
 // The settings of one request. Every field may be absent; the get_ accessors give the value every

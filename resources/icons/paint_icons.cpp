@@ -1,4 +1,5 @@
-// Paints the program's icon and writes it as PNG, Windows ICO and macOS ICNS files.
+// Paints the program's icon and writes it as PNG, Windows ICO and macOS ICNS files, and as the
+// PNG sizes a Linux desktop's icon theme holds (hicolor/NxN.png).
 // Build the target tessarow_paint_icons and run it with the resources folder as its argument.
 #include <QBuffer>
 #include <QByteArray>
@@ -13,6 +14,9 @@
 #include <cstdio>
 
 namespace {
+
+// The sizes desktops look for in the hicolor theme (menus, panels, launchers, software centres).
+const int HICOLOR_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 
 // A rounded tile in the window's terracotta, holding a cream page of text lines whose middle line
 // is marked like a search hit in a concordance, with a small bar chart in the lower corner.
@@ -129,9 +133,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const bool ok = write(dir.filePath("tessarow.png"), png(paint(256))) &&
-                    write(dir.filePath("tessarow.ico"), ico({16, 24, 32, 48, 64, 256})) &&
-                    write(dir.filePath("tessarow.icns"), icns());
+    bool ok = write(dir.filePath("tessarow.png"), png(paint(256))) &&
+              write(dir.filePath("tessarow.ico"), ico({16, 24, 32, 48, 64, 256})) &&
+              write(dir.filePath("tessarow.icns"), icns()) && dir.mkpath("hicolor");
+    for (int size : HICOLOR_SIZES)
+        ok = ok && write(dir.filePath(QString("hicolor/%1x%1.png").arg(size)), png(paint(size)));
     if (!ok) {
         std::fprintf(stderr, "The icon files could not be written.\n");
         return 1;

@@ -1,0 +1,47 @@
+#pragma once
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "engine/records/result.h"
+
+// One bar as it is painted: the label and where its baseline starts, the bar and its colour, and
+// the value's text with its baseline start.
+struct BarShape {
+    QString label;
+    QPoint label_at;
+    QRect bar;
+    QColor colour;
+    QString value;
+    QPoint value_at;
+};
+
+// Where everything of the chart goes in a widget `width` pixels wide. Bars are scaled against the
+// largest magnitude, but never against less than 1, so small values stay small.
+std::vector<BarShape> bar_shapes(const std::vector<tess::Cell>& labels, const std::vector<tess::Cell>& values,
+                                 int width);
+
+// A label cut to its first 30 characters (code points, so no character is split).
+QString bar_label(const tess::Cell& label);
+
+// The value with three decimals and comma thousands separators, then without trailing zeros and
+// without a bare decimal point: 1,234.5 and 12 and 0.25.
+QString bar_value_text(const tess::Cell& value);
+
+// The chart of the "Chart" command: one horizontal bar per value, top to bottom, with its label
+// on the left and its value after the bar.
+class Bars : public QWidget {
+    Q_OBJECT
+public:
+    // `values` hold integers or reals; `labels` any cells, one per value.
+    Bars(std::vector<tess::Cell> labels, std::vector<tess::Cell> values, QWidget* parent = nullptr);
+
+    const std::vector<tess::Cell> labels;
+    const std::vector<tess::Cell> values;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,41 @@
+#include "app/detail_markup.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "engine/records/format.h"
+
+namespace app {
+
+QString html_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#x27;"; break;
+        default: out += c;
+        }
+    }
+    return QString::fromStdString(out);
+}
+
+QString context_markup(const tess::Document& document, int64_t start, int64_t end) {
+    const int64_t from = std::max<int64_t>(0, start - CONTEXT_REACH);
+    const int64_t to = std::min(document.length(), end + CONTEXT_REACH);
+    return "<pre style=\"white-space:pre-wrap;font-size:16px\">" + html_escaped(document.slice(from, start)) +
+           "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" + html_escaped(document.slice(start, end)) + "</span>" +
+           html_escaped(document.slice(end, to)) + "</pre>";
+}
+
+QString details_markup(const std::vector<std::string>& headers, const tess::Row& row) {
+    QStringList lines;
+    for (size_t c = 0; c < headers.size() && c < row.size(); ++c)
+        lines << "<b>" + html_escaped(headers[c]) + "</b>" + QChar(0x3000) + html_escaped(tess::cell_text(row[c]));
+    return lines.join("<br>");
+}
+
+}  // namespace app

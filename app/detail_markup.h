@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/records/result.h"
+#include "engine/text/document.h"
+
+namespace app {
+
+// The text with &, <, >, " and ' written as character references.
+QString html_escaped(std::string_view text);
+
+// The background of the hit in an extended context.
+inline constexpr const char* HIT_BACKGROUND = "#ffdb86";
+
+// How far the extended context of a concordance line reaches on each side of its hit.
+constexpr int64_t CONTEXT_REACH = 1500;
+
+// The extended context of a hit at [start, end) code points of the document: up to CONTEXT_REACH
+// code points on each side, the hit highlighted, the text's own line breaks kept.
+QString context_markup(const tess::Document& document, int64_t start, int64_t end);
+
+// Every field of a row, one line each: the header in bold, an ideographic space, the value.
+QString details_markup(const std::vector<std::string>& headers, const tess::Row& row);
+
+}  // namespace app

@@ -1,0 +1,54 @@
+#include "app/row_filter.h"
+
+#include <algorithm>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "engine/records/format.h"
+
+namespace app {
+
+namespace {
+
+// Below this many rows a filter is quick enough on one thread.
+constexpr size_t ROWS_PER_PART = 100'000;
+constexpr size_t MAX_PARTS = 8;
+
+std::vector<const tess::Row*> filter_part(const tess::Row* const* begin, const tess::Row* const* end,
+                                          const tess::Regex& expression, bool exclude) {
+    std::vector<const tess::Row*> kept;
+    std::string joined;  // one buffer for every row
+    for (auto it = begin; it != end; ++it) {
+        joined.clear();
+        tess::append_row_text(joined, **it);
+        if (expression.search(joined) != exclude) kept.push_back(*it);
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::vector<const tess::Row*> filtered_rows(const std::vector<const tess::Row*>& rows, const tess::Regex& expression,
+                                            bool exclude) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::min({cores, MAX_PARTS, rows.size() / ROWS_PER_PART + 1});
+    if (parts == 1) return filter_part(rows.data(), rows.data() + rows.size(), expression, exclude);
+    // A compiled expression is shared safely between threads: each match uses match data of its
+    // own thread. The parts are joined back in order, and a part's failure reaches the caller.
+    std::vector<std::future<std::vector<const tess::Row*>>> pending;
+    const size_t step = (rows.size() + parts - 1) / parts;
+    for (size_t from = step; from < rows.size(); from += step) {
+        const auto* begin = rows.data() + from;
+        const auto* end = rows.data() + std::min(rows.size(), from + step);
+        pending.push_back(std::async(std::launch::async, filter_part, begin, end, std::cref(expression), exclude));
+    }
+    std::vector<const tess::Row*> kept = filter_part(rows.data(), rows.data() + std::min(rows.size(), step), expression, exclude);
+    for (auto& part : pending) {
+        std::vector<const tess::Row*> more = part.get();
+        kept.insert(kept.end(), more.begin(), more.end());
+    }
+    return kept;
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+#include <vector>
+
+#include "engine/records/result.h"
+#include "engine/text/expression.h"
+
+namespace app {
+
+// The rows whose text (every cell's text form, the rank first, joined by tabs) the expression
+// finds a match in, in their order; with `exclude`, the rows where it finds none. Throws
+// tess::Error when a match exceeds the expression's limits.
+std::vector<const tess::Row*> filtered_rows(const std::vector<const tess::Row*>& rows, const tess::Regex& expression,
+                                            bool exclude);
+
+}  // namespace app

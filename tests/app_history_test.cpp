@@ -1,0 +1,728 @@
+// The Back history and the drill-down, driven through the window's commands with a real worker:
+// every step that records a snapshot, undone by Back; Back during a job; the drill-down from a
+// list, keyword table, profile and collocation table into concordance lines.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "app/shell_constants.h"
+#include "app_harness.h"
+#include "engine/records/format.h"
+#include "engine/text/expression.h"
+#include "engine/text/tokenize.h"
+
+using harness::Harness;
+using tess::Cell;
+
+namespace {
+
+const QString RETURNED = "Returned to previous step";
+
+void pick(Window& w, const QString& label) { w.nav->setCurrentItem(w.nav_items.value(label)); }
+
+QString optional_list(const std::optional<std::vector<std::string>>& list) {
+    if (!list) return "none";
+    QStringList out;
+    for (const auto& s : *list) out << "[" + QString::fromStdString(s) + "]";
+    return out.join(",");
+}
+
+// Everything Back restores, one "name: value" line each, so that a difference names itself.
+QStringList describe(const Window& w) {
+    QStringList out;
+    QStringList corpus;
+    for (size_t i = 0; i < w.docs.size(); ++i) {
+        const auto* item = w.corpus->item(int(i));
+        corpus << QString::fromStdString(w.docs[i]->name) + "{" + QString::fromStdString(w.docs[i]->group) + "}" +
+                      (item && item->checkState() == Qt::Checked ? "+" : "-");
+    }
+    out << "corpus: " + corpus.join(" ") << "corpus list: " + QString::number(w.corpus->count())
+        << "corpus info: " + w.corpus_info->text();
+    out << "refs: " + harness::names(w.refs).join(" ");
+    QStringList levels;
+    for (const auto& l : w.levels) levels << QString::fromStdString(l.name);
+    out << "levels: " + levels.join(" ") << "resources: " + w.resources->text();
+    out << "user items: " + optional_list(w.user_items) << "user info: " + w.user_info->text()
+        << "user exclude: " + QString::number(w.user_exclude->isChecked());
+    out << "collocate: " + (w.collocate ? QString::fromStdString(*w.collocate) : QString("none"))
+        << "term tokens: " + optional_list(w.term_tokens);
+    out << "tool: " + w.current_action() << "list mode: " + QString::number(w.list_mode->currentIndex())
+        << "heading: " + w.heading->text();
+    out << "query: " + w.query->text() << "regex: " + QString::number(w.regex->isChecked())
+        << "case: " + QString::number(w.case_sensitive->isChecked()) << "pattern: " + w.token_pattern->text()
+        << "pattern auto: " + QString::number(w.pattern_auto);
+    out << QString("spins: %1 %2 %3 %4").arg(w.n->value()).arg(w.span->value()).arg(w.left->value()).arg(w.right->value());
+    out << "expanded: " + QString::number(w.settings_expanded) << "settings shown: " + QString::number(!w.options->isHidden())
+        << "settings button: " + w.options_btn->text();
+    out << "output: " + QString::number(quintptr(w.output.get()), 16) << "output action: " + QString::fromStdString(w.output_action)
+        << "output settings: " + QString::number(quintptr(w.output_cfg.get()), 16)
+        << "display docs: " + harness::names(w.display_docs).join(" ");
+    QStringList rows;
+    for (const auto* row : w.model->rows)
+        rows << (w.output ? QString::number(row - w.output->rows.data()) : QString("?"));
+    out << "rows: " + rows.join(",") << "columns: " + QString::number(w.model->columnCount())
+        << "count: " + w.count->text() << "note: " + w.note->text() + (w.note->isHidden() ? " (hidden)" : "");
+    out << "filter: " + w.filter->text() << "exclude: " + QString::number(w.exclude->isChecked());
+    return out;
+}
+
+tess::Docs three_texts() {
+    auto docs = harness::small_corpus();
+    docs.push_back(tess::make_document("c.txt", "", "the bird and the cat sat", "/memory/c.txt"));
+    return docs;
+}
+
+// A window with a bit of everything: texts with subcorpora and one unchecked, a reference corpus,
+// a level, user items, settings changed, a list shown sorted and filtered, text left in the filter
+// box, the settings shown and the Collocation tool current.
+void build_rich_state(Harness& h, const QTemporaryDir& dir) {
+    harness::load(h.w, three_texts());
+    h.w.docs[0]->group = "cats";
+    h.w.docs[2]->group = "birds";
+    h.w.refresh_corpus();
+    h.w.refs = {h.w.docs[1]};
+    h.files = {harness::write_file(dir, "A1.txt", "the\ncat\n")};
+    h.w.add_levels();
+    h.files = {harness::write_file(dir, "mine.txt", "cat\ndog\nbird\n")};
+    h.w.add_user_lists();
+    h.w.user_exclude->setChecked(true);
+    h.w.n->setValue(1);
+    h.run("List");
+    WAIT_JOB(h);
+    h.w.table->sortByColumn(h.column("Frequency"), Qt::DescendingOrder);
+    h.w.filter->setText("the|sat|on");
+    h.w.apply_filter();
+    h.w.filter->setText("typed, not applied");
+    h.w.corpus->item(1)->setCheckState(Qt::Unchecked);
+    pick(h.w, "Collocation");
+    h.w.query->setText("cat");
+    h.w.case_sensitive->setChecked(true);
+    h.w.span->setValue(9);
+    h.w.left->setValue(3);
+    h.w.right->setValue(4);
+    h.w.exclude->setChecked(true);
+    h.w.toggle_options();
+    h.files.clear();
+    h.messages.clear();
+}
+
+// Whether a concordance line has `collocate` among the `left` tokens before its hit or the
+// `right` tokens after it, judged from the line's own context cells.
+bool holds_collocate(const QString& left_context, const QString& right_context, const QString& collocate, int left,
+                     int right) {
+    const tess::RegexPtr token = tess::rx(tess::ENGLISH_PATTERN);
+    auto words = [&](const QString& text) {
+        QStringList out;
+        const std::string utf8 = text.toStdString();
+        for (const auto& span : tess::iter_spans(*token, utf8)) out << QString::fromUtf8(span.text.data(), qsizetype(span.text.size()));
+        return out;
+    };
+    const QStringList before = words(left_context), after = words(right_context);
+    for (qsizetype i = std::max<qsizetype>(0, before.size() - left); i < before.size(); ++i)
+        if (before[i].compare(collocate, Qt::CaseInsensitive) == 0) return true;
+    for (qsizetype i = 0; i < std::min<qsizetype>(right, after.size()); ++i)
+        if (after[i].compare(collocate, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each step that records a snapshot records exactly one, and one Back undoes it.
+    void every_recording_step_is_undone_by_back_data() {
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"navigation", "run", "open files", "open folder", "load reference", "remove some",
+                                 "remove all", "set subcorpora", "failed subcorpora", "load levels", "load user lists",
+                                 "clear user items", "clear levels", "filter", "failed filter", "reset", "resample",
+                                 "drill-down"})
+            QTest::newRow(step) << QString(step);
+    }
+    void every_recording_step_is_undone_by_back() {
+        QFETCH(QString, step);
+        QTemporaryDir dir;
+        Harness h;
+        build_rich_state(h, dir);
+        // What the user does just before the step, which no step records.
+        if (step == "remove all") h.w.select_docs(true);
+        if (step == "filter") h.w.filter->setText("the");
+        if (step == "failed filter") h.w.filter->setText("(unclosed");
+        const QStringList before = describe(h.w);
+        const size_t depth = h.w.history.size();
+        QDir().mkpath(dir.filePath("folder"));
+        const QString extra = harness::write_file(dir, "folder/extra.txt", "a fresh text about a cat");
+
+        if (step == "navigation") pick(h.w, "Keyword");
+        if (step == "run") h.w.run();
+        if (step == "open files") h.open({extra});
+        if (step == "open folder") {
+            h.folder = dir.filePath("folder");
+            h.w.add_folder();
+        }
+        if (step == "load reference") {
+            h.files = {extra};
+            h.w.add_reference();
+        }
+        if (step == "remove some") h.w.remove_docs();  // the two checked texts
+        if (step == "remove all") h.w.remove_docs();
+        if (step == "set subcorpora") {
+            h.files = {harness::write_file(dir, "groups.txt", "a.txt\tdogs\nb.txt\tdogs\n")};
+            h.w.set_group();
+        }
+        if (step == "failed subcorpora") {
+            h.files = {harness::write_file(dir, "bad.txt", "a.txt\tdogs\nlonely\n")};
+            h.w.set_group();
+            QCOMPARE(h.warnings().size(), 1);
+        }
+        if (step == "load levels") {
+            h.files = {harness::write_file(dir, "B1.txt", "dog\n")};
+            h.w.add_levels();
+        }
+        if (step == "load user lists") {
+            h.files = {harness::write_file(dir, "other.txt", "sat\n")};
+            h.w.add_user_lists();
+        }
+        if (step == "clear user items") h.w.clear_user_lists();
+        if (step == "clear levels") h.w.clear_levels();
+        if (step == "filter") h.w.apply_filter();
+        if (step == "failed filter") {
+            h.w.apply_filter();
+            QCOMPARE(h.warnings().size(), 1);
+        }
+        if (step == "reset") h.w.reset_filter();
+        if (step == "resample") {
+            h.typed = "1";
+            h.w.resample();
+        }
+        if (step == "drill-down") h.w.search_from_list(h.w.model->index(0, 0));
+        WAIT_JOB(h);
+        if (!step.startsWith("failed")) QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QVERIFY2(describe(h.w) != before || step.startsWith("failed"), "the step changed nothing");
+        QCOMPARE(h.w.history.size(), depth + 1);
+        QVERIFY(h.w.cancel_btn->isEnabled());
+
+        h.w.back();
+        QCOMPARE(h.w.history.size(), depth);
+        QCOMPARE(describe(h.w), before);
+        QCOMPARE(h.w.status->text(), RETURNED);
+        QVERIFY(h.w.cancel_btn->isEnabled());  // the steps of the set-up are still there
+    }
+
+    void steps_that_are_not_undone_record_nothing() {
+        QTemporaryDir dir;
+        Harness h;
+        build_rich_state(h, dir);
+        const size_t depth = h.w.history.size();
+        h.w.table->sortByColumn(0, Qt::AscendingOrder);
+        h.w.select_docs(false);
+        h.w.select_docs(true);
+        h.w.corpus->item(0)->setCheckState(Qt::Unchecked);
+        h.w.query->setText("dog");
+        h.w.n->setValue(3);
+        h.w.toggle_options();
+        h.w.select_action("Vocabulary Levels");
+        h.w.list_mode->setCurrentIndex(0);
+        h.save_as = dir.filePath("out.csv");
+        h.w.export_results();
+        h.w.chart();
+        h.w.context(h.w.model->index(0, 0));
+        h.w.resource_folder = dir.path();
+        h.w.help();
+        // Commands that stop before their step: cancelled dialogs, nothing checked to remove.
+        h.files.clear();
+        h.w.add_files();
+        h.w.add_reference();
+        h.w.add_levels();
+        h.w.add_user_lists();
+        h.w.set_group();
+        h.folder.clear();
+        h.w.add_folder();
+        h.typed.reset();
+        h.w.resample();
+        h.typed = "0";
+        h.w.resample();  // refused
+        h.w.select_docs(false);
+        h.w.remove_docs();
+        QCOMPARE(h.w.history.size(), depth);
+        // A finished job shows its rows without a step of its own.
+        h.w.select_docs(true);
+        h.run("Search", "cat");
+        QCOMPARE(h.w.history.size(), depth + 1);
+        WAIT_JOB(h);
+        QCOMPARE(h.w.history.size(), depth + 1);
+    }
+
+    void snapshots_share_outputs_rows_and_documents() {
+        QTemporaryDir dir;
+        Harness h;
+        build_rich_state(h, dir);
+        h.w.remember();
+        h.w.remember("Keyword");
+        const Snapshot& a = h.w.history[h.w.history.size() - 2];
+        const Snapshot& b = h.w.history.back();
+        QCOMPARE(b.action, QString("Keyword"));
+        QCOMPARE(a.action, QString("Collocation"));
+        QCOMPARE(a.out, h.w.output);
+        QCOMPARE(a.output_cfg, h.w.output_cfg);
+        QCOMPARE(*a.rows, h.w.model->rows);
+        QVERIFY(a.rows->front() >= h.w.output->rows.data());  // the output's own rows
+        QCOMPARE(a.rows, b.rows);      // an unchanged table is held once
+        QCOMPARE(a.corpus, b.corpus);
+        QCOMPARE(a.levels, b.levels);
+        QCOMPARE((*a.corpus)[0], h.w.docs[0]);  // the documents themselves, not copies
+        QCOMPARE(*a.groups, (std::vector<std::string>{"cats", "", "birds"}));
+        QCOMPARE(*a.checked, (std::vector<bool>{true, false, true}));
+        QCOMPARE(a.filter_text, QString("typed, not applied"));
+        QVERIFY(a.exclude);
+        QVERIFY(a.expanded);
+        QCOMPARE(a.cfg.get_query(), std::string("cat"));
+        QVERIFY(a.cfg.get_case());
+        QCOMPARE(a.cfg.get_span(), int64_t{9});
+        QVERIFY(!a.cfg.levels);  // held once, in `levels`
+        QCOMPARE(a.levels->front().name, std::string("A1"));
+        QCOMPARE(a.user_info, h.w.user_info->text());
+
+        h.w.table->sortByColumn(h.column("Term"), Qt::AscendingOrder);
+        h.w.remember();
+        QVERIFY(h.w.history.back().rows != b.rows);  // a new order is a new list
+        QCOMPARE(h.w.history.back().out, b.out);
+    }
+
+    void back_after_filter_then_resample() {
+        Harness h;
+        harness::load(h.w, three_texts());
+        h.run("List");
+        WAIT_JOB(h);
+        h.w.table->sortByColumn(h.column("Term"), Qt::DescendingOrder);
+        const auto sorted = h.w.model->rows;
+        h.w.filter->setText("t");
+        h.w.apply_filter();
+        const auto filtered = h.w.model->rows;
+        QVERIFY(filtered.size() < sorted.size());
+        h.typed = "2";
+        h.w.resample();
+        QCOMPARE(h.w.model->rows.size(), size_t{2});
+        h.w.back();
+        QCOMPARE(h.w.model->rows, filtered);
+        QCOMPARE(h.w.filter->text(), QString("t"));
+        h.w.back();
+        QCOMPARE(h.w.model->rows, sorted);
+        QCOMPARE(h.w.filter->text(), QString("t"));  // the box as it was when Filter was pressed
+    }
+
+    void back_during_a_job_cancels_it_and_returns_to_the_state_before() {
+        QTemporaryDir dir;
+        Harness h;
+        build_rich_state(h, dir);
+        harness::load(h.w, harness::large_corpus());
+        h.w.n->setValue(3);
+        h.w.select_action("List");
+        h.w.remember();  // the new corpus is the state to come back to
+        const QStringList before = describe(h.w);
+        const size_t depth = h.w.history.size();
+        h.w.run();
+        QVERIFY(h.w.job.has_value());
+        QCOMPARE(h.w.history.size(), depth + 1);
+        h.w.back();
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.w.history.size(), depth);
+        QCOMPARE(describe(h.w), before);
+        QCOMPARE(h.w.status->text(), RETURNED);
+        QVERIFY(h.w.run_btn->isEnabled());
+        QVERIFY(h.w.progress->isHidden());
+
+        // A worker analysis: the worker goes with it.
+        h.w.select_action("Collocation");
+        h.w.query->setText("the");
+        const QStringList collocation = describe(h.w);
+        h.w.run();
+        QVERIFY(h.w.job.has_value() && h.w.job->in_worker);
+        h.w.back();
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.w.worker->pid(), -1);
+        QCOMPARE(describe(h.w), collocation);
+    }
+
+    void back_with_nothing_to_go_back_to() {
+        Harness h;
+        QVERIFY(!h.w.cancel_btn->isEnabled());
+        const QStringList before = describe(h.w);
+        h.w.back();
+        QCOMPARE(describe(h.w), before);
+        QCOMPARE(h.w.status->text(), QString());
+
+        // A job that recorded no step: Back only cancels it.
+        harness::load(h.w, harness::large_corpus());
+        h.w.start("analyze", AnalysisJob{"List", h.w.docs, {}, h.w.cfg()}, "analysis");
+        QVERIFY(h.w.job.has_value());
+        QVERIFY(h.w.cancel_btn->isEnabled());
+        h.w.back();
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.w.status->text(), QString("Cancelled; previous results retained."));
+        QVERIFY(!h.w.cancel_btn->isEnabled());
+        QVERIFY(!h.w.output);
+    }
+
+    void back_is_enabled_exactly_when_it_can_act_and_answers_alt_left() {
+        Harness h;
+        h.w.show();
+        QApplication::setActiveWindow(&h.w);
+        QVERIFY(QTest::qWaitForWindowActive(&h.w));
+        harness::load(h.w, harness::small_corpus());
+        QVERIFY(!h.w.cancel_btn->isEnabled());
+        h.run("List");
+        QVERIFY(h.w.cancel_btn->isEnabled());
+        WAIT_JOB(h);
+        QVERIFY(h.w.cancel_btn->isEnabled());
+        QCOMPARE(h.w.history.size(), size_t{1});
+        QVERIFY(h.w.cancel_btn->toolTip().contains("Alt+Left"));
+
+        h.w.query->setFocus();  // also from a text box
+        QTest::keyClick(&h.w, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(h.w.history.size(), size_t{0});
+        QVERIFY(!h.w.output);
+        QVERIFY(!h.w.cancel_btn->isEnabled());
+        QCOMPARE(h.w.status->text(), RETURNED);
+
+        h.w.status->clear();
+        QTest::keyClick(&h.w, Qt::Key_Left, Qt::AltModifier);  // nothing left: nothing happens
+        QCOMPARE(h.w.status->text(), QString());
+    }
+
+    void removing_every_text_is_undone_with_labels_checks_and_output() {
+        QTemporaryDir dir;
+        Harness h;
+        build_rich_state(h, dir);
+        const auto output = h.w.output;
+        const auto shown = h.w.model->rows;
+        h.w.select_docs(true);
+        h.w.corpus->item(2)->setCheckState(Qt::Unchecked);
+        h.w.remove_docs();
+        h.w.select_docs(true);
+        h.w.remove_docs();
+        QVERIFY(h.w.docs.empty());
+        QCOMPARE(h.w.current_action(), QString("List"));
+        h.w.back();
+        QCOMPARE(harness::names(h.w.docs), QStringList{"c.txt"});
+        h.w.back();
+        QCOMPARE(harness::names(h.w.docs), (QStringList{"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(h.w.docs[0]->group, std::string("cats"));
+        QCOMPARE(h.w.docs[2]->group, std::string("birds"));
+        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.corpus->item(2)->checkState(), Qt::Unchecked);
+        QCOMPARE(h.w.output, output);
+        QCOMPARE(h.w.model->rows, shown);
+        QCOMPARE(h.w.current_action(), QString("Collocation"));
+        QCOMPARE(h.w.corpus_info->text(), QString("3 files"));
+        QCOMPARE(h.w.count->text(), QString("%1 rows").arg(shown.size()));
+    }
+
+    void back_restores_subcorpus_labels_on_the_same_documents() {
+        QTemporaryDir dir;
+        Harness h;
+        harness::load(h.w, three_texts());
+        const auto first = h.w.docs[0];
+        h.files = {harness::write_file(dir, "groups.txt", "a.txt\tone\nc.txt\ttwo\n")};
+        h.w.set_group();
+        h.files = {harness::write_file(dir, "again.txt", "a.txt\tthree\n")};
+        h.w.set_group();
+        QCOMPARE(first->group, std::string("three"));
+        h.w.back();
+        QCOMPARE(h.w.docs[0], first);
+        QCOMPARE(first->group, std::string("one"));
+        QCOMPARE(h.w.docs[2]->group, std::string("two"));
+        h.w.back();
+        QCOMPARE(first->group, std::string());
+    }
+
+    void navigation_back_returns_to_the_label_left() {
+        Harness h;
+        pick(h.w, "N-Gram");
+        h.w.list_mode->setCurrentIndex(1);
+        QCOMPARE(h.w.current_action(), QString("Vocabulary Levels"));
+        pick(h.w, "Keyword");
+        QCOMPARE(h.w.history.back().action, QString("N-Gram"));
+        h.w.back();
+        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("N-Gram"));
+        QCOMPARE(h.w.list_mode->currentIndex(), 0);  // the label names the N-gram mode
+        h.w.back();  // back to where the window opened
+        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("List"));
+        QVERIFY(h.w.history.empty());
+
+        // A run on "Concordance" is recorded as "Search" and returns to the top-level item.
+        harness::load(h.w, harness::small_corpus());
+        pick(h.w, "Concordance");
+        h.w.history.clear();
+        h.w.query->setText("cat");
+        h.w.run();
+        WAIT_JOB(h);
+        h.w.back();
+        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("Search"));
+        QCOMPARE(h.w.heading->text(), QString("Concordance"));
+    }
+
+    // --- Drill-down ----------------------------------------------------------------------------
+
+    void drilling_down_from_a_list_gives_one_line_per_occurrence() {
+        REQUIRE_CORPUS("inaugural.zip");
+        Harness h;
+        h.open({harness::corpus_path("inaugural.zip")});
+        WAIT_JOB(h);
+        for (int n : {1, 2, 3}) {
+            h.w.n->setValue(n);
+            h.run("List");
+            WAIT_JOB(h);
+            QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+            for (int row : {0, 5, 40}) {
+                const QString term = h.cell(row, "Term");
+                const int frequency = h.cell(row, "Frequency").toInt();
+                const QStringList list = describe(h.w);
+                const size_t depth = h.w.history.size();
+                // Anywhere in the row: the frequency cell drills down with the row's term.
+                h.w.search_from_list(h.w.model->index(row, h.column("Frequency")));
+                QCOMPARE(h.w.history.size(), depth + 1);
+                QCOMPARE(h.w.current_action(), QString("Search"));
+                QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("Search"));
+                QCOMPARE(h.w.query->text(), term);
+                QVERIFY(!h.w.regex->isChecked());
+                QCOMPARE(optional_list(h.w.term_tokens), "[" + term.split(' ').join("],[") + "]");
+                WAIT_JOB(h);
+                QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+                QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
+                QCOMPARE(h.w.model->rowCount(), frequency);
+                QCOMPARE(h.w.history.size(), depth + 1);  // the run took no step of its own
+                QVERIFY(!h.w.skip_history);
+                h.w.back();
+                QCOMPARE(describe(h.w), list);
+            }
+        }
+    }
+
+    void back_after_a_drill_down_returns_to_the_list_as_displayed() {
+        REQUIRE_CORPUS("inaugural.zip");
+        QTemporaryDir dir;
+        Harness h;
+        h.open({harness::corpus_path("inaugural.zip")});
+        WAIT_JOB(h);
+        h.files = {harness::write_file(dir, "words.txt", "freedom\nliberty\nunion\nthe people\n")};
+        h.w.add_user_lists();
+        h.run("List");
+        WAIT_JOB(h);
+        QCOMPARE(h.w.model->rowCount(), 4);  // the list holds exactly the user's items
+        h.w.table->sortByColumn(h.column("Term"), Qt::AscendingOrder);
+        h.w.filter->setText("^[0-9]+\\t[flu]");
+        h.w.apply_filter();
+        QCOMPARE(h.w.model->rowCount(), 3);
+        const QStringList list = describe(h.w);
+
+        const int liberty = 1;  // freedom, liberty, union
+        QCOMPARE(h.cell(liberty, "Term"), QString("liberty"));
+        const int frequency = h.cell(liberty, "Frequency").toInt();
+        h.w.search_from_list(h.w.model->index(liberty, 0));
+        // The user items are put aside, or the search would be a batch over them.
+        QVERIFY(h.w.user_items.empty());
+        QCOMPARE(h.w.user_info->text(), QString());
+        QCOMPARE(h.w.filter->text(), QString());
+        WAIT_JOB(h);
+        QCOMPARE(h.w.model->rowCount(), frequency);
+        QVERIFY(h.headers().contains("Search Term"));
+        h.w.back();
+        QCOMPARE(describe(h.w), list);
+        QCOMPARE(h.w.user_items.size(), size_t{4});
+    }
+
+    void drilling_down_from_a_collocate_keeps_the_lines_that_hold_it() {
+        REQUIRE_CORPUS("inaugural.zip");
+        Harness h;
+        h.open({harness::corpus_path("inaugural.zip")});
+        WAIT_JOB(h);
+        h.w.left->setValue(5);
+        h.w.right->setValue(8);
+        h.w.span->setValue(3);
+        h.w.case_sensitive->setChecked(false);
+        h.run("Collocation", "freedom");
+        WAIT_JOB(h);
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        const int row = 3;
+        const QString collocate = h.cell(row, "Collocate");
+        const QStringList table = describe(h.w);
+
+        // The plain concordance of the node, wide enough to judge every line.
+        Harness plain;
+        plain.open({harness::corpus_path("inaugural.zip")});
+        WAIT_JOB(plain);
+        plain.w.span->setValue(15);
+        plain.run("Search", "freedom");
+        WAIT_JOB(plain);
+        int expected = 0;
+        for (int r = 0; r < plain.w.model->rowCount(); ++r)
+            expected += holds_collocate(plain.cell(r, "Left Context"), plain.cell(r, "Right Context"), collocate, 5, 8);
+        QVERIFY(expected > 0);
+        QVERIFY(expected < plain.w.model->rowCount());
+
+        h.w.search_from_list(h.w.model->index(row, h.column("MI")));
+        QCOMPARE(h.w.query->text(), QString("freedom"));
+        QCOMPARE(h.w.collocate, std::optional<std::string>(collocate.toStdString()));
+        QCOMPARE(h.w.span->value(), 8);
+        QCOMPARE(h.w.left->value(), 5);
+        QCOMPARE(h.w.right->value(), 8);
+        QVERIFY(!h.w.term_tokens);
+        WAIT_JOB(h);
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QCOMPARE(h.w.model->rowCount(), expected);
+        for (int r = 0; r < h.w.model->rowCount(); ++r)
+            QVERIFY2(holds_collocate(h.cell(r, "Left Context"), h.cell(r, "Right Context"), collocate, 5, 8),
+                     qPrintable(h.cell(r, "Left Context") + " | " + h.cell(r, "Right Context")));
+        h.w.back();
+        QCOMPARE(describe(h.w), table);
+    }
+
+    void which_clicks_drill_down_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("term");  // empty: no drill-down
+        const QStringList keyword{"Rank", "Term", "Frequency", "Reference Frequency"};
+        const QStringList profile{"Rank", "Subcorpus", "File", "Term", "Level", "Family", "Frequency"};
+        const QStringList list{"Rank", "Term", "Frequency"};
+        const QStringList colloc{"Rank", "Collocate", "MI"};
+        QTest::newRow("keyword term") << "Keyword" << keyword << 1 << "v1";
+        QTest::newRow("keyword frequency") << "Keyword" << keyword << 2 << "";
+        QTest::newRow("profile term") << "Vocabulary Levels" << profile << 3 << "v3";
+        QTest::newRow("profile family") << "Vocabulary Levels" << profile << 5 << "v5";
+        QTest::newRow("profile file") << "Vocabulary Levels" << profile << 2 << "";
+        QTest::newRow("list rank") << "List" << list << 0 << "v1";
+        QTest::newRow("collocation score") << "Collocation" << colloc << 2 << "v1";
+        QTest::newRow("batch search") << "Search" << list << 1 << "";
+        QTest::newRow("distribution") << "Distribution" << list << 1 << "";
+    }
+    void which_clicks_drill_down() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, headers);
+        QFETCH(int, column);
+        QFETCH(QString, term);
+        Harness h;
+        harness::load(h.w, harness::small_corpus());
+        h.w.select_docs(false);  // the run stops at once: what the drill-down set stays to be seen
+        auto t = std::make_shared<tess::ResultTable>();
+        tess::Row row;
+        for (int c = 0; c < headers.size(); ++c) {
+            t->headers.push_back(headers[c].toStdString());
+            row.push_back(c == 0 ? Cell{int64_t{1}} : Cell{"v" + std::to_string(c)});
+        }
+        t->rows = {row};
+        h.w.output = t;
+        h.w.output_action = action.toStdString();
+        h.w.reset_filter(false);
+        h.w.search_from_list(h.w.model->index(0, column));
+        if (term.isEmpty()) {
+            QVERIFY(h.w.history.empty());
+            QVERIFY(h.messages.empty());
+            QCOMPARE(h.w.current_action(), QString("List"));
+            return;
+        }
+        QCOMPARE(h.w.history.size(), size_t{1});
+        QCOMPARE(h.w.current_action(), QString("Search"));
+        if (action != "Collocation") {
+            QCOMPARE(h.w.query->text(), term);
+            QCOMPARE(optional_list(h.w.term_tokens), "[" + term + "]");
+        }
+        // No text is checked: the run says so, and the drill-down's flag does not outlive it.
+        QCOMPARE(h.texts(), QStringList{"Import and check at least one working corpus file first."});
+        QVERIFY(!h.w.skip_history);
+        h.w.select_docs(true);
+        h.w.run();
+        QCOMPARE(h.w.history.size(), size_t{2});
+        WAIT_JOB(h);
+    }
+
+    void a_drilled_term_splits_at_every_single_space() {
+        Harness h;
+        harness::load(h.w, harness::small_corpus());
+        h.w.select_docs(false);
+        auto t = std::make_shared<tess::ResultTable>();
+        t->headers = {"Rank", "Term"};
+        t->rows = {{Cell{int64_t{1}}, Cell{std::string("of  the people")}}};
+        h.w.output = t;
+        h.w.output_action = "List";
+        h.w.regex->setChecked(true);
+        h.w.user_items = {"x"};
+        h.w.collocate = "y";
+        h.w.case_sensitive->setChecked(true);
+        h.w.span->setValue(4);
+        h.w.reset_filter(false);
+        h.w.search_from_list(h.w.model->index(0, 1));
+        QCOMPARE(optional_list(h.w.term_tokens), QString("[of],[],[the],[people]"));
+        QCOMPARE(h.w.query->text(), QString("of  the people"));
+        QVERIFY(!h.w.regex->isChecked());
+        QVERIFY(h.w.user_items.empty());
+        QVERIFY(!h.w.collocate);
+        QVERIFY(h.w.case_sensitive->isChecked());  // case, pattern and spans stay
+        QCOMPARE(h.w.span->value(), 4);
+    }
+
+    void no_drill_down_while_a_job_runs_or_without_an_output() {
+        Harness h;
+        h.w.search_from_list(h.w.model->index(0, 0));
+        QVERIFY(h.w.history.empty());
+        harness::load(h.w, harness::large_corpus());
+        h.run("List");
+        WAIT_JOB(h);
+        const size_t depth = h.w.history.size();
+        h.w.n->setValue(3);
+        h.w.run();
+        QVERIFY(h.w.job.has_value());
+        const auto output = h.w.output;
+        h.w.search_from_list(h.w.model->index(0, 1));
+        QCOMPARE(h.w.history.size(), depth + 1);  // the run's own step only
+        QCOMPARE(h.w.current_action(), QString("List"));
+        h.w.cancel();
+    }
+
+    void a_plain_click_drills_down_a_double_click_opens_details_and_a_modified_click_selects() {
+        Harness h;
+        h.w.show();
+        harness::load(h.w, harness::small_corpus());
+        h.run("List");
+        WAIT_JOB(h);
+        QApplication::processEvents();
+        auto* view = h.w.table->viewport();
+        const QRect second = h.w.table->visualRect(h.w.model->index(1, 1));
+        const int settle = 3 * QApplication::doubleClickInterval();
+
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, second.center());
+        QTest::qWait(settle);
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.w.history.size(), size_t{1});
+        QCOMPARE(h.w.table->selectionModel()->selectedRows().size(), 1);
+
+        // A double-click is two clicks: the first must not drill down once the second arrives.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
+        QTest::qWait(settle);
+        QVERIFY(!h.w.job);
+        QCOMPARE(h.titles(), QStringList{"Result Details"});
+        QCOMPARE(h.w.history.size(), size_t{1});
+
+        const QString term = h.cell(1, "Term");
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
+        QTRY_VERIFY_WITH_TIMEOUT(h.w.history.size() == 2, settle);
+        QCOMPARE(h.w.query->text(), term);
+        WAIT_JOB(h);
+        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
+    }
+};
+
+QTEST_MAIN(HistoryTest)
+#include "app_history_test.moc"

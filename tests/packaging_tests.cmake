@@ -1,0 +1,12 @@
+# The manual page of tessarow-cli is made from its --help; this keeps the two saying the same.
+if(TARGET tessarow_manual_pages)
+  add_test(NAME Packaging.ManualPageCarriesTheHelp
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tessarow-cli> -DPAGE=${PROJECT_BINARY_DIR}/packaging/man/tessarow-cli.1
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_manual_page.cmake)
+  # The check itself must catch a page that says less than the program.
+  add_test(NAME Packaging.CheckRefusesAStaleManualPage
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tessarow-cli> -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/packaging/stale.1
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_manual_page.cmake)
+  set_tests_properties(Packaging.CheckRefusesAStaleManualPage PROPERTIES
+    PASS_REGULAR_EXPRESSION "The manual page lacks these words of --help:.*--regex")
+endif()
