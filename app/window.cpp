@@ -196,6 +196,7 @@ tess::AnalysisSettings Window::cfg() const {
     s.auto_pattern = pattern_auto;
     s.term_tokens = term_tokens;
     s.mode = "Word";
+    s.segment = segment->isChecked();
     s.n = n->value();
     s.span = span->value();
     s.left = left->value();
@@ -216,7 +217,11 @@ tess::Docs Window::selected_docs() const {
 }
 
 void Window::refresh_corpus() {
-    if (has_chinese(docs)) pattern_auto = true;
+    // Chinese texts arriving make the box follow the corpus again and show their pattern; a pattern
+    // chosen while they are listed is the user's choice for the other texts and stays.
+    const bool chinese = has_chinese(docs);
+    if (chinese && !chinese_listed) pattern_auto = true;
+    chinese_listed = chinese;
     if (pattern_auto) token_pattern->setText(QString::fromStdString(tess::default_token_pattern(docs)));
     update_token_controls();
 
@@ -236,10 +241,21 @@ void Window::refresh_corpus() {
 }
 
 void Window::update_token_controls() {
-    const bool chinese = has_chinese(docs);
-    token_pattern->setEnabled(!chinese);
-    token_pattern->setToolTip(chinese ? "Chinese texts always use this rule; other texts use the English default."
-                                      : QString());
+    // The box stays editable with Chinese texts listed: their rule is fixed, but texts in other
+    // scripts beside them still need a pattern of their own.
+    QString tip;
+    if (has_chinese(docs))
+        tip = pattern_auto ? "Chinese texts always use this rule; other texts use the English default."
+                           : "Chinese texts always use the Chinese rule and English texts the English one; this "
+                             "pattern tokenizes the texts in other scripts.";
+    token_pattern->setToolTip(tip);
+}
+
+void Window::choose_token_pattern(const std::string& pattern) {
+    pattern_auto = pattern.empty();
+    token_pattern->setText(QString::fromStdString(pattern_auto ? tess::default_token_pattern(docs) : pattern));
+    term_tokens.reset();
+    update_token_controls();
 }
 
 void Window::refresh_resources() {

@@ -60,6 +60,7 @@ public:
     std::optional<std::vector<std::string>> term_tokens;  // a drilled-down term
     std::optional<std::string> collocate;                 // a drilled-down collocate
     bool pattern_auto = true;
+    bool chinese_listed = false;  // whether the corpus list showed a Chinese text at its last rebuild
     bool settings_expanded = false;
     bool navigating = false;
     QHash<QString, QTreeWidgetItem*> nav_items;
@@ -94,6 +95,8 @@ public:
     QCheckBox* regex = nullptr;
     QCheckBox* case_sensitive = nullptr;  // the "Case" box
     QLineEdit* token_pattern = nullptr;
+    QPushButton* pattern_choices = nullptr;  // "Ready Patterns": a menu of ready token patterns
+    QCheckBox* segment = nullptr;            // "Segment Chinese into words"
     QWidget* advanced = nullptr;
     QSpinBox* n = nullptr;
     QSpinBox* span = nullptr;
@@ -137,6 +140,9 @@ public:
     tess::Docs selected_docs() const;
     void refresh_corpus();
     void update_token_controls();
+    // A ready token pattern chosen from `pattern_choices`, as a user edit of the box would set it;
+    // an empty pattern means following the corpus again.
+    void choose_token_pattern(const std::string& pattern);
     void refresh_resources();
     void info(const QString& text);
     void error(const QString& text);

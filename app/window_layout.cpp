@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -123,10 +124,22 @@ void Window::build() {
     options_layout->addLayout(row({regex, case_sensitive}));
     token_pattern = new QLineEdit(QString::fromStdString(tess::ENGLISH_PATTERN));
     token_pattern->setPlaceholderText("Custom tokenization regex");
+    pattern_choices = new QPushButton("Ready Patterns");
+    auto* choices = new QMenu(pattern_choices);
+    choices->addAction("Follow the corpus", this, [this] { choose_token_pattern({}); });
+    for (const auto& choice : tess::token_pattern_choices())
+        choices->addAction(QString::fromStdString(choice.label), this,
+                           [this, pattern = choice.pattern] { choose_token_pattern(pattern); });
+    pattern_choices->setMenu(choices);
     auto* token_row = new QHBoxLayout;
     token_row->addWidget(label("Tokenization"));
     token_row->addWidget(token_pattern, 1);
+    token_row->addWidget(pattern_choices);
     options_layout->addLayout(token_row);
+    segment = new QCheckBox("Segment Chinese into words");
+    segment->setToolTip("Cut Chinese texts into dictionary words instead of taking each run of Chinese "
+                        "characters as one token.");
+    options_layout->addLayout(row({segment}));
 
     advanced = new QWidget;
     auto* advanced_layout = new QVBoxLayout(advanced);

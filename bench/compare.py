@@ -15,12 +15,15 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("BENCH_BUILD_DIR", os.path.join(ROOT, "build-bench"))
 CORPORA = os.path.join(BUILD, "corpora")
 BENCH = os.path.join(BUILD, "bench", "tessarow-bench")
 CLI = os.path.join(BUILD, "cli", "tessarow-cli")
+SEGMENT_BENCH = os.path.join(BUILD, "bench", "tessarow-segment-bench")
+SHARED = os.environ.get("TESSAROW_CORPORA", os.path.join(ROOT, "..", "shared", "corpora"))
 QUICK = os.environ.get("BENCH_QUICK") == "1"
 MB = 1_000_000
 C_LOCALE = dict(os.environ, LC_ALL="C")
@@ -76,6 +79,21 @@ def bench(op, *args, runs=RUNS):
         return Figure(error="no measurement reported")
     facts = {k: v for k, v in samples[-1].items() if k not in ("op", "run", "wall", "cpu", "text_bytes")}
     return Figure([s["wall"] for s in samples], [s["cpu"] for s in samples], samples[-1]["text_bytes"], facts)
+
+
+def bench_samples(program, *args):
+    """The reported runs of one of the smaller benchmark programs, grouped by their "op"."""
+    log("  ours:", os.path.basename(program), " ".join(os.path.relpath(a, ROOT) if a.startswith("/") else a
+                                                        for a in args))
+    p = subprocess.run([program, *args], capture_output=True, text=True)
+    if p.returncode != 0:
+        return None, (p.stderr.strip().splitlines() or ["failed"])[-1]
+    groups = {}
+    for line in p.stdout.splitlines():
+        if line.startswith("{"):
+            sample = json.loads(line)
+            groups.setdefault(sample["op"], []).append(sample)
+    return groups, None
 
 
 def shell(cmd, runs, env=None):
@@ -348,6 +366,50 @@ def cli_benchmarks(tmp):
     ours.text_bytes = text_bytes
     ours.facts["rows"] = int(out.split()[0]) if out.split() and out.split()[0].isdigit() else None
     add("tessarow-cli search freedom (import + search + output)", corpus_label(ENGLISH), ours)
+    # A batch search over many items: every 11th word of the large English word list, 20,000 items.
+    items = os.path.join(tmp, "items.txt")
+    with zipfile.ZipFile(os.path.join(SHARED, "words.zip")) as z:
+        words = z.read("words/en").decode("utf-8").splitlines()
+    with open(items, "w", encoding="utf-8") as f:
+        f.write("\n".join(words[::11][:20000]) + "\n")
+    inaugural = os.path.join(SHARED, "inaugural.zip")
+    ours, out = shell(f"{CLI} search --items {items} --format tsv {inaugural} | tail -n +2 | wc -l", SLOW_RUNS)
+    ours.facts["rows"] = int(out.split()[0]) if out.split() and out.split()[0].isdigit() else None
+    add("tessarow-cli search --items, 20,000 items (import + batch search + output)", "inaugural.zip", ours,
+        check=f"{ours.facts['rows']} lines" if ours.facts.get("rows") is not None else "")
+
+
+def segmentation_benchmarks():
+    """Chinese word segmentation: agreement with the treebank sample's hand-segmented words, and speed."""
+    log("Chinese word segmentation")
+    lines = ["| Tokens compared with the treebank's words | Sentences | Words (treebank) | Words (ours) | Matched "
+             "| Precision | Recall | F1 |", "|---|---|---|---|---|---|---|---|"]
+    groups, err = bench_samples(SEGMENT_BENCH, "score", os.path.join(SHARED, "sinica_treebank.zip"))
+    if err:
+        lines.append(f"| not available: {err} | | | | | | | |")
+    else:
+        for op, what in (("score-segmented", "segmented into words (--segment)"),
+                         ("score-runs", "runs of the Chinese pattern (the default)")):
+            f = groups[op][-1]
+            p = f["matched"] / f["found"] if f["found"] else 0
+            r = f["matched"] / f["gold"] if f["gold"] else 0
+            f1 = 2 * p * r / (p + r) if p + r else 0
+            lines.append(f"| {what} | {f['sentences']} | {f['gold']} | {f['found']} | {f['matched']} | {p:.4f} | "
+                         f"{r:.4f} | {f1:.4f} |")
+            if op == "score-segmented":
+                TARGETS.append(("Chinese segmentation F1 ≥ 0.74 on the treebank's words holding Chinese characters",
+                                f"{f1:.4f} (precision {p:.4f}, recall {r:.4f})", verdict(f1, 0.74)))
+    groups, err = bench_samples(SEGMENT_BENCH, "speed", "--repeat", str(3 if QUICK else RUNS), CHINESE)
+    if err:
+        add("tokenize, segmented into words", os.path.basename(CHINESE), Figure(error=err))
+    else:
+        figs = {op: Figure([s["wall"] for s in v], [s["cpu"] for s in v], v[-1]["text_bytes"],
+                           {"tokens": v[-1]["tokens"]}) for op, v in groups.items()}
+        seg, runs = figs["tokenize-segmented"], figs["tokenize-runs"]
+        add("tokenize every text, segmented into words", corpus_label(CHINESE, seg), seg,
+            "runs of the Chinese pattern", runs,
+            f"{seg.facts['tokens']} words vs {runs.facts['tokens']} runs")
+    return "\n".join(lines)
 
 
 def memory_benchmarks():
@@ -419,6 +481,7 @@ def main():
         analysis_benchmarks()
         if not QUICK:
             cli_benchmarks(tmp)
+        segmentation = segmentation_benchmarks()
         memory = memory_benchmarks()
     load_after = os.getloadavg()
     m = machine()
@@ -466,6 +529,15 @@ def main():
         "## Results",
         "",
         render_rows(),
+        "",
+        "## Chinese word segmentation",
+        "",
+        "Each sentence of the treebank sample (`sinica_treebank/raw`, read in place) has its words joined into "
+        "unsegmented text, which is tokenized; the tokens holding Chinese characters are compared with the "
+        "sentence's words holding Chinese characters as a bag of words (precision = matched / ours, recall = "
+        "matched / treebank).",
+        "",
+        segmentation,
         "",
         "## Peak resident memory",
         "",

@@ -10,12 +10,12 @@
 
 // Operations that other parts of the engine provide are compiled in once their headers exist, so the
 // harness builds (and reports them as missing) before every piece has landed.
-#if __has_include("engine/wordlist.h")
+#if __has_include("engine/analysis/wordlist.h")
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
 #define BENCH_HAS_LIST 1
 #endif
-#if __has_include("engine/levels.h")
+#if __has_include("engine/files/levels.h")
 #include "engine/files/levels.h"
 #define BENCH_HAS_LEVELS 1
 #endif

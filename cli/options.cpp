@@ -74,6 +74,7 @@ Options parse_options(const std::vector<std::string>& args) {
     const std::map<std::string, std::function<void()>, std::less<>> flags = {
         {"--regex", [&] { s.regex = true; }},
         {"--case", [&] { s.case_sensitive = true; }},
+        {"--segment", [&] { s.segment = true; }},
         {"--exclude-items", [&] { s.user_exclude = true; }},
         {"--exclude-filter", [&] { s.exclude = true; }},
         {"--help", [&] { o.help = true; }},
@@ -146,7 +147,10 @@ Options:
   --left N               tokens left of a hit for collocates, 0 to 30 (default 5)
   --right N              tokens right of a hit for collocates, 0 to 30 (default 5)
   --token-pattern REGEX  token pattern for texts that are neither English nor Chinese
-                         (default: follows the corpus)
+                         (default: follows the corpus); for example '[\p{L}\p{M}\p{N}]+'
+                         takes the letters and digits of any script
+  --segment              cut Chinese texts into dictionary words instead of taking each
+                         run of Chinese characters as one token
   --term "W1 W2"         match this exact token sequence instead of --query (still required)
   --collocate WORD       keep only concordance lines with WORD within --left/--right tokens
   --items FILE           user-defined items, one per line (repeatable)

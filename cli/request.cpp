@@ -20,6 +20,7 @@ tess::AnalysisSettings request_settings(const Options& o, const tess::Docs& docs
         cfg.auto_pattern = true;
     }
     cfg.mode = "Word";
+    cfg.segment = o.settings.segment.value_or(false);
     cfg.n = o.settings.n.value_or(1);
     cfg.span = o.settings.span.value_or(15);
     cfg.left = o.settings.left.value_or(5);

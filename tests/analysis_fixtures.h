@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/decode.h"
 #include "engine/text/document.h"
 #include "engine/text/tokenize.h"
+#include "test_support.h"
 
 namespace testing_support {
 
@@ -23,6 +25,20 @@ inline tess::AnalysisSettings with_query(std::string query, int64_t left = 5, in
     cfg.left = left;
     cfg.right = right;
     return cfg;
+}
+
+// One document per text, named t0, t1, ... in order, without subcorpus.
+inline tess::Docs documents_of(const std::vector<std::string>& texts) {
+    tess::Docs docs;
+    for (size_t i = 0; i < texts.size(); ++i) docs.push_back(tess::make_document("t" + std::to_string(i), "", texts[i]));
+    return docs;
+}
+
+// The text cells of column `c`, row by row.
+inline std::vector<std::string> text_column(const tess::ResultTable& t, size_t c) {
+    std::vector<std::string> out;
+    for (const auto& row : t.rows) out.push_back(std::get<std::string>(row.at(c)));
+    return out;
 }
 
 // The decoded text of one archive member, read whole; empty when the archive or member is absent.
@@ -41,6 +57,17 @@ inline std::string zip_member_text(const std::string& archive, const std::string
     }
     zip_close(z);
     return bytes.empty() ? bytes : tess::decode(bytes, member);
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// A text of the declaration of human rights in many languages, "cmn_hans.txt" for example; empty
+// when the shared corpus is absent.
+inline std::string udhr_text(const std::string& member) {
+    const auto archive = corpus("udhr2.zip");
+    return archive.empty() ? std::string() : zip_member_text(archive.string(), "udhr2/" + member);
 }
 
 }  // namespace testing_support

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -357,6 +358,49 @@ private slots:
         }
         // The worker kept its texts: the last request named them by key alone.
         QCOMPARE(int(h.w.worker->keys().size()), 59);
+    }
+
+    void languages_through_the_job_routes() {
+        // Chinese and Russian texts side by side: the list thread and the worker both take the
+        // pattern chosen for the Russian text, word segmentation, and Chinese queries inside runs.
+        QTemporaryDir dir;
+        Harness h;
+        h.open({write_file(dir, "zh.txt", "我们使用语料库。我们研究语言。"),
+                write_file(dir, "ru.txt", "Все люди рождаются свободными. Люди.")});
+        WAIT_JOB(h);
+        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+        auto terms = [&] {
+            QStringList out;
+            for (int r = 0; r < h.w.model->rowCount(); ++r) out << h.w.model->index(r, 1).data().toString();
+            return out;
+        };
+        h.run("List");
+        WAIT_JOB(h);
+        QVERIFY(!terms().contains(QString::fromUtf8("люди")));
+        QVERIFY(h.w.note->text().contains("1 text that is neither English nor Chinese"));
+
+        h.w.pattern_choices->menu()->actions()[1]->trigger();  // letters and digits of any script
+        h.w.segment->setChecked(true);
+        h.run("List");
+        WAIT_JOB(h);
+        QVERIFY2(terms().contains(QString::fromUtf8("люди")), qPrintable(terms().join(",")));
+        QVERIFY(terms().contains(QString::fromUtf8("我们")));
+        QVERIFY(!h.w.note->text().contains("neither English nor Chinese"));
+
+        // Through the worker: a collocation of a Chinese node inside a word, with segmentation on.
+        h.w.left->setValue(1);
+        h.w.right->setValue(1);
+        h.run("Collocation", QString::fromUtf8("研究"));
+        WAIT_JOB(h);
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QStringList collocates = terms();
+        collocates.sort();
+        QCOMPARE(collocates, (QStringList{QString::fromUtf8("我们"), QString::fromUtf8("语言")}));
+        h.w.span->setValue(1);
+        h.run("Search", QString::fromUtf8("люди"));
+        WAIT_JOB(h);
+        QCOMPARE(h.w.model->rowCount(), 2);
+        QCOMPARE(h.w.model->index(0, 3).data().toString(), QString::fromUtf8(" рождаются"));
     }
 
     void a_collocation_over_user_items_is_recorded_as_a_search() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -327,7 +328,7 @@ private slots:
         w.refresh_corpus();
         QVERIFY(w.pattern_auto);
         QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
-        QVERIFY(!w.token_pattern->isEnabled());
+        QVERIFY(w.token_pattern->isEnabled());  // texts in other scripts may still need a pattern
         QCOMPARE(w.token_pattern->toolTip(), QString("Chinese texts always use this rule; other texts use the English default."));
         QCOMPARE(w.corpus_info->text(), QString("3 files"));
         QStringList names, tips;
@@ -354,6 +355,59 @@ private slots:
         QVERIFY(w.token_pattern->isEnabled());
         QCOMPARE(w.token_pattern->toolTip(), QString());
         QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+    }
+
+    void a_pattern_for_texts_in_other_scripts_beside_chinese_texts() {
+        Window w;
+        w.toggle_options();
+        QVERIFY(shown(w.pattern_choices));
+        QVERIFY(shown(w.segment));
+        w.docs = {tess::make_document("zh.txt", "", CHINESE_TEXT, "/c/zh.txt"),
+                  tess::make_document("ru.txt", "", "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8", "/c/ru.txt")};
+        w.refresh_corpus();
+        QVERIFY(w.pattern_auto);
+        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+
+        // The ready choices: every one sets the box as an edit would; the first follows the corpus.
+        QStringList labels;
+        for (QAction* a : w.pattern_choices->menu()->actions()) labels << a->text();
+        QCOMPARE(labels, (QStringList{"Follow the corpus", "Letters and digits of any script",
+                                      "Words of any script with inner hyphens and apostrophes",
+                                      "Everything between spaces", "English letters, digits and hyphens"}));
+        w.term_tokens = std::vector<std::string>{"x"};
+        w.pattern_choices->menu()->actions()[1]->trigger();
+        QVERIFY(!w.pattern_auto);
+        QVERIFY(!w.term_tokens);
+        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
+        QCOMPARE(w.token_pattern->toolTip(), QString("Chinese texts always use the Chinese rule and English texts the "
+                                                     "English one; this pattern tokenizes the texts in other scripts."));
+        QCOMPARE(w.cfg().token_pattern, std::optional<std::string>(tess::ANY_SCRIPT_PATTERN));
+        QCOMPARE(w.cfg().auto_pattern, std::optional<bool>(false));
+
+        // A rebuild of the list (subcorpora, removing other texts) keeps the choice while the
+        // Chinese texts stay; Chinese texts arriving anew make the box follow the corpus again.
+        w.refresh_corpus();
+        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
+        const tess::DocPtr chinese = w.docs[0];
+        w.docs.erase(w.docs.begin());
+        w.refresh_corpus();
+        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
+        QCOMPARE(w.token_pattern->toolTip(), QString());
+        w.docs.push_back(chinese);
+        w.refresh_corpus();
+        QVERIFY(w.pattern_auto);
+        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+
+        w.pattern_choices->menu()->actions()[2]->trigger();
+        QVERIFY(!w.pattern_auto);
+        w.pattern_choices->menu()->actions()[0]->trigger();
+        QVERIFY(w.pattern_auto);
+        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+
+        // Segmentation is a setting of its own, off until ticked.
+        QCOMPARE(w.cfg().segment, std::optional<bool>(false));
+        w.segment->setChecked(true);
+        QCOMPARE(w.cfg().segment, std::optional<bool>(true));
     }
 
     void a_user_pattern_survives_an_english_corpus() {

@@ -10,6 +10,19 @@
 
 namespace testing_support {
 
+// The lines of `text`, without their line feeds; no empty last line for a final line feed.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 struct Run {
     int status = -1;
     std::string out;

@@ -23,21 +23,10 @@
 
 using testing::HasSubstr;
 using testing_support::cli;
+using testing_support::lines_of;
 using testing_support::TempDir;
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Counts what PCRE2 itself finds, without the engine: successive caseless Unicode matches.
 size_t pcre2_count(const std::string& pattern, const std::string& subject) {

@@ -163,7 +163,7 @@ TEST(WordBoundary, AgreesWithTheLibraryAtEveryPosition) {
     const std::string text =
         "ab \xC3\xA9t\xC3\xA9 x_y a-b 3\xD9\xA3 \xE4\xB8\xAD\xE6\x96\x87, \xF0\xA0\x80\x80z 'q' \xE2\x80\x94" "end";
     std::vector<bool> by_walk(text.size() + 1, false);
-    for (const Span& s : iter_spans(*rx("\\b"), text))
+    for (const Span& s : iter_spans(*rx(word_edge()), text))
         by_walk[static_cast<size_t>(s.text.data() - text.data())] = true;
     int boundaries = 0;
     for (size_t pos = 0; pos <= text.size(); ++pos) {
@@ -172,7 +172,9 @@ TEST(WordBoundary, AgreesWithTheLibraryAtEveryPosition) {
         boundaries += word_boundary_at(text, pos);
     }
     EXPECT_GT(boundaries, 10);
-    // Letters of other scripts are word characters; the hyphen and the dash are not.
+    // Letters of other scripts are word characters; the hyphen and the dash are not. Beside a
+    // Chinese character every position is an edge.
+    EXPECT_TRUE(word_boundary_at(text, text.find("\xE6\x96\x87")));
     EXPECT_FALSE(word_boundary_at("a\xC3\xA9", 1));
     EXPECT_TRUE(word_boundary_at("a-b", 1));
     EXPECT_FALSE(word_boundary_at("ab", 3));

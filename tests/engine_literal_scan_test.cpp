@@ -82,33 +82,37 @@ const std::string FIXTURE =
     "The \xE2\x84\xAA" "elvin scale; KELVIN, kelvin. A gla\xC5\xBF" "s of water, GLASS, glass-blower, "
     "\xC5\xBF" "ask ask. e.g. e.g.x U.S. us, a.b axb a.b; New York, new  york, new\nyork, \"new york\". "
     "self-evident SELF-EVIDENT 1945 19450 x1945 caf\xC3\xA9the the_the th\xC3\xA9 the\xCC\x81 the. Stra\xC3\x9F" "e "
-    "strasse \xC3\xA9t\xC3\xA9 \xC3\xA9T\xC3\xA9 k s K S \xE2\x84\xAA \xC5\xBF";
+    "strasse \xC3\xA9t\xC3\xA9 \xC3\xA9T\xC3\xA9 k s K S \xE2\x84\xAA \xC5\xBF "
+    "\xE8\xAF\xAD\xE8\xA8\x80\xE5\xAD\xA6 x\xE8\xAF\xAD\xE8\xA8\x80 \xE8\xAF\xAD\xE8\xA8\x80" "abc";  // 语言学 x语言 语言abc
 
 const std::vector<std::string> QUERIES = {
     "the", "kelvin", "glass", "ask", "k", "s", "e.g", "e.g.", "a.b", "U.S", "new york", "self-evident", "1945",
-    "freedom", "Freedom", "THE", "-", "x1945", "sks",
+    "freedom", "Freedom", "THE", "-", "x1945", "sks", "\xE8\xAF\xAD\xE8\xA8\x80", "\xE8\xAF\xAD",
 };
 
 TEST(LiteralScan, RecognisesOnlyBoundedLiterals) {
+    using tess::bounded;
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"\\b(?:freedom)\\b", "freedom"},
-        {"\\b(?:a\\.b)\\b", "a.b"},
-        {"\\b(?:new\\ york)\\b", "new york"},
-        {"\\b(?:FREEdom)\\b", "freedom"},  // caseless: folded to lower case
-        {"\\b(?:\\(x\\))\\b", "(x)"},
-        {"\\b(?:a|b)\\b", ""},
-        {"\\b(?:a.b)\\b", ""},
-        {"\\b(?:\\d+)\\b", ""},
-        {"\\b(?:)\\b", ""},
-        {"\\b(?:caf\xC3\xA9)\\b", ""},  // caseless with a non-ASCII letter: left to the library
+        {bounded("freedom"), "freedom"},
+        {bounded("a\\.b"), "a.b"},
+        {bounded("new\\ york"), "new york"},
+        {bounded("FREEdom"), "freedom"},  // caseless: folded to lower case
+        {bounded("\\(x\\)"), "(x)"},
+        {bounded("a|b"), ""},
+        {bounded("a.b"), ""},
+        {bounded("\\d+"), ""},
+        {bounded(""), ""},
+        {bounded("caf\xC3\xA9"), ""},  // caseless with a non-ASCII letter: left to the library
+        {bounded("\xE8\xAF\xAD\xE6\x96\x99"), "\xE8\xAF\xAD\xE6\x96\x99"},  // Chinese has no case
         {"freedom", ""},
-        {"\\b(?:x)\\b|y", ""},
+        {"\\b(?:freedom)\\b", ""},  // word boundaries alone are not the edges of a query
+        {bounded("x") + "|y", ""},
     };
     for (const auto& [pattern, literal] : cases) {
         auto scan = tess::LiteralScan::of(pattern, false);
         EXPECT_EQ(scan ? scan->literal() : "", literal) << pattern;
     }
-    auto exact = tess::LiteralScan::of("\\b(?:caf\xC3\xA9)\\b", true);
+    auto exact = tess::LiteralScan::of(bounded("caf\xC3\xA9"), true);
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->literal(), "caf\xC3\xA9");
 }

@@ -197,7 +197,8 @@ TEST(WorkerCodec, ImpossibleValuesAreRefused) {
         const char* what;
         std::string record;
     } cases[] = {
-        {"another format", "\x02" + text("analyze") + '\0'},
+        {"a later format", "\x03" + text("analyze") + '\0'},
+        {"no format", "\x00" + text("analyze") + '\0'},
         {"a text longer than the record", format + u64(uint64_t{1} << 62) + "analyze"},
         {"a payload of an unknown kind", format + text("analyze") + '\x07'},
         {"a presence flag of 2", format + text("analyze") + '\x01' + text("Search") + u64(1) + u64(7) + u64(7) +
@@ -222,6 +223,49 @@ TEST(WorkerCodec, ImpossibleValuesAreRefused) {
         {"an absent imported document", format + text("ok") + '\x02' + u64(1) + '\x00' + u64(0)},
     };
     for (const auto& c : replies) EXPECT_THROW(decode_reply(c.record), MalformedRecord) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tess;
+using namespace tess::worker;
+
+// Word segmentation travels with the settings; a window of the format before it still reaches a
+// worker that reads it as off.
+TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
+    for (std::optional<bool> segment : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}}) {
+        AnalysisSettings cfg;
+        cfg.query = "语言";
+        cfg.segment = segment;
+        EXPECT_EQ(decode_settings(flatten(encode(cfg))).segment, segment);
+    }
+
+    // A record of format 1 is a record of format 2 without the fields added since: here only the
+    // settings' last field, absent, which is one presence byte at the end.
+    AnalysisSettings cfg;
+    cfg.query = "free";
+    cfg.token_pattern = "\\w+";
+    cfg.user_items = std::vector<std::string>{"a", "b"};
+    auto doc = make_document("a.txt", "g", "free text", "/a.txt");
+    std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
+    ASSERT_EQ(request.front(), '\x02');
+    ASSERT_EQ(request.back(), '\x00');
+    std::string old = request.substr(0, request.size() - 1);
+    old.front() = '\x01';
+    const Request read = decode_request(old);
+    const auto& analysis = std::get<AnalysisRequest>(read.payload);
+    EXPECT_EQ(analysis.settings.query, cfg.query);
+    EXPECT_EQ(analysis.settings.token_pattern, cfg.token_pattern);
+    EXPECT_EQ(analysis.settings.user_items, cfg.user_items);
+    EXPECT_FALSE(analysis.settings.segment.has_value());
+    EXPECT_FALSE(analysis.settings.get_segment());
+    EXPECT_EQ(analysis.docs.at(0).document->text, "free text");
+    // Of format 1 the record must end where its fields do; of format 2 it must hold the new field.
+    EXPECT_THROW(decode_request(old + '\x00'), MalformedRecord);
+    old.front() = '\x02';
+    EXPECT_THROW(decode_request(old), MalformedRecord);
 }
 
 }  // namespace

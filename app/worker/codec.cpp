@@ -14,8 +14,10 @@ namespace {
 // Texts at least this long are sent from where they live instead of being copied.
 constexpr size_t REFERENCE_FROM = 64 * 1024;
 // The first byte of every record: a window and a worker from different builds refuse each other
-// instead of misreading each other.
-constexpr uint8_t FORMAT = 1;
+// instead of misreading each other. Format 2 added fields at the end of the settings; a record of
+// format 1 is still read, those fields then absent (so their defaults hold).
+constexpr uint8_t FORMAT = 2;
+constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
 constexpr size_t RESERVE_AT_MOST = 4096;
 
@@ -32,6 +34,8 @@ template <class T, class F> void fields(T& s, F&& f) requires std::same_as<std::
     f(s.term_tokens), f(s.mode), f(s.n), f(s.span), f(s.left), f(s.right), f(s.levels), f(s.user_items);
     f(s.user_exclude), f(s.collocate), f(s.filter), f(s.exclude);
 }
+// The settings' fields that format 2 added, after the others.
+template <class T, class F> void fields_since_2(T& s, F&& f) { f(s.segment); }
 template <class T, class F> void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
     f(t.headers), f(t.rows), f(t.note), f(t.contexts);
 }
@@ -83,9 +87,15 @@ template <class T> void put(Writer& w, const std::vector<T>& items);
 template <class T> void put(Writer& w, const std::optional<T>& v);
 template <class K, class V> void put(Writer& w, const std::map<K, V>& m);
 template <class... T> void put(Writer& w, const std::variant<T...>& v);
+void put(Writer& w, const AnalysisSettings& s);
 
 template <Record T> void put(Writer& w, const T& record) {
     fields(record, [&](const auto& field) { put(w, field); });
+}
+
+void put(Writer& w, const AnalysisSettings& s) {
+    fields(s, [&](const auto& field) { put(w, field); });
+    fields_since_2(s, [&](const auto& field) { put(w, field); });
 }
 
 template <class A, class B> void put(Writer& w, const std::pair<A, B>& p) {
@@ -138,9 +148,15 @@ template <class T> void get(Reader& r, std::vector<T>& items);
 template <class T> void get(Reader& r, std::optional<T>& v);
 template <class K, class V> void get(Reader& r, std::map<K, V>& m);
 template <class... T> void get(Reader& r, std::variant<T...>& v);
+void get(Reader& r, AnalysisSettings& s);
 
 template <Record T> void get(Reader& r, T& record) {
     fields(record, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, AnalysisSettings& s) {
+    fields(s, [&](auto& field) { get(r, field); });
+    if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
 }
 
 template <class A, class B> void get(Reader& r, std::pair<A, B>& p) {
@@ -187,7 +203,10 @@ template <class... T> void get(Reader& r, std::variant<T...>& v) { get_alternati
 
 Reader open_record(std::string_view record) {
     Reader r(record);
-    if (r.byte() != FORMAT) throw MalformedRecord("A record comes from an incompatible version of the program.");
+    const uint8_t format = r.byte();
+    if (format < OLDEST_FORMAT || format > FORMAT)
+        throw MalformedRecord("A record comes from an incompatible version of the program.");
+    r.set_format(format);
     return r;
 }
 

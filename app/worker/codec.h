@@ -49,11 +49,15 @@ public:
     size_t count(size_t min_bytes = 1);
     // Whether all bytes have been read; a record with bytes left over is malformed.
     void finish() const;
+    // The format named by the record's first byte; older formats lack fields added since.
+    uint8_t format() const { return format_; }
+    void set_format(uint8_t format) { format_ = format; }
 
 private:
     void need(uint64_t n) const;
     std::string_view in_;
     size_t pos_ = 0;
+    uint8_t format_ = 0;
 };
 
 Writer encode(const Request& request);

@@ -70,22 +70,9 @@ std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const A
     const bool case_sensitive = cfg.get_case();
     std::vector<std::string> terms;
     for (const auto& t : *cfg.term_tokens) terms.push_back(normalized(t, case_sensitive));
+    const TermMatcher matcher({std::move(terms)}, case_sensitive);
     std::vector<Hit> hits;
-    const size_t n = terms.size();
-    if (tokens.size() < n) return hits;
-    const std::string_view text = d.text;
-    auto equals = [&](const Token& t, const std::string& term) { return has_value(t.word(text), term, case_sensitive); };
-    for (size_t i = 0; i + n <= tokens.size(); ++i) {
-        if (!equals(tokens[i], terms[0])) continue;
-        bool whole = true;
-        for (size_t k = 1; k < n && whole; ++k)
-            whole = !tokens[i + k].break_before && equals(tokens[i + k], terms[k]);
-        if (!whole) continue;
-        const Token& first = tokens[i];
-        const Token& last = tokens[i + n - 1];
-        if (!word_boundary_at(text, first.byte_start) || !word_boundary_at(text, last.byte_end)) continue;
-        hits.push_back({first.start, last.end, first.byte_start, last.byte_end});
-    }
+    matcher.find(d.text, tokens, [&](size_t, const Hit& h) { hits.push_back(h); });
     return hits;
 }
 
@@ -115,8 +102,21 @@ bool has_collocate(const Document& d, const TokenVector& tokens, size_t li, size
 RegexPtr query(const AnalysisSettings& cfg) {
     std::string q = cfg.get_query();
     if (q.empty()) throw Error("Enter a search query.");
-    if (!cfg.get_regex()) q = escape_literal(q);
-    return rx("\\b(?:" + q + ")\\b", cfg.get_case());
+    const bool case_sensitive = cfg.get_case();
+    // The user's expression is compiled on its own first, so that it is refused as typed, with
+    // positions in the user's text: inside the word edges, an unbalanced "a)(" would close the
+    // edges' group and run as some other expression.
+    if (cfg.get_regex())
+        rx(q, case_sensitive);
+    else
+        q = escape_literal(q);
+    try {
+        return rx(bounded(q), case_sensitive);
+    } catch (const PatternError& e) {
+        // An expression whose options reach past its end (a comment in extended mode, a verb that
+        // only the start of a pattern may hold) compiles alone but not between the edges.
+        throw Error("The regular expression cannot be searched between word boundaries: " + e.reason + ".");
+    }
 }
 
 std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg,
@@ -134,49 +134,54 @@ std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const A
 
 ConcordanceLines::ConcordanceLines(const AnalysisSettings& cfg) : cfg_(cfg), compiled_(query(cfg)) {}
 
+ConcordanceLines ConcordanceLines::of_found_hits(const AnalysisSettings& cfg) { return ConcordanceLines(cfg, nullptr); }
+
 void ConcordanceLines::add(const Document& d, int64_t doc_index, const TokenVector& tokens) {
+    for (const Hit& h : hit_spans(d, tokens, cfg_, *compiled_)) add_hit(d, doc_index, tokens, h);
+}
+
+bool ConcordanceLines::add_hit(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h) {
     const std::string_view text = d.text;
     const int64_t span = cfg_.get_span();
     const auto count = static_cast<int64_t>(tokens.size());
-    for (const Hit& h : hit_spans(d, tokens, cfg_, *compiled_)) {
-        // li: tokens wholly before the hit; ri: tokens that start before its end.
-        const auto li = std::upper_bound(tokens.begin(), tokens.end(), h.start,
-                                         [](int64_t a, const Token& t) { return a < static_cast<int64_t>(t.end); }) -
-                        tokens.begin();
-        const auto ri = std::lower_bound(tokens.begin(), tokens.end(), h.end,
-                                         [](const Token& t, int64_t b) { return static_cast<int64_t>(t.start) < b; }) -
-                        tokens.begin();
-        if (cfg_.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg_))
-            continue;
+    // li: tokens wholly before the hit; ri: tokens that start before its end.
+    const auto li = std::upper_bound(tokens.begin(), tokens.end(), h.start,
+                                     [](int64_t a, const Token& t) { return a < static_cast<int64_t>(t.end); }) -
+                    tokens.begin();
+    const auto ri = std::lower_bound(tokens.begin(), tokens.end(), h.end,
+                                     [](const Token& t, int64_t b) { return static_cast<int64_t>(t.start) < b; }) -
+                    tokens.begin();
+    if (cfg_.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg_))
+        return false;
 
-        // A span below 1 asks for no tokens of context, and so gets none.
-        size_t left_byte = h.byte_start;
-        size_t right_byte = h.byte_end;
-        if (span >= 1) {
-            if (li > 0)
-                left_byte = tokens[static_cast<size_t>(std::max<int64_t>(0, li - span))].byte_start;
-            else
-                left_byte = static_cast<size_t>(d.byte_offset(std::max<int64_t>(0, h.start - LEFT_FALLBACK)));
-            if (ri < count)
-                right_byte = tokens[static_cast<size_t>(ri + std::min(span - 1, count - 1 - ri))].byte_end;
-            else
-                right_byte = static_cast<size_t>(d.byte_offset(h.end + std::min(RIGHT_FALLBACK, d.length() - h.end)));
-        }
-        left_byte = std::min(left_byte, h.byte_start);
-        right_byte = std::max(right_byte, h.byte_end);
-
-        // Built in place: a braced list of cells would copy every string a second time.
-        const auto line = static_cast<int64_t>(rows_.size()) + 1;
-        Row& row = rows_.emplace_back();
-        row.reserve(COLUMNS);
-        row.emplace_back(line);
-        row.push_back(one_line(text.substr(left_byte, h.byte_start - left_byte)));
-        row.emplace_back(std::in_place_type<std::string>, text.substr(h.byte_start, h.byte_end - h.byte_start));
-        row.push_back(one_line(text.substr(h.byte_end, right_byte - h.byte_end)));
-        row.emplace_back(std::in_place_type<std::string>, d.group);
-        row.emplace_back(std::in_place_type<std::string>, d.name);
-        contexts_.emplace_hint(contexts_.end(), line, ContextRef{doc_index, h.start, h.end});
+    // A span below 1 asks for no tokens of context, and so gets none.
+    size_t left_byte = h.byte_start;
+    size_t right_byte = h.byte_end;
+    if (span >= 1) {
+        if (li > 0)
+            left_byte = tokens[static_cast<size_t>(std::max<int64_t>(0, li - span))].byte_start;
+        else
+            left_byte = static_cast<size_t>(d.byte_offset(std::max<int64_t>(0, h.start - LEFT_FALLBACK)));
+        if (ri < count)
+            right_byte = tokens[static_cast<size_t>(ri + std::min(span - 1, count - 1 - ri))].byte_end;
+        else
+            right_byte = static_cast<size_t>(d.byte_offset(h.end + std::min(RIGHT_FALLBACK, d.length() - h.end)));
     }
+    left_byte = std::min(left_byte, h.byte_start);
+    right_byte = std::max(right_byte, h.byte_end);
+
+    // Built in place: a braced list of cells would copy every string a second time.
+    const auto line = static_cast<int64_t>(rows_.size()) + 1;
+    Row& row = rows_.emplace_back();
+    row.reserve(COLUMNS);
+    row.emplace_back(line);
+    row.push_back(one_line(text.substr(left_byte, h.byte_start - left_byte)));
+    row.emplace_back(std::in_place_type<std::string>, text.substr(h.byte_start, h.byte_end - h.byte_start));
+    row.push_back(one_line(text.substr(h.byte_end, right_byte - h.byte_end)));
+    row.emplace_back(std::in_place_type<std::string>, d.group);
+    row.emplace_back(std::in_place_type<std::string>, d.name);
+    contexts_.emplace_hint(contexts_.end(), line, ContextRef{doc_index, h.start, h.end});
+    return true;
 }
 
 ResultTable ConcordanceLines::table() {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/analysis/term_match.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/expression.h"
@@ -10,17 +11,10 @@
 
 namespace tess {
 
-// Compiles the search query: "Enter a search query." when empty; escaped unless `regex`;
-// wrapped as \b(?:query)\b.
+// Compiles the search query: "Enter a search query." when empty; escaped unless `regex`, else
+// compiled on its own first so that a faulty expression is refused as the user typed it; then
+// placed between word edges (`bounded`, expression.h).
 RegexPtr query(const AnalysisSettings& cfg);
-
-// One hit in code points, with its byte span in the document's text.
-struct Hit {
-    int64_t start;
-    int64_t end;
-    size_t byte_start;
-    size_t byte_end;
-};
 
 // The hits of document `d` with tokens `tokens`, in text order: term-token sequences when the
 // settings give term tokens, otherwise the matches of `compiled`.

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "engine/analysis/item_text.h"
+#include "engine/analysis/pattern_note.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
+#include "engine/text/tokenize.h"
 
 namespace tess {
 
@@ -51,6 +53,7 @@ TermCountsPtr with_items(const DocPtr& d, TermCountsPtr table, const ItemsByLeng
 
 ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled) {
     stop_if(cancelled);
+    check_token_pattern(cfg);
     ListKey key = list_key(docs, cfg);
     if (const ResultTable* remembered = cache.recall(key)) return *remembered;
     const bool include = cfg.has_user_items() && !cfg.get_user_exclude();
@@ -66,6 +69,7 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
         totals.add(*d, *table);
     }
     ResultTable table = totals.table(cfg);
+    table.note += english_pattern_note(docs, cfg);
     stop_if(cancelled);
     cache.remember(std::move(key), docs, table);
     return table;

@@ -36,6 +36,7 @@ struct AnalysisSettings {
     std::optional<std::string> collocate;  // present (even empty) restricts concordance lines
     std::optional<std::string> filter;
     std::optional<bool> exclude;
+    std::optional<bool> segment;  // Chinese texts cut into dictionary words instead of runs
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(true); }
@@ -50,6 +51,7 @@ struct AnalysisSettings {
     bool get_user_exclude() const { return user_exclude.value_or(false); }
     std::string get_filter() const { return filter.value_or(""); }
     bool get_exclude() const { return exclude.value_or(false); }
+    bool get_segment() const { return segment.value_or(false); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
 };

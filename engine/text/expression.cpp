@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/records/errors.h"
+#include "engine/text/han.h"
 #include "engine/text/literal_scan.h"
 #include "engine/text/search_bound.h"
 #include "engine/text/utf8.h"
@@ -113,30 +114,58 @@ ExpressionCache& expression_cache() {
     return cache;
 }
 
-RegexPtr compile(std::string_view pattern, bool case_sensitive) {
+pcre2_code* compile_code(std::string_view pattern, bool case_sensitive, int& error, PCRE2_SIZE& error_offset) {
     std::string full;
     full.reserve(PREFIX.size() + pattern.size());
     full.append(PREFIX).append(pattern);
+    return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(), case_sensitive ? 0 : PCRE2_CASELESS,
+                         &error, &error_offset, nullptr);
+}
+
+// For a pattern made by `bounded`, the same expression between plain word boundaries: in a text
+// without Chinese characters the two match alike. Null for any other pattern.
+pcre2_code* outside_han_twin(std::string_view pattern, bool case_sensitive) {
+    const std::string open = word_edge() + "(?:";
+    const std::string close = "\\E)" + word_edge();
+    if (pattern.size() < open.size() + close.size() || !pattern.starts_with(open) || !pattern.ends_with(close))
+        return nullptr;
+    const std::string_view inner = pattern.substr(open.size(), pattern.size() - open.size() - close.size());
     int error = 0;
     PCRE2_SIZE error_offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(),
-                                     case_sensitive ? 0 : PCRE2_CASELESS, &error, &error_offset, nullptr);
+    return compile_code("\\b(?:" + std::string(inner) + "\\E)\\b", case_sensitive, error, error_offset);
+}
+
+RegexPtr compile(std::string_view pattern, bool case_sensitive) {
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* code = compile_code(pattern, case_sensitive, error, error_offset);
     if (!code) {
         // The library counts bytes of the whole text; the user sees characters of their own pattern.
         size_t within = error_offset > PREFIX.size() ? std::min(error_offset - PREFIX.size(), pattern.size()) : 0;
-        int64_t position = utf8::count(pattern.substr(0, within));
-        throw Error("The regular expression is not valid at position " + std::to_string(position) + ": " +
-                    library_message(error) + ".");
+        throw PatternError(utf8::count(pattern.substr(0, within)), library_message(error));
     }
-    return std::make_shared<const Regex>(code, std::string(pattern), case_sensitive);
+    return std::make_shared<const Regex>(code, std::string(pattern), case_sensitive,
+                                         outside_han_twin(pattern, case_sensitive));
 }
 
 }  // namespace
 
-Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive)
-    : code_(code), pattern_(std::move(pattern)), case_(case_sensitive) {}
+PatternError::PatternError(int64_t position, std::string reason)
+    : Error("The regular expression is not valid at position " + std::to_string(position) + ": " + reason + "."),
+      position(position),
+      reason(std::move(reason)) {}
 
-Regex::~Regex() { pcre2_code_free(code_); }
+Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_code* outside_han)
+    : code_(code), outside_han_(outside_han), pattern_(std::move(pattern)), case_(case_sensitive) {}
+
+Regex::~Regex() {
+    pcre2_code_free(code_);
+    pcre2_code_free(outside_han_);
+}
+
+const pcre2_code* Regex::code_for(std::string_view subject) const {
+    return outside_han_ && !holds_han(subject) ? outside_han_ : code_;
+}
 
 const AttemptProbe& Regex::probe() const {
     std::call_once(probe_once_, [this] {
@@ -151,7 +180,7 @@ bool Regex::search(std::string_view subject) const {
         return scan->find(code_, thread_match_data(), subject, 0, a, b);
     }
     uint64_t work = 0;
-    return find(subject, 0, 0, thread_match_data(), work);
+    return find(code_for(subject), subject, 0, 0, thread_match_data(), work);
 }
 
 bool Regex::match_at(std::string_view subject, size_t byte_offset) const {
@@ -172,7 +201,8 @@ void Regex::for_each_match(std::string_view subject, const std::function<bool(si
         return;
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const bool crlf = crlf_is_newline(code_);
+    const pcre2_code* code = code_for(subject);
+    const bool crlf = crlf_is_newline(code);
     // The library validates the subject on the first call only; later calls start at positions this
     // walk has checked to lie on character boundaries, so a long walk stays linear.
     uint32_t checked = 0;
@@ -181,7 +211,7 @@ void Regex::for_each_match(std::string_view subject, const std::function<bool(si
     uint64_t work = 0;  // of the whole walk
     while (offset <= subject.size()) {
         uint32_t options = checked | (after_empty ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0);
-        bool found = find(subject, offset, options, data.get(), work);
+        bool found = find(code, subject, offset, options, data.get(), work);
         checked = PCRE2_NO_UTF_CHECK;
         if (!found) {
             if (!after_empty) return;
@@ -237,10 +267,23 @@ std::vector<Span> iter_spans(const Regex& compiled, std::string_view text) {
     return spans;
 }
 
+const std::string& word_edge() {
+    static const std::string edge = "(?:\\b|(?<=" + std::string(HAN_CLASS) + ")|(?=" + std::string(HAN_CLASS) + "))";
+    return edge;
+}
+
+std::string bounded(std::string_view inner) {
+    const std::string& edge = word_edge();
+    std::string out;
+    out.reserve(2 * edge.size() + inner.size() + 6);
+    out.append(edge).append("(?:").append(inner).append("\\E)").append(edge);
+    return out;
+}
+
 bool word_boundary_at(std::string_view text, size_t pos) {
     if (!at_code_point_boundary(text, pos) || pos > text.size()) return false;
-    static const RegexPtr boundary = rx("\\b");
-    // \b looks at one character on each side; matching over just those two keeps the library's
+    static const RegexPtr boundary = rx(word_edge());
+    // A word edge looks at one character on each side; matching over just those two keeps the library's
     // validation of the subject from scanning the whole text at every call.
     const char* begin = text.data();
     const char* end = begin + text.size();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/records/errors.h"
+
 namespace tess {
 
 class AttemptProbe;
@@ -18,7 +20,10 @@ class AttemptProbe;
 // shared across threads; every match call uses match data of its own.
 class Regex {
 public:
-    Regex(pcre2_code* code, std::string pattern, bool case_sensitive);
+    // `outside_han`, when given, matches exactly as `code` does in any text without a Chinese
+    // character (han.h), and is used for such texts: a query's word edges cost the expression
+    // library two look-arounds at every position where a plain word boundary fails.
+    Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_code* outside_han = nullptr);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
@@ -40,13 +45,18 @@ public:
     pcre2_code* code() const { return code_; }
 
 private:
-    // The first match at or after `offset`, as the library finds it, adding to `work` the steps of
-    // attempts beyond their free share (search_bound.cpp). Throws when a limit is exceeded.
-    bool find(std::string_view subject, size_t offset, uint32_t options, pcre2_match_data* data,
-              uint64_t& work) const;
+    // The first match of `code` (this expression's or its plain twin) at or after `offset`, as the
+    // library finds it, adding to `work` the steps of attempts beyond their free share
+    // (search_bound.cpp). Throws when a limit is exceeded. Attempts past the free share are probed
+    // with the whole pattern, which in a subject without Chinese characters matches as the twin does.
+    bool find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
+              pcre2_match_data* data, uint64_t& work) const;
     const AttemptProbe& probe() const;
 
+    // The code for `subject`: the plain twin when there is one and the subject has no Chinese character.
+    const pcre2_code* code_for(std::string_view subject) const;
     pcre2_code* code_;
+    pcre2_code* outside_han_;
     std::string pattern_;
     bool case_;
     mutable std::once_flag probe_once_;
@@ -55,10 +65,27 @@ private:
 
 using RegexPtr = std::shared_ptr<const Regex>;
 
+// A pattern that does not compile: the library's reason and where in the pattern it stopped, in
+// code points of the pattern as given (the fixed prefix not counted). what() is the sentence
+// "The regular expression is not valid at position {position}: {reason}."
+struct PatternError : Error {
+    PatternError(int64_t position, std::string reason);
+    int64_t position;
+    std::string reason;
+};
+
 // Compiles `pattern` behind "(*UTF)(*UCP)(*LIMIT_MATCH=1000000)(*LIMIT_DEPTH=1000)", caseless
 // when case_sensitive is false, without JIT; cached process-wide (128 entries, least recently
-// used evicted). Throws tess::Error with the library's compile message.
+// used evicted). Throws PatternError with the library's compile message.
 RegexPtr rx(std::string_view pattern, bool case_sensitive = true);
+
+// Where a search hit may start or end: at a word boundary (\b), or next to a Chinese character
+// (han.h), so that a query matches at any character boundary inside a run of Chinese characters,
+// which has no word boundaries of its own. In texts without Chinese characters it is \b alone.
+const std::string& word_edge();
+// `inner` (an expression that compiles on its own) between two word edges. The \E ends a \Q
+// quotation the expression may leave open, which would otherwise swallow the closing edge.
+std::string bounded(std::string_view inner);
 
 // One match in code points, with its text (a view into the subject).
 struct Span {
@@ -72,7 +99,7 @@ struct Span {
 void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn);
 std::vector<Span> iter_spans(const Regex& compiled, std::string_view text);
 
-// Whether a word boundary (\b under the prefix) holds at byte offset `pos` of `text`.
+// Whether a word edge (word_edge() under the prefix) holds at byte offset `pos` of `text`.
 bool word_boundary_at(std::string_view text, size_t pos);
 
 }  // namespace tess

@@ -5,14 +5,23 @@
 #include <cstring>
 
 #include "engine/records/errors.h"
+#include "engine/text/expression.h"
+#include "engine/text/han.h"
 #include "engine/text/utf8.h"
 
 namespace tess {
 
 namespace {
 
-constexpr std::string_view OPEN = "\\b(?:";
-constexpr std::string_view CLOSE = ")\\b";
+// The two ends that `bounded` puts around a query.
+const std::string& open_text() {
+    static const std::string open = word_edge() + "(?:";
+    return open;
+}
+const std::string& close_text() {
+    static const std::string close = "\\E)" + word_edge();
+    return close;
+}
 // Characters that carry a meaning in an expression when they stand unescaped.
 constexpr std::string_view SPECIAL = "\\.^$*+?{}[]|()#";
 // The only characters beyond ASCII that the library's caseless matching equates with ASCII letters.
@@ -79,17 +88,27 @@ bool starts_with_at(std::string_view s, size_t p, std::string_view what) {
 }  // namespace
 
 std::optional<LiteralScan> LiteralScan::of(std::string_view pattern, bool case_sensitive) {
-    if (pattern.size() <= OPEN.size() + CLOSE.size() || !pattern.starts_with(OPEN) || !pattern.ends_with(CLOSE))
+    const std::string& open = open_text();
+    const std::string& close = close_text();
+    if (pattern.size() <= open.size() + close.size() || !pattern.starts_with(open) || !pattern.ends_with(close))
         return std::nullopt;
-    auto literal = unescape(pattern.substr(OPEN.size(), pattern.size() - OPEN.size() - CLOSE.size()));
+    auto literal = unescape(pattern.substr(open.size(), pattern.size() - open.size() - close.size()));
     if (!literal || literal->empty()) return std::nullopt;
     LiteralScan scan;
     scan.caseless_ = !case_sensitive;
     if (scan.caseless_) {
-        for (char& c : *literal) {
-            auto u = static_cast<unsigned char>(c);
-            if (u >= 0x80) return std::nullopt;  // its case variants are not all known here
-            if (is_ascii_letter(u)) c = static_cast<char>(u | 0x20);
+        std::string& text = *literal;
+        for (size_t i = 0; i < text.size();) {
+            auto u = static_cast<unsigned char>(text[i]);
+            if (u < 0x80) {
+                if (is_ascii_letter(u)) text[i] = static_cast<char>(u | 0x20);
+                ++i;
+                continue;
+            }
+            const char* p = text.data() + i;
+            if (!is_caseless_cjk(utf8::next(p, text.data() + text.size())))
+                return std::nullopt;  // its case variants are not all known here
+            i = static_cast<size_t>(p - text.data());
         }
     }
     scan.literal_ = std::move(*literal);

@@ -9,16 +9,17 @@
 
 namespace tess {
 
-// A search expression that is one literal between word boundaries, \b(?:literal)\b, as a search
-// query becomes. The interpreted matcher walks such an expression at well under a gigabyte per
+// A search expression that is one literal between word edges, as `bounded` (expression.h) makes a
+// literal search query. The interpreted matcher walks such an expression at well under a gigabyte per
 // second; this finds the places where the literal itself occurs with a byte scan, and lets the
 // compiled expression decide, anchored at each such place, whether it really matches there and
 // where the match ends. The hits are therefore exactly the expression's own.
 //
 // Caseless matching of the library equates ASCII letters with their other case and, beyond ASCII,
 // only k with U+212A KELVIN SIGN and s with U+017F LATIN SMALL LETTER LONG S; the scan accepts both.
-// Caseless literals with other non-ASCII characters are not handled here (their case variants
-// are many), nor is any pattern with an unescaped special character.
+// Characters of the CJK blocks have no case at all. Caseless literals with other non-ASCII
+// characters are not handled here (their case variants are many), nor is any pattern with an
+// unescaped special character.
 class LiteralScan {
 public:
     // The scan for `pattern` (the user-level text given to rx, without the fixed prefix), or none

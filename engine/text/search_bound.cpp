@@ -117,8 +117,8 @@ AttemptProbe::AttemptProbe(std::string_view prefix, std::string_view pattern, ui
 
 AttemptProbe::~AttemptProbe() { pcre2_code_free(code_); }
 
-bool Regex::find(std::string_view subject, size_t offset, uint32_t options, pcre2_match_data* data,
-                 uint64_t& work) const {
+bool Regex::find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
+                 pcre2_match_data* data, uint64_t& work) const {
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
     auto run = [&](const pcre2_code* code, size_t start, pcre2_match_context* context) {
         return pcre2_match(code, bytes, subject.size(), start, options, data, context);
@@ -130,12 +130,12 @@ bool Regex::find(std::string_view subject, size_t offset, uint32_t options, pcre
     size_t from = offset;  // attempts that start before it are known not to match
     for (;;) {
         if (from == offset || !keeps_start) {
-            const int rc = run(code_, from, free_context());
+            const int rc = run(code, from, free_context());
             if (rc != PCRE2_ERROR_MATCHLIMIT) return found(rc);
         }
         // Some attempt needs more than FREE_ATTEMPT steps: the probe tells which one.
         const AttemptProbe& p = probe();
-        if (!p.code()) return found(run(code_, from, nullptr));  // cannot happen for a pattern that compiled
+        if (!p.code()) return found(run(code, from, nullptr));  // cannot happen for a pattern that compiled
         if (!context) context = new_context(FREE_ATTEMPT);
         ProbeState seen{p.callout_position(), from};
         pcre2_set_match_limit(context.get(), FREE_ATTEMPT);

@@ -7,6 +7,7 @@
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/casefold.h"
 #include "engine/text/expression.h"
+#include "engine/text/segment.h"
 #include "engine/text/utf8.h"
 
 namespace tess {
@@ -14,6 +15,18 @@ namespace tess {
 // The window shows these texts and the tokenizer recognises them by equality, so they are exact.
 const std::string CHINESE_PATTERN = R"([\u4e00-\u9fa5Ａ-ＺA-Za-zａ-ｚ0-9０-９\.%％]+)";
 const std::string ENGLISH_PATTERN = "[A-Za-z0-9-]+";
+const std::string SEGMENTED_CHINESE = "(*segmented words)" + CHINESE_PATTERN;
+const std::string ANY_SCRIPT_PATTERN = R"([\p{L}\p{M}\p{N}]+)";
+
+const std::vector<PatternChoice>& token_pattern_choices() {
+    static const std::vector<PatternChoice> choices = {
+        {"Letters and digits of any script", ANY_SCRIPT_PATTERN},
+        {"Words of any script with inner hyphens and apostrophes", R"([\p{L}\p{M}\p{N}]+(?:['\x{2019}-][\p{L}\p{M}\p{N}]+)*)"},
+        {"Everything between spaces", R"(\S+)"},
+        {"English letters, digits and hyphens", ENGLISH_PATTERN},
+    };
+    return choices;
+}
 
 std::optional<BuiltinPattern> builtin_pattern(std::string_view pattern) {
     if (pattern == ENGLISH_PATTERN) return BuiltinPattern::English;
@@ -66,7 +79,7 @@ private:
 };
 
 std::string pattern_for_language(std::string_view language, const AnalysisSettings& cfg) {
-    if (language == "Chinese") return CHINESE_PATTERN;
+    if (language == "Chinese") return cfg.get_segment() ? SEGMENTED_CHINESE : CHINESE_PATTERN;
     if (language == "English" || cfg.get_auto_pattern()) return ENGLISH_PATTERN;
     return token_pattern(cfg);
 }
@@ -76,6 +89,10 @@ TokenList share(TokenVector tokens) { return std::make_shared<const TokenVector>
 }  // namespace
 
 void token_spans(std::string_view text, const std::string& pattern, const std::function<void(const TokenSpan&)>& fn) {
+    if (pattern == SEGMENTED_CHINESE) {
+        segment_chinese(text, [&](const ScannedToken& t) { fn(TokenSpan{t.start, t.end, t.byte_start, t.byte_end}); });
+        return;
+    }
     if (auto builtin = builtin_pattern(pattern)) {
         scan_builtin(text, *builtin, [&](const ScannedToken& t) {
             fn(TokenSpan{t.start, t.end, t.byte_start, t.byte_end});
@@ -105,6 +122,12 @@ bool ngram_break(std::string_view gap) {
 void tokenize_into(std::string_view text, const std::string& pattern, TokenVector& tokens) {
     require_token_offsets_fit(text);
     TokenSink sink(text.size(), tokens);
+    if (pattern == SEGMENTED_CHINESE) {
+        segment_chinese(text, [&](const ScannedToken& t) {
+            sink.add(t.byte_start, t.byte_end, t.start, t.end, t.break_before);
+        });
+        return;
+    }
     if (auto builtin = builtin_pattern(pattern)) {
         scan_builtin(text, *builtin, [&](const ScannedToken& t) {
             sink.add(t.byte_start, t.byte_end, t.start, t.end, t.break_before);
@@ -145,6 +168,13 @@ std::string token_pattern(const AnalysisSettings& cfg) {
 
 std::string document_pattern(const Document& d, const AnalysisSettings& cfg) {
     return pattern_for_language(d.language(), cfg);
+}
+
+void check_token_pattern(const AnalysisSettings& cfg) {
+    if (cfg.get_auto_pattern()) return;
+    const std::string pattern = token_pattern(cfg);
+    if (builtin_pattern(pattern) || pattern == SEGMENTED_CHINESE) return;
+    if (rx(pattern)->matches_empty()) throw Error(EMPTY_MATCH);
 }
 
 TokenVector tokenize(std::string_view text, const AnalysisSettings& cfg) {

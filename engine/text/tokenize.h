@@ -13,6 +13,19 @@ namespace tess {
 
 extern const std::string CHINESE_PATTERN;
 extern const std::string ENGLISH_PATTERN;
+// The rule of Chinese texts when the settings ask for word segmentation: the Chinese pattern's
+// runs cut into dictionary words (segment.h). It is no expression; like a pattern it names how a
+// text is tokenized, so the token and list caches key on it as on a pattern.
+extern const std::string SEGMENTED_CHINESE;
+// Letters, marks and digits of any script: a ready pattern for texts neither English nor Chinese.
+extern const std::string ANY_SCRIPT_PATTERN;
+
+// Ready token patterns the window offers beside its pattern box, with their labels.
+struct PatternChoice {
+    std::string label;
+    std::string pattern;
+};
+const std::vector<PatternChoice>& token_pattern_choices();
 
 // One token, compact because a large corpus holds tens of millions: byte offsets to reach its
 // word inside the text, code-point offsets for everything the user sees.
@@ -49,7 +62,12 @@ void tokenize_into(std::string_view text, const std::string& pattern, TokenVecto
 
 std::string default_token_pattern(const Docs& docs);
 std::string token_pattern(const AnalysisSettings& cfg);
+// The pattern (or SEGMENTED_CHINESE) by which `d` is tokenized under `cfg`.
 std::string document_pattern(const Document& d, const AnalysisSettings& cfg);
+// Refuses a custom token pattern that is in force (auto_pattern off) but cannot tokenize: one that
+// does not compile, or that matches the empty text. Checked before any text is read, also when no
+// text of the request would use it, so that a faulty pattern never passes unnoticed.
+void check_token_pattern(const AnalysisSettings& cfg);
 TokenVector tokenize(std::string_view text, const AnalysisSettings& cfg);
 std::vector<int64_t> token_counts(const Docs& docs, const AnalysisSettings& cfg);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,17 @@ inline char32_t prev(const char*& p, const char* begin) {
 }
 
 inline bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Moves p past ASCII bytes, eight at a time while it can, to the first byte above 0x7F or to end.
+inline void skip_ascii(const char*& p, const char* end) {
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ULL) break;
+        p += 8;
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+}
 
 // Number of code points in a valid UTF-8 byte range.
 inline int64_t count(std::string_view s) {

@@ -14,9 +14,10 @@ foreach(word IN LISTS words)
   if(word MATCHES ":$")
     continue()  # headings become section names
   endif()
-  set(spelled "${word}")
+  # roff spells a backslash \e
+  string(REPLACE "\\" "\\e" spelled "${word}")
   if(word MATCHES "^[(\"]?-" OR word STREQUAL "tessarow-cli")
-    string(REPLACE "-" "\\-" spelled "${word}")
+    string(REPLACE "-" "\\-" spelled "${spelled}")
   endif()
   string(FIND "${page}" "${spelled}" at)
   if(at LESS 0)

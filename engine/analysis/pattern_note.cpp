@@ -1,0 +1,25 @@
+#include "engine/analysis/pattern_note.h"
+
+#include "engine/records/format.h"
+#include "engine/text/letters.h"
+#include "engine/text/tokenize.h"
+
+namespace tess {
+
+std::string english_pattern_note(const Docs& docs, const AnalysisSettings& cfg) {
+    int64_t count = 0;
+    for (const auto& d : docs)
+        if (d->language() == "Other" && document_pattern(*d, cfg) == ENGLISH_PATTERN &&
+            has_letters_beyond_ascii(d->text))
+            ++count;
+    if (count == 0) return {};
+    const bool one = count == 1;
+    return " " + with_thousands(count) + (one ? " text that is" : " texts that are") +
+           " neither English nor Chinese " + (one ? "was" : "were") +
+           " tokenized with the English pattern, which keeps only the letters A to Z, digits and hyphens: choose "
+           "a token pattern for " + (one ? "it" : "them") +
+           ", such as letters and digits of any script (Tokenization under Show Settings, or --token-pattern '" +
+           ANY_SCRIPT_PATTERN + "').";
+}
+
+}  // namespace tess
