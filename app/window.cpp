@@ -78,38 +78,30 @@ void Window::wire() {
         pattern_auto = false;
         term_tokens.reset();
         update_token_controls();
-<<<<<<< HEAD
     }));
-    connect(table, &QTableView::clicked, this, guarded(&Window::search_from_list));
-    connect(table, &QTableView::doubleClicked, this, guarded(&Window::context));
-    connect(timer, &QTimer::timeout, this, guarded(&Window::poll));
-    accept_path_drops(corpus, guarded([this](const QStringList& paths) { open_paths(paths); }));
-=======
-    });
     // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
-    connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    connect(table, &QTableView::clicked, this, guarded([this](const QModelIndex& index) {
         if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
         pending_click = index;
         click_timer->start(QApplication::doubleClickInterval());
-    });
-    connect(click_timer, &QTimer::timeout, this, [this] {
+    }));
+    connect(click_timer, &QTimer::timeout, this, guarded([this] {
         const QModelIndex index = std::exchange(pending_click, QPersistentModelIndex());
         // A click on a table that has since been replaced drills down into nothing.
         if (index.isValid() && index.model() == model) search_from_list(index);
-    });
-    connect(table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    }));
+    connect(table, &QTableView::doubleClicked, this, guarded([this](const QModelIndex& index) {
         click_timer->stop();
         pending_click = QPersistentModelIndex();
         context(index);
-    });
-    connect(timer, &QTimer::timeout, this, &Window::poll);
-    connect(copy_action, &QAction::triggered, this, &Window::copy_rows);
+    }));
+    connect(timer, &QTimer::timeout, this, guarded(&Window::poll));
+    connect(copy_action, &QAction::triggered, this, guarded(&Window::copy_rows));
     // Back's own key works exactly when the button does.
-    connect(back_shortcut, &QShortcut::activated, this, [this] {
+    connect(back_shortcut, &QShortcut::activated, this, guarded([this] {
         if (cancel_btn->isEnabled()) back();
-    });
-    accept_path_drops(corpus, [this](const QStringList& paths) { open_paths(paths); });
->>>>>>> main
+    }));
+    accept_path_drops(corpus, guarded([this](const QStringList& paths) { open_paths(paths); }));
 }
 
 QString Window::current_action() const {
