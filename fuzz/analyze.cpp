@@ -91,6 +91,7 @@ void set(tess::AnalysisSettings& cfg, std::string_view key, const std::string& v
     else if (key == "collocate") cfg.collocate = value;
     else if (key == "filter") cfg.filter = value;
     else if (key == "exclude") cfg.exclude = yes;
+    else if (key == "segment") cfg.segment = yes;
 }
 
 struct Request {
