@@ -43,15 +43,25 @@ void read_all_kinds(std::string_view record, bool all) {
 void read_stream(std::string_view bytes) {
     int fd[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0) fuzz::fail("no socket pair");
-    std::thread writer([&] {
-        size_t sent = 0;
+    // What fits into the socket's buffer goes in at once; only a larger input needs a writer of its
+    // own while the reader takes records out (a thread per input would cost most of the run).
+    size_t sent = 0;
+    auto send_rest = [&](int flags) {
         while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
+            const ssize_t n = ::send(fd[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | flags);
+            if (n <= 0) return;
             sent += static_cast<size_t>(n);
         }
+    };
+    send_rest(MSG_DONTWAIT);
+    std::thread writer;
+    if (sent < bytes.size())
+        writer = std::thread([&] {
+            send_rest(0);
+            ::shutdown(fd[1], SHUT_WR);
+        });
+    else
         ::shutdown(fd[1], SHUT_WR);
-    });
     for (;;) {
         std::string record;
         try {
@@ -65,7 +75,7 @@ void read_stream(std::string_view bytes) {
         read_all_kinds(record, false);
     }
     ::close(fd[0]);  // a writer still sending learns that the reader has gone
-    writer.join();
+    if (writer.joinable()) writer.join();
     ::close(fd[1]);
 }
 
