@@ -32,7 +32,11 @@ std::string workbook(const std::vector<std::pair<const char*, std::string_view>>
     if (!archive) fuzz::fail("cannot open an archive buffer");
     for (const auto& [name, bytes] : parts) {
         zip_source_t* member = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
-        if (!member || zip_file_add(archive.get(), name, member, ZIP_FL_OVERWRITE) < 0) fuzz::fail("cannot add a part");
+        const zip_int64_t index = member ? zip_file_add(archive.get(), name, member, ZIP_FL_OVERWRITE) : -1;
+        // Stored, not deflated: compressing every input would cost most of the run, and inputs
+        // that begin like an archive bring compressed parts of their own.
+        if (index < 0 || zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+            fuzz::fail("cannot add a part");
     }
     if (zip_close(archive.release()) != 0) fuzz::fail("cannot finish the archive");
     std::string out;
