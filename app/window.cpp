@@ -57,51 +57,51 @@ Window::Window(QWidget* parent)
 Window::~Window() { cancel(); }
 
 void Window::wire() {
-    connect(nav, &QTreeWidget::currentItemChanged, this, &Window::navigate);
+    connect(nav, &QTreeWidget::currentItemChanged, this, guarded(&Window::navigate));
     // A click opens a tool family; it never folds one away.
-    connect(nav, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
+    connect(nav, &QTreeWidget::itemClicked, this, guarded([](QTreeWidgetItem* item, int) {
         if (item->childCount() > 0) item->setExpanded(true);
-    });
-    connect(list_mode, &QComboBox::currentIndexChanged, this, [this] {
+    }));
+    connect(list_mode, &QComboBox::currentIndexChanged, this, guarded([this](int) {
         if (auto* item = nav->currentItem()) change_action(item->text(0));
-    });
-    for (auto* shortcut : run_shortcuts) connect(shortcut, &QShortcut::activated, this, &Window::run);
-    connect(query, &QLineEdit::returnPressed, this, &Window::run);
-    connect(filter, &QLineEdit::returnPressed, this, &Window::apply_filter);
+    }));
+    for (auto* shortcut : run_shortcuts) connect(shortcut, &QShortcut::activated, this, guarded(&Window::run));
+    connect(query, &QLineEdit::returnPressed, this, guarded(&Window::run));
+    connect(filter, &QLineEdit::returnPressed, this, guarded(&Window::apply_filter));
     // Only the user's edits forget a drilled-down term; texts the program sets do not.
-    connect(query, &QLineEdit::textEdited, this, [this] {
+    connect(query, &QLineEdit::textEdited, this, guarded([this](const QString&) {
         term_tokens.reset();
         collocate.reset();
-    });
-    connect(regex, &QCheckBox::toggled, this, [this] { term_tokens.reset(); });
-    connect(token_pattern, &QLineEdit::textEdited, this, [this] {
+    }));
+    connect(regex, &QCheckBox::toggled, this, guarded([this](bool) { term_tokens.reset(); }));
+    connect(token_pattern, &QLineEdit::textEdited, this, guarded([this](const QString&) {
         pattern_auto = false;
         term_tokens.reset();
         update_token_controls();
-    });
+    }));
     // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
-    connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    connect(table, &QTableView::clicked, this, guarded([this](const QModelIndex& index) {
         if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
         pending_click = index;
         click_timer->start(QApplication::doubleClickInterval());
-    });
-    connect(click_timer, &QTimer::timeout, this, [this] {
+    }));
+    connect(click_timer, &QTimer::timeout, this, guarded([this] {
         const QModelIndex index = std::exchange(pending_click, QPersistentModelIndex());
         // A click on a table that has since been replaced drills down into nothing.
         if (index.isValid() && index.model() == model) search_from_list(index);
-    });
-    connect(table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    }));
+    connect(table, &QTableView::doubleClicked, this, guarded([this](const QModelIndex& index) {
         click_timer->stop();
         pending_click = QPersistentModelIndex();
         context(index);
-    });
-    connect(timer, &QTimer::timeout, this, &Window::poll);
-    connect(copy_action, &QAction::triggered, this, &Window::copy_rows);
+    }));
+    connect(timer, &QTimer::timeout, this, guarded(&Window::poll));
+    connect(copy_action, &QAction::triggered, this, guarded(&Window::copy_rows));
     // Back's own key works exactly when the button does.
-    connect(back_shortcut, &QShortcut::activated, this, [this] {
+    connect(back_shortcut, &QShortcut::activated, this, guarded([this] {
         if (cancel_btn->isEnabled()) back();
-    });
-    accept_path_drops(corpus, [this](const QStringList& paths) { open_paths(paths); });
+    }));
+    accept_path_drops(corpus, guarded([this](const QStringList& paths) { open_paths(paths); }));
 }
 
 QString Window::current_action() const {

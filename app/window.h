@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -171,6 +172,25 @@ public:
     void text_dialog(const QString& title, const QString& markup);
 
     QPushButton* button(const QString& text, std::function<void()> command);
+
+    // Runs one command so that a failure stops at the command's own boundary, never unwinding
+    // through Qt's event code: the user sees its sentence, and the controls show again whether a
+    // job runs. Every control's command goes through it (window_guard.cpp).
+    void guard(const std::function<void()>& command);
+    // A slot for connect() that runs `command` (a member function or any callable) under guard,
+    // with the signal's arguments when the command takes them and with none when it takes none (a
+    // private signal's tag, an index the command does not need).
+    template <class F>
+    auto guarded(F command) {
+        return [this, command](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
+            guard([&] {
+                if constexpr (takes<F, decltype(args)...>())
+                    call(command, args...);
+                else
+                    call(command);
+            });
+        };
+    }
     QSpinBox* spin(int low, int high, int value);
 
 public slots:
@@ -205,4 +225,19 @@ protected:
 private:
     void build();
     void wire();
+
+    template <class F, class... A>
+    static constexpr bool takes() {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            return std::is_invocable_v<F, Window*, A...>;
+        else
+            return std::is_invocable_v<F, A...>;
+    }
+    template <class F, class... A>
+    void call(const F& command, A&&... args) {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            std::invoke(command, this, std::forward<A>(args)...);
+        else
+            std::invoke(command, std::forward<A>(args)...);
+    }
 };

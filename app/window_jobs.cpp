@@ -224,6 +224,6 @@ void Window::cancel() {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    cancel();
+    guard([this] { cancel(); });
     event->accept();
 }

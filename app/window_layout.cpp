@@ -43,7 +43,7 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool trailing_stretch 
 
 QPushButton* Window::button(const QString& text, std::function<void()> command) {
     auto* b = new QPushButton(text);
-    connect(b, &QPushButton::clicked, this, [command = std::move(command)] { command(); });
+    connect(b, &QPushButton::clicked, this, guarded([command = std::move(command)] { command(); }));
     return b;
 }
 

@@ -158,7 +158,7 @@ void Window::chart() {
     layout->addWidget(scroll);
     auto* save = new QPushButton("Save PNG");
     layout->addWidget(save);
-    connect(save, &QPushButton::clicked, &dialog, [this, bars] {
+    connect(save, &QPushButton::clicked, &dialog, guarded([this, bars] {
         const QString path = dialogs.save_file("Save Chart", "Chart.png", "PNG (*.png)");
         if (path.isEmpty()) return;
         QImage image(bars->size().expandedTo(bars->minimumSize()), QImage::Format_ARGB32);
@@ -167,7 +167,7 @@ void Window::chart() {
         const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
         if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
             error("The chart could not be saved as " + path + ".");
-    });
+    }));
     dialogs.run_dialog(dialog);
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/files/export.h"
 #include "engine/files/json_text.h"
 #include "engine/records/format.h"
 
@@ -11,37 +10,83 @@ namespace cli {
 
 namespace {
 
+// Every cell is written from where it lives, piece by piece: a table that holds a giant token (a
+// text without spaces of gigabytes) is never copied whole for its output.
+constexpr size_t PIECE = 64 * 1024;
+
+template <typename Field>
+void write_cell(std::ostream& out, const tess::Cell& cell, Field field) {
+    if (const auto* text = std::get_if<std::string>(&cell))
+        field(out, std::string_view(*text));
+    else
+        field(out, std::string_view(tess::cell_text(cell)));
+}
+
 template <typename Field>
 void write_records(std::ostream& out, const tess::ResultTable& table, char separator, std::string_view record_end,
                    Field field) {
     for (size_t i = 0; i < table.headers.size(); ++i) {
         if (i) out << separator;
-        out << field(table.headers[i]);
+        field(out, std::string_view(table.headers[i]));
     }
     out << record_end;
     for (const auto& row : table.rows) {
         for (size_t i = 0; i < row.size(); ++i) {
             if (i) out << separator;
-            out << field(tess::cell_text(row[i]));
+            write_cell(out, row[i], field);
         }
         out << record_end;
     }
 }
 
-std::string tsv_field(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return text;
+// Quoted only when it holds a comma, a double quote, CR or LF; quotes doubled.
+void csv_field(std::ostream& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out << text;
+        return;
+    }
+    out << '"';
+    for (size_t from = 0;;) {
+        const size_t quote = text.find('"', from);
+        out << text.substr(from, quote == std::string_view::npos ? quote : quote + 1 - from);
+        if (quote == std::string_view::npos) break;
+        out << '"';
+        from = quote + 1;
+    }
+    out << '"';
 }
 
-std::string json_cell(const tess::Cell& cell) {
-    if (const auto* text = std::get_if<std::string>(&cell)) return json_string(*text);
-    if (const auto* real = std::get_if<double>(&cell)) {
-        // JSON has no infinity or NaN; null says "no number" without breaking the document.
-        if (!std::isfinite(*real)) return "null";
-        return tess::format_real(*real);
+void tsv_field(std::ostream& out, std::string_view text) {
+    for (size_t from = 0;;) {
+        const size_t cut = text.find_first_of("\t\r\n", from);
+        out << text.substr(from, cut == std::string_view::npos ? cut : cut - from);
+        if (cut == std::string_view::npos) break;
+        out << ' ';
+        from = cut + 1;
     }
-    return std::to_string(std::get<int64_t>(cell));
+}
+
+// A JSON string, escaped a piece at a time (escapes are per byte, so any cut is safe).
+void json_text(std::ostream& out, std::string_view text) {
+    out << '"';
+    std::string piece;
+    for (size_t from = 0; from < text.size(); from += PIECE) {
+        piece.clear();
+        tess::append_json_string(piece, text.substr(from, PIECE));
+        out << std::string_view(piece).substr(1, piece.size() - 2);
+    }
+    out << '"';
+}
+
+void json_cell(std::ostream& out, const tess::Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell)) {
+        json_text(out, *text);
+    } else if (const auto* real = std::get_if<double>(&cell)) {
+        // JSON has no infinity or NaN; null says "no number" without breaking the document.
+        out << (std::isfinite(*real) ? tess::format_real(*real) : "null");
+    } else {
+        out << std::get<int64_t>(cell);
+    }
 }
 
 }  // namespace
@@ -52,25 +97,29 @@ std::string json_string(std::string_view text) {
     return out;
 }
 
-void write_csv(std::ostream& out, const tess::ResultTable& table) {
-    out << tess::csv_text(table.headers, table.rows);
-}
+void write_csv(std::ostream& out, const tess::ResultTable& table) { write_records(out, table, ',', "\r\n", csv_field); }
 
-void write_tsv(std::ostream& out, const tess::ResultTable& table) {
-    write_records(out, table, '\t', "\n", tsv_field);
-}
+void write_tsv(std::ostream& out, const tess::ResultTable& table) { write_records(out, table, '\t', "\n", tsv_field); }
 
 void write_json(std::ostream& out, const tess::ResultTable& table) {
     out << "{\"headers\": [";
-    for (size_t i = 0; i < table.headers.size(); ++i) out << (i ? ", " : "") << json_string(table.headers[i]);
+    for (size_t i = 0; i < table.headers.size(); ++i) {
+        out << (i ? ", " : "");
+        json_text(out, table.headers[i]);
+    }
     out << "], \"rows\": [";
     for (size_t r = 0; r < table.rows.size(); ++r) {
         out << (r ? ", [" : "[");
         const auto& row = table.rows[r];
-        for (size_t i = 0; i < row.size(); ++i) out << (i ? ", " : "") << json_cell(row[i]);
+        for (size_t i = 0; i < row.size(); ++i) {
+            out << (i ? ", " : "");
+            json_cell(out, row[i]);
+        }
         out << "]";
     }
-    out << "], \"note\": " << json_string(table.note) << "}\n";
+    out << "], \"note\": ";
+    json_text(out, table.note);
+    out << "}\n";
 }
 
 void write_table(std::ostream& out, const tess::ResultTable& table, Format format) {

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QPushButton>
 #include <QtTest>
 
 #include "app/application.h"
@@ -257,15 +256,16 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("missing/folder/log")));
     }
 
-    // A command that lets a failure escape: the user learns of it on the error output, and the
-    // window goes on taking clicks.
-    void a_failure_escaping_a_command_leaves_the_window_running_data() {
+    // A failure that escapes an event handler outside every command (the window's commands stop
+    // their own failures at their boundary): the application's last net tells it on the error
+    // output, and the program goes on taking events.
+    void a_failure_escaping_an_event_handler_leaves_the_program_running_data() {
         QTest::addColumn<bool>("standard");
         QTest::addColumn<QString>("told");
         QTest::newRow("our own failure") << false << "The mapping table has no rows.";
         QTest::newRow("a library failure") << true << "vector::_M_range_check";
     }
-    void a_failure_escaping_a_command_leaves_the_window_running() {
+    void a_failure_escaping_an_event_handler_leaves_the_program_running() {
         QFETCH(bool, standard);
         QFETCH(QString, told);
         auto* application = dynamic_cast<app::Application*>(QCoreApplication::instance());
@@ -273,18 +273,25 @@ private slots:
         QStringList reports;
         const auto previous = application->report;
         application->report = [&](const std::string& sentence) { reports << QString::fromStdString(sentence); };
-        QPushButton button("Run");
-        int clicks = 0;
-        QObject::connect(&button, &QPushButton::clicked, [&] {
-            ++clicks;
-            if (clicks == 1 && standard) (void)std::vector<int>{}.at(3);
-            if (clicks == 1) throw tess::Error(told.toStdString());
-        });
-        button.show();
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QTest::mouseClick(&button, Qt::LeftButton);
+        struct Handler : QObject {
+            int events = 0;
+            bool standard = false;
+            std::string told;
+            bool event(QEvent* e) override {
+                if (e->type() != QEvent::User) return QObject::event(e);
+                if (++events == 1 && standard) (void)std::vector<int>{}.at(3);
+                if (events == 1) throw tess::Error(told);
+                return true;
+            }
+        } handler;
+        handler.standard = standard;
+        handler.told = told.toStdString();
+        // Events of the test's own, so that nothing Qt made for the event is left behind.
+        QEvent first(QEvent::User), second(QEvent::User);
+        QCoreApplication::sendEvent(&handler, &first);
+        QCoreApplication::sendEvent(&handler, &second);
         application->report = previous;
-        QCOMPARE(clicks, 2);
+        QCOMPARE(handler.events, 2);
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports[0].contains(told), qPrintable(reports[0]));
     }

@@ -13,8 +13,10 @@ namespace tess::worker {
 namespace {
 
 constexpr size_t HEADER_BYTES = 8;
-// Receive buffers grow by at most this much ahead of the bytes that arrived.
-constexpr size_t GROWTH_STEP = size_t{64} << 20;
+// Receive buffers grow by at most this much ahead of the bytes that arrived: about what the socket
+// hands over at once, so a damaged length costs no more than that. The capacity still doubles, so
+// a large record is copied only a few times.
+constexpr size_t GROWTH_STEP = size_t{256} << 10;
 // sendmsg takes a bounded number of ranges per call.
 constexpr size_t MAX_RANGES_PER_CALL = 512;
 

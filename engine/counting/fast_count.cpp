@@ -150,7 +150,10 @@ void count_text(std::string_view text, bool ascii, Folding folding, const Cancel
                 }
         }
         Bytes p = base + start;
-        if (folding == Folding::chunk) {
+        // A token longer than a chunk stretches its chunk to any length; such a chunk is folded token
+        // by token, so that the giant token is never copied whole (and not at all without capitals).
+        const bool stretched = static_cast<size_t>(e - p) > 2 * static_cast<size_t>(LIST_CHUNK);
+        if (folding == Folding::chunk && !stretched) {
             // Folding ASCII maps letters to letters, so the chunk's bounds stay where they are.
             // Folding the text a chunk at a time, into one reused buffer, keeps the text held once
             // and spares the page faults of a second whole copy.
@@ -159,7 +162,7 @@ void count_text(std::string_view text, bool ascii, Folding folding, const Cancel
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
             const auto* folded = reinterpret_cast<Bytes>(chunk.data());
             count_range<Class, false>(folded, folded + chunk.size(), buf, out);
-        } else if (folding == Folding::token) {
+        } else if (folding != Folding::none) {
             count_range<Class, true>(p, e, buf, out);
         } else {
             count_range<Class, false>(p, e, buf, out);

@@ -46,6 +46,7 @@ ListCache::ListCache(int64_t max_types)
 TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
     const std::string pattern = document_pattern(d, cfg);
     const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
+    counter_->borrow_from(d.text);
     try {
         if (builtin && ngram_length(cfg) == 1) {
             count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled, *counter_);
@@ -69,7 +70,16 @@ TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const
         order_.splice(order_.end(), order_, it->second);
         return it->second->table;
     }
-    auto table = std::make_shared<const TermCounts>(count(*d, cfg, cancelled));
+    // A giant term is a view into the text, so the text stays as long as the dictionary holds it,
+    // also when the count stops half-way.
+    std::shared_ptr<const TermCounts> table;
+    try {
+        table = std::make_shared<const TermCounts>(count(*d, cfg, cancelled));
+    } catch (...) {
+        if (counter_->borrowed()) pinned_.push_back(d);
+        throw;
+    }
+    if (counter_->borrowed()) pinned_.push_back(d);
     const auto types = static_cast<int64_t>(table->size());
     if (types <= max_types_) {
         while (!order_.empty() && size_ + types > max_types_) {
@@ -90,9 +100,13 @@ void ListCache::compact_dictionary() {
     auto fresh = std::make_unique<TermIndex>();
     for (Entry& e : order_) {
         auto remapped = std::make_shared<TermCounts>(*e.table);
-        for (auto& entry : remapped->entries) entry.id = fresh->intern(dictionary_->term(entry.id));
+        for (auto& entry : remapped->entries) {
+            const std::string_view term = dictionary_->term(entry.id);
+            entry.id = dictionary_->borrowed(entry.id) ? fresh->intern_borrowed(term) : fresh->intern(term);
+        }
         e.table = std::move(remapped);
     }
+    std::erase_if(pinned_, [&](const DocPtr& d) { return !fresh->borrows_from(d->text); });
     dictionary_ = std::move(fresh);
     counter_ = std::make_unique<DenseCounter>(*dictionary_);
 }
@@ -106,6 +120,7 @@ void ListCache::clear() {
     last_result_.reset();
     dictionary_ = std::make_unique<TermIndex>();
     counter_ = std::make_unique<DenseCounter>(*dictionary_);
+    pinned_.clear();
 }
 
 bool ListCache::contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive) const {
@@ -116,10 +131,20 @@ const ResultTable* ListCache::recall(const ListKey& key) const {
     return last_key_ && *last_key_ == key ? &*last_result_ : nullptr;
 }
 
-void ListCache::remember(ListKey key, Docs docs, ResultTable table) {
+void ListCache::remember(ListKey key, Docs docs, const ResultTable& table) {
+    size_t bytes = 0;
+    for (const auto& row : table.rows)
+        for (const auto& cell : row)
+            if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
+    if (bytes > MEMO_BYTES) {
+        last_key_.reset();
+        last_docs_.clear();
+        last_result_.reset();
+        return;
+    }
     last_key_ = std::move(key);
     last_docs_ = std::move(docs);
-    last_result_ = std::move(table);
+    last_result_ = table;
 }
 
 }  // namespace tess

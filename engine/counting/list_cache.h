@@ -71,7 +71,11 @@ public:
 
     // The remembered list when `key` equals the key of the last finished list.
     const ResultTable* recall(const ListKey& key) const;
-    void remember(ListKey key, Docs docs, ResultTable table);
+    // Keeps a copy of a finished list, unless its cells hold more than MEMO_BYTES of text: such a
+    // list (a giant token) is not held twice, and asked for again it is merged anew from the
+    // cached counts.
+    void remember(ListKey key, Docs docs, const ResultTable& table);
+    static constexpr size_t MEMO_BYTES = size_t{32} << 20;
 
 private:
     using Key = std::tuple<uint64_t, std::string, int64_t, bool>;
@@ -91,6 +95,9 @@ private:
     std::optional<ListKey> last_key_;
     Docs last_docs_;
     std::optional<ResultTable> last_result_;
+    // Documents whose texts the dictionary holds views into (its giant terms), kept alive while it
+    // does even when their tables have left the cache.
+    Docs pinned_;
 };
 
 // Counts the N-grams of one document afresh, by the fast path when it applies, else the slow one.

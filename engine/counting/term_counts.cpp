@@ -1,6 +1,7 @@
 #include "engine/counting/term_counts.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tess {
 
@@ -49,6 +50,19 @@ TermCounts DenseCounter::take() {
     }
     touched_.clear();
     return out;
+}
+
+uint32_t DenseCounter::intern_giant(std::string_view term) {
+    const auto inside = [&] {
+        const std::less_equal<const char*> at_or_before;
+        return !text_.empty() && at_or_before(text_.data(), term.data()) &&
+               at_or_before(term.data() + term.size(), text_.data() + text_.size());
+    };
+    if (!inside()) return dictionary_.intern(term);
+    const size_t before = dictionary_.size();
+    const uint32_t id = dictionary_.intern_borrowed(term);
+    borrowed_ |= dictionary_.size() > before;
+    return id;
 }
 
 void DenseCounter::widen() { counts_.resize(std::max<size_t>(dictionary_.size(), counts_.size() * 2), 0); }

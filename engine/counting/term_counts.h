@@ -51,12 +51,23 @@ class DenseCounter {
 public:
     explicit DenseCounter(TermIndex& dictionary) : dictionary_(dictionary) {}
 
+    // Terms from this size up are giant (no word is that long): one found in the text given to
+    // borrow_from is kept in the dictionary as a view into that text instead of a copy.
+    static constexpr size_t GIANT = 64 * 1024;
+
     // Inlined into the scanners' loops: it runs once per token.
     [[gnu::always_inline]] void add(std::string_view term) {
-        const uint32_t id = dictionary_.intern(term);
+        const uint32_t id = term.size() < GIANT ? dictionary_.intern(term) : intern_giant(term);
         if (id >= counts_.size()) widen();
         if (counts_[id]++ == 0) touched_.push_back(id);
     }
+    // The text being counted, whose giant terms the dictionary may keep as views; the caller keeps
+    // it alive as long as the dictionary lives, and learns from borrowed() whether it must.
+    void borrow_from(std::string_view text) {
+        text_ = text;
+        borrowed_ = false;
+    }
+    bool borrowed() const { return borrowed_; }
     // The counts since the last take() or reset(), in first-counted order; the counter starts over.
     TermCounts take();
     // Forgets the counts since the last take(), as after a stopped count.
@@ -66,10 +77,13 @@ public:
 
 private:
     [[gnu::noinline]] void widen();
+    [[gnu::noinline]] uint32_t intern_giant(std::string_view term);
 
     TermIndex& dictionary_;
     std::vector<uint64_t> counts_;
     std::vector<uint32_t> touched_;
+    std::string_view text_;
+    bool borrowed_ = false;
 };
 
 }  // namespace tess

@@ -1,6 +1,7 @@
 #include "engine/counting/term_index.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tess {
 
@@ -29,7 +30,8 @@ TermIndex& TermIndex::operator=(const TermIndex& other) {
     block_used_ = block_size_ = arena_bytes_ = 0;
     next_block_ = std::min(MAX_BLOCK, power_of_two_at_least(other.arena_bytes_));
     terms_.reserve(other.terms_.size());
-    for (auto t : other.terms_) terms_.push_back(store(t));
+    for (auto t : other.terms_) terms_.push_back(store(t));  // borrowed ones too: the copy owns its terms
+    borrowed_.clear();
     slots_ = other.slots_;
     return *this;
 }
@@ -58,12 +60,25 @@ void TermIndex::reserve(size_t types, size_t bytes) {
     next_block_ = std::min(MAX_BLOCK, power_of_two_at_least(std::max(FIRST_BLOCK, bytes)));
 }
 
-uint32_t TermIndex::insert(std::string_view term, uint32_t h32, size_t slot) {
+uint32_t TermIndex::insert(std::string_view term, uint32_t h32, size_t slot, bool copy) {
     const auto index = static_cast<uint32_t>(terms_.size());
-    terms_.push_back(store(term));
+    terms_.push_back(copy ? store(term) : term);
+    if (!copy) borrowed_.push_back(index);
     slots_[slot] = (static_cast<uint64_t>(h32) << 32) | (static_cast<uint64_t>(index) + 1);
     if (terms_.size() * 2 > slots_.size()) grow();
     return index;
+}
+
+bool TermIndex::borrowed(uint32_t index) const {
+    return std::find(borrowed_.begin(), borrowed_.end(), index) != borrowed_.end();
+}
+
+bool TermIndex::borrows_from(std::string_view bytes) const {
+    const std::less_equal<const char*> at_or_before;
+    return std::any_of(borrowed_.begin(), borrowed_.end(), [&](uint32_t index) {
+        const std::string_view t = terms_[index];
+        return at_or_before(bytes.data(), t.data()) && at_or_before(t.data() + t.size(), bytes.data() + bytes.size());
+    });
 }
 
 uint32_t TermIndex::find(std::string_view term) const {

@@ -26,17 +26,15 @@ public:
     TermIndex& operator=(TermIndex&&) noexcept = default;
 
     // The index of `term`, adding it when new.
-    uint32_t intern(std::string_view term) {
-        if (slots_.empty()) grow();
-        const uint32_t h32 = short_hash(hash(term));
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = h32 & mask;; i = (i + 1) & mask) {
-            const uint64_t s = slots_[i];
-            if (s == 0) return insert(term, h32, i);
-            if (static_cast<uint32_t>(s >> 32) == h32 && same(terms_[static_cast<uint32_t>(s) - 1], term))
-                return static_cast<uint32_t>(s) - 1;
-        }
-    }
+    uint32_t intern(std::string_view term) { return intern_as<true>(term); }
+    // Like intern, but a new term is kept as the caller's view instead of a copy: the caller keeps
+    // its bytes alive and unchanged for as long as this index holds it. A copy of the index copies
+    // the term. For giant terms, which are read from a text that outlives the index anyway.
+    uint32_t intern_borrowed(std::string_view term) { return intern_as<false>(term); }
+    // Whether the term with this index is a view into another's bytes (intern_borrowed).
+    bool borrowed(uint32_t index) const;
+    // Whether any term is a view into `bytes`.
+    bool borrows_from(std::string_view bytes) const;
     // The index of `term`, or NONE.
     uint32_t find(std::string_view term) const;
     // Room for about `types` terms of about `bytes` bytes in all, so that a table whose size can
@@ -72,6 +70,18 @@ public:
     }
 
 private:
+    template <bool copy>
+    uint32_t intern_as(std::string_view term) {
+        if (slots_.empty()) grow();
+        const uint32_t h32 = short_hash(hash(term));
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h32 & mask;; i = (i + 1) & mask) {
+            const uint64_t s = slots_[i];
+            if (s == 0) return insert(term, h32, i, copy);
+            if (static_cast<uint32_t>(s >> 32) == h32 && same(terms_[static_cast<uint32_t>(s) - 1], term))
+                return static_cast<uint32_t>(s) - 1;
+        }
+    }
     static uint64_t load64(const char* p) {
         uint64_t w;
         std::memcpy(&w, p, 8);
@@ -101,11 +111,12 @@ private:
         return true;
     }
 
-    uint32_t insert(std::string_view term, uint32_t h32, size_t slot);
+    uint32_t insert(std::string_view term, uint32_t h32, size_t slot, bool copy = true);
     std::string_view store(std::string_view term);
     void grow();
 
     std::vector<std::string_view> terms_;
+    std::vector<uint32_t> borrowed_;  // indexes of the terms kept as views (intern_borrowed); few
     std::vector<uint64_t> slots_;  // 0 = empty; else (32-bit hash << 32) | (index + 1)
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t next_block_ = 0;  // size of the next arena block; 0 = the smallest

@@ -8,6 +8,7 @@
 #include "engine/records/errors.h"
 #include "engine/text/han.h"
 #include "engine/text/literal_scan.h"
+#include "engine/text/search_bound.h"
 #include "engine/text/utf8.h"
 
 namespace tess {
@@ -166,12 +167,20 @@ const pcre2_code* Regex::code_for(std::string_view subject) const {
     return outside_han_ && !holds_han(subject) ? outside_han_ : code_;
 }
 
+const AttemptProbe& Regex::probe() const {
+    std::call_once(probe_once_, [this] {
+        probe_ = std::make_unique<AttemptProbe>(PREFIX, pattern_, case_ ? 0 : PCRE2_CASELESS);
+    });
+    return *probe_;
+}
+
 bool Regex::search(std::string_view subject) const {
     if (auto scan = LiteralScan::of(pattern_, case_); scan && is_valid_utf8(subject)) {
         size_t a = 0, b = 0;
         return scan->find(code_, thread_match_data(), subject, 0, a, b);
     }
-    return run_match(code_for(subject), subject, 0, 0, thread_match_data());
+    uint64_t work = 0;
+    return find(code_for(subject), subject, 0, 0, thread_match_data(), work);
 }
 
 bool Regex::match_at(std::string_view subject, size_t byte_offset) const {
@@ -199,9 +208,10 @@ void Regex::for_each_match(std::string_view subject, const std::function<bool(si
     uint32_t checked = 0;
     size_t offset = 0;
     bool after_empty = false;
+    uint64_t work = 0;  // of the whole walk
     while (offset <= subject.size()) {
         uint32_t options = checked | (after_empty ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0);
-        bool found = run_match(code, subject, offset, options, data.get());
+        bool found = find(code, subject, offset, options, data.get(), work);
         checked = PCRE2_NO_UTF_CHECK;
         if (!found) {
             if (!after_empty) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/records/errors.h"
 
 namespace tess {
+
+class AttemptProbe;
 
 // One compiled user expression (behind the fixed Unicode and limit prefix). Immutable, so it is
 // shared across threads; every match call uses match data of its own.
@@ -27,7 +30,8 @@ public:
 
     const std::string& pattern() const { return pattern_; }
     bool case_sensitive() const { return case_; }
-    // Whether the expression matches anywhere in `subject` (valid UTF-8).
+    // Whether the expression matches anywhere in `subject` (valid UTF-8). Like for_each_match,
+    // bounded by the whole search's work (search_bound.h).
     bool search(std::string_view subject) const;
     // Whether the expression matches anchored at `byte_offset` of `subject`.
     bool match_at(std::string_view subject, size_t byte_offset) const;
@@ -35,17 +39,28 @@ public:
     bool matches_empty() const;
     // Calls fn(byte_start, byte_end) for each successive match, left to right, without overlap;
     // an empty match is never reported twice and the walk always makes progress. fn returns
-    // false to stop. Throws tess::Error with the library's message when a limit is exceeded.
+    // false to stop. Throws tess::Error with the library's message when an attempt exceeds its
+    // limit, and with search_limit_message() when the whole walk does.
     void for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const;
     pcre2_code* code() const { return code_; }
 
 private:
+    // The first match of `code` (this expression's or its plain twin) at or after `offset`, as the
+    // library finds it, adding to `work` the steps of attempts beyond their free share
+    // (search_bound.cpp). Throws when a limit is exceeded. Attempts past the free share are probed
+    // with the whole pattern, which in a subject without Chinese characters matches as the twin does.
+    bool find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
+              pcre2_match_data* data, uint64_t& work) const;
+    const AttemptProbe& probe() const;
+
     // The code for `subject`: the plain twin when there is one and the subject has no Chinese character.
     const pcre2_code* code_for(std::string_view subject) const;
     pcre2_code* code_;
     pcre2_code* outside_han_;
     std::string pattern_;
     bool case_;
+    mutable std::once_flag probe_once_;
+    mutable std::unique_ptr<AttemptProbe> probe_;
 };
 
 using RegexPtr = std::shared_ptr<const Regex>;

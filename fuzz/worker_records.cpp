@@ -1,0 +1,92 @@
+// The worker's records in both directions. An input whose first byte is even is one record,
+// read as a request, a reply, a table and a settings record; an odd one is a byte stream on a
+// channel, cut into records by the framing and each read as a request and a reply. Whatever reads
+// is written again the same way: encoding what was decoded and decoding that again gives the
+// same bytes.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app/worker/channel.h"
+#include "app/worker/codec.h"
+#include "engine/records/errors.h"
+#include "fuzz/support.h"
+
+namespace w = tess::worker;
+
+namespace {
+
+template <class Decode>
+void read_record(std::string_view record, Decode decode) {
+    try {
+        auto value = decode(record);
+        const std::string once = w::flatten(w::encode(value));
+        const std::string twice = w::flatten(w::encode(decode(once)));
+        fuzz::check(once == twice, "a record does not read back as it was written");
+    } catch (const w::MalformedRecord& e) {
+        fuzz::check_sentence(e.what());
+    }
+}
+
+void read_all_kinds(std::string_view record, bool all) {
+    read_record(record, [](std::string_view r) { return w::decode_request(r); });
+    read_record(record, [](std::string_view r) { return w::decode_reply(r); });
+    if (!all) return;
+    read_record(record, [](std::string_view r) { return w::decode_table(r); });
+    read_record(record, [](std::string_view r) { return w::decode_settings(r); });
+}
+
+void read_stream(std::string_view bytes) {
+    int fd[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0) fuzz::fail("no socket pair");
+    // What fits into the socket's buffer goes in at once; only a larger input needs a writer of its
+    // own while the reader takes records out (a thread per input would cost most of the run).
+    size_t sent = 0;
+    auto send_rest = [&](int flags) {
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd[1], bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | flags);
+            if (n <= 0) return;
+            sent += static_cast<size_t>(n);
+        }
+    };
+    send_rest(MSG_DONTWAIT);
+    std::thread writer;
+    if (sent < bytes.size())
+        writer = std::thread([&] {
+            send_rest(0);
+            ::shutdown(fd[1], SHUT_WR);
+        });
+    else
+        ::shutdown(fd[1], SHUT_WR);
+    for (;;) {
+        std::string record;
+        try {
+            record = w::receive_record(fd[0]);
+        } catch (const w::ChannelClosed&) {
+            break;
+        } catch (const w::MalformedRecord& e) {
+            fuzz::check_sentence(e.what());
+            break;
+        }
+        read_all_kinds(record, false);
+    }
+    ::close(fd[0]);  // a writer still sending learns that the reader has gone
+    if (writer.joinable()) writer.join();
+    ::close(fd[1]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    if (size == 0) return 0;
+    const std::string_view rest(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+    if (bytes[0] % 2 == 0)
+        read_all_kinds(rest, true);
+    else
+        read_stream(rest);
+    return 0;
+}

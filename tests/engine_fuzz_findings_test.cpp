@@ -1,0 +1,47 @@
+// Inputs the fuzz targets found (tests/fixtures/fuzz), each run through the parser that met it,
+// with the sound behaviour it now has.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/files/levels.h"
+#include "engine/files/project.h"
+#include "engine/files/subcorpora.h"
+#include "engine/records/errors.h"
+#include "error_message.h"
+
+using namespace tess;
+using testing::EndsWith;
+using testing_support::error_message;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(TESSAROW_FIXTURES) + "/fuzz/" + name; }
+
+const std::string NUL_SHOWN = "\xE2\x90\x80";  // U+2400 SYMBOL FOR NULL
+
+}  // namespace
+
+// A NUL quoted from a file used to end the sentence there: what() stops at the first NUL, so the
+// user read "...conflicting subcorpora for a" with nothing after it.
+TEST(FuzzFindings, ANulQuotedFromAFileNoLongerCutsTheSentenceShort) {
+    const Docs docs = {make_document("a.txt", "g", "text")};
+    EXPECT_EQ(error_message([&] { apply_subcorpora(docs, fixture("subcorpora-nul-in-name.txt")); }),
+              "Line 2: conflicting subcorpora for a" + NUL_SHOWN + ".txt.");
+
+    const std::string project = fixture("project-nul-in-member-name.json");
+    EXPECT_EQ(error_message([&] { open_project(project); }),
+              "The corpus project " + project + " is damaged: entry 1 of \"documents\" holds an unknown member \"gr" +
+                  NUL_SHOWN + "oup\".");
+
+    const std::string workbook = error_message([&] { load_level(fixture("xlsx-nul-in-namespace-prefix.xlsx")); });
+    EXPECT_THAT(workbook, testing::StartsWith("The part xl/sharedStrings.xml of xlsx-nul-in-namespace-prefix.xlsx "
+                                              "is not well-formed XML: "));
+    EXPECT_THAT(workbook, testing::HasSubstr(NUL_SHOWN));
+    EXPECT_THAT(workbook, EndsWith(")."));
+
+    // The rule itself: every NUL shows, the rest of the sentence stays.
+    EXPECT_EQ(std::string(Error(std::string("a\0b\0", 4) + "c.").what()), "a" + NUL_SHOWN + "b" + NUL_SHOWN + "c.");
+}
