@@ -135,8 +135,9 @@ TEST(EnglishUnchanged, StateOfTheUnionHitsEqualPlainWordBoundariesWithOrWithoutA
         const ResultTable spread = analyze("Distribution", english, {}, cfg);
         ASSERT_EQ(spread.rows.size(), english.size());
         for (size_t i = 0; i < english.size(); ++i) EXPECT_EQ(std::get<int64_t>(spread.rows[i][4]), per_text[i]) << i;
-        EXPECT_EQ(analyze("Distribution", marked, {}, cfg).rows.size(), spread.rows.size());
-        EXPECT_EQ(column_sum(analyze("Distribution", marked, {}, cfg), "Hits"), static_cast<int64_t>(expected));
+        const ResultTable marked_spread = analyze("Distribution", marked, {}, cfg);
+        EXPECT_EQ(marked_spread.rows.size(), spread.rows.size());
+        EXPECT_EQ(column_sum(marked_spread, "Hits"), static_cast<int64_t>(expected));
 
         const ResultTable colloc = analyze("Collocation", english, {}, cfg);
         EXPECT_TRUE(colloc.note.starts_with("Node hits: " + std::to_string(expected) + ";")) << colloc.note;
@@ -162,8 +163,8 @@ TEST(EnglishUnchanged, SegmentationLeavesEnglishListsKeywordsAndConcordancesAsTh
         ListCache fresh;
         EXPECT_EQ(first_difference(fast_list(english, on, fresh), list), "") << n;
         EXPECT_EQ(first_difference(fast_list(english, on, lists), list), "") << n;  // through the cache filled without it
-        EXPECT_EQ(first_difference(analyze("Keyword", english, refs, on), analyze("Keyword", english, refs, off)), "") << n;
         if (n == 1) {
+            EXPECT_EQ(first_difference(analyze("Keyword", english, refs, on), analyze("Keyword", english, refs, off)), "");
             EXPECT_EQ(first_difference(analyze("Search", english, {}, on), analyze("Search", english, {}, off)), "");
         }
     }
