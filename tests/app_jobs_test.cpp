@@ -19,12 +19,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
 #include <cerrno>
 #include <map>
 
+#include "app/detail_markup.h"
 #include "app/dialogs.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
@@ -401,6 +403,49 @@ private slots:
         WAIT_JOB(h);
         QCOMPARE(h.w.model->rowCount(), 2);
         QCOMPARE(h.w.model->index(0, 3).data().toString(), QString::fromUtf8(" рождаются"));
+    }
+
+    // The declaration in Simplified Chinese through the worker: words inside runs of Chinese
+    // characters are found as often as they occur, and a row's extended context marks the hit.
+    void chinese_hits_inside_runs_open_at_their_place() {
+        REQUIRE_CORPUS("udhr2.zip");
+        std::string text;
+        for (const auto& d : tess::import_paths({corpus_path("udhr2.zip").toStdString()}).documents)
+            if (d->name == "cmn_hans.txt") text = d->text;
+        QVERIFY(!text.empty());
+        QTemporaryDir dir;
+        Harness h;
+        h.open({write_file(dir, "cmn_hans.txt", QByteArray::fromStdString(text))});
+        WAIT_JOB(h);
+        for (const auto& [word, count] : {std::pair<QString, int>{QString::fromUtf8("人"), 104},
+                                          {QString::fromUtf8("权利"), 30}}) {
+            h.run("Search", word);
+            WAIT_JOB(h);
+            QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+            QCOMPARE(h.w.model->rowCount(), count);
+            for (const int row : {0, count / 2, count - 1}) {
+                QCOMPARE(h.w.model->index(row, 2).data().toString(), word);
+                QString highlighted;
+                bool marked = false;
+                h.inside = [&](QDialog& dialog) {
+                    dialog.show();
+                    QApplication::processEvents();  // the view moves to its hit once shown
+                    auto* browser = dialog.findChild<QTextBrowser*>();
+                    QTextCursor hit = browser->textCursor();
+                    hit.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(word.size()));
+                    highlighted = hit.selectedText();
+                    marked = hit.charFormat().background().color() == QColor(app::HIT_BACKGROUND);
+                };
+                h.w.context(h.w.model->index(row, 0));
+                QCOMPARE(highlighted, word);
+                QVERIFY(marked);
+            }
+        }
+        h.w.left->setValue(2);
+        h.w.right->setValue(2);
+        h.run("Collocation", QString::fromUtf8("权利"));
+        WAIT_JOB(h);
+        QVERIFY(h.w.note->text().startsWith("Node hits: 30;"));
     }
 
     void a_collocation_over_user_items_is_recorded_as_a_search() {

@@ -1,9 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,36 +16,16 @@
 #include "engine/files/import.h"
 #include "cli_run.h"
 #include "encoded.h"
+#include "library_count.h"
 #include "test_support.h"
 
 using testing::HasSubstr;
+using testing_support::pcre2_count;
 using testing_support::cli;
 using testing_support::lines_of;
 using testing_support::TempDir;
 
 namespace {
-
-// Counts what PCRE2 itself finds, without the engine: successive caseless Unicode matches.
-size_t pcre2_count(const std::string& pattern, const std::string& subject) {
-    const std::string full = "(*UTF)(*UCP)" + pattern;
-    int code_error = 0;
-    PCRE2_SIZE offset_error = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(), PCRE2_CASELESS,
-                                     &code_error, &offset_error, nullptr);
-    if (!code) return static_cast<size_t>(-1);
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
-    size_t count = 0;
-    PCRE2_SIZE at = 0;
-    while (at <= subject.size() &&
-           pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), at, 0, data, nullptr) > 0) {
-        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
-        ++count;
-        at = ov[1] > ov[0] ? ov[1] : ov[1] + 1;
-    }
-    pcre2_match_data_free(data);
-    pcre2_code_free(code);
-    return count;
-}
 
 const char* const HINT = "Try 'tessarow-cli --help'.";
 

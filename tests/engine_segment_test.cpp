@@ -119,3 +119,48 @@ TEST(Segmentation, AgreesWithTheTreebanksHandSegmentedWords) {
     // Runs of the Chinese pattern are clauses: they agree with the words far less.
     EXPECT_LT(runs.f1(), words.f1() - 0.3);
 }
+
+TEST(Segmentation, DrillDownsAndBatchItemsFindTheWordsTheListCounted) {
+    // Under segmentation the tokens are words: a term or batch item matches whole words, so a
+    // drill-down from the list shows the places the list counted (有 counted as a word is not
+    // found inside 享有 or 所有), while a typed query still finds a character inside any word.
+    const std::string text = testing_support::udhr_text("cmn_hans.txt");
+    if (text.empty()) GTEST_SKIP() << "shared corpus udhr2.zip is not present";
+    const Docs docs = {make_document("cmn_hans.txt", "", text)};
+    AnalysisSettings cfg = segmented();
+    ListCache lists;
+    const ResultTable list = fast_list(docs, cfg, lists);
+    ASSERT_GT(list.rows.size(), 100u);
+    TokenCache cache;
+    size_t inside_words = 0;
+    for (size_t r = 0; r < 40; ++r) {
+        const std::string term = std::get<std::string>(list.rows[r][1]);
+        const auto frequency = static_cast<size_t>(std::get<int64_t>(list.rows[r][2]));
+        SCOPED_TRACE(term);
+        AnalysisSettings drill = cfg;
+        drill.query = term;
+        drill.term_tokens = Strings{term};
+        EXPECT_EQ(analyze("Search", docs, {}, drill, &cache).rows.size(), frequency);
+        const ResultTable spread = analyze("Distribution", docs, {}, drill, &cache);
+        EXPECT_EQ(std::get<int64_t>(spread.rows.at(0).at(4)), static_cast<int64_t>(frequency));
+        AnalysisSettings batch = cfg;
+        batch.user_items = Strings{term};
+        EXPECT_EQ(analyze("Search", docs, {}, batch, &cache).rows.size(), frequency);
+        // The typed query is a search of the text: it also finds the term inside longer words.
+        AnalysisSettings typed = cfg;
+        typed.query = term;
+        const size_t found = analyze("Search", docs, {}, typed, &cache).rows.size();
+        EXPECT_GE(found, frequency);
+        inside_words += found - frequency;
+    }
+    EXPECT_GT(inside_words, 100u);
+    // Items of two words are a sequence of whole words as well, and the list of items agrees.
+    AnalysisSettings pair = cfg;
+    pair.user_items = Strings{"\xE4\xBA\xBA\xE4\xBA\xBA \xE6\x9C\x89\xE6\x9D\x83"};  // 人人 有权
+    AnalysisSettings listed = pair;
+    const ResultTable counted = fast_list(docs, listed, lists);
+    ASSERT_EQ(counted.rows.size(), 1u);
+    EXPECT_GT(std::get<int64_t>(counted.rows[0][2]), 0);
+    EXPECT_EQ(static_cast<int64_t>(analyze("Search", docs, {}, pair, &cache).rows.size()),
+              std::get<int64_t>(counted.rows[0][2]));
+}

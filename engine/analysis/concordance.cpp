@@ -72,7 +72,8 @@ std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const A
     for (const auto& t : *cfg.term_tokens) terms.push_back(normalized(t, case_sensitive));
     const TermMatcher matcher({std::move(terms)}, case_sensitive);
     std::vector<Hit> hits;
-    matcher.find(d.text, tokens, [&](size_t, const Hit& h) { hits.push_back(h); });
+    matcher.find(d.text, tokens, document_pattern(d, cfg) == SEGMENTED_CHINESE,
+                 [&](size_t, const Hit& h) { hits.push_back(h); });
     return hits;
 }
 

@@ -27,7 +27,7 @@ TermMatcher::TermMatcher(std::vector<std::vector<std::string>> sequences, bool c
     if (!first_lengths_.empty()) longest_first_ = first_lengths_.back();
 }
 
-bool TermMatcher::cuts_of(std::string_view text, const Token& t, std::vector<Cut>& out) const {
+bool TermMatcher::cuts_of(std::string_view text, const Token& t, bool whole_tokens, std::vector<Cut>& out) const {
     out.clear();
     bool exact = true;
     out.push_back({t.byte_start, t.start});
@@ -45,7 +45,7 @@ bool TermMatcher::cuts_of(std::string_view text, const Token& t, std::vector<Cut
         else
             c = utf8::next(p, end);
         const bool han = is_han(c);
-        if (at != base + t.byte_start && (han || previous_han)) out.push_back({static_cast<size_t>(at - base), point});
+        if (!whole_tokens && at != base + t.byte_start && (han || previous_han)) out.push_back({static_cast<size_t>(at - base), point});
         previous_han = han;
         exact = exact && (b < 0x80 || is_caseless_cjk(c));
         ++point;
@@ -77,7 +77,8 @@ std::string_view TermMatcher::value_of(std::string& buf, std::string_view s) con
 }
 
 bool TermMatcher::rest_matches(std::string_view text, const TokenVector& tokens, size_t first,
-                               const std::vector<std::string>& terms, std::vector<Cut>& scratch, Cut& end) const {
+                               const std::vector<std::string>& terms, bool whole_tokens, std::vector<Cut>& scratch,
+                               Cut& end) const {
     const size_t n = terms.size();
     if (first + n - 1 >= tokens.size()) return false;
     std::string buf;
@@ -89,7 +90,7 @@ bool TermMatcher::rest_matches(std::string_view text, const TokenVector& tokens,
     // The last term runs from the start of its token to a place where a term may end.
     const std::string& last = terms.back();
     const int64_t longest = utf8::count(last);  // folding never shortens a text
-    cuts_of(text, tokens[first + n - 1], scratch);
+    cuts_of(text, tokens[first + n - 1], whole_tokens, scratch);
     for (size_t e = 1; e < scratch.size(); ++e) {
         if (scratch[e].point - scratch.front().point > longest) break;
         if (value_of(buf, text.substr(scratch.front().byte, scratch[e].byte - scratch.front().byte)) == last) {
@@ -100,13 +101,13 @@ bool TermMatcher::rest_matches(std::string_view text, const TokenVector& tokens,
     return false;
 }
 
-void TermMatcher::find(std::string_view text, const TokenVector& tokens,
+void TermMatcher::find(std::string_view text, const TokenVector& tokens, bool whole_tokens,
                        const std::function<void(size_t, const Hit&)>& fn) const {
     if (firsts_.empty()) return;
     std::string buf;
     std::vector<Cut> cuts, scratch;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        const bool exact = cuts_of(text, tokens[i], cuts);
+        const bool exact = cuts_of(text, tokens[i], whole_tokens, cuts);
         const size_t last_cut = cuts.size() - 1;
         for (size_t s = 0; s < last_cut; ++s) {
             // Where a stretch is its own value, most places are passed over at the first character
@@ -132,7 +133,7 @@ void TermMatcher::find(std::string_view text, const TokenVector& tokens,
                     const auto& terms = sequences_[k];
                     Cut end = cuts[e];
                     // Only the last term may end inside a token.
-                    if (terms.size() > 1 && (e != last_cut || !rest_matches(text, tokens, i, terms, scratch, end)))
+                    if (terms.size() > 1 && (e != last_cut || !rest_matches(text, tokens, i, terms, whole_tokens, scratch, end)))
                         continue;
                     if (!word_boundary_at(text, cuts[s].byte) || !word_boundary_at(text, end.byte)) continue;
                     fn(k, Hit{cuts[s].point, end.point, cuts[s].byte, end.byte});

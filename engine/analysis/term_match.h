@@ -25,7 +25,9 @@ struct Hit {
 // equal its terms, with no N-gram break between them and a word edge (expression.h) at both ends.
 // Beside a Chinese character a word edge lies inside a token as well (under the Chinese pattern a
 // whole clause is one token), so there the first term may begin, and the last end, inside a
-// token; elsewhere terms match whole tokens only, as they always have.
+// token; elsewhere terms match whole tokens only, as they always have. Tokens that already are
+// words (Chinese text segmented into words) are matched whole, so that a drill-down from a list
+// of words finds the places the list counted, not every word that contains the term.
 class TermMatcher {
 public:
     // `sequences` hold token values: case-folded already when `case_sensitive` is false.
@@ -36,7 +38,8 @@ public:
 
     // Calls fn(sequence index, hit) for every hit in `text` (tokenized as `tokens`), in the order
     // of the tokens the hits start in and, within a token, of their starts. Hits may overlap.
-    void find(std::string_view text, const TokenVector& tokens,
+    // `whole_tokens`: the tokens are words, and no term begins or ends inside one.
+    void find(std::string_view text, const TokenVector& tokens, bool whole_tokens,
               const std::function<void(size_t, const Hit&)>& fn) const;
 
 private:
@@ -48,10 +51,10 @@ private:
     // The cuts of token `t`, in order, its start and end among them. True when every stretch of
     // the token is its own value, so that a stretch and its value have one length and one first
     // character (case respected, or only ASCII and caseless Chinese characters in the token).
-    bool cuts_of(std::string_view text, const Token& t, std::vector<Cut>& out) const;
+    bool cuts_of(std::string_view text, const Token& t, bool whole_tokens, std::vector<Cut>& out) const;
     std::string_view value_of(std::string& buf, std::string_view s) const;
     bool rest_matches(std::string_view text, const TokenVector& tokens, size_t first, const std::vector<std::string>& terms,
-                      std::vector<Cut>& scratch, Cut& end) const;
+                      bool whole_tokens, std::vector<Cut>& scratch, Cut& end) const;
 
     std::vector<std::vector<std::string>> sequences_;
     bool case_sensitive_;
