@@ -7,9 +7,10 @@
 
 namespace app {
 
-const QString PROJECT_SUFFIX = QStringLiteral("tessarow");
-const QString PROJECT_FILTER = QStringLiteral("Corpus projects (*.tessarow);;All Files (*)");
-const QString UNTITLED_PROJECT = QStringLiteral("corpus.tessarow");
+// The extension is the build's, so that the file type the package registers has the same.
+const QString PROJECT_SUFFIX = QStringLiteral(TESSAROW_PROJECT_SUFFIX);
+const QString PROJECT_FILTER = QStringLiteral("Corpus projects (*." TESSAROW_PROJECT_SUFFIX ");;All Files (*)");
+const QString UNTITLED_PROJECT = QStringLiteral("corpus." TESSAROW_PROJECT_SUFFIX);
 
 bool is_project_file(const QString& path) {
     const QFileInfo info(path);
