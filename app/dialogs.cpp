@@ -62,6 +62,9 @@ Dialogs native_dialogs(QWidget* parent) {
         return one.isEmpty() ? QStringList() : QStringList{one};
     };
     d.open_folder = [parent](const QString& title) { return QFileDialog::getExistingDirectory(parent, title); };
+    d.open_file = [parent](const QString& title, const QString& folder, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    };
     d.open_texts = [parent](const QString& title, const QString& filter, bool folder) {
         return choose_texts(parent, title, filter, folder);
     };
@@ -85,6 +88,13 @@ Dialogs native_dialogs(QWidget* parent) {
     d.message = [parent](QMessageBox::Icon icon, const QString& title, const QString& text) {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         box.exec();
+    };
+    d.ask_buttons = [parent](const QString& title, const QString& text, QMessageBox::StandardButtons buttons) {
+        QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+        const int answer = box.exec();
+        return buttons.testFlag(static_cast<QMessageBox::StandardButton>(answer))
+                   ? static_cast<QMessageBox::StandardButton>(answer)
+                   : QMessageBox::Cancel;
     };
     d.run_dialog = [](QDialog& dialog) { dialog.exec(); };
     return d;

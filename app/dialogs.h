@@ -26,6 +26,8 @@ struct Dialogs {
     // Texts to open, with the encoding chosen beside the list of files: several files, or one
     // folder when `folder` is true (then `filter` is not used).
     std::function<TextChoice(const QString& title, const QString& filter, bool folder)> open_texts;
+    // One existing file, the dialog starting in `folder`; empty when cancelled.
+    std::function<QString(const QString& title, const QString& folder, const QString& filter)> open_file;
     // The chosen file name; empty when cancelled. Owned by the modal dialog open at the time (the
     // chart's "Save PNG"), else by the window.
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file;
@@ -34,6 +36,11 @@ struct Dialogs {
     // One of `items` (the first preselected, no free text); none when cancelled.
     std::function<std::optional<QString>(const QString& title, const QString& label, const QStringList& items)>
         ask_item;
+    // A question answered with one of the standard `buttons`; Cancel when the box is closed
+    // without an answer.
+    std::function<QMessageBox::StandardButton(const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons)>
+        ask_buttons;
     // A modal message box with one OK button.
     std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> message;
     // Runs a dialog the window built (a text view, a chart) modally until it is closed. Tests get

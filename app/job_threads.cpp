@@ -1,10 +1,13 @@
 #include "app/job_threads.h"
 
+#include <QFile>
 #include <exception>
 #include <new>
+#include <tuple>
 
 #include "engine/analysis/wordlist.h"
 #include "engine/files/import.h"
+#include "engine/files/project.h"
 #include "engine/records/errors.h"
 
 namespace {
@@ -48,5 +51,20 @@ void ListThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
         return Reply::ok(
             tess::fast_list(payload.docs, payload.settings, cache, [this] { return isInterruptionRequested(); }));
+    });
+}
+
+ProjectThread::ProjectThread(std::shared_ptr<ProjectTask> task, QObject* parent)
+    : QThread(parent), task(std::move(task)) {}
+
+void ProjectThread::run() {
+    reply = guarded([this]() -> std::optional<Reply> {
+        const std::string path = QFile::encodeName(task->path).toStdString();
+        const auto stop = [this] { return isInterruptionRequested(); };
+        if (task->save)
+            tess::save_project(path, task->docs, task->refs, stop);
+        else
+            std::tie(task->docs, task->refs) = tess::open_project(path, stop);
+        return Reply{"ok", {}};
     });
 }

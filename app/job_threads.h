@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/project_state.h"
 #include "app/worker/messages.h"
 #include "engine/counting/list_cache.h"
 #include "engine/records/settings.h"
@@ -21,8 +22,9 @@ struct AnalysisJob {
     tess::AnalysisSettings settings;
 };
 
-// The payload of a job: texts to open (paths and encoding) or an analysis to run.
-using JobPayload = std::variant<tess::worker::ImportRequest, AnalysisJob>;
+// The payload of a job: texts to open (paths and encoding), an analysis to run, or a corpus
+// project to save or open.
+using JobPayload = std::variant<tess::worker::ImportRequest, AnalysisJob, std::shared_ptr<ProjectTask>>;
 
 // Opens texts in the window's own process, so the documents are made where the window keeps them.
 // `reply` is read only after the thread has finished; an interrupted import leaves it empty.
@@ -50,8 +52,22 @@ protected:
     void run() override;
 };
 
+// Saves or opens a corpus project in the window's process, where the documents live. What opening
+// gave goes into the task; `reply` says only whether it worked. An interrupted job leaves `reply`
+// empty, and the file it was saving as it was.
+class ProjectThread : public QThread {
+public:
+    explicit ProjectThread(std::shared_ptr<ProjectTask> task, QObject* parent = nullptr);
+    const std::shared_ptr<ProjectTask> task;
+    std::optional<tess::worker::Reply> reply;
+
+protected:
+    void run() override;
+};
+
 // The running job: its thread, where its reply will be, whether it talks to the worker process,
-// and what its result is for ("target", "reference" or "analysis").
+// and what its result is for ("target", "reference", "analysis", or "project" and "save" for
+// opening and saving a corpus project).
 struct Job {
     std::unique_ptr<QThread> thread;
     std::optional<tess::worker::Reply>* reply = nullptr;  // the thread's own `reply` member

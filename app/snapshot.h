@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/project_state.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -31,6 +32,8 @@ struct Snapshot {
     std::shared_ptr<const std::vector<bool>> checked;        // each corpus row's check state, in order
     std::shared_ptr<const tess::AnalysisSettings> output_cfg;
     QString user_info;
+    // For the opening of a corpus project: the project file the corpora belonged to before.
+    std::shared_ptr<const ProjectFile> project;
 };
 
 // `now` shared with an earlier snapshot when it holds the same, else a new shared copy.

@@ -230,6 +230,7 @@ void Window::refresh_corpus() {
     }
     corpus_info->setText(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(docs.size())) + " files"));
     refresh_resources();
+    show_project();
 }
 
 void Window::update_token_controls() {

@@ -13,6 +13,7 @@
 
 #include "app/dialogs.h"
 #include "app/job_threads.h"
+#include "app/project_state.h"
 #include "app/snapshot.h"
 #include "app/worker/worker_handle.h"
 #include "engine/counting/list_cache.h"
@@ -159,10 +160,29 @@ public:
     // Opens texts into the working corpus ("target") or as the reference corpus ("reference").
     void import_into(const QStringList& paths, const QString& encoding, const QString& purpose);
     void empty_table();
+    // Drops the output and empties the table, the filter box, the row count and the note.
+    void drop_output();
     // What a finished job's reply does: an analysis's table becomes the output, opened texts join
     // the working corpus (by source) or replace the reference corpus.
     void take_reply(tess::worker::Reply reply, const QString& purpose);
     void merge_import(tess::ImportResult imported, const QString& purpose);
+
+    // --- Corpus projects (window_project.cpp) ---------------------------------------------------
+    ProjectSession project;
+    // Opens the project at `path` in place of both corpora, as a job Back undoes; `then_texts` join
+    // it afterwards. Asks first whether to save unsaved changes to the open project.
+    void open_project_file(const QString& path, const QStringList& then_texts = {},
+                           const QString& encoding = "Auto");
+    // Opens the one project among `paths` with the others as its texts; false when none is a project.
+    bool open_project_among(const QStringList& paths, const QString& encoding);
+    void save_project_to(const QString& path, std::function<void()> then);
+    // Whether the corpora differ from what the open project file holds.
+    bool unsaved_project() const;
+    // The title names the open project and marks unsaved changes.
+    void show_project();
+    // Whether the window may close now; asks about unsaved changes to the open project first.
+    bool may_close();
+    void take_project(tess::worker::Reply reply, const QString& purpose);
 
     // --- Row operations and history ----------------------------------------------------------
     // Records the window's state for Back; `action` (an action name or navigation label) is the
@@ -198,6 +218,8 @@ public slots:
     void add_files();
     void add_folder();
     void add_reference();
+    void open_project();
+    void save_project();
     void run();
     void cancel();
     void poll();

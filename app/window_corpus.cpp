@@ -67,16 +67,7 @@ void Window::remove_docs() {
     remember();
     list_cache.clear();
     docs = std::move(kept);
-
-    output.reset();
-    output_action.clear();
-    display_docs.clear();
-    term_tokens.reset();
-    filter->clear();
-    empty_table();
-    count->setText("Ready");
-    note->clear();
-    note->hide();
+    drop_output();
 
     if (docs.empty()) {
         pattern_auto = true;
@@ -96,6 +87,18 @@ void Window::empty_table() {
     delete old_selection;
     delete model;
     model = fresh;
+}
+
+void Window::drop_output() {
+    output.reset();
+    output_action.clear();
+    display_docs.clear();
+    term_tokens.reset();
+    filter->clear();
+    empty_table();
+    count->setText("Ready");
+    note->clear();
+    note->hide();
 }
 
 void Window::set_group() {

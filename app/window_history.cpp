@@ -76,7 +76,13 @@ void Window::remember(const std::optional<QString>& action) {
 }
 
 void Window::back() {
-    if (job) cancel();  // a step the job recorded is now the last one: Back goes on to undo it
+    if (job) {
+        // A step the job recorded is now the last one: Back goes on to undo it. Saving a project
+        // is no step: Back only stops it.
+        const bool step = job->purpose != "save";
+        cancel();
+        if (!step) return;
+    }
     if (history.empty()) {
         cancel_btn->setEnabled(false);
         return;
@@ -93,6 +99,7 @@ void Window::back() {
     docs = *s.corpus;
     refs = *s.refs;
     levels = *s.levels;
+    if (s.project) project.file = *s.project;  // undoing an opened project
     // Labels change in place on the shared documents, so they come back from the snapshot's copy.
     for (size_t i = 0; i < docs.size() && i < s.groups->size(); ++i) docs[i]->group = (*s.groups)[i];
     refresh_corpus();

@@ -55,7 +55,7 @@ void Window::add_reference() {
 }
 
 void Window::open_paths(const QStringList& paths, const QString& encoding) {
-    if (!paths.isEmpty()) import_into(paths, encoding, "target");
+    if (!paths.isEmpty() && !open_project_among(paths, encoding)) import_into(paths, encoding, "target");
 }
 
 void Window::import_into(const QStringList& paths, const QString& encoding, const QString& purpose) {
@@ -91,7 +91,12 @@ void Window::start(const QString& task, JobPayload payload, const QString& purpo
         next.thread.reset(thread);
         next.reply = &thread->reply;
         status->setText(QString::fromUtf8("Loading texts\u2026"));
-    } else if (task != "analyze" || request) {
+    } else if (auto* project_task = std::get_if<std::shared_ptr<ProjectTask>>(&payload); task == "project" && project_task) {
+        auto* thread = new ProjectThread(std::move(*project_task));
+        next.thread.reset(thread);
+        next.reply = &thread->reply;
+        status->setText(QString::fromUtf8(thread->task->save ? "Saving project\u2026" : "Opening project\u2026"));
+    } else if (task != "analyze" || !std::holds_alternative<AnalysisJob>(payload)) {
         error(QString("The task \"%1\" does not fit what was asked of it.").arg(task));  // a slip of ours
         return;
     } else if (auto& analysis = std::get<AnalysisJob>(payload); analysis.action == "List") {
@@ -143,6 +148,7 @@ void Window::poll() {
 }
 
 void Window::take_reply(tess::worker::Reply reply, const QString& purpose) {
+    if (purpose == "project" || purpose == "save") return take_project(std::move(reply), purpose);
     if (reply.state != "ok") {
         stop_worker();
         error(QString::fromStdString(reply.message()));
@@ -224,6 +230,15 @@ void Window::cancel() {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    guard([this] { cancel(); });
+    // A failure while asking stays in the window, which stays open: closing must never lose work.
+    bool leave = false;
+    guard([&] {
+        leave = may_close();
+        if (leave) cancel();
+    });
+    if (!leave) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }

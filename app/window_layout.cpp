@@ -76,6 +76,9 @@ void Window::build() {
                                 button("Remove", [this] { remove_docs(); })},
                                false));
     side_layout->addWidget(button("Set Subcorpora", [this] { set_group(); }));
+    side_layout->addLayout(row({button(QString::fromUtf8("Open Project\u2026"), [this] { open_project(); }),
+                                button(QString::fromUtf8("Save Project\u2026"), [this] { save_project(); })},
+                               false));
     corpus_info = label("No corpus loaded");
     corpus_info->setWordWrap(true);
     side_layout->addWidget(corpus_info);

@@ -46,6 +46,10 @@ struct Harness {
     QString folder;                    // ... the folder dialog
     QString encoding = "Auto";         // ... chosen beside the files when texts are opened
     QString save_as;                   // ... the save dialog
+    QString open_as;                   // ... the dialog that opens one file
+    // ... a question with buttons; `answers` are given in turn, then `answer` to every other
+    std::vector<QMessageBox::StandardButton> answers;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
     std::optional<QString> typed;      // ... the text dialog (none: cancelled)
     std::optional<QString> pick;       // ... the item dialog (none: the preselected first item)
     bool cancel_pick = false;
@@ -69,6 +73,17 @@ struct Harness {
             choice.paths = want_folder ? (folder.isEmpty() ? QStringList() : QStringList{folder}) : files;
             choice.encoding = encoding;
             return choice;
+        };
+        w.dialogs.open_file = [this](const QString& title, const QString& folder, const QString& filter) {
+            asked.push_back({title, filter, {folder}});
+            return open_as;
+        };
+        w.dialogs.ask_buttons = [this](const QString& title, const QString& text, QMessageBox::StandardButtons) {
+            asked.push_back({title, text, {}});
+            if (answers.empty()) return answer;
+            const auto next = answers.front();
+            answers.erase(answers.begin());
+            return next;
         };
         w.dialogs.save_file = [this](const QString& title, const QString& proposed, const QString& filter) {
             asked.push_back({title, filter, {proposed}});

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/files/import.h"
@@ -207,4 +209,150 @@ TEST(Project, CommandLineSaveThenOpenRoundTripsBothCorpora) {
     const auto [docs, refs] = open_project(first);
     EXPECT_EQ(fields(docs), fields(import_paths({archive.string()}).documents));
     EXPECT_EQ(fields(refs), fields(import_paths({ref}).documents));
+}
+
+TEST(Project, ReadsWhatAStandardJsonReaderAccepts) {
+    const std::string head = "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"reference\": [], ";
+    const auto entry = [](const std::string& text) {
+        return "\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": " + text + "}]}";
+    };
+    std::string deep;  // far deeper than a reader that recurses could follow
+    for (int i = 0; i < 100000; ++i) deep += "[{\"a\": ";
+    deep += "null";
+    for (int i = 0; i < 100000; ++i) deep += "}]";
+    struct Case {
+        std::string label;
+        std::string bytes;
+        std::string text;  // of the one document
+    };
+    const std::vector<Case> cases = {
+        {"every escape", head + entry(R"("\"\\\/\b\f\n\r\t\u0041\u00e9\u4e2d\u0000")"),
+         std::string("\"\\/\b\f\n\r\tA\xC3\xA9\xE4\xB8\xAD") + '\0'},
+        {"a surrogate pair", head + entry(R"("\ud83d\ude00")"), "\xF0\x9F\x98\x80"},
+        {"a lone high surrogate", head + entry(R"("a\ud800b")"), "a\xEF\xBF\xBD" "b"},
+        {"a high surrogate before another escape", head + entry(R"("\ud800\u0041")"), "\xEF\xBF\xBD" "A"},
+        {"a lone low surrogate", head + entry(R"("\udc00")"), "\xEF\xBF\xBD"},
+        {"two high surrogates", head + entry(R"("\ud800\ud800\udc00")"), "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+        {"white space of every kind", "\t\r\n {\n\t\"format\"\r\n:\t\"Mirelda Tessarow 2\" ,\"version\":1,\"reference\":[ ],"
+                                      "\"documents\" : [ {\"name\":\"n\" , \"group\":\"g\",\"text\":\"t\"} ] }\r\n",
+         "t"},
+        {"version 1.0", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1.0, \"reference\": [], " + entry("\"t\""), "t"},
+        {"version 10e-1", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 10e-1, \"reference\": [], " + entry("\"t\""), "t"},
+        {"version 0.1E+1", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 0.1E+1, \"reference\": [], " + entry("\"t\""), "t"},
+        {"members named twice count with the last value",
+         "{\"format\": \"other\", \"version\": 2, \"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"documents\": "
+         "[{\"name\": \"n\", \"group\": \"g\", \"text\": 5, \"text\": \"last\"}], \"reference\": []}",
+         "last"},
+        {"a list named twice counts with the last one",
+         head + "\"documents\": [{\"bad\": 1}], " + entry("\"second\"").substr(0, entry("\"second\"").size() - 1) + "}",
+         "second"},
+        {"other members of any depth", head + "\"notes\": " + deep + ", \"more\": {\"x\": [1, -2.5e+3, true, false, null, \"\\\"\"]}, " +
+                                           entry("\"t\""),
+         "t"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir.write("p.json", c.bytes).string();
+        Docs docs, refs;
+        const std::string message = error_message([&] { std::tie(docs, refs) = open_project(path); });
+        ASSERT_EQ(message, "") << c.label;
+        EXPECT_EQ(fields(docs), (std::vector<Fields>{{"n", "g", c.text, ""}})) << c.label;
+        EXPECT_TRUE(refs.empty()) << c.label;
+    }
+}
+
+TEST(Project, NamesTheFaultOfMalformedJsonAndItsPlaceInTheFile) {
+    const std::string head = "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"reference\": [], ";
+    struct Case {
+        std::string bytes;
+        std::string problem;
+        std::string at;  // the fault is where this first appears, or at the end when it is empty
+    };
+    const std::vector<Case> cases = {
+        {"", "a value was expected", ""},
+        {"  \n", "a value was expected", ""},
+        {head + "\"documents\": [{\"name\": \"a\tb\"}]}", "a control character stands unescaped in a text", "\tb"},
+        {head + "\"documents\": [{\"name\": \"a\\xb\"}]}", "an unknown escape stands in a text", "\\xb"},
+        {head + "\"documents\": [{\"name\": \"a\\u12\"}]}", "a \\u escape lacks its four hexadecimal digits", "\\u12"},
+        {head + "\"documents\": [{\"name\": \"never closed}]}", "a text is not closed", "\"never"},
+        {head + "\"documents\": [], \"x\": -}", "a number is malformed", "-}"},
+        {head + "\"documents\": [], \"x\": 1.}", "a number is malformed", "1.}"},
+        {head + "\"documents\": [], \"x\": 2e}", "a number is malformed", "2e}"},
+        {head + "\"documents\": [], \"x\": 01}", "a comma or a closing brace was expected", "1}"},
+        {head + "\"documents\": [], \"x\": [1, ]}", "a value was expected", "]}"},
+        {head + "\"documents\": [], \"x\": [1 2]}", "a comma or a closing bracket was expected", "2]"},
+        {head + "\"documents\": [], \"x\": tru}", "a value was expected", "tru}"},
+        {head + "\"documents\": [], x: 1}", "a member name was expected", "x:"},
+        {head + "\"documents\": [], \"x\" 1}", "a colon was expected after a member name", "1}"},
+        {head + "\"documents\": [{\"name\": \"n\"", "the text ends before every bracket is closed", ""},
+        {head + "\"documents\": []} {}", "more follows the end of the value", "{}"},
+        {"\xEF\xBB\xBF" "{x}", "a member name was expected", "x}"},  // offsets count the mark
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir.write("p.json", c.bytes).string();
+        const size_t at = c.at.empty() ? c.bytes.size() : c.bytes.find(c.at);
+        EXPECT_EQ(error_message([&] { open_project(path); }),
+                  path + " is not a corpus project: " + c.problem + " at byte " + std::to_string(at) + ".")
+            << c.bytes.substr(0, 200);
+    }
+    const auto latin1 = dir.write("latin1.json", "\xEF\xBB\xBF" + head + "\"documents\": [{\"name\": \"caf\xE9\"}]}").string();
+    EXPECT_EQ(error_message([&] { open_project(latin1); }),
+              latin1 + " is not a corpus project: it is not UTF-8, since the byte 0xE9 at byte " +
+                  std::to_string(3 + head.size() + 27) + " is not followed by a valid continuation byte.");
+}
+
+// A stop asked for at any of the questions that opening or saving asks ends it with Cancelled, and
+// a stopped save leaves the previous file and nothing else.
+TEST(Project, StopsAtEveryQuestionItAsks) {
+    Docs docs;
+    for (int i = 0; i < 12; ++i)
+        docs.push_back(make_document("t" + std::to_string(i) + ".txt", "g", "short text " + std::to_string(i)));
+    docs.push_back(make_document("long.txt", "g", std::string(9 << 20, 'x')));  // stops inside a long text too
+    const Docs refs = {make_document("r.txt", "", "a reference")};
+    TempDir dir;
+    const auto whole = (dir.path() / "whole.tessarow").string();
+    const auto path = (dir.path() / "p.tessarow").string();
+    const auto stop_at = [](int k, int& asked) {
+        asked = 0;
+        return [k, &asked] { return ++asked == k; };
+    };
+    int asked = 0;
+    save_project(whole, docs, refs, stop_at(0, asked));
+    const int save_questions = asked;
+    EXPECT_GE(save_questions, static_cast<int>(docs.size() + refs.size()));  // one for each document
+    open_project(whole, stop_at(0, asked));
+    const int open_questions = asked;
+    EXPECT_GE(open_questions, 3);  // after reading, and every few megabytes of the long text
+    for (int k = 1; k <= open_questions; ++k)
+        EXPECT_THROW(open_project(whole, stop_at(k, asked)), Cancelled) << "question " << k;
+
+    save_project(path, {docs[0]}, {});
+    const std::string previous = read_file(path);
+    for (int k = 1; k <= save_questions; ++k) {
+        EXPECT_THROW(save_project(path, docs, refs, stop_at(k, asked)), Cancelled) << "question " << k;
+        EXPECT_TRUE(read_file(path) == previous) << "question " << k;
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
+}
+
+TEST(Project, TellsFilesThatBeginAsProjects) {
+    const std::string saved = project_json({make_document("n", "g", "t")}, {});
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {saved, true},
+        {saved.substr(0, 31), true},  // exactly the brace and the format member
+        {"\xEF\xBB\xBF" + saved, true},
+        {" \r\n{\n\t\"format\" :\t\"Mirelda Tessarow 2\",\n", true},
+        {saved.substr(0, 30), false},
+        {"{\"version\": 1, \"format\": \"Mirelda Tessarow 2\"}", false},
+        {"{\"format\": \"Mirelda Tessarow 3\"}", false},
+        {"{\"format\": \"mirelda tessarow 2\"}", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + saved, false},
+        {"[{\"format\": \"Mirelda Tessarow 2\"}]", false},
+        {"The format: Mirelda Tessarow 2", false},
+        {"", false},
+    };
+    for (const auto& [head, expected] : cases) EXPECT_EQ(begins_like_project(head), expected) << head;
 }

@@ -10,3 +10,15 @@ if(TARGET tessarow_manual_pages)
   set_tests_properties(Packaging.CheckRefusesAStaleManualPage PROPERTIES
     PASS_REGULAR_EXPRESSION "The manual page lacks these words of --help:.*--regex")
 endif()
+
+# The file type of corpus projects and the desktop entry that opens them.
+if(TARGET tessarow_manual_pages)
+  add_test(NAME Packaging.ProjectFilesAreKnownByTheirType
+    COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:tessarow-cli>
+            -DTYPES=${PROJECT_BINARY_DIR}/packaging/mime/packages/${TESSAROW_APP_ID}.xml
+            -DMIME=${TESSAROW_PROJECT_MIME} -DSUFFIX=${TESSAROW_PROJECT_SUFFIX}
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/project_type -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_project_type.cmake)
+  add_test(NAME Packaging.DesktopEntryOpensProjects
+    COMMAND ${CMAKE_COMMAND} -DENTRY=${PROJECT_BINARY_DIR}/packaging/${TESSAROW_APP_ID}.desktop
+            -DMIME=${TESSAROW_PROJECT_MIME} -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_desktop_entry.cmake)
+endif()

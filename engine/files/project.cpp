@@ -1,17 +1,14 @@
 #include "engine/files/project.h"
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QJsonValue>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/files/file_io.h"
+#include "engine/files/json_reader.h"
 #include "engine/files/json_text.h"
 #include "engine/records/errors.h"
+#include "engine/text/utf8_check.h"
 
 namespace tess {
 namespace {
@@ -20,11 +17,15 @@ const char* const FORMAT = "Mirelda Tessarow 2";
 const char* const UNSUPPORTED = "Unsupported Tessarow 2 corpus project.";
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
+void stop_if(const CancelTest& cancelled) {
+    if (cancelled && cancelled()) throw Cancelled();
+}
 
-void append_documents(std::string& out, const Docs& docs) {
+void append_documents(std::string& out, const Docs& docs, const CancelTest& cancelled) {
     out += '[';
     bool first = true;
     for (const auto& d : docs) {
+        stop_if(cancelled);
         if (!first) out += ", ";
         first = false;
         out += "{\"name\": ";
@@ -40,111 +41,206 @@ void append_documents(std::string& out, const Docs& docs) {
     out += ']';
 }
 
-[[noreturn]] void damaged(const std::string& path, const std::string& fault) {
-    throw Error("The corpus project " + path + " is damaged: " + fault + ".");
-}
-
-std::string member_text(const QJsonObject& object, const char* key, bool required, const std::string& where,
-                        const std::string& path) {
-    const QJsonValue value = object.value(QLatin1StringView(key));
-    if (value.isUndefined()) {
-        if (required) damaged(path, where + " lacks \"" + key + "\"");
-        return {};
-    }
-    if (!value.isString()) damaged(path, "\"" + std::string(key) + "\" of " + where + " is not a text");
-    return value.toString().toStdString();
-}
-
-Docs read_documents(const QJsonObject& top, const char* key, const std::string& path) {
-    const QJsonValue list = top.value(QLatin1StringView(key));
-    if (list.isUndefined()) damaged(path, std::string("it lacks \"") + key + "\"");
-    if (!list.isArray()) damaged(path, std::string("\"") + key + "\" is not a list");
-    Docs docs;
-    const QJsonArray array = list.toArray();
-    docs.reserve(static_cast<size_t>(array.size()));
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const std::string where = "entry " + std::to_string(i + 1) + " of \"" + key + "\"";
-        if (!array.at(i).isObject()) damaged(path, where + " is not an object");
-        const QJsonObject object = array.at(i).toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const QString k = it.key();
-            if (k != QLatin1StringView("name") && k != QLatin1StringView("group") && k != QLatin1StringView("text") &&
-                k != QLatin1StringView("source"))
-                damaged(path, where + " holds an unknown member \"" + k.toStdString() + "\"");
-        }
-        std::string name = member_text(object, "name", true, where, path);
-        std::string group = member_text(object, "group", true, where, path);
-        std::string text = member_text(object, "text", true, where, path);
-        std::string source = member_text(object, "source", false, where, path);
-        docs.push_back(make_document(std::move(name), std::move(group), std::move(text), std::move(source)));
-    }
-    return docs;
-}
-
-}  // namespace
-
-std::string project_json(const Docs& docs, const Docs& refs) {
+std::string project_json(const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
     std::string out = "{\"format\": ";
     append_json_string(out, FORMAT);
     out += ", \"version\": 1, \"documents\": ";
-    append_documents(out, docs);
+    append_documents(out, docs, cancelled);
     out += ", \"reference\": ";
-    append_documents(out, refs);
+    append_documents(out, refs, cancelled);
     out += '}';
     return out;
 }
 
-void save_project(const std::string& path, const Docs& docs, const Docs& refs) {
-    replace_file(path, project_json(docs, refs));
+// One of the two lists of a project as read: its documents, or the first fault that makes the
+// project damaged. A fault is kept rather than thrown so that the whole file is read first: a file
+// that is no JSON, or a project of another format, says so before any fault of its contents.
+struct ListRead {
+    bool present = false;
+    Docs docs;
+    std::optional<std::string> fault;
+};
+
+struct ProjectRead {
+    bool top_is_object = false;
+    bool format_matches = false;
+    bool version_matches = false;
+    ListRead documents;
+    ListRead reference;
+};
+
+// The four texts of one entry; a member that is there but holds no text is remembered as such.
+struct EntryField {
+    const char* key;
+    bool required;
+    bool present = false;
+    bool is_text = false;
+    std::string value;
+};
+
+void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
+    EntryField fields[] = {{"name", true, false, false, {}}, {"group", true, false, false, {}},
+                           {"text", true, false, false, {}}, {"source", false, false, false, {}}};
+    std::optional<std::string> unknown;
+    std::string key;
+    reader.open_object();
+    for (bool first = true; reader.next_member(first, key); first = false) {
+        EntryField* field = nullptr;
+        for (auto& f : fields)
+            if (key == f.key) field = &f;
+        if (!field) {
+            if (!unknown) unknown = key;
+            reader.skip_value();
+            continue;
+        }
+        field->present = true;
+        field->is_text = reader.peek() == '"';
+        if (field->is_text)
+            reader.read_text(field->value);
+        else
+            reader.skip_value();
+    }
+    if (unknown) {
+        list.fault = where + " holds an unknown member \"" + *unknown + "\"";
+        return;
+    }
+    for (const auto& f : fields) {
+        if (!f.present && f.required) {
+            list.fault = where + " lacks \"" + f.key + "\"";
+            return;
+        }
+        if (f.present && !f.is_text) {
+            list.fault = "\"" + std::string(f.key) + "\" of " + where + " is not a text";
+            return;
+        }
+    }
+    list.docs.push_back(make_document(std::move(fields[0].value), std::move(fields[1].value),
+                                      std::move(fields[2].value), std::move(fields[3].value)));
 }
 
-namespace {
-
-// The JSON reader drops a U+FEFF that begins a string value, as if it were the mark of a file; written
-// as an escape, the character stays. Outside strings the bytes cannot stand in valid JSON, so the
-// rewrite changes no meaning. Gives the rewritten text and where each rewrite happened.
-std::string escape_byte_order_marks(std::string_view json, std::vector<size_t>& rewritten_at) {
-    std::string out;
-    size_t from = 0;
-    for (size_t at = json.find(BYTE_ORDER_MARK); at != std::string_view::npos; at = json.find(BYTE_ORDER_MARK, from)) {
-        out.append(json.substr(from, at - from));
-        rewritten_at.push_back(out.size());
-        out += "\\ufeff";
-        from = at + BYTE_ORDER_MARK.size();
+void read_list(JsonReader& reader, const std::string& key, ListRead& list) {
+    list = ListRead{};
+    list.present = true;
+    if (reader.peek() != '[') {
+        list.fault = "\"" + key + "\" is not a list";
+        reader.skip_value();
+        return;
     }
-    out.append(json.substr(from));
-    return out;
+    reader.open_list();
+    size_t entry = 0;
+    for (bool first = true; reader.next_element(first); first = false) {
+        ++entry;
+        if (list.fault) {  // the project is damaged already: the rest is only checked as JSON
+            reader.skip_value();
+            continue;
+        }
+        const std::string where = "entry " + std::to_string(entry) + " of \"" + key + "\"";
+        if (reader.peek() != '{') {
+            list.fault = where + " is not an object";
+            reader.skip_value();
+            continue;
+        }
+        read_entry(reader, where, list);
+    }
+    if (list.fault) list.docs.clear();
+}
+
+ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
+    JsonReader reader(json, cancelled);
+    ProjectRead read;
+    if (reader.peek() != '{') {
+        reader.skip_value();
+        reader.expect_end();
+        return read;
+    }
+    read.top_is_object = true;
+    reader.open_object();
+    std::string key, format;
+    // A member named twice counts with its last value, as with most JSON readers.
+    for (bool first = true; reader.next_member(first, key); first = false) {
+        if (key == "format") {
+            read.format_matches = reader.peek() == '"';
+            if (read.format_matches) {
+                reader.read_text(format);
+                read.format_matches = format == FORMAT;
+            } else {
+                reader.skip_value();
+            }
+        } else if (key == "version") {
+            const char c = reader.peek();
+            if (c == '-' || (c >= '0' && c <= '9'))
+                read.version_matches = reader.read_number() == 1.0;
+            else {
+                read.version_matches = false;
+                reader.skip_value();
+            }
+        } else if (key == "documents") {
+            read_list(reader, key, read.documents);
+        } else if (key == "reference") {
+            read_list(reader, key, read.reference);
+        } else {
+            reader.skip_value();
+        }
+    }
+    reader.expect_end();
+    return read;
+}
+
+[[noreturn]] void damaged(const std::string& path, const std::string& fault) {
+    throw Error("The corpus project " + path + " is damaged: " + fault + ".");
+}
+
+Docs checked(ListRead& list, const char* key, const std::string& path) {
+    if (!list.present) damaged(path, std::string("it lacks \"") + key + "\"");
+    if (list.fault) damaged(path, *list.fault);
+    return std::move(list.docs);
+}
+
+std::string hex_byte(unsigned char byte) {
+    static const char HEX[] = "0123456789ABCDEF";
+    return std::string("0x") + HEX[byte >> 4] + HEX[byte & 0xF];
 }
 
 }  // namespace
 
-std::pair<Docs, Docs> open_project(const std::string& path) {
+std::string project_json(const Docs& docs, const Docs& refs) { return project_json(docs, refs, {}); }
+
+void save_project(const std::string& path, const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
+    const std::string json = project_json(docs, refs, cancelled);
+    stop_if(cancelled);
+    replace_file(path, json);
+}
+
+bool begins_like_project(std::string_view head) {
+    if (head.starts_with(BYTE_ORDER_MARK)) head.remove_prefix(BYTE_ORDER_MARK.size());
+    const auto expect = [&head](std::string_view part) {
+        const size_t text = head.find_first_not_of(" \t\r\n");
+        if (text == std::string_view::npos || head.substr(text, part.size()) != part) return false;
+        head.remove_prefix(text + part.size());
+        return true;
+    };
+    return expect("{") && expect("\"format\"") && expect(":") && expect("\"Mirelda Tessarow 2\"");
+}
+
+std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& cancelled) {
     const std::string bytes = read_file_bytes(path);
+    stop_if(cancelled);
     const size_t skip = bytes.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
-    std::vector<size_t> rewritten_at;
-    const std::string json = escape_byte_order_marks(std::string_view(bytes).substr(skip), rewritten_at);
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())), &error);
-    if (error.error != QJsonParseError::NoError) {
-        // Back to an offset in the file as the user has it.
-        size_t offset = static_cast<size_t>(error.offset);
-        size_t before = 0;
-        while (before < rewritten_at.size() && rewritten_at[before] < offset) ++before;
-        offset = offset - before * (6 - BYTE_ORDER_MARK.size()) + skip;
-        throw Error(path + " is not a corpus project: " + error.errorString().toStdString() + " at byte " +
-                    std::to_string(offset) + ".");
+    const std::string_view json = std::string_view(bytes).substr(skip);
+    // Offsets in messages count from the start of the file, byte-order mark included, as a byte
+    // viewer shows them.
+    if (const auto fault = find_utf8_fault(json))
+        throw Error(path + " is not a corpus project: it is not UTF-8, since the byte " + hex_byte(fault->byte) +
+                    " at byte " + std::to_string(fault->offset + skip) + " " + fault->problem + ".");
+    ProjectRead read;
+    try {
+        read = read_project(json, cancelled);
+    } catch (const JsonSyntaxError& e) {
+        throw Error(path + " is not a corpus project: " + e.problem + " at byte " + std::to_string(e.offset + skip) + ".");
     }
-    const QJsonDocument& json_document = document;
-    if (!json_document.isObject()) throw Error(UNSUPPORTED);
-    const QJsonObject top = json_document.object();
-    const QJsonValue format = top.value(QLatin1StringView("format"));
-    const QJsonValue version = top.value(QLatin1StringView("version"));
-    if (!format.isString() || format.toString() != QLatin1StringView(FORMAT) || !version.isDouble() ||
-        version.toDouble() != 1.0)
-        throw Error(UNSUPPORTED);
-    Docs docs = read_documents(top, "documents", path);
-    Docs refs = read_documents(top, "reference", path);
+    if (!read.top_is_object || !read.format_matches || !read.version_matches) throw Error(UNSUPPORTED);
+    Docs docs = checked(read.documents, "documents", path);
+    Docs refs = checked(read.reference, "reference", path);
     return {std::move(docs), std::move(refs)};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "engine/records/errors.h"
 #include "engine/text/document.h"
 
 namespace tess {
@@ -9,8 +11,9 @@ namespace tess {
 // Saves the working and the reference corpus, texts included, as one JSON object on one line:
 // {"format": "Mirelda Tessarow 2", "version": 1, "documents": [...], "reference": [...]}, each
 // document {"name": ..., "group": ..., "text": ..., "source": ...}. The target is replaced in one
-// step, so a failed save leaves the previous file as it was.
-void save_project(const std::string& path, const Docs& docs, const Docs& refs);
+// step, so a failed save leaves the previous file as it was. `cancelled` is asked between documents;
+// a save it stops throws Cancelled and leaves the previous file as it was too.
+void save_project(const std::string& path, const Docs& docs, const Docs& refs, const CancelTest& cancelled = {});
 
 // The project text that save_project writes.
 std::string project_json(const Docs& docs, const Docs& refs);
@@ -18,6 +21,12 @@ std::string project_json(const Docs& docs, const Docs& refs);
 // Reads a project file back as new documents: (working corpus, reference corpus), in saved order.
 // A leading byte-order mark is allowed. Fails with "Unsupported Tessarow 2 corpus project." for
 // another format or version, and with a sentence naming the fault for a damaged file.
-std::pair<Docs, Docs> open_project(const std::string& path);
+// `cancelled` is asked between the steps of reading and between documents; a stop throws Cancelled.
+std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& cancelled = {});
+
+// Whether `head`, the first bytes of a file, begin as a saved project does: an optional byte-order
+// mark, then `{"format": "Mirelda Tessarow 2"` with any JSON white space between the parts. A file
+// opened by name (on the command line, dropped) is taken for a project by this, whatever its name.
+bool begins_like_project(std::string_view head);
 
 }  // namespace tess

@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/text/document.h"
+
+// Which texts the corpora hold, with their subcorpora: enough to tell whether they still are what a
+// project file holds. Documents never change their text, so their identities stand for it.
+struct CorpusMark {
+    std::vector<uint64_t> docs;
+    std::vector<std::string> groups;
+    std::vector<uint64_t> refs;
+    bool operator==(const CorpusMark&) const = default;
+};
+
+CorpusMark mark_of(const tess::Docs& docs, const tess::Docs& refs);
+
+// The project file the window's corpora belong to, and what that file holds.
+struct ProjectFile {
+    QString path;  // absolute; empty while the corpora belong to no project file
+    CorpusMark saved;
+};
+
+// A corpus project to save or open, handed to its job thread, which fills in what opening gave.
+struct ProjectTask {
+    bool save = false;
+    QString path;
+    tess::Docs docs;  // to save, or as opened
+    tess::Docs refs;
+    CorpusMark mark;  // the corpora as saved
+};
+
+// The window's side of projects.
+struct ProjectSession {
+    ProjectFile file;
+    QString folder;  // where the project dialogs start: that of the last project opened or saved
+    std::shared_ptr<ProjectTask> task;  // the running or last project job's; read once it has finished
+    std::function<void()> then;         // what follows when that job succeeds
+};
