@@ -334,10 +334,14 @@ private slots:
         QTemporaryDir dir;
         app::EndToEndOptions options;
         options.prepare = worker_from(TESSAROW_EXE);
-        QVERIFY_THROWS_EXCEPTION(tess::Error, app::integration_smoke(*qApp, dir.filePath("missing/run.json"), options));
-        QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                             [](QWidget* w) { return w->isVisible(); }));
+        QString told;
+        try {
+            app::integration_smoke(*qApp, dir.filePath("missing/run.json"), options);
+        } catch (const tess::Error& e) {
+            told = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(told.contains("missing/run.json"), qPrintable(told));
+        for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<Window*>(w));
     }
 
     // The built program itself, as scripts and the package check run it.
