@@ -10,6 +10,8 @@
 #include <exception>
 
 #include "app/application.h"
+#include "app/gui_smoke.h"
+#include "app/integration_smoke.h"
 #include "app/packaged_build.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
@@ -54,11 +56,9 @@ int start(int argc, char** argv) {
 #endif
     QApplication::setWindowIcon(app::make_icon());
 
-    if (const auto smoke = app::smoke_request(QApplication::arguments())) {
-        std::fprintf(stderr, "The verification run %s is not available in this build yet.\n",
-                     smoke->option.toLocal8Bit().constData());
-        return 1;
-    }
+    if (const auto smoke = app::smoke_request(QApplication::arguments()))
+        return smoke->option == "--gui-smoke" ? app::gui_smoke(application, smoke->path)
+                                              : app::integration_smoke(application, smoke->path);
 
     Window window;
     window.showMaximized();

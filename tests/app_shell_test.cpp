@@ -297,7 +297,7 @@ private slots:
     }
 
     // The built program: a failure during start-up ends it with a failure status and a crash log
-    // beside the executable; a verification run that does not exist yet fails without a log.
+    // beside the executable, also when a verification run fails; a run that succeeds leaves none.
     void the_program_reports_start_up_failures() {
         const QString exe = QStringLiteral(TESSAROW_EXE);
         const QString log = QFileInfo(exe).dir().filePath("tessarow-error.log");
@@ -321,11 +321,23 @@ private slots:
         }
         QFile::remove(log);
         {
+            // The verification run's own failure: its report cannot be written.
+            QTemporaryDir dir;
+            const auto [done, status, err] = run({"--gui-smoke", dir.filePath("missing/report.json")});
+            QVERIFY(done);
+            QVERIFY(status != 0);
+            QVERIFY2(err.contains("missing/report.json"), qPrintable(err));
+            QVERIFY(read_all(log).contains("missing/report.json"));
+            QVERIFY(!QFile::exists(dir.filePath("missing")));
+        }
+        QFile::remove(log);
+        {
+            // A run that succeeds leaves no log.
             QTemporaryDir dir;
             const auto [done, status, err] = run({"--gui-smoke", dir.filePath("report.json")});
             QVERIFY(done);
-            QCOMPARE(status, 1);
-            QVERIFY(!err.isEmpty());
+            QVERIFY2(status == 0, qPrintable(err));
+            QVERIFY(QFile::exists(dir.filePath("report.json")));
             QVERIFY(!QFile::exists(log));
         }
     }

@@ -1,0 +1,47 @@
+#include "app/gui_smoke.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPixmap>
+
+#include "app/results.h"
+#include "app/smoke_fixtures.h"
+#include "app/smoke_report.h"
+#include "app/window.h"
+#include "engine/analysis/analyze.h"
+#include "engine/records/errors.h"
+#include "engine/text/pcre2_version.h"
+
+namespace app {
+
+void save_picture(QWidget& window, const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !window.grab().save(&buffer, "PNG")) return;
+    try {
+        write_side_file(path, png.toStdString());
+    } catch (const tess::Error&) {
+        // Not part of what the run checks.
+    }
+}
+
+int gui_smoke(QApplication& app, const QString& path) {
+    Window window;
+    initialize_smoke_corpus(window);
+    const tess::AnalysisSettings settings = window.cfg();
+    window.output = std::make_shared<const tess::ResultTable>(tess::analyze("Search", window.docs, window.refs, settings));
+    window.output_action = "Search";
+    window.output_cfg = std::make_shared<const tess::AnalysisSettings>(settings);
+    window.display_docs = window.docs;
+    window.reset_filter();
+
+    window.show();
+    app.processEvents();
+    save_picture(window, side_file(path, ".png"));
+    write_side_file(path, screenshot_report(window.windowTitle().toStdString(),
+                                            static_cast<int64_t>(window.model->rows.size()), tess::pcre2_version()));
+    window.close();
+    return 0;
+}
+
+}  // namespace app
