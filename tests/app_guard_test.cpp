@@ -54,7 +54,7 @@ private slots:
             boxes.push_back({title, text});
         };
         int asked = 0;
-        w.dialogs.open_folder = [&](const QString&) -> QString {
+        w.dialogs.open_texts = [&](const QString&, const QString&, bool) -> TextChoice {
             if (++asked == 1) {
                 switch (kind) {
                     case 0: throw tess::Error("The folder cannot be listed.");

@@ -28,8 +28,15 @@ const std::string NUL_SHOWN = "\xE2\x90\x80";  // U+2400 SYMBOL FOR NULL
 // user read "...conflicting subcorpora for a" with nothing after it.
 TEST(FuzzFindings, ANulQuotedFromAFileNoLongerCutsTheSentenceShort) {
     const Docs docs = {make_document("a.txt", "g", "text")};
-    EXPECT_EQ(error_message([&] { apply_subcorpora(docs, fixture("subcorpora-nul-in-name.txt")); }),
+    const std::string table = fixture("subcorpora-nul-in-name.txt");
+    // Read as UTF-8 the NUL reaches the sentence; the automatic choice refuses a text holding NUL
+    // bytes before any line is read.
+    EXPECT_EQ(error_message([&] { apply_subcorpora(docs, table, "UTF-8"); }),
               "Line 2: conflicting subcorpora for a" + NUL_SHOWN + ".txt.");
+    EXPECT_EQ(error_message([&] { apply_subcorpora(docs, table); }),
+              table + ": cannot read this text, because it holds NUL bytes, as binary data and UTF-16 text without "
+                      "a byte-order mark do; choose its encoding (such as UTF-16) when opening it.");
+    EXPECT_EQ(docs[0]->group, "g");
 
     const std::string project = fixture("project-nul-in-member-name.json");
     EXPECT_EQ(error_message([&] { open_project(project); }),
