@@ -43,7 +43,8 @@ int column_of(const Results& model, const std::string& header) {
     return it == headers.end() ? -1 : static_cast<int>(it - headers.begin());
 }
 
-// The table is headed "Rank" and its shown rows are numbered 1, 2, 3... from the top.
+}  // namespace
+
 bool ranked(const Results& model) {
     if (model.headers().empty() || model.headers().front() != "Rank") return false;
     for (size_t i = 0; i < model.rows.size(); ++i) {
@@ -54,6 +55,8 @@ bool ranked(const Results& model) {
     }
     return true;
 }
+
+namespace {
 
 // One run: the tools still to start, what the step under way should produce, and what was seen.
 class EndToEnd {
@@ -97,10 +100,13 @@ private:
 
     void check_menu() {
         for (const auto& [family, tools] : MENU) {
-            QTreeWidgetItem* item = window_.nav_items.value(family);
             QStringList found;
-            for (int i = 0; item && item->parent() == nullptr && i < item->childCount(); ++i)
-                found << item->child(i)->text(0);
+            for (int t = 0; t < window_.nav->topLevelItemCount(); ++t) {
+                const QTreeWidgetItem* item = window_.nav->topLevelItem(t);
+                if (item->text(0) != family) continue;
+                for (int i = 0; i < item->childCount(); ++i) found << item->child(i)->text(0);
+                break;
+            }
             if (found != tools) errors_.push_back("Incorrect menu: " + family.toStdString());
         }
     }
@@ -112,6 +118,8 @@ private:
             // A step that fails in a way the window does not report itself: the run goes on to
             // its end and says so.
             errors_.push_back(e.what());
+        } catch (...) {
+            errors_.push_back("The verification run stopped at an unknown failure.");
         }
         timer_.stop();
         try {

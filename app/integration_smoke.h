@@ -3,6 +3,7 @@
 #include <functional>
 
 class QApplication;
+class Results;
 class Window;
 
 namespace app {
@@ -15,6 +16,10 @@ namespace app {
 // nothing waits for a person. Returns 1 when anything went wrong, else 0. A report that cannot be
 // written escapes as an exception once the window is closed.
 int integration_smoke(QApplication& app, const QString& path);
+
+// The rank test of every table the run sees: the first column is headed "Rank" and the rows shown
+// are numbered 1, 2, 3... from the top, as many as there are.
+bool ranked(const Results& model);
 
 // What only the tests change about a run.
 struct EndToEndOptions {

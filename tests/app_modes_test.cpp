@@ -167,6 +167,35 @@ private slots:
                             "  \"pcre2\": \"10.42 2022-12-11\",\n  \"executable\": \"/opt/t\xC3\xA9ssarow/bin/tessarow\"\n}"));
     }
 
+    // The rank test sees the rows as shown: a sort or a filter that leaves gaps fails it.
+    void the_rank_test_wants_rows_numbered_from_one_data() {
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QList<int>>("order");  // rows of the table shown, by index
+        QTest::addColumn<bool>("passes");
+        const QStringList ranked{"Rank", "Term"};
+        QTest::newRow("in order") << ranked << QList<int>{0, 1, 2} << true;
+        QTest::newRow("no rows") << ranked << QList<int>{} << true;
+        QTest::newRow("sorted otherwise") << ranked << QList<int>{1, 0, 2} << false;
+        QTest::newRow("filtered with a gap") << ranked << QList<int>{0, 2} << false;
+        QTest::newRow("not starting at one") << ranked << QList<int>{1, 2} << false;
+        QTest::newRow("numbers as text") << ranked << QList<int>{3} << false;
+        QTest::newRow("no rank column") << QStringList{"Term", "Rank"} << QList<int>{0, 1, 2} << false;
+        QTest::newRow("no columns") << QStringList{} << QList<int>{} << false;
+    }
+    void the_rank_test_wants_rows_numbered_from_one() {
+        QFETCH(QStringList, headers);
+        QFETCH(QList<int>, order);
+        QFETCH(bool, passes);
+        auto table = std::make_shared<tess::ResultTable>();
+        for (const QString& h : headers) table->headers.push_back(h.toStdString());
+        table->rows = {{int64_t{1}, std::string("a")}, {int64_t{2}, std::string("b")}, {int64_t{3}, std::string("c")},
+                       {std::string("1"), std::string("d")}};
+        std::vector<const tess::Row*> shown;
+        for (int i : order) shown.push_back(&table->rows[size_t(i)]);
+        const Results model(table, shown);
+        QCOMPARE(app::ranked(model), passes);
+    }
+
     void the_fixtures_are_three_texts_a_reference_and_a_level() {
         const tess::Docs docs = app::smoke_documents();
         QCOMPARE(harness::names(docs), (QStringList{"English.txt", "Chinese.txt", "World Languages.txt"}));
