@@ -297,10 +297,12 @@ TEST(LoadLevel, AListWithoutWordsIsRefused) {
         {"cells.xlsx", write_zip(dir.path() / "cells.xlsx",
                                  {{"xl/worksheets/sheet1.xml", sheet("<row><c/><c t=\"inlineStr\"><is><t> </t></is></c></row>")}})},
     };
-    for (const auto& [name, path] : files)
-        EXPECT_EQ(error_message([&] { load_level(path.string()); }),
+    for (const auto& [name, path] : files) {
+        const std::string file = path.string();  // Clang 14 cannot capture a structured binding
+        EXPECT_EQ(error_message([&] { load_level(file); }),
                   name + " holds no words; a vocabulary list names a word family in the first column of each row and "
                          "its members in the other columns.");
+    }
 }
 
 // A list saved as "Unicode text" by a spreadsheet program: UTF-16 with a byte-order mark, tabs and CR LF.
