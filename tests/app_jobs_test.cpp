@@ -427,12 +427,13 @@ private slots:
                 QCOMPARE(h.w.model->index(row, 2).data().toString(), word);
                 QString highlighted;
                 bool marked = false;
+                const qsizetype length = word.size();  // Clang 14 cannot capture a structured binding
                 h.inside = [&](QDialog& dialog) {
                     dialog.show();
                     QApplication::processEvents();  // the view moves to its hit once shown
                     auto* browser = dialog.findChild<QTextBrowser*>();
                     QTextCursor hit = browser->textCursor();
-                    hit.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(word.size()));
+                    hit.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(length));
                     highlighted = hit.selectedText();
                     marked = hit.charFormat().background().color() == QColor(app::HIT_BACKGROUND);
                 };
