@@ -1,6 +1,6 @@
-// Searching Chinese text: beside a Chinese character a word edge holds, so queries, term tokens,
-// batch items, collocation nodes and distributions find a word inside a run of Chinese characters,
-// while English words keep their whole-word meaning.
+// Searching Chinese text: beside a Chinese character a word edge holds, so queries, batch items,
+// collocation nodes and distributions find a word inside a run of Chinese characters, while English
+// words keep their whole-word meaning and a drill-down finds the whole tokens its table counted.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +37,14 @@ int64_t integer(const ResultTable& t, size_t row, const std::string& header) {
     return -1;
 }
 
+// The terms of a drill-down from an N-gram row, which joins its tokens with spaces.
+Strings words_of(const std::string& item) {
+    Strings out;
+    size_t from = 0;
+    for (size_t at; (at = item.find(' ', from)) != std::string::npos; from = at + 1) out.push_back(item.substr(from, at - from));
+    out.push_back(item.substr(from));
+    return out;
+}
 
 }  // namespace
 
@@ -103,31 +111,64 @@ TEST(ChineseSearch, HitsInsideATokenGiveContextsThatReadAsTheText) {
     }
 }
 
-TEST(ChineseSearch, TermTokensAndBatchItemsMatchInsideRunsButNotAcrossTheirEnds) {
+TEST(ChineseSearch, BatchItemsMatchInsideRunsButNotAcrossTheirEndsWhileTermTokensMatchWholeTokens) {
+    // A batch item is typed by the user and finds a word inside a clause as a query does; a
+    // drill-down's term tokens come from a table that counted whole tokens and find only those.
     struct Case {
         const char* text;
-        Strings terms;
-        Strings hits;
+        const char* item;
+        Strings batch_hits;
+        Strings term_hits;
     };
     const Case cases[] = {
-        {"世界人权宣言", {"人权"}, {"人权"}},
-        {"世界人权宣言", {"世界人权宣言"}, {"世界人权宣言"}},
+        {"世界人权宣言", "人权", {"人权"}, {}},
+        {"世界人权宣言", "世界人权宣言", {"世界人权宣言"}, {"世界人权宣言"}},
         // Several terms: the first may begin inside its token, the last end inside its token.
-        {"世界人权 宣言书", {"人权", "宣言"}, {"人权 宣言"}},
-        {"世界人权 宣言书", {"世界", "宣言"}, {}},  // "世界" does not reach the end of its token
-        {"人权。宣言", {"人权", "宣言"}, {}},      // the full stop breaks the sequence
-        {"Ostrevin欢迎你", {"ostrevin"}, {"Ostrevin"}},
-        {"e-mail email", {"mail"}, {}},  // English terms stay whole tokens
+        {"世界人权 宣言书", "人权 宣言", {"人权 宣言"}, {}},
+        {"世界人权 宣言书", "世界人权 宣言书", {"世界人权 宣言书"}, {"世界人权 宣言书"}},
+        {"世界人权 宣言书", "世界 宣言", {}, {}},  // "世界" does not reach the end of its token
+        {"人权。宣言", "人权 宣言", {}, {}},      // the full stop breaks the sequence
+        // The Chinese pattern makes one token of the Latin word and the clause it leans on.
+        {"Ostrevin欢迎你", "ostrevin", {"Ostrevin"}, {}},
+        {"Ostrevin欢迎你", "ostrevin欢迎你", {"Ostrevin欢迎你"}, {"Ostrevin欢迎你"}},
+        {"e-mail email", "mail", {}, {}},  // English terms stay whole tokens
     };
     for (const auto& c : cases) {
-        AnalysisSettings cfg = search_for("x");
-        cfg.term_tokens = c.terms;
-        EXPECT_EQ(text_column(analyze("Search", documents_of({c.text}), {}, cfg), 2), c.hits) << c.text;
+        SCOPED_TRACE(c.text + std::string(" / ") + c.item);
+        AnalysisSettings batch;
+        batch.user_items = Strings{c.item};
+        EXPECT_EQ(text_column(analyze("Search", documents_of({c.text}), {}, batch), 2), c.batch_hits);
+        AnalysisSettings terms = search_for("x");
+        terms.term_tokens = words_of(c.item);
+        EXPECT_EQ(text_column(analyze("Search", documents_of({c.text}), {}, terms), 2), c.term_hits);
     }
     AnalysisSettings batch;
     batch.user_items = Strings{"人权", "宣言", "人"};
     const ResultTable t = analyze("Search", documents_of({"世界人权宣言，人人有权"}), {}, batch);
     EXPECT_EQ(text_column(t, 2), (Strings{"人", "人", "人", "人权", "宣言"}));
+}
+
+TEST(ChineseSearch, ADrillDownFromAListOfClausesShowsAsManyLinesAsTheListCounted) {
+    const std::string text = testing_support::udhr_text("cmn_hans.txt");
+    if (text.empty()) GTEST_SKIP() << "shared corpus udhr2.zip is not present";
+    const Docs docs = {make_document("cmn_hans.txt", "", text)};
+    TokenCache cache;
+    const ResultTable list = analyze("List", docs, {}, AnalysisSettings{}, &cache);
+    const Strings terms = text_column(list, 1);
+    ASSERT_GT(terms.size(), 40u);
+    bool found_inside_other_clauses = false;
+    for (size_t row = 0; row < terms.size(); row += 1 + row / 10) {
+        SCOPED_TRACE(terms[row]);
+        AnalysisSettings drill = search_for(terms[row]);
+        drill.term_tokens = Strings{terms[row]};
+        EXPECT_EQ(static_cast<int64_t>(analyze("Search", docs, {}, drill, &cache).rows.size()),
+                  integer(list, row, "Frequency"));
+        // The typed query finds the clause inside longer ones as well, which is why the two differ.
+        found_inside_other_clauses = found_inside_other_clauses ||
+            static_cast<int64_t>(analyze("Search", docs, {}, search_for(terms[row]), &cache).rows.size()) >
+                integer(list, row, "Frequency");
+    }
+    EXPECT_TRUE(found_inside_other_clauses);
 }
 
 TEST(ChineseSearch, CollocationNodesAndDistributionCountHitsInsideRuns) {
@@ -153,9 +194,6 @@ TEST(ChineseSearch, TheDeclarationOfHumanRightsInSimplifiedChinese) {
         SCOPED_TRACE(word);
         EXPECT_EQ(analyze("Search", docs, {}, search_for(word), &cache).rows.size(), count);
         EXPECT_EQ(analyze("Search", docs, {}, search_for(word, true), &cache).rows.size(), count);
-        AnalysisSettings terms = search_for(word);
-        terms.term_tokens = Strings{word};
-        EXPECT_EQ(analyze("Search", docs, {}, terms, &cache).rows.size(), count);
         AnalysisSettings batch;
         batch.user_items = Strings{word};
         EXPECT_EQ(analyze("Search", docs, {}, batch, &cache).rows.size(), count);

@@ -61,9 +61,14 @@ std::string never_note(const std::vector<std::string>& never) {
     if (never.size() == 1)
         return " 1 item can never be found, because the token pattern makes no token like it: " + quoted_list(never) +
                ".";
-    return " " + with_thousands(static_cast<int64_t>(never.size())) +
-           " items can never be found, because the token pattern makes no tokens like them: " + quoted_list(never) +
-           ".";
+    // Appended rather than concatenated: GCC 12's -Wrestrict misreads a literal + string chain
+    // once Debian's hardening flags inline it.
+    std::string out = " ";
+    out += with_thousands(static_cast<int64_t>(never.size()));
+    out += " items can never be found, because the token pattern makes no tokens like them: ";
+    out += quoted_list(never);
+    out += ".";
+    return out;
 }
 
 }  // namespace

@@ -72,8 +72,10 @@ std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const A
     for (const auto& t : *cfg.term_tokens) terms.push_back(normalized(t, case_sensitive));
     const TermMatcher matcher({std::move(terms)}, case_sensitive);
     std::vector<Hit> hits;
-    matcher.find(d.text, tokens, document_pattern(d, cfg) == SEGMENTED_CHINESE,
-                 [&](size_t, const Hit& h) { hits.push_back(h); });
+    // A drilled-down term is a row of a list, keyword table or profile, which counted whole
+    // tokens: matching inside a run of Chinese characters as a typed query does would give a
+    // clause's term more lines than the list said it occurs.
+    matcher.find(d.text, tokens, true, [&](size_t, const Hit& h) { hits.push_back(h); });
     return hits;
 }
 

@@ -14,12 +14,20 @@ std::string english_pattern_note(const Docs& docs, const AnalysisSettings& cfg) 
             ++count;
     if (count == 0) return {};
     const bool one = count == 1;
-    return " " + with_thousands(count) + (one ? " text that is" : " texts that are") +
-           " neither English nor Chinese " + (one ? "was" : "were") +
-           " tokenized with the English pattern, which keeps only the letters A to Z, digits and hyphens: choose "
-           "a token pattern for " + (one ? "it" : "them") +
-           ", such as letters and digits of any script (Tokenization under Show Settings, or --token-pattern '" +
-           ANY_SCRIPT_PATTERN + "').";
+    // Appended rather than concatenated: GCC 12's -Wrestrict misreads a literal + string chain
+    // once Debian's hardening flags inline it.
+    std::string out = " ";
+    out += with_thousands(count);
+    out += one ? " text that is" : " texts that are";
+    out += " neither English nor Chinese ";
+    out += one ? "was" : "were";
+    out += " tokenized with the English pattern, which keeps only the letters A to Z, digits and hyphens: choose "
+           "a token pattern for ";
+    out += one ? "it" : "them";
+    out += ", such as letters and digits of any script (Tokenization under Show Settings, or --token-pattern '";
+    out += ANY_SCRIPT_PATTERN;
+    out += "').";
+    return out;
 }
 
 }  // namespace tess

@@ -24,10 +24,11 @@ struct Hit {
 // document's tokens, all sequences in one pass. A sequence matches consecutive tokens whose values
 // equal its terms, with no N-gram break between them and a word edge (expression.h) at both ends.
 // Beside a Chinese character a word edge lies inside a token as well (under the Chinese pattern a
-// whole clause is one token), so there the first term may begin, and the last end, inside a
-// token; elsewhere terms match whole tokens only, as they always have. Tokens that already are
-// words (Chinese text segmented into words) are matched whole, so that a drill-down from a list
-// of words finds the places the list counted, not every word that contains the term.
+// whole clause is one token), so there the first term of a batch item may begin, and the last
+// end, inside a token; elsewhere terms match whole tokens only, as they always have. Tokens that
+// already are words (Chinese text segmented into words), and the terms of a drill-down, which
+// come from a table that counted whole tokens, are matched whole, so that a drill-down finds the
+// places the table counted, not every token that contains the term.
 class TermMatcher {
 public:
     // `sequences` hold token values: case-folded already when `case_sensitive` is false.

@@ -113,6 +113,13 @@ void write_in_place(const std::string& path, std::string_view bytes) {
     if (const int error = write_all_and_close(file, bytes, regular)) fail_to_write(path, error);
 }
 
+// Gives the file the previous file's owner and group, or its group alone when only that is
+// allowed; when even that is refused the file keeps the process's own, all an ordinary user can give.
+bool keep_owner(int fd, const struct stat& previous) {
+    return ::fchown(fd, previous.st_uid, previous.st_gid) == 0 ||
+           ::fchown(fd, static_cast<uid_t>(-1), previous.st_gid) == 0;
+}
+
 }  // namespace
 
 void replace_file(const std::string& path, std::string_view bytes) {
@@ -147,7 +154,7 @@ void replace_file(const std::string& path, std::string_view bytes) {
     if (exists) {
         // The replacement keeps what the previous file had: its permissions and, where the process
         // may set them, its owner and group.
-        if (::fchown(file.fd, previous.st_uid, previous.st_gid) != 0) (void)::fchown(file.fd, static_cast<uid_t>(-1), previous.st_gid);
+        (void)keep_owner(file.fd, previous);
         (void)::fchmod(file.fd, previous.st_mode & 07777);
     }
     error = write_all_and_close(file, bytes, true);

@@ -110,7 +110,14 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
             return;
         }
         if (f.present && !f.is_text) {
-            list.fault = "\"" + std::string(f.key) + "\" of " + where + " is not a text";
+            // Appended rather than concatenated: GCC 12's -Wrestrict misreads a literal + string
+            // chain once Debian's hardening flags inline it.
+            std::string fault = "\"";
+            fault += f.key;
+            fault += "\" of ";
+            fault += where;
+            fault += " is not a text";
+            list.fault = std::move(fault);
             return;
         }
     }
