@@ -27,6 +27,7 @@ void save_picture(QWidget& window, const QString& path) {
 
 int gui_smoke(QApplication& app, const QString& path) {
     Window window;
+    window.project.ask_about_new_corpora = false;
     initialize_smoke_corpus(window);
     const tess::AnalysisSettings settings = window.cfg();
     window.output = std::make_shared<const tess::ResultTable>(tess::analyze("Search", window.docs, window.refs, settings));

@@ -64,6 +64,7 @@ public:
     EndToEnd(QApplication& app, const QString& path, const EndToEndOptions& options)
         : app_(app), path_(path), limit_(options.tick_limit) {
         if (options.prepare) options.prepare(window_);
+        window_.project.ask_about_new_corpora = false;
         initialize_smoke_corpus(window_);
         window_.levels = {smoke_level()};
         window_.show();

@@ -180,8 +180,12 @@ public:
     bool unsaved_project() const;
     // The title names the open project and marks unsaved changes.
     void show_project();
-    // Whether the window may close now; asks about unsaved changes to the open project first.
+    // Whether texts are open that belong to no project file, so closing would lose their preparation.
+    bool unsaved_corpus() const;
+    // Whether the window may close now; asks first about unsaved changes to the open project, or
+    // whether to save as a project texts that belong to none.
     bool may_close();
+    bool may_close_unsaved_corpus();
     void take_project(tess::worker::Reply reply, const QString& purpose);
 
     // --- Row operations and history ----------------------------------------------------------

@@ -110,6 +110,7 @@ void Window::open_project_file(const QString& path, const QStringList& then_text
 }
 
 bool Window::may_close() {
+    if (unsaved_corpus()) return may_close_unsaved_corpus();
     if (!unsaved_project()) return true;
     const auto answer = dialogs.ask_buttons(
         app::PRODUCT_NAME,
@@ -122,6 +123,33 @@ bool Window::may_close() {
         save_project_to(project.file.path, [this] { close(); });
     }
     return false;
+}
+
+// Texts opened but never saved as a project are work the user would otherwise prepare again.
+bool Window::may_close_unsaved_corpus() {
+    const auto answer = dialogs.ask_buttons(
+        app::PRODUCT_NAME,
+        "The texts, subcorpora and reference corpus you prepared are not saved. Save them as a corpus project "
+        "before closing?",
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard) return true;
+    if (answer != QMessageBox::Save) return false;
+    const QString proposed = QDir(project.folder.isEmpty() ? QDir::homePath() : project.folder)
+                                 .filePath(app::UNTITLED_PROJECT);
+    const QString chosen = dialogs.save_file("Save Project", proposed, app::PROJECT_FILTER);
+    if (chosen.isEmpty()) return false;
+    const QString path = app::with_project_suffix(chosen);
+    if (path != chosen && QFileInfo::exists(path) &&
+        dialogs.ask_buttons(app::PRODUCT_NAME, QString("%1 already exists. Replace it?").arg(file_name(path)),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    if (job) cancel();  // the window was about to end it anyway
+    save_project_to(path, [this] { close(); });
+    return false;
+}
+
+bool Window::unsaved_corpus() const {
+    return project.file.path.isEmpty() && project.ask_about_new_corpora && (!docs.empty() || !refs.empty());
 }
 
 bool Window::unsaved_project() const {

@@ -602,6 +602,7 @@ private slots:
         h.run("Collocation", "the");
         QVERIFY(h.w.job.has_value());
         const pid_t pid = h.w.worker->pid();
+        h.answer = QMessageBox::Discard;  // the texts belong to no project; the user lets them go
         QVERIFY(h.w.close());
         QVERIFY(!h.w.job);
         QVERIFY(ended(pid));

@@ -390,8 +390,17 @@ private slots:
             h.w.corpus->item(0)->setCheckState(Qt::Checked);
             h.w.remove_docs();
         };
+        const auto remove_everything = [](Harness& h) {
+            h.w.select_docs(true);
+            h.w.remove_docs();
+            h.w.refs.clear();
+        };
         const std::vector<Case> cases = {
-            {"texts but no project", false, remove_first, QMessageBox::Save, false, true, false},
+            // Texts that belong to no project file yet are offered a new one.
+            {"texts but no project, saved", false, remove_first, QMessageBox::Save, true, true, true},
+            {"texts but no project, discarded", false, [](Harness&) {}, QMessageBox::Discard, true, true, false},
+            {"texts but no project, cancelled", false, [](Harness&) {}, QMessageBox::Cancel, true, false, false},
+            {"every text removed, no project", false, remove_everything, QMessageBox::Cancel, false, true, false},
             {"no change", true, [](Harness&) {}, QMessageBox::Save, false, true, true},
             {"a text removed, cancelled", true, remove_first, QMessageBox::Cancel, true, false, false},
             {"subcorpora set, discarded", true,
@@ -434,6 +443,7 @@ private slots:
                 save_as(h, path);
                 WAIT_JOB(h);
             }
+            h.save_as = path;  // where a project for texts without one is saved
             const QByteArray before = read_file(path);
             c.change(h);
             const tess::Docs docs = h.w.docs;
@@ -443,10 +453,16 @@ private slots:
             const bool closed_at_once = h.w.close();
             QCOMPARE(h.asked.size() > questions, c.asked);
             if (c.asked) {
-                QCOMPARE(h.asked.back().title, app::PRODUCT_NAME);
-                QVERIFY2(h.asked.back().label.contains(QFileInfo(path).fileName()) &&
-                             h.asked.back().label.endsWith("Save them before closing?"),
-                         qPrintable(h.asked.back().label));
+                const Asked& question = h.asked.at(questions);
+                QCOMPARE(question.title, app::PRODUCT_NAME);
+                if (c.project)
+                    QVERIFY2(question.label.contains(QFileInfo(path).fileName()) &&
+                                 question.label.endsWith("Save them before closing?"),
+                             qPrintable(question.label));
+                else
+                    QCOMPARE(question.label,
+                             QString("The texts, subcorpora and reference corpus you prepared are not saved. Save "
+                                     "them as a corpus project before closing?"));
             }
             if (c.asked && c.answer == QMessageBox::Save) {
                 QVERIFY2(!closed_at_once, c.label);  // the window closes once the project is saved
@@ -458,11 +474,11 @@ private slots:
             QCOMPARE(h.w.isVisible(), !c.closes);
             QVERIFY(!h.w.job);
             QVERIFY(h.warnings().isEmpty());
-            if (!c.project) {
+            QCOMPARE(ids(h.w.docs), ids(docs));  // nothing changes while the window closes
+            if (!c.project && !c.saved) {
                 QVERIFY(!QFileInfo::exists(path));
                 continue;
             }
-            QCOMPARE(ids(h.w.docs), ids(docs));  // nothing changes while the window closes
             const auto [saved_docs, saved_refs] = tess::open_project(path.toStdString());
             QCOMPARE(fields(saved_docs) == fields(docs) && fields(saved_refs) == fields(refs), c.saved);
             if (!c.saved) QCOMPARE(read_file(path), before);
