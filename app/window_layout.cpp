@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/cell_delegate.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
@@ -213,6 +214,7 @@ void Window::build() {
     table->setWordWrap(false);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(24);
+    table->setItemDelegate(new CellDelegate(table));
     model = new Results({}, {}, this);
     table->setModel(model);
     table->setSortingEnabled(true);
