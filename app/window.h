@@ -130,6 +130,9 @@ public:
     QTimer* click_timer = nullptr;
     QPersistentModelIndex pending_click;
     QShortcut* back_shortcut = nullptr;  // Alt+Left
+    // The keys that work anywhere in the window: Ctrl+O, Ctrl+Shift+O, Ctrl+Return (and Ctrl+Enter),
+    // Ctrl+F, Ctrl+S, F1 and Escape.
+    QList<QShortcut*> window_keys;
 
     // --- Navigation and settings ---------------------------------------------------------------
     QString current_action() const;

@@ -66,9 +66,9 @@ void Window::build() {
     auto* side_layout = new QVBoxLayout(side);
     side_layout->setContentsMargins(0, 0, 12, 0);
     side_layout->addWidget(label("Texts", "section"));
-    side_layout->addLayout(row({button("Open Files", [this] { add_files(); }),
-                                button("Open Folder", [this] { add_folder(); })},
-                               false));
+    auto* open_files_btn = button("Open Files", [this] { add_files(); });
+    auto* open_folder_btn = button("Open Folder", [this] { add_folder(); });
+    side_layout->addLayout(row({open_files_btn, open_folder_btn}, false));
     corpus = new QListWidget;
     corpus->setSelectionMode(QAbstractItemView::ExtendedSelection);
     side_layout->addWidget(corpus, 1);
@@ -111,7 +111,8 @@ void Window::build() {
     auto* heading_row = new QHBoxLayout;
     heading_row->addWidget(heading);
     heading_row->addStretch();
-    heading_row->addWidget(button("Help", [this] { help(); }));
+    auto* help_btn = button("Help", [this] { help(); });
+    heading_row->addWidget(help_btn);
     content_layout->addLayout(heading_row);
     desc = label(QString());
     desc->setWordWrap(false);
@@ -192,7 +193,8 @@ void Window::build() {
     progress->hide();
     count = label("Ready");
     auto* run_row = row({options_btn, cancel_btn, progress, count});
-    run_row->addWidget(button("Save", [this] { export_results(); }));
+    auto* save_btn = button("Save", [this] { export_results(); });
+    run_row->addWidget(save_btn);
     run_row->addWidget(button("Chart", [this] { chart(); }));
     content_layout->addLayout(run_row);
 
@@ -257,7 +259,33 @@ void Window::build() {
         run_shortcuts << shortcut;
     }
     back_shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    cancel_btn->setToolTip("Cancel the running task, or return to the step before (Alt+Left)");
+    // Keys that work anywhere in the window; each control names its key in its tooltip.
+    const auto key = [this](QKeyCombination keys, std::function<void()> command) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, this, guarded([command = std::move(command)] { command(); }));
+        window_keys << shortcut;
+        return shortcut->key().toString(QKeySequence::NativeText);
+    };
+    const auto tip = [](QWidget* control, const QString& text, const QString& keys) {
+        control->setToolTip(QString("%1 (%2)").arg(text, keys));
+    };
+    tip(open_files_btn, "Add text files or ZIP archives of texts", key(Qt::CTRL | Qt::Key_O, [this] { add_files(); }));
+    tip(open_folder_btn, "Add every text in a folder and its subfolders",
+        key(Qt::CTRL | Qt::SHIFT | Qt::Key_O, [this] { add_folder(); }));
+    tip(run_btn, "Run the current tool", key(Qt::CTRL | Qt::Key_Return, [this] { run(); }));
+    key(Qt::CTRL | Qt::Key_Enter, [this] { run(); });  // the keypad's Enter, as Return
+    tip(filter, "Keep only the rows that match a regular expression", key(Qt::CTRL | Qt::Key_F, [this] {
+            filter->setFocus(Qt::ShortcutFocusReason);
+            filter->selectAll();
+        }));
+    tip(save_btn, "Save the rows shown as a UTF-8 CSV file", key(Qt::CTRL | Qt::Key_S, [this] { export_results(); }));
+    tip(help_btn, "Open the user guide", key(Qt::Key_F1, [this] { help(); }));
+    // With nothing running the key does nothing; above all it does not step back.
+    const QString escape = key(Qt::Key_Escape, [this] {
+        if (job) cancel();
+    });
+    cancel_btn->setToolTip(QString("Cancel the running task (%1), or return to the step before (%2)")
+                               .arg(escape, back_shortcut->key().toString(QKeySequence::NativeText)));
     timer = new QTimer(this);
     timer->setInterval(100);
     click_timer = new QTimer(this);
