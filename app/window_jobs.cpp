@@ -22,6 +22,9 @@ namespace {
 const QString BUSY = "Wait for the current task to finish or cancel it first.";
 const QString CANCELLED = "Cancelled; previous results retained.";
 const QString FAILED = "Task failed; check the settings.";
+const QString NO_REFERENCE = QString::fromUtf8(
+    "Keyword compares the checked texts with a reference corpus: load one with \u201cLoad Reference Corpus\u2026\u201d "
+    "under Show Settings, then run Keyword again.");
 
 // Paths as the file system takes them (the names the dialogs return are Unicode).
 std::vector<std::string> native_paths(const QStringList& paths) {
@@ -69,6 +72,10 @@ void Window::run() {
     const tess::Docs checked = selected_docs();
     if (checked.empty()) {
         info("Import and check at least one working corpus file first.");
+        return;
+    }
+    if (current_action() == "Keyword" && refs.empty()) {
+        info(NO_REFERENCE);
         return;
     }
     if (!drilled) remember();

@@ -155,7 +155,7 @@ void Window::build() {
     right = spin(0, 30, 5);
     advanced_layout->addLayout(row({label("N-gram"), n, label("KWIC Span"), span, label("Collocate L"), left,
                                     label("R"), right}));
-    ref_btn = button("Load Reference Corpus", [this] { add_reference(); });
+    ref_btn = button(QString::fromUtf8("Load Reference Corpus\u2026"), [this] { add_reference(); });
     level_btn = button("Load Vocabulary Lists", [this] { add_levels(); });
     advanced_layout->addLayout(row({ref_btn, level_btn}));
     resources = label(QString());
@@ -238,6 +238,10 @@ void Window::build() {
 
     status = label(QString());
     status->setWordWrap(true);
+    // A long line wraps into room of its own: two lines kept at the bottom, counted in the window's
+    // smallest size, so that wrapping never squeezes the columns above into each other.
+    status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    status->setFixedHeight(2 * status->fontMetrics().lineSpacing() + 2);
     motto = label(app::MOTTO);
     motto->setWordWrap(false);
     motto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

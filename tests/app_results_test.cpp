@@ -313,7 +313,8 @@ private slots:
         QCOMPARE(w.model->columnCount(), 4);
         QCOMPARE(w.table->columnWidth(0), 70);
         QCOMPARE(w.table->columnWidth(1), 170);
-        QCOMPARE(w.table->columnWidth(2), 128);
+        // The width by the header's length, or more where the header's drawn text needs more.
+        QCOMPARE(w.table->columnWidth(2), std::max(128, w.table->horizontalHeader()->sectionSizeHint(2)));
         QVERIFY(w.table->horizontalHeader()->stretchLastSection());
     }
 
