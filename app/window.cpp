@@ -46,7 +46,7 @@ QString short_name(const std::string& name) {
 }  // namespace
 
 Window::Window(QWidget* parent)
-    : QMainWindow(parent), dialogs(native_dialogs(this)), resource_folder(app::resource_dir()) {
+    : QMainWindow(parent), dialogs(native_dialogs(this, &folders)), resource_folder(app::resource_dir()) {
     build();
     wire();
     nav->setCurrentItem(nav_items.value("List"));

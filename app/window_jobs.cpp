@@ -2,6 +2,7 @@
 // the window's timer; stopping them, and the worker process with them.
 #include <QCloseEvent>
 #include <QFile>
+#include <QSettings>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 
 #include "app/job_threads.h"
 #include "app/results.h"
+#include "app/shell_constants.h"
 #include "app/window.h"
 #include "app/worker/exchange.h"
 #include "engine/records/errors.h"
@@ -242,6 +244,10 @@ void Window::closeEvent(QCloseEvent* event) {
     guard([&] {
         leave = may_close();
         if (leave) cancel();
+        if (leave && keeps_settings) {
+            QSettings stored(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION);
+            save_settings(stored);
+        }
     });
     if (!leave) {
         event->ignore();

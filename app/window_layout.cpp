@@ -231,7 +231,7 @@ void Window::build() {
     note->hide();
     content_layout->addWidget(note);
 
-    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(side);
     splitter->addWidget(content);
     splitter->setSizes({270, 1110});
