@@ -77,8 +77,8 @@ std::string_view folded(const std::string& s, std::deque<std::string>& store) {
 
 // The words of a folded text in the order they are compared, each followed by a NUL byte. NUL is
 // below every other byte, so comparing two keys as byte strings compares their word lists word by
-// word, and a list that is the start of another comes first.
-// `words` is a buffer reused from row to row.
+// word, and a list that is the start of another comes first. `words` is a buffer reused from row
+// to row.
 std::string_view word_key(std::string_view text, TextKey order, std::vector<std::string_view>& words,
                           std::deque<std::string>& store) {
     words.clear();
@@ -87,10 +87,12 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     const char* word = nullptr;
     while (p < end) {
         const char* at = p;
-        const bool space = tess::utf8::is_whitespace(tess::utf8::next(p, end));
-        if (space && word) words.emplace_back(word, static_cast<size_t>(at - word));
-        if (space) word = nullptr;
-        else if (!word) word = at;
+        if (!tess::utf8::is_whitespace(tess::utf8::next(p, end))) {
+            if (!word) word = at;
+        } else if (word) {
+            words.emplace_back(word, static_cast<size_t>(at - word));
+            word = nullptr;
+        }
     }
     if (word) words.emplace_back(word, static_cast<size_t>(end - word));
     if (order == TextKey::words_from_end) std::reverse(words.begin(), words.end());

@@ -284,9 +284,10 @@ void Window::build() {
         }));
     tip(save_btn, "Save the rows shown as a UTF-8 CSV file", key(Qt::CTRL | Qt::Key_S, [this] { export_results(); }));
     tip(help_btn, "Open the user guide", key(Qt::Key_F1, [this] { help(); }));
-    // With nothing running the key does nothing; above all it does not step back.
+    // Cancels as Back does while a task runs, so that the cancelled task leaves no step behind; with
+    // nothing running the key does nothing, above all it does not step back.
     const QString escape = key(Qt::Key_Escape, [this] {
-        if (job) cancel();
+        if (job) back();
     });
     cancel_btn->setToolTip(QString("Cancel the running task (%1), or return to the step before (%2)")
                                .arg(escape, back_shortcut->key().toString(QKeySequence::NativeText)));

@@ -2,6 +2,7 @@
 // its key in its tooltip.
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -19,6 +20,13 @@ QPushButton* button_of(Window& w, const QString& text) {
     for (auto* b : w.findChildren<QPushButton*>())
         if (b->text() == text) return b;
     return nullptr;
+}
+
+// Keys reach only the active window.
+bool shown_and_active(Window& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    return QTest::qWaitForWindowActive(&w);
 }
 
 std::shared_ptr<tess::ResultTable> small_list() {
@@ -73,15 +81,14 @@ private slots:
                  h.w.run();
              },
              [](Harness& h) {
-                 return !h.w.job && h.w.status->text() == "Cancelled; previous results retained." &&
-                        h.w.run_btn->isEnabled();
+                 // Cancelled as Back cancels: the run leaves no step behind.
+                 return !h.w.job && h.w.history.empty() && !h.w.output && h.w.run_btn->isEnabled() &&
+                        h.w.progress->isHidden();
              }},
         };
         for (const auto& c : cases) {
             Harness h;
-            h.w.show();
-            QApplication::setActiveWindow(&h.w);
-            QVERIFY(QTest::qWaitForWindowActive(&h.w));
+            QVERIFY(shown_and_active(h.w));
             if (c.prepare) c.prepare(h);
             h.w.table->setFocus();  // keys work from anywhere in the window, not only their control
             QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
@@ -97,9 +104,7 @@ private slots:
 
     void escape_with_nothing_running_does_not_step_back() {
         Harness h;
-        h.w.show();
-        QApplication::setActiveWindow(&h.w);
-        QVERIFY(QTest::qWaitForWindowActive(&h.w));
+        QVERIFY(shown_and_active(h.w));
         harness::load(h.w, harness::small_corpus());
         h.run("List");
         WAIT_JOB(h);
