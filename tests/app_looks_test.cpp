@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleFactory>
-#include <QStyleOptionSpinBox>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -115,21 +114,23 @@ private slots:
         for (QSpinBox* box : {w.n, w.span}) {
             QVERIFY(box->isVisible());
             const QImage image = box->grab().toImage();
-            QStyleOptionSpinBox option;
-            option.initFrom(box);
-            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
-            option.buttonSymbols = box->buttonSymbols();
-            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-            const QRect button = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
-            const QRect up = button.intersected(image.rect());
-            QVERIFY(up.width() > 4 && up.height() > 4);
-            // An arrow is a mark clearly darker than the button around it.
-            const QColor around = image.pixelColor(up.topLeft() + QPoint(1, 1));
-            int darkest = 0;
-            for (int y = up.top(); y <= up.bottom(); ++y)
-                for (int x = up.left(); x <= up.right(); ++x)
-                    darkest = std::max(darkest, distance(around, image.pixelColor(x, y)));
-            QVERIFY2(darkest > 150, qPrintable(QString::number(darkest)));
+            // In the right half (the buttons; the number sits at the left), an arrow is a small dark
+            // mark over more than one row. Dark pixels of long straight runs are the lines of a frame
+            // drawn without arrows, and do not count.
+            const auto dark = [&](int x, int y) {
+                return image.rect().contains(x, y) && image.pixelColor(x, y).lightness() < 170;
+            };
+            const auto run = [&](int x, int y, int dx, int dy) {
+                int length = 1;
+                for (int i = 1; dark(x + i * dx, y + i * dy); ++i) ++length;
+                for (int i = 1; dark(x - i * dx, y - i * dy); ++i) ++length;
+                return length;
+            };
+            QSet<int> rows;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = image.width() / 2; x < image.width(); ++x)
+                    if (dark(x, y) && run(x, y, 1, 0) < 9 && run(x, y, 0, 1) < 9) rows.insert(y);
+            QVERIFY2(rows.size() >= 2, qPrintable(QString("%1 rows with an arrow's mark").arg(rows.size())));
         }
     }
 
