@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -20,8 +22,9 @@ QStringList encoding_names() {
 
 // A file dialog with the encoding list under the file list, so opening texts stays one step. The
 // dialog is Qt's own, since a desktop's native dialog takes no widgets of ours.
-TextChoice choose_texts(QWidget* parent, const QString& title, const QString& filter, bool folder) {
-    QFileDialog dialog(parent, title, QString(), folder ? QString() : filter);
+TextChoice choose_texts(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                        bool folder) {
+    QFileDialog dialog(parent, title, start, folder ? QString() : filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (folder) {
         dialog.setFileMode(QFileDialog::Directory);
@@ -54,23 +57,50 @@ TextChoice choose_texts(QWidget* parent, const QString& title, const QString& fi
 
 }  // namespace
 
-Dialogs native_dialogs(QWidget* parent) {
+Dialogs native_dialogs(QWidget* parent, FolderMemory* folders) {
     Dialogs d;
-    d.open_files = [parent](const QString& title, const QString& filter, bool many) {
-        if (many) return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
-        const QString one = QFileDialog::getOpenFileName(parent, title, QString(), filter);
-        return one.isEmpty() ? QStringList() : QStringList{one};
+    // Each file dialog opens where it last chose from and notes where it chose this time.
+    const auto start = [folders](const QString& title) { return folders ? folders->start(title) : QString(); };
+    const auto note = [folders](const QString& title, const QString& path) {
+        if (folders) folders->note(title, path);
     };
-    d.open_folder = [parent](const QString& title) { return QFileDialog::getExistingDirectory(parent, title); };
-    d.open_file = [parent](const QString& title, const QString& folder, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    d.open_files = [parent, start, note](const QString& title, const QString& filter, bool many) {
+        QStringList chosen;
+        if (many) {
+            chosen = QFileDialog::getOpenFileNames(parent, title, start(title), filter);
+        } else {
+            const QString one = QFileDialog::getOpenFileName(parent, title, start(title), filter);
+            if (!one.isEmpty()) chosen << one;
+        }
+        note(title, chosen.value(0));
+        return chosen;
     };
-    d.open_texts = [parent](const QString& title, const QString& filter, bool folder) {
-        return choose_texts(parent, title, filter, folder);
+    d.open_folder = [parent, start, note](const QString& title) {
+        const QString chosen = QFileDialog::getExistingDirectory(parent, title, start(title));
+        note(title, chosen);
+        return chosen;
     };
-    d.save_file = [parent](const QString& title, const QString& proposed, const QString& filter) {
+    d.open_file = [parent, start, note](const QString& title, const QString& folder, const QString& filter) {
+        QString from = folder.isEmpty() ? start(title) : folder;
+        if (from.isEmpty()) from = QDir::homePath();
+        const QString chosen = QFileDialog::getOpenFileName(parent, title, from, filter);
+        note(title, chosen);
+        return chosen;
+    };
+    d.open_texts = [parent, start, note](const QString& title, const QString& filter, bool folder) {
+        TextChoice chosen = choose_texts(parent, title, start(title), filter, folder);
+        note(title, chosen.paths.value(0));
+        return chosen;
+    };
+    d.save_file = [parent, start, note](const QString& title, const QString& proposed, const QString& filter) {
         QWidget* modal = QApplication::activeModalWidget();
-        return QFileDialog::getSaveFileName(modal ? modal : parent, title, proposed, filter);
+        const QString folder = start(title);
+        // A proposal with a folder of its own (a project's file) keeps it.
+        const bool placed = folder.isEmpty() || QFileInfo(proposed).isAbsolute();
+        const QString chosen = QFileDialog::getSaveFileName(modal ? modal : parent, title,
+                                                            placed ? proposed : QDir(folder).filePath(proposed), filter);
+        note(title, chosen);
+        return chosen;
     };
     d.ask_text = [parent](const QString& title, const QString& label) -> std::optional<QString> {
         bool ok = false;

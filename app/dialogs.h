@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/folder_memory.h"
+
 class QDialog;
 class QWidget;
 
@@ -48,5 +50,6 @@ struct Dialogs {
     std::function<void(QDialog& dialog)> run_dialog;
 };
 
-// The platform's own dialogs, owned by `parent`.
-Dialogs native_dialogs(QWidget* parent);
+// The platform's own dialogs, owned by `parent`. File dialogs open where they last chose from, as
+// `folders` remembers (none: where the platform opens them).
+Dialogs native_dialogs(QWidget* parent, FolderMemory* folders = nullptr);

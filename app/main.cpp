@@ -61,7 +61,12 @@ int start(int argc, char** argv) {
                                               : app::integration_smoke(application, smoke->path);
 
     Window window;
-    window.showMaximized();
+    // The first session opens maximized; later ones where the last one was left (maximized too
+    // when it was).
+    if (window.keep_settings())
+        window.show();
+    else
+        window.showMaximized();
     // Files handed over on the command line (by the desktop's "Open with", for one) open as texts.
     window.open_paths(app::files_to_open(QApplication::arguments()));
     return QApplication::exec();

@@ -65,7 +65,8 @@ QVariant Results::headerData(int section, Qt::Orientation orientation, int role)
 void Results::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount()) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const auto moved = app::sorted_order(rows, column, order == Qt::DescendingOrder);
+    const auto moved = app::sorted_order(rows, column, order == Qt::DescendingOrder,
+                                         app::text_key_of(headers()[static_cast<size_t>(column)]));
     std::vector<const tess::Row*> sorted(rows.size());
     for (size_t i = 0; i < moved.size(); ++i) sorted[i] = rows[moved[i]];
     rows = std::move(sorted);

@@ -6,8 +6,10 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/text/casefold.h"
+#include "engine/text/utf8.h"
 
 namespace app {
 namespace {
@@ -73,6 +75,36 @@ std::string_view folded(const std::string& s, std::deque<std::string>& store) {
     return out;
 }
 
+// The words of a folded text in the order they are compared, each followed by a NUL byte. NUL is
+// below every other byte, so comparing two keys as byte strings compares their word lists word by
+// word, and a list that is the start of another comes first. `words` is a buffer reused from row
+// to row.
+std::string_view word_key(std::string_view text, TextKey order, std::vector<std::string_view>& words,
+                          std::deque<std::string>& store) {
+    words.clear();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* word = nullptr;
+    while (p < end) {
+        const char* at = p;
+        if (!tess::utf8::is_whitespace(tess::utf8::next(p, end))) {
+            if (!word) word = at;
+        } else if (word) {
+            words.emplace_back(word, static_cast<size_t>(at - word));
+            word = nullptr;
+        }
+    }
+    if (word) words.emplace_back(word, static_cast<size_t>(end - word));
+    if (order == TextKey::words_from_end) std::reverse(words.begin(), words.end());
+    std::string& key = store.emplace_back();
+    key.reserve(text.size() + 1);
+    for (const auto w : words) {
+        key.append(w);
+        key.push_back('\0');
+    }
+    return key;
+}
+
 template <class T, class Less>
 void sort_group(std::vector<T>& group, bool descending, Less less) {
     if (descending)
@@ -91,12 +123,20 @@ void sort_group(std::vector<T>& group, bool descending, Less less) {
 
 }  // namespace
 
-std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, int column, bool descending) {
+TextKey text_key_of(const std::string& header) {
+    if (header == "Left Context") return TextKey::words_from_end;
+    if (header == "Right Context") return TextKey::words_from_start;
+    return TextKey::whole;
+}
+
+std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, int column, bool descending,
+                                   TextKey text_key) {
     const auto col = static_cast<size_t>(std::max(column, 0));
     std::vector<Number> numbers;
     std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
     std::vector<Text> texts;
     std::deque<std::string> folded_store;
+    std::vector<std::string_view> words;
     static const std::string EMPTY;
     // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
     numbers.reserve(rows.size());
@@ -117,7 +157,8 @@ std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, in
             else
                 numbers.push_back({true, 0, r, i});
         } else {
-            const std::string_view key = folded(cell ? std::get<std::string>(*cell) : EMPTY, folded_store);
+            std::string_view key = folded(cell ? std::get<std::string>(*cell) : EMPTY, folded_store);
+            if (text_key != TextKey::whole) key = word_key(key, text_key, words, folded_store);
             texts.push_back({eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
         }
     }
@@ -162,9 +203,9 @@ int compare_number_cells(const tess::Cell& a, const tess::Cell& b) {
     return compare_numbers(number(a), number(b));
 }
 
-void sort_rows(std::vector<const tess::Row*>& rows, int column, bool descending) {
+void sort_rows(std::vector<const tess::Row*>& rows, int column, bool descending, TextKey key) {
     if (column < 0) return;
-    const auto order = sorted_order(rows, column, descending);
+    const auto order = sorted_order(rows, column, descending, key);
     std::vector<const tess::Row*> sorted(rows.size());
     for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
     rows = std::move(sorted);

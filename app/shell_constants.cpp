@@ -7,6 +7,8 @@ namespace app {
 const QStringList ACTIONS = {"List", "Search", "Keyword", "Collocation", "Vocabulary Levels"};
 const QString PRODUCT_NAME =
     QStringLiteral("Mirelda Tessarow 2: A tool for analyzing how words co-select other words and texts.");
+const QString SETTINGS_ORGANIZATION = QStringLiteral("Mirelda Tessarow");
+const QString SETTINGS_APPLICATION = QStringLiteral("Mirelda Tessarow 2");
 const QString MOTTO = QStringLiteral("Every word keeps company; count the company it keeps.");
 
 QString description(const QString& action) {

@@ -10,6 +10,10 @@ namespace app {
 extern const QStringList ACTIONS;
 extern const QString PRODUCT_NAME;
 extern const QString MOTTO;
+// Whose settings the program keeps between sessions, and under which name (the platform's usual
+// place for settings, such as ~/.config/ORGANIZATION/APPLICATION.conf).
+extern const QString SETTINGS_ORGANIZATION;
+extern const QString SETTINGS_APPLICATION;
 // The application style sheet, read at build time from resources/style.qss so that the sheet
 // exists once.
 extern const QString STYLE;

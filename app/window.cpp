@@ -46,7 +46,7 @@ QString short_name(const std::string& name) {
 }  // namespace
 
 Window::Window(QWidget* parent)
-    : QMainWindow(parent), dialogs(native_dialogs(this)), resource_folder(app::resource_dir()) {
+    : QMainWindow(parent), dialogs(native_dialogs(this, &folders)), resource_folder(app::resource_dir()) {
     build();
     wire();
     nav->setCurrentItem(nav_items.value("List"));
@@ -126,6 +126,10 @@ void Window::change_action(const QString& label) {
     const bool colloc = action == "Collocation", vocab = action == "Vocabulary Levels";
     query->setVisible(search || colloc);
     query->setEnabled(search || colloc);
+    query->setPlaceholderText(search   ? "A word or phrase to find, such as freedom (a regular expression when Regex is "
+                                         "ticked in the settings)"
+                              : colloc ? "The node word whose company to find, such as freedom"
+                                       : QString());
     n->setEnabled(list || keyword);
     span->setEnabled(search);
     left->setEnabled(colloc);
@@ -278,7 +282,10 @@ void Window::show_rows(std::vector<const tess::Row*> rows) {
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
     const auto& headers = model->headers();
-    for (size_t c = 0; c < headers.size(); ++c) table->setColumnWidth(static_cast<int>(c), column_width(headers[c]));
+    // A header's text never gets clipped, whatever font and style draw it.
+    for (size_t c = 0; c < headers.size(); ++c)
+        table->setColumnWidth(static_cast<int>(c), std::max(column_width(headers[c]),
+                                                            table->horizontalHeader()->sectionSizeHint(static_cast<int>(c))));
     table->horizontalHeader()->setStretchLastSection(true);
     count->setText(QString::fromStdString(tess::with_thousands(shown) + " rows"));
     const QString text = output ? QString::fromStdString(output->note) : QString();

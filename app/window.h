@@ -31,6 +31,8 @@ class QLineEdit;
 class QListWidget;
 class QModelIndex;
 class QProgressBar;
+class QSettings;
+class QSplitter;
 class QPushButton;
 class QShortcut;
 class QSpinBox;
@@ -66,8 +68,20 @@ public:
     bool navigating = false;
     QHash<QString, QTreeWidgetItem*> nav_items;
     Results* model = nullptr;  // owned by the window; replaced by every display of rows
+    FolderMemory folders;  // where each file dialog last chose from; before `dialogs`, which use it
     Dialogs dialogs;
     QString resource_folder;  // where the user guide and the notices are; tests point it elsewhere
+
+    // --- Settings kept between sessions (window_settings.cpp) -----------------------------------
+    // Whether this window reads the stored settings at start and stores its own on closing. Only the
+    // program started by a user does; verification runs and tests never touch the user's settings.
+    bool keeps_settings = false;
+    // Reads the stored settings (geometry, splitter, dialog folders, the settings panel) and keeps
+    // them from now on; true when a stored geometry placed the window. A value that cannot be read
+    // is left at its default.
+    bool keep_settings();
+    void restore_settings(QSettings& stored);
+    void save_settings(QSettings& stored) const;
 
     // --- History ---------------------------------------------------------------------------------
     std::vector<Snapshot> history;  // oldest first; grows by one per step, shrinks by one per Back
@@ -122,6 +136,7 @@ public:
     QTableView* table = nullptr;
     QAction* copy_action = nullptr;  // Ctrl+C and the table's context menu
     QLabel* note = nullptr;
+    QSplitter* splitter = nullptr;  // the side column beside the content column
     QLabel* status = nullptr;
     QLabel* motto = nullptr;
     QTimer* timer = nullptr;  // polls the running job every 100 ms
@@ -130,6 +145,9 @@ public:
     QTimer* click_timer = nullptr;
     QPersistentModelIndex pending_click;
     QShortcut* back_shortcut = nullptr;  // Alt+Left
+    // The keys that work anywhere in the window: Ctrl+O, Ctrl+Shift+O, Ctrl+Return (and Ctrl+Enter),
+    // Ctrl+F, Ctrl+S, F1 and Escape.
+    QList<QShortcut*> window_keys;
 
     // --- Navigation and settings ---------------------------------------------------------------
     QString current_action() const;

@@ -2,6 +2,7 @@
 // the window's timer; stopping them, and the worker process with them.
 #include <QCloseEvent>
 #include <QFile>
+#include <QSettings>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 
 #include "app/job_threads.h"
 #include "app/results.h"
+#include "app/shell_constants.h"
 #include "app/window.h"
 #include "app/worker/exchange.h"
 #include "engine/records/errors.h"
@@ -22,6 +24,9 @@ namespace {
 const QString BUSY = "Wait for the current task to finish or cancel it first.";
 const QString CANCELLED = "Cancelled; previous results retained.";
 const QString FAILED = "Task failed; check the settings.";
+const QString NO_REFERENCE = QString::fromUtf8(
+    "Keyword compares the checked texts with a reference corpus: load one with \u201cLoad Reference Corpus\u2026\u201d "
+    "under Show Settings, then run Keyword again.");
 
 // Paths as the file system takes them (the names the dialogs return are Unicode).
 std::vector<std::string> native_paths(const QStringList& paths) {
@@ -69,6 +74,10 @@ void Window::run() {
     const tess::Docs checked = selected_docs();
     if (checked.empty()) {
         info("Import and check at least one working corpus file first.");
+        return;
+    }
+    if (current_action() == "Keyword" && refs.empty()) {
+        info(NO_REFERENCE);
         return;
     }
     if (!drilled) remember();
@@ -235,6 +244,10 @@ void Window::closeEvent(QCloseEvent* event) {
     guard([&] {
         leave = may_close();
         if (leave) cancel();
+        if (leave && keeps_settings) {
+            QSettings stored(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION);
+            save_settings(stored);
+        }
     });
     if (!leave) {
         event->ignore();

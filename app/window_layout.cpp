@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/cell_delegate.h"
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
@@ -65,9 +66,9 @@ void Window::build() {
     auto* side_layout = new QVBoxLayout(side);
     side_layout->setContentsMargins(0, 0, 12, 0);
     side_layout->addWidget(label("Texts", "section"));
-    side_layout->addLayout(row({button("Open Files", [this] { add_files(); }),
-                                button("Open Folder", [this] { add_folder(); })},
-                               false));
+    auto* open_files_btn = button("Open Files", [this] { add_files(); });
+    auto* open_folder_btn = button("Open Folder", [this] { add_folder(); });
+    side_layout->addLayout(row({open_files_btn, open_folder_btn}, false));
     corpus = new QListWidget;
     corpus->setSelectionMode(QAbstractItemView::ExtendedSelection);
     side_layout->addWidget(corpus, 1);
@@ -110,7 +111,8 @@ void Window::build() {
     auto* heading_row = new QHBoxLayout;
     heading_row->addWidget(heading);
     heading_row->addStretch();
-    heading_row->addWidget(button("Help", [this] { help(); }));
+    auto* help_btn = button("Help", [this] { help(); });
+    heading_row->addWidget(help_btn);
     content_layout->addLayout(heading_row);
     desc = label(QString());
     desc->setWordWrap(false);
@@ -153,7 +155,7 @@ void Window::build() {
     right = spin(0, 30, 5);
     advanced_layout->addLayout(row({label("N-gram"), n, label("KWIC Span"), span, label("Collocate L"), left,
                                     label("R"), right}));
-    ref_btn = button("Load Reference Corpus", [this] { add_reference(); });
+    ref_btn = button(QString::fromUtf8("Load Reference Corpus\u2026"), [this] { add_reference(); });
     level_btn = button("Load Vocabulary Lists", [this] { add_levels(); });
     advanced_layout->addLayout(row({ref_btn, level_btn}));
     resources = label(QString());
@@ -191,7 +193,8 @@ void Window::build() {
     progress->hide();
     count = label("Ready");
     auto* run_row = row({options_btn, cancel_btn, progress, count});
-    run_row->addWidget(button("Save", [this] { export_results(); }));
+    auto* save_btn = button("Save", [this] { export_results(); });
+    run_row->addWidget(save_btn);
     run_row->addWidget(button("Chart", [this] { chart(); }));
     content_layout->addLayout(run_row);
 
@@ -213,6 +216,7 @@ void Window::build() {
     table->setWordWrap(false);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(24);
+    table->setItemDelegate(new CellDelegate(table));
     model = new Results({}, {}, this);
     table->setModel(model);
     table->setSortingEnabled(true);
@@ -227,13 +231,17 @@ void Window::build() {
     note->hide();
     content_layout->addWidget(note);
 
-    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(side);
     splitter->addWidget(content);
     splitter->setSizes({270, 1110});
 
     status = label(QString());
     status->setWordWrap(true);
+    // A long line wraps into room of its own: two lines kept at the bottom, counted in the window's
+    // smallest size, so that wrapping never squeezes the columns above into each other.
+    status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    status->setFixedHeight(2 * status->fontMetrics().lineSpacing() + 2);
     motto = label(app::MOTTO);
     motto->setWordWrap(false);
     motto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -255,7 +263,34 @@ void Window::build() {
         run_shortcuts << shortcut;
     }
     back_shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    cancel_btn->setToolTip("Cancel the running task, or return to the step before (Alt+Left)");
+    // Keys that work anywhere in the window; each control names its key in its tooltip.
+    const auto key = [this](QKeyCombination keys, std::function<void()> command) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, this, guarded([command = std::move(command)] { command(); }));
+        window_keys << shortcut;
+        return shortcut->key().toString(QKeySequence::NativeText);
+    };
+    const auto tip = [](QWidget* control, const QString& text, const QString& keys) {
+        control->setToolTip(QString("%1 (%2)").arg(text, keys));
+    };
+    tip(open_files_btn, "Add text files or ZIP archives of texts", key(Qt::CTRL | Qt::Key_O, [this] { add_files(); }));
+    tip(open_folder_btn, "Add every text in a folder and its subfolders",
+        key(Qt::CTRL | Qt::SHIFT | Qt::Key_O, [this] { add_folder(); }));
+    tip(run_btn, "Run the current tool", key(Qt::CTRL | Qt::Key_Return, [this] { run(); }));
+    key(Qt::CTRL | Qt::Key_Enter, [this] { run(); });  // the keypad's Enter, as Return
+    tip(filter, "Keep only the rows that match a regular expression", key(Qt::CTRL | Qt::Key_F, [this] {
+            filter->setFocus(Qt::ShortcutFocusReason);
+            filter->selectAll();
+        }));
+    tip(save_btn, "Save the rows shown as a UTF-8 CSV file", key(Qt::CTRL | Qt::Key_S, [this] { export_results(); }));
+    tip(help_btn, "Open the user guide", key(Qt::Key_F1, [this] { help(); }));
+    // Cancels as Back does while a task runs, so that the cancelled task leaves no step behind; with
+    // nothing running the key does nothing, above all it does not step back.
+    const QString escape = key(Qt::Key_Escape, [this] {
+        if (job) back();
+    });
+    cancel_btn->setToolTip(QString("Cancel the running task (%1), or return to the step before (%2)")
+                               .arg(escape, back_shortcut->key().toString(QKeySequence::NativeText)));
     timer = new QTimer(this);
     timer->setInterval(100);
     click_timer = new QTimer(this);

@@ -238,4 +238,39 @@ void BM_SortRowsOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SortRowsOnly)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// A concordance of a million lines: contexts of eight words drawn from a small vocabulary, so that
+// many lines share their nearest words and the comparisons reach deep into the keys.
+std::shared_ptr<tess::ResultTable> concordance_table(int64_t rows) {
+    auto t = std::make_shared<tess::ResultTable>();
+    t->headers = {"Rank", "Left Context", "Search Term", "Right Context", "Subcorpus", "File"};
+    std::mt19937_64 random(11);
+    const char* words[] = {"the", "of", "and", "Freedom", "people", "nation", "our", "liberty,", "peace", "in"};
+    const auto context = [&] {
+        std::string s;
+        for (int w = 0; w < 8; ++w) (s += words[random() % 10]) += ' ';
+        return s;
+    };
+    t->rows.reserve(static_cast<size_t>(rows));
+    for (int64_t i = 0; i < rows; ++i)
+        t->rows.push_back({tess::Cell{i + 1}, tess::Cell{context()}, tess::Cell{std::string("freedom")},
+                           tess::Cell{" " + context()}, tess::Cell{std::string("inaugural")},
+                           tess::Cell{std::string("1861-Lincoln.txt")}});
+    return t;
+}
+
+// The left context sorted as one text (the baseline, arg 0) and word by word from the hit (arg 1),
+// as a header click sorts it.
+void BM_ContextSort(benchmark::State& state) {
+    static const auto table = concordance_table(1'000'000);
+    auto rows = all_rows(*table);
+    const auto key = state.range(0) == 0 ? app::TextKey::whole : app::TextKey::words_from_end;
+    bool descending = false;
+    for (auto _ : state) {
+        app::sort_rows(rows, 1, descending, key);
+        descending = !descending;
+    }
+    state.SetLabel(state.range(0) == 0 ? "whole text" : "words from the hit");
+}
+BENCHMARK(BM_ContextSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QTableView>
 #include <QtTest>
+#include <algorithm>
 
+#include "app/cell_delegate.h"
 #include "app/results.h"
 #include "app/window.h"
 
@@ -26,6 +28,22 @@ QStringList column_texts(const Results& m, int column) {
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r) out << m.data(m.index(r, column)).toString();
     return out;
+}
+
+// A concordance of six lines: rank, left context, hit, right context. Lines 4 and 5 have the same
+// words on either side once case and runs of white space are set aside; 1, 4 and 5 share theirs
+// on the right.
+std::shared_ptr<tess::ResultTable> concordance() {
+    auto t = std::make_shared<tess::ResultTable>();
+    t->headers = {"Rank", "Left Context", "Search Term", "Right Context"};
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"We the land of the", " and the home of"}, {"in the cause of", ", that all"},
+        {"a new birth of", " and the"},             {"The Cause Of", " AND THE HOME of"},
+        {"the cause\tof ", " and  the home OF"},    {"liberty and", " of the world"}};
+    int64_t rank = 1;
+    for (const auto& [left, right] : lines)
+        t->rows.push_back({Cell{rank++}, Cell{left}, Cell{std::string("freedom")}, Cell{right}});
+    return t;
 }
 
 QList<int64_t> ranks(const Results& m) {
@@ -132,6 +150,73 @@ private slots:
         QCOMPARE(held.data().toString(), QString("3"));
     }
 
+    void contexts_sort_outwards_from_the_hit_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int64_t>>("expected");
+        // Left: "and" < "of birth" < "of cause the" (4 and 5 tie) < "of cause the in" < "the ...".
+        QTest::newRow("left ascending") << "Left Context" << int(Qt::AscendingOrder) << QList<int64_t>{6, 3, 4, 5, 2, 1};
+        QTest::newRow("left descending") << "Left Context" << int(Qt::DescendingOrder) << QList<int64_t>{1, 2, 4, 5, 3, 6};
+        // Right: "," < "and the" < "and the home of" (1, 4 and 5 tie) < "of the world".
+        QTest::newRow("right ascending") << "Right Context" << int(Qt::AscendingOrder) << QList<int64_t>{2, 3, 1, 4, 5, 6};
+        QTest::newRow("right descending") << "Right Context" << int(Qt::DescendingOrder) << QList<int64_t>{6, 1, 4, 5, 3, 2};
+        // Every other text column still compares whole texts: the hit column is all ties.
+        QTest::newRow("hit") << "Search Term" << int(Qt::DescendingOrder) << QList<int64_t>{1, 2, 3, 4, 5, 6};
+    }
+    void contexts_sort_outwards_from_the_hit() {
+        QFETCH(QString, header);
+        QFETCH(int, order);
+        QFETCH(QList<int64_t>, expected);
+        auto t = concordance();
+        Results m(t, all_rows(*t));
+        const int column = int(std::find(t->headers.begin(), t->headers.end(), header.toStdString()) - t->headers.begin());
+        m.sort(column, Qt::SortOrder(order));
+        QCOMPARE(ranks(m), expected);
+    }
+
+    void tied_contexts_keep_their_latest_order() {
+        auto t = concordance();
+        Results m(t, all_rows(*t));
+        m.sort(0, Qt::DescendingOrder);  // ranks 6..1
+        m.sort(1, Qt::AscendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{6, 3, 5, 4, 2, 1}));
+        m.sort(3, Qt::DescendingOrder);
+        QCOMPARE(ranks(m), (QList<int64_t>{6, 5, 4, 1, 3, 2}));
+    }
+
+    void a_narrow_context_column_keeps_the_words_next_to_the_hit_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");     // what stays in sight
+        QTest::addColumn<QString>("dropped");  // what the cut takes away
+        QTest::newRow("left loses its start")
+            << "Left Context" << "fellow citizens of the senate and of the house, we pledge the cause of"
+            << "the cause of" << "fellow";
+        QTest::newRow("right loses its end")
+            << "Right Context" << " and the home of the brave, which our fathers won at so great a cost"
+            << "and the home" << "cost";
+    }
+    void a_narrow_context_column_keeps_the_words_next_to_the_hit() {
+        QFETCH(QString, header);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(QString, dropped);
+        Window w;
+        auto t = column_of({Cell{text.toStdString()}}, header.toStdString());
+        w.output = t;
+        w.show_rows(all_rows(*t));
+        const int width = 160;
+        w.table->setColumnWidth(1, width);
+        auto* delegate = qobject_cast<CellDelegate*>(w.table->itemDelegate());
+        QVERIFY(delegate);
+        const QStyleOptionViewItem option = delegate->cell_option(w.model->index(0, 1));
+        QCOMPARE(option.text, text);
+        const QString shown = option.fontMetrics.elidedText(option.text, option.textElideMode, width);
+        QVERIFY2(shown.size() < text.size(), qPrintable(shown));
+        QVERIFY2(shown.contains(kept), qPrintable(shown));
+        QVERIFY2(!shown.contains(dropped), qPrintable(shown));
+    }
+
     void cell_roles_data() {
         QTest::addColumn<QString>("header");
         QTest::addColumn<int>("cell");  // 0 text, 1 integer, 2 real
@@ -228,7 +313,8 @@ private slots:
         QCOMPARE(w.model->columnCount(), 4);
         QCOMPARE(w.table->columnWidth(0), 70);
         QCOMPARE(w.table->columnWidth(1), 170);
-        QCOMPARE(w.table->columnWidth(2), 128);
+        // The width by the header's length, or more where the header's drawn text needs more.
+        QCOMPARE(w.table->columnWidth(2), std::max(128, w.table->horizontalHeader()->sectionSizeHint(2)));
         QVERIFY(w.table->horizontalHeader()->stretchLastSection());
     }
 

@@ -1,0 +1,14 @@
+#pragma once
+#include <QHash>
+#include <QString>
+
+// The folder each file dialog last chose from, by the dialog's title, so that the dialog opens
+// there the next time (and, kept in the settings, in the next session).
+class FolderMemory {
+public:
+    // Where the dialog should open: the folder it last chose from, or empty (the platform's choice).
+    QString start(const QString& title) const;
+    // A dialog chose `path` (a file or a folder): next time it opens in the folder holding it.
+    void note(const QString& title, const QString& path);
+    QHash<QString, QString> last;
+};

@@ -1,0 +1,220 @@
+// What the window keeps between sessions: written by one window and read back by the next, a
+// damaged settings file ignored, and windows that do not keep settings (verification runs, tests)
+// neither reading nor writing them. Every settings file here lives in a temporary folder.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QProcess>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QtTest>
+#include <random>
+
+#include "app/shell_constants.h"
+#include "app_harness.h"
+#include "engine/text/tokenize.h"
+
+namespace {
+
+// The values of the settings panel, as text, in a fixed order.
+QStringList panel(const Window& w) {
+    return {QString::number(w.regex->isChecked()),        QString::number(w.case_sensitive->isChecked()),
+            QString::number(w.segment->isChecked()),      QString::number(w.user_exclude->isChecked()),
+            QString::number(w.n->value()),                QString::number(w.span->value()),
+            QString::number(w.left->value()),             QString::number(w.right->value()),
+            w.token_pattern->text(),                      QString::number(w.pattern_auto)};
+}
+
+QStringList default_panel() {
+    Window fresh;
+    return panel(fresh);
+}
+
+QString settings_file() {
+    return QSettings(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION).fileName();
+}
+
+void write_settings_file(const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(settings_file()).path());
+    QFile out(settings_file());
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+}
+
+QByteArray random_bytes(size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    QByteArray out;
+    for (size_t i = 0; i < size; ++i) out.append(static_cast<char>(generator() & 0xFF));
+    return out;
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir home;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home.isValid());
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath("config"));
+        QVERIFY(settings_file().startsWith(home.path()));
+    }
+
+    void init() { QFile::remove(settings_file()); }
+
+    void settings_come_back_in_the_next_window() {
+        const QString texts = home.filePath("corpora/texts");
+        int side = 0;  // the side column's width as the first window left it
+        {
+            Window first;
+            QVERIFY(!first.keep_settings());  // nothing stored yet: the window opens maximized
+            QCOMPARE(panel(first), default_panel());
+            first.show();
+            first.resize(1000, 700);
+            first.splitter->setSizes({290, 690});
+            first.regex->setChecked(true);
+            first.case_sensitive->setChecked(true);
+            first.segment->setChecked(true);
+            first.user_exclude->setChecked(true);
+            first.n->setValue(3);
+            first.span->setValue(40);
+            first.left->setValue(2);
+            first.right->setValue(9);
+            first.choose_token_pattern("[\\p{L}]+");
+            first.folders.note("Open Files", texts + "/one.txt");
+            first.folders.note("Export All Filtered Results", home.filePath("out/List.csv"));
+            side = first.splitter->sizes().value(0);
+            QVERIFY(first.close());
+        }
+        QVERIFY(QFile::exists(settings_file()));
+        QVERIFY(side != Window().splitter->sizes().value(0));
+
+        Window next;
+        QVERIFY(next.keep_settings());
+        QCOMPARE(panel(next), (QStringList{"1", "1", "1", "1", "3", "40", "2", "9", "[\\p{L}]+", "0"}));
+        QCOMPARE(next.folders.start("Open Files"), texts);
+        QCOMPARE(next.folders.start("Export All Filtered Results"), home.filePath("out"));
+        QCOMPARE(next.folders.start("Open Folder (recursive TXT / TSV)"), QString());
+        next.show();
+        QCOMPARE(next.size(), QSize(1000, 700));
+        QCOMPARE(next.splitter->sizes().value(0), side);
+        // Restoring is no step of the user's, and no output comes back.
+        QVERIFY(next.history.empty());
+        QVERIFY(!next.cancel_btn->isEnabled());
+        QVERIFY(!next.output);
+    }
+
+    void a_pattern_that_follows_the_corpus_is_not_stored_as_a_choice() {
+        {
+            Window first;
+            first.keep_settings();
+            first.choose_token_pattern("\\S+");
+            first.choose_token_pattern({});  // back to following the corpus
+            QVERIFY(first.close());
+        }
+        Window next;
+        next.keep_settings();
+        QVERIFY(next.pattern_auto);
+        QCOMPARE(next.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+    }
+
+    void a_window_that_does_not_keep_settings_leaves_them_alone() {
+        {
+            Window keeper;
+            keeper.keep_settings();
+            keeper.n->setValue(4);
+            QVERIFY(keeper.close());
+        }
+        const QByteArray stored = harness::read_file(settings_file());
+        QVERIFY(stored.contains("n=4"));
+        Window other;
+        QCOMPARE(other.n->value(), 1);  // not read
+        other.n->setValue(5);
+        QVERIFY(other.close());
+        QCOMPARE(harness::read_file(settings_file()), stored);  // not written
+    }
+
+    void a_damaged_settings_file_is_ignored_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("n");  // what a readable line before the damage still gives
+        QTest::newRow("random bytes") << random_bytes(4096, 7) << 1;
+        QTest::newRow("random bytes after a good start") << QByteArray("[settings]\nn=3\n") + random_bytes(2048, 11) << 3;
+        QTest::newRow("values of the wrong kind") << QByteArray(
+            "[window]\ngeometry=@ByteArray(\x01\x02garbage)\nsplitter=not a state\n"
+            "[settings]\nregex=maybe\ncase=2\nn=abc\nspan=1000\nleft=-3\nright=9999999999999\ntoken_pattern=@ByteArray(x)\n"
+            "[folders]\nsize=3\n1\\dialog=Open Files\n") << 1;
+        QTest::newRow("empty") << QByteArray() << 1;
+    }
+    void a_damaged_settings_file_is_ignored() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, n);
+        write_settings_file(bytes);
+        Window w;
+        QVERIFY(!w.keep_settings());
+        QStringList defaults = default_panel();
+        defaults[4] = QString::number(n);
+        // Random bytes may carry a readable line by chance, but never one of these values.
+        QCOMPARE(panel(w), defaults);
+        QVERIFY(w.folders.last.isEmpty());
+        QVERIFY(w.history.empty());
+        w.show();  // and the window still works
+        harness::load(w, harness::small_corpus());
+        QCOMPARE(w.corpus->count(), 2);
+    }
+
+    void verification_runs_neither_read_nor_write_settings_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("side_files");
+        QTest::newRow("window picture") << "--gui-smoke" << QStringList{"png"};
+        QTest::newRow("end to end") << "--integration-smoke" << QStringList{"png", "csv"};
+    }
+    void verification_runs_neither_read_nor_write_settings() {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, side_files);
+        // Runs the program with its settings under `config`; the report and its side files.
+        const auto run = [&](const QString& config, const QString& name) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("XDG_CONFIG_HOME", config);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(TESSAROW_EXE), {mode, home.filePath(name + ".json")});
+            const bool finished = p.waitForFinished(300000);
+            QStringList out{finished ? QString::number(p.exitCode()) : "unfinished"};
+            out << QString::fromUtf8(harness::read_file(home.filePath(name + ".json")));
+            for (const auto& side : side_files)
+                out << QString::fromLatin1(harness::read_file(home.filePath(name + "." + side)).toBase64());
+            return out;
+        };
+        // Settings that would change what the runs see, were they read.
+        const QString stored_home = home.filePath("stored");
+        const QString stored = stored_home + "/" + app::SETTINGS_ORGANIZATION + "/" + app::SETTINGS_APPLICATION + ".conf";
+        QDir().mkpath(QFileInfo(stored).path());
+        {
+            QFile out(stored);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("[settings]\nregex=true\ncase=true\nn=5\nspan=2\nleft=0\nright=0\ntoken_pattern=x\n"
+                      "[window]\nsplitter=@ByteArray()\n");
+        }
+        const QByteArray before = harness::read_file(stored);
+        const QString empty_home = home.filePath("empty");
+        QDir().mkpath(empty_home);
+
+        const QStringList plain = run(empty_home, "plain");
+        const QStringList with_settings = run(stored_home, "with");
+        QCOMPARE(plain.value(0), QString("0"));
+        QVERIFY(plain.value(1).contains("rows"));
+        QCOMPARE(with_settings, plain);
+        QCOMPARE(harness::read_file(stored), before);
+        QCOMPARE(QDir(empty_home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "app_settings_test.moc"
