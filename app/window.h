@@ -155,6 +155,8 @@ public:
     void start(const QString& task, JobPayload payload, const QString& purpose);
     void finish();
     void stop_worker();
+    // The running job's count in the bar (determinate once its total is known) and the status line.
+    void show_progress();
     // Opens texts as "Open Files" does; dropped files and folders come here too, read with "Auto".
     void open_paths(const QStringList& paths, const QString& encoding = "Auto");
     // Opens texts into the working corpus ("target") or as the reference corpus ("reference").
