@@ -281,6 +281,7 @@ void Window::show_rows(std::vector<const tess::Row*> rows) {
     for (size_t c = 0; c < headers.size(); ++c) table->setColumnWidth(static_cast<int>(c), column_width(headers[c]));
     table->horizontalHeader()->setStretchLastSection(true);
     count->setText(QString::fromStdString(tess::with_thousands(shown) + " rows"));
+    plot_btn->setEnabled(output && output_action == "Search");
     const QString text = output ? QString::fromStdString(output->note) : QString();
     note->setText(text);
     note->setVisible(!text.isEmpty());
