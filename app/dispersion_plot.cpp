@@ -1,6 +1,7 @@
 #include "app/dispersion_plot.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <map>
@@ -111,18 +112,23 @@ std::optional<int64_t> line_at(const std::vector<PlotText>& texts, const std::ve
 
 }  // namespace app
 
+using app::ROW_PITCH;
+
 DispersionPlot::DispersionPlot(std::vector<app::PlotText> texts, QWidget* parent)
     : QWidget(parent), texts(std::move(texts)) {
     setMinimumSize(app::plot_minimum_size(this->texts.size()));
 }
 
-void DispersionPlot::paintEvent(QPaintEvent*) {
+void DispersionPlot::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    // A scroll area asks for the strips in view only; a corpus of many texts is not drawn whole.
+    const QRectF asked = QRectF(event->rect()).adjusted(0, -ROW_PITCH, 0, ROW_PITCH);
     const QColor ink("#49362b");
     const QColor strip_fill("#f3e6d8");
     const QColor mark_fill("#c45d48");
     for (const app::PlotRow& row : rows()) {
+        if (row.strip.bottom() < asked.top() || row.strip.top() > asked.bottom()) continue;
         painter.setPen(ink);
         painter.drawText(QPointF(10, row.label_baseline), row.label);
         painter.fillRect(row.strip, strip_fill);

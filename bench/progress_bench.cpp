@@ -93,27 +93,18 @@ void BM_List(benchmark::State& state) {
 }
 BENCHMARK(BM_List)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_Collocation(benchmark::State& state) {
+// An analysis as the worker runs it, its report throttled as the worker's is.
+void BM_Analysis(benchmark::State& state, const char* action, const char* query) {
     AnalysisSettings cfg;
-    cfg.query = "freedom";
+    cfg.query = query;
     for (auto _ : state) {
         Throttled throttled;
         const ProgressReport progress = state.range(0) ? ProgressReport(std::ref(throttled)) : ProgressReport();
-        benchmark::DoNotOptimize(analyze("Collocation", corpus(), {}, cfg, nullptr, progress));
+        benchmark::DoNotOptimize(analyze(action, corpus(), {}, cfg, nullptr, progress));
     }
 }
-BENCHMARK(BM_Collocation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_Search(benchmark::State& state) {
-    AnalysisSettings cfg;
-    cfg.query = "liberty";
-    for (auto _ : state) {
-        Throttled throttled;
-        const ProgressReport progress = state.range(0) ? ProgressReport(std::ref(throttled)) : ProgressReport();
-        benchmark::DoNotOptimize(analyze("Search", corpus(), {}, cfg, nullptr, progress));
-    }
-}
-BENCHMARK(BM_Search)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Analysis, Collocation, "Collocation", "freedom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Analysis, Search, "Search", "liberty")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -68,18 +68,11 @@ TEST(WorkerChild, AnalysesTellTheirProgressBeforeTheirAnswer) {
         SCOPED_TRACE(c.action);
         const bool starting = h.ensure_started();
         Exchange x(h.conn(), h.build_request(c.action, docs, refs, c.cfg), starting);
-        std::vector<std::pair<uint64_t, uint64_t>> heard;
-        bool answered_first = false;
-        x.on_progress = [&](uint64_t done, uint64_t total) {
-            heard.emplace_back(done, total);
-            answered_first = answered_first || x.reply.has_value();
-        };
-        x.start();
-        x.wait();
+        const auto [heard, after_answer] = run_listening(x);
         ASSERT_TRUE(x.reply);
         ASSERT_EQ(x.reply->state, "ok") << x.reply->message();
         ASSERT_FALSE(heard.empty());
-        EXPECT_FALSE(answered_first);
+        EXPECT_FALSE(after_answer);
         for (size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].second, docs.size());
             if (i > 0) {

@@ -113,17 +113,10 @@ TEST(WorkerExchange, ProgressBeforeTheAnswerIsTakenAndDamagedProgressPassedOver)
             send(ch.fd[1], answer);
         });
         Exchange x(ch.fd[0], analyze_request(worker_support::small_corpus()), true);
-        std::vector<std::pair<uint64_t, uint64_t>> heard;
-        bool answered_first = false;
-        x.on_progress = [&](uint64_t done, uint64_t total) {
-            heard.emplace_back(done, total);
-            answered_first = answered_first || x.reply.has_value();
-        };
-        x.start();
-        x.wait();
+        const auto [heard, after_answer] = worker_support::run_listening(x);
         worker.join();
         EXPECT_EQ(heard, (std::vector<std::pair<uint64_t, uint64_t>>{{1, 3}, {3, 3}}));
-        EXPECT_FALSE(answered_first);
+        EXPECT_FALSE(after_answer);
         EXPECT_EQ(x.progress.done.load(), 3u);
         EXPECT_EQ(x.progress.total.load(), 3u);
         ASSERT_TRUE(x.reply);
