@@ -3,7 +3,7 @@
 // for an analysis, as in the worker, a clock read per text and a record at most every 100 ms.
 // Run with repetitions interleaved, so that both halves of a pair see the same machine:
 //
-//   progress_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+//   progress_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //                  --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -54,12 +54,20 @@ std::string words(unsigned seed, size_t bytes) {
     return text;
 }
 
+// Built piece by piece: GCC 12 warns falsely about "t" + std::to_string(i) at -O2.
+std::string numbered(const char* prefix, unsigned i, const char* suffix) {
+    std::string out = prefix;
+    out += std::to_string(i);
+    out += suffix;
+    return out;
+}
+
 // 3,000 small files in one folder, made once for the whole run.
 const fs::path& folder() {
     static const fs::path made = [] {
-        fs::path dir = fs::temp_directory_path() / ("progress_bench_" + std::to_string(::getpid()));
+        fs::path dir = fs::temp_directory_path() / numbered("progress_bench_", static_cast<unsigned>(::getpid()), "");
         fs::create_directories(dir);
-        for (unsigned i = 0; i < 3000; ++i) std::ofstream(dir / ("t" + std::to_string(i) + ".txt")) << words(i, 2000);
+        for (unsigned i = 0; i < 3000; ++i) std::ofstream(dir / numbered("t", i, ".txt")) << words(i, 2000);
         return dir;
     }();
     return made;
@@ -69,7 +77,7 @@ const fs::path& folder() {
 const Docs& corpus() {
     static const Docs docs = [] {
         Docs out;
-        for (unsigned i = 0; i < 2000; ++i) out.push_back(make_document("t" + std::to_string(i), "", words(i, 5000)));
+        for (unsigned i = 0; i < 2000; ++i) out.push_back(make_document(numbered("t", i, ""), "", words(i, 5000)));
         return out;
     }();
     return docs;
