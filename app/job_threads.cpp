@@ -38,7 +38,9 @@ ImportThread::ImportThread(tess::worker::ImportRequest payload, QObject* parent)
 
 void ImportThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
-        auto imported = tess::import_paths(payload.paths, payload.encoding, [this] { return isInterruptionRequested(); });
+        auto imported = tess::import_paths(
+            payload.paths, payload.encoding, [this] { return isInterruptionRequested(); }, 0,
+            [this](uint64_t done, uint64_t total) { progress.set(done, total); });
         if (isInterruptionRequested()) return std::nullopt;
         return Reply::ok(std::move(imported));
     });
@@ -49,8 +51,9 @@ ListThread::ListThread(AnalysisJob payload, tess::ListCache& cache, QObject* par
 
 void ListThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
-        return Reply::ok(
-            tess::fast_list(payload.docs, payload.settings, cache, [this] { return isInterruptionRequested(); }));
+        return Reply::ok(tess::fast_list(
+            payload.docs, payload.settings, cache, [this] { return isInterruptionRequested(); },
+            [this](uint64_t done, uint64_t total) { progress.set(done, total); }));
     });
 }
 

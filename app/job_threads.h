@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/project_state.h"
+#include "app/worker/job_progress.h"
 #include "app/worker/messages.h"
 #include "engine/counting/list_cache.h"
 #include "engine/records/settings.h"
@@ -33,6 +34,7 @@ public:
     explicit ImportThread(tess::worker::ImportRequest payload, QObject* parent = nullptr);
     const tess::worker::ImportRequest payload;
     std::optional<tess::worker::Reply> reply;
+    tess::worker::JobProgress progress;  // files read of the files listed
 
 protected:
     void run() override;
@@ -47,6 +49,7 @@ public:
     const AnalysisJob payload;
     tess::ListCache& cache;
     std::optional<tess::worker::Reply> reply;
+    tess::worker::JobProgress progress;  // texts counted
 
 protected:
     void run() override;
@@ -73,4 +76,9 @@ struct Job {
     std::optional<tess::worker::Reply>* reply = nullptr;  // the thread's own `reply` member
     bool in_worker = false;
     QString purpose;
+    // The thread's own progress, when it tells one; `activity` is the status line's text while no
+    // count is known, and `unit` names what is counted ("files", "texts").
+    const tess::worker::JobProgress* progress = nullptr;
+    QString activity{};
+    QString unit{};
 };

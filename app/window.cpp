@@ -288,6 +288,7 @@ void Window::show_rows(std::vector<const tess::Row*> rows) {
                                                             table->horizontalHeader()->sectionSizeHint(static_cast<int>(c))));
     table->horizontalHeader()->setStretchLastSection(true);
     count->setText(QString::fromStdString(tess::with_thousands(shown) + " rows"));
+    plot_btn->setEnabled(output && output_action == "Search");
     const QString text = output ? QString::fromStdString(output->note) : QString();
     note->setText(text);
     note->setVisible(!text.isEmpty());

@@ -25,6 +25,8 @@ class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QDialog;
+class QLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -130,6 +132,7 @@ public:
     QPushButton* options_btn = nullptr;
     QPushButton* cancel_btn = nullptr;
     QProgressBar* progress = nullptr;
+    QPushButton* plot_btn = nullptr;  // "Plot": enabled while the output is a concordance
     QLabel* count = nullptr;
     QLineEdit* filter = nullptr;
     QCheckBox* exclude = nullptr;
@@ -173,6 +176,8 @@ public:
     void start(const QString& task, JobPayload payload, const QString& purpose);
     void finish();
     void stop_worker();
+    // The running job's count in the bar (determinate once its total is known) and the status line.
+    void show_progress();
     // Opens texts as "Open Files" does; dropped files and folders come here too, read with "Auto".
     void open_paths(const QStringList& paths, const QString& encoding = "Auto");
     // Opens texts into the working corpus ("target") or as the reference corpus ("reference").
@@ -212,6 +217,12 @@ public:
     void remember(const std::optional<QString>& action = std::nullopt);
     // A modal dialog that shows rich text, with one "Close" button.
     void text_dialog(const QString& title, const QString& markup);
+    // The extended context of concordance line `line` of the output; false when there is none.
+    bool line_context(int64_t line);
+    // A "Save PNG" button under `drawing` in `layout`, saving what `drawing` shows; `what` names
+    // the drawing in the warning when the file cannot be written.
+    void add_png_button(QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
+                        const QString& proposed, const QString& what);
 
     QPushButton* button(const QString& text, std::function<void()> command);
 
@@ -256,6 +267,7 @@ public slots:
     void back();
     void export_results();
     void chart();
+    void plot();  // where each text's hits lie, for a concordance
     void apply_filter();
     void reset_filter(bool remember = true);
     void resample();

@@ -1,5 +1,6 @@
 // The corpus and resource panel: checking and removing texts, subcorpora, vocabulary levels and
 // user-defined lists. Every command finishes before it returns.
+#include <QPushButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +88,7 @@ void Window::empty_table() {
     delete old_selection;
     delete model;
     model = fresh;
+    plot_btn->setEnabled(false);
 }
 
 void Window::drop_output() {

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -99,12 +101,14 @@ void Window::start(const QString& task, JobPayload payload, const QString& purpo
         auto* thread = new ImportThread(std::move(*request));
         next.thread.reset(thread);
         next.reply = &thread->reply;
-        status->setText(QString::fromUtf8("Loading texts\u2026"));
+        next.progress = &thread->progress;
+        next.activity = QString::fromUtf8("Loading texts\u2026");
+        next.unit = "files";
     } else if (auto* project_task = std::get_if<std::shared_ptr<ProjectTask>>(&payload); task == "project" && project_task) {
         auto* thread = new ProjectThread(std::move(*project_task));
         next.thread.reset(thread);
         next.reply = &thread->reply;
-        status->setText(QString::fromUtf8(thread->task->save ? "Saving project\u2026" : "Opening project\u2026"));
+        next.activity = QString::fromUtf8(thread->task->save ? "Saving project\u2026" : "Opening project\u2026");
     } else if (task != "analyze" || !std::holds_alternative<AnalysisJob>(payload)) {
         error(QString("The task \"%1\" does not fit what was asked of it.").arg(task));  // a slip of ours
         return;
@@ -112,7 +116,9 @@ void Window::start(const QString& task, JobPayload payload, const QString& purpo
         auto* thread = new ListThread(std::move(analysis), list_cache);
         next.thread.reset(thread);
         next.reply = &thread->reply;
-        status->setText(QString::fromUtf8("Generating List\u2026"));
+        next.progress = &thread->progress;
+        next.activity = QString::fromUtf8("Generating List\u2026");
+        next.unit = "texts";
     } else {
         bool starting = false;
         try {
@@ -128,19 +134,41 @@ void Window::start(const QString& task, JobPayload payload, const QString& purpo
         auto* thread = new tess::worker::Exchange(worker->conn(), std::move(request), starting);
         next.thread.reset(thread);
         next.reply = &thread->reply;
+        next.progress = &thread->progress;
         next.in_worker = true;
-        status->setText(QString::fromUtf8("Processing locally\u2026 Back returns to the previous step"));
+        next.activity = QString::fromUtf8("Processing locally\u2026 Back returns to the previous step");
+        next.unit = "texts";
     }
+    status->setText(next.activity);
     next.thread->start();
     job = std::move(next);
     run_btn->setEnabled(false);
     cancel_btn->setEnabled(true);
+    progress->setRange(0, 0);  // busy until the job knows how much there is to do
     progress->show();
     timer->start();
 }
 
+void Window::show_progress() {
+    if (!job || !job->progress) return;
+    const uint64_t total = job->progress->total.load(std::memory_order_relaxed);
+    const uint64_t done = std::min(job->progress->done.load(std::memory_order_relaxed), total);
+    if (total == 0) return;
+    // A bar counts in int; a count beyond it is shown in thousandths instead.
+    const bool scaled = total > uint64_t{std::numeric_limits<int>::max()};
+    const int maximum = scaled ? 1000 : static_cast<int>(total);
+    const int value = scaled ? static_cast<int>(done * 1000.0 / static_cast<double>(total)) : static_cast<int>(done);
+    status->setText(QString("%1 (%2 of %3 %4)")
+                        .arg(job->activity, QString::fromStdString(tess::with_thousands(static_cast<int64_t>(done))),
+                             QString::fromStdString(tess::with_thousands(static_cast<int64_t>(total))), job->unit));
+    if (progress->maximum() != maximum) progress->setRange(0, maximum);
+    progress->setValue(value);
+}
+
 void Window::poll() {
     if (!job) return;
+    // Once more when the thread has finished, so the bar's last value is where the job ended.
+    show_progress();
     if (job->thread->isFinished()) {
         std::optional<tess::worker::Reply> reply = std::move(*job->reply);
         const QString purpose = job->purpose;

@@ -196,6 +196,9 @@ void Window::build() {
     auto* save_btn = button("Save", [this] { export_results(); });
     run_row->addWidget(save_btn);
     run_row->addWidget(button("Chart", [this] { chart(); }));
+    plot_btn = button("Plot", [this] { plot(); });
+    plot_btn->setEnabled(false);  // until a concordance is shown
+    run_row->addWidget(plot_btn);
     content_layout->addLayout(run_row);
 
     filter = new QLineEdit;

@@ -27,6 +27,7 @@
 #include "app/bars.h"
 #include "app/chart_data.h"
 #include "app/copy_text.h"
+#include "app/dispersion_plot.h"
 #include "app/detail_markup.h"
 #include "app/resample.h"
 #include "app/results.h"
@@ -38,6 +39,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
+#include "engine/text/tokenize.h"
 
 namespace {
 
@@ -156,35 +158,69 @@ void Window::chart() {
     auto* bars = new Bars(std::move(labels), std::move(values));
     scroll->setWidget(bars);
     layout->addWidget(scroll);
+    add_png_button(dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    dialogs.run_dialog(dialog);
+}
+
+void Window::plot() {
+    if (!output || output_action != "Search" || model->rows.empty()) {
+        info(NO_OUTPUT);
+        return;
+    }
+    // Tokens are counted under the settings the concordance ran with, as its own analysis counts them.
+    const std::shared_ptr<const tess::AnalysisSettings> settings = output_cfg;
+    std::vector<app::PlotText> texts =
+        app::plot_texts(*output, model->rows, display_docs, [&settings](const tess::DocPtr& d) {
+            return tess::token_counts({d}, *settings).front();
+        });
+    QDialog dialog(this);
+    dialog.setWindowTitle(QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
+                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size())))));
+    dialog.resize(900, 750);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* drawing = new DispersionPlot(std::move(texts));
+    drawing->open_line = [this](int64_t line) { guard([&] { line_context(line); }); };
+    scroll->setWidget(drawing);
+    layout->addWidget(scroll);
+    add_png_button(dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
+    dialogs.run_dialog(dialog);
+}
+
+void Window::add_png_button(QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
+                            const QString& proposed, const QString& what) {
     auto* save = new QPushButton("Save PNG");
     layout->addWidget(save);
-    connect(save, &QPushButton::clicked, &dialog, guarded([this, bars] {
-        const QString path = dialogs.save_file("Save Chart", "Chart.png", "PNG (*.png)");
+    connect(save, &QPushButton::clicked, &dialog, guarded([this, drawing, title, proposed, what] {
+        const QString path = dialogs.save_file(title, proposed, "PNG (*.png)");
         if (path.isEmpty()) return;
-        QImage image(bars->size().expandedTo(bars->minimumSize()), QImage::Format_ARGB32);
-        bars->render(&image);
+        QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
+        drawing->render(&image);
         // The extension names the format; a name without one is saved as the PNG the dialog offered.
         const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
         if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
-            error("The chart could not be saved as " + path + ".");
+            error("The " + what + " could not be saved as " + path + ".");
     }));
-    dialogs.run_dialog(dialog);
+}
+
+bool Window::line_context(int64_t line) {
+    if (job || !output || output_action != "Search") return false;
+    const auto found = output->contexts.find(line);
+    if (found == output->contexts.end() || found->second.doc < 0 ||
+        found->second.doc >= static_cast<int64_t>(display_docs.size()))
+        return false;
+    const tess::Document& doc = *display_docs[static_cast<size_t>(found->second.doc)];
+    text_dialog(QString::fromStdString(doc.name) + QString::fromUtf8(" \u00B7 Extended Context"),
+                app::context_markup(doc, found->second.start, found->second.end));
+    return true;
 }
 
 void Window::context(const QModelIndex& index) {
     if (job || !output || !index.isValid() || index.row() >= static_cast<int>(model->rows.size())) return;
     const tess::Row& row = *model->rows[static_cast<size_t>(index.row())];
-    if (output_action == "Search" && !row.empty() && std::holds_alternative<int64_t>(row[0])) {
-        // By the line's own number, so sorting, filtering and resampling never mix lines up.
-        const auto found = output->contexts.find(std::get<int64_t>(row[0]));
-        if (found != output->contexts.end() && found->second.doc >= 0 &&
-            found->second.doc < static_cast<int64_t>(display_docs.size())) {
-            const tess::Document& doc = *display_docs[static_cast<size_t>(found->second.doc)];
-            text_dialog(QString::fromStdString(doc.name) + QString::fromUtf8(" \u00B7 Extended Context"),
-                        app::context_markup(doc, found->second.start, found->second.end));
-            return;
-        }
-    }
+    // By the line's own number, so sorting, filtering and resampling never mix lines up.
+    if (!row.empty() && std::holds_alternative<int64_t>(row[0]) && line_context(std::get<int64_t>(row[0]))) return;
     text_dialog("Result Details", app::details_markup(model->headers(), row));
 }
 

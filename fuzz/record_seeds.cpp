@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     const std::string ok = w::flatten(w::encode(w::Reply::ok(table)));
     const std::string opened = w::flatten(w::encode(w::Reply::ok(tess::ImportResult{shortened, {"b.txt: No such file or directory."}})));
     const std::string error = w::flatten(w::encode(w::Reply::error("Enter a search query.")));
+    const std::string progress = w::flatten(w::encode(w::Reply::progress(1, 2)));
 
     // An even first byte: one record; an odd one: a stream of framed records.
     write(out, "request-analyze", "\x02" + request);
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
     write(out, "request-import", "\x02" + import);
     write(out, "reply-table", "\x02" + ok);
     write(out, "reply-import", "\x02" + opened);
+    write(out, "reply-progress", "\x02" + progress);
     write(out, "settings", "\x02" + w::flatten(w::encode(cfg)));
     write(out, "stream-window-to-worker", "\x01" + framed(request) + framed(keys_only) + framed(import));
-    write(out, "stream-worker-to-window", "\x01" + framed(ready) + framed(ok) + framed(error));
+    write(out, "stream-worker-to-window", "\x01" + framed(ready) + framed(progress) + framed(ok) + framed(error));
     return 0;
 }

@@ -32,7 +32,19 @@ void read_record(std::string_view record, Decode decode) {
     }
 }
 
+// A record is passed over as progress exactly when it names itself so: every reply that reads as
+// progress is known as one, and the question never fails, however damaged the record.
+void check_progress(std::string_view record) {
+    const bool named = w::is_progress_record(record);
+    try {
+        const w::Reply reply = w::decode_reply(record);
+        fuzz::check(named == (reply.state == "progress"), "a progress record is not known as one");
+    } catch (const w::MalformedRecord&) {
+    }
+}
+
 void read_all_kinds(std::string_view record, bool all) {
+    check_progress(record);
     read_record(record, [](std::string_view r) { return w::decode_request(r); });
     read_record(record, [](std::string_view r) { return w::decode_reply(r); });
     if (!all) return;

@@ -143,6 +143,72 @@ private slots:
 
     // Texts in a Chinese legacy encoding, opened with that encoding chosen, give the table of their
     // UTF-8 twins; the choice travels with the import job, for the working and the reference corpus.
+    // The bar counts the files of an import and the texts of a list or a worker analysis: it becomes
+    // determinate once the total is known, only moves forward and ends at the total, and the status
+    // line says the same in words.
+    void progress_counts_files_and_texts_up_to_their_total() {
+        QTemporaryDir dir;
+        constexpr int FILES = 300;
+        QVERIFY(QDir(dir.path()).mkdir("many"));
+        for (int i = 0; i < FILES; ++i)
+            QVERIFY(!write_file(dir, QString("many/%1.txt").arg(i, 3, 10, QChar('0')), "a cat " + QByteArray::number(i)).isEmpty());
+        const QString folder = dir.filePath("many");
+
+        struct Seen {
+            int value, maximum;
+            QString status;
+        };
+        struct Case {
+            const char* what;
+            std::function<void(Harness&)> start;
+            int total;
+            QString status;
+        };
+        const std::vector<Case> cases = {
+            {"a folder of many files",
+             [&](Harness& h) {
+                 h.folder = folder;
+                 h.w.add_folder();
+             },
+             FILES, QString::fromUtf8("Loading texts\u2026 (300 of 300 files)")},
+            {"a list",
+             [&](Harness& h) {
+                 h.open({folder});
+                 WAIT_JOB(h);
+                 h.run("List");
+             },
+             FILES, QString::fromUtf8("Generating List\u2026 (300 of 300 texts)")},
+            {"a worker analysis",
+             [&](Harness& h) {
+                 h.open({folder});
+                 WAIT_JOB(h);
+                 h.run("Search", "cat");
+             },
+             FILES, QString::fromUtf8("Processing locally\u2026 Back returns to the previous step (300 of 300 texts)")},
+        };
+        for (const auto& c : cases) {
+            Harness h;
+            std::vector<Seen> seen;
+            QObject::connect(h.w.progress, &QProgressBar::valueChanged, h.w.progress, [&](int value) {
+                seen.push_back({value, h.w.progress->maximum(), h.w.status->text()});
+            });
+            c.start(h);
+            QVERIFY2(h.w.job.has_value(), c.what);
+            WAIT_JOB(h);
+            QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+            QVERIFY2(!seen.empty(), c.what);
+            for (size_t i = 0; i < seen.size(); ++i) {
+                QVERIFY2(seen[i].maximum == c.total, c.what);
+                QVERIFY2(seen[i].value >= 0 && seen[i].value <= c.total, c.what);
+                if (i > 0) QVERIFY2(seen[i - 1].value <= seen[i].value, c.what);
+            }
+            QCOMPARE(seen.back().value, c.total);
+            QCOMPARE(seen.back().status, c.status);
+            QVERIFY(h.w.progress->isHidden());
+            QVERIFY(h.w.status->text() == "Complete" || h.w.status->text() == "300 texts loaded");
+        }
+    }
+
     void the_chosen_encoding_reads_texts_like_their_utf8_twins() {
         REQUIRE_CORPUS("udhr2.zip");
         std::map<std::string, std::string> texts;

@@ -305,6 +305,32 @@ TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
     }
 }
 
+// Every path is listed first, so the total is known before the first file is read; each file
+// (an archive counts as one, a duplicate or a failure too) moves the count by one.
+TEST(ImportPaths, ProgressCountsEveryFileOfEveryPathOnce) {
+    TempDir tmp;
+    for (int i = 0; i < 150; ++i) tmp.write("many/f" + std::to_string(i) + ".txt", "text " + std::to_string(i));
+    tmp.write("many/sub/bad.txt", "\x81");
+    auto single = tmp.write("single.txt", "alone");
+    write_zip(tmp.path() / "arch.zip", {{"m1.txt", "one"}, {"m2.txt", "two"}});
+    const std::vector<std::string> paths{(tmp.path() / "many").string(), single.string(), "",
+                                         (tmp.path() / "arch.zip").string(), single.string()};
+    std::vector<std::pair<uint64_t, uint64_t>> heard;
+    auto r = import_paths(paths, "Auto", {}, 0, [&](uint64_t done, uint64_t total) { heard.emplace_back(done, total); });
+    EXPECT_EQ(r.documents.size(), 150u + 1 + 2);
+    EXPECT_EQ(r.errors.size(), 2u);  // the undecodable text and the empty path
+    const uint64_t files = 151 + 1 + 1 + 1;
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), std::make_pair(uint64_t{0}, files));
+    EXPECT_EQ(heard.back(), std::make_pair(files, files));
+    for (size_t i = 1; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].second, files);
+        EXPECT_EQ(heard[i].first, heard[i - 1].first + 1);
+    }
+    // The empty path keeps its place among the error lines.
+    EXPECT_EQ(r.errors.back(), "An empty path names no file.");
+}
+
 TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {
     TempDir tmp;
     const fs::path zip = tmp.path() / "Set.ZIP";

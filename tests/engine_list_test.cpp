@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unordered_map>
 
 #include "analysis_fixtures.h"
@@ -277,6 +279,31 @@ TEST(Cancellation, SlowPathStopsWithin4096Ngrams) {
         CancelTest stop_after_first = [&] { return ++calls > 1; };
         std::string message = error_message([&] { count_document(*d, cfg, stop_after_first); });
         EXPECT_EQ(message, c.stops ? "Returned to previous step" : "") << c.words;
+    }
+}
+
+// A list tells the texts it has counted, one by one up to all of them, on the fast and the slow
+// path, with user items of other lengths, and when the remembered list answers at once.
+TEST(WordList, ProgressCountsEveryTextUpToAll) {
+    Docs docs;
+    for (int i = 0; i < 12; ++i) docs.push_back(make_document("t" + std::to_string(i), "", "alpha beta gamma " + std::to_string(i)));
+    AnalysisSettings items = list_settings(1);
+    items.user_items = std::vector<std::string>{"alpha beta", "gamma"};
+    const struct {
+        const char* what;
+        AnalysisSettings cfg;
+    } cases[] = {{"unigrams", list_settings(1)}, {"bigrams", list_settings(2)}, {"items", items},
+                 {"remembered", list_settings(2)}};
+    ListCache cache;
+    for (const auto& c : cases) {
+        std::vector<uint64_t> done;
+        fast_list(docs, c.cfg, cache, {}, [&](uint64_t d, uint64_t total) {
+            EXPECT_EQ(total, docs.size()) << c.what;
+            done.push_back(d);
+        });
+        ASSERT_FALSE(done.empty()) << c.what;
+        EXPECT_EQ(done.back(), docs.size()) << c.what;
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end())) << c.what;
     }
 }
 

@@ -49,6 +49,40 @@ TEST(WorkerChild, RepeatedAnalysisSendsKeysOnlyAndGetsTheSameTable) {
     expect_same_table(table_of(first.reply), table_of(again.reply));
 }
 
+// The worker tells how many texts it has read before it answers, every analysis alike; the count
+// only grows, and the last one heard is every text of the request.
+TEST(WorkerChild, AnalysesTellTheirProgressBeforeTheirAnswer) {
+    Docs docs;
+    for (int i = 0; i < 40; ++i)
+        docs.push_back(make_document("t" + std::to_string(i) + ".txt", "", "a cat and a dog, text " + std::to_string(i)));
+    const Docs refs = {make_document("ref.txt", "", "a dog and another dog")};
+    AnalysisSettings batch;
+    batch.user_items = std::vector<std::string>{"cat", "dog"};
+    const struct {
+        const char* action;
+        AnalysisSettings cfg;
+    } cases[] = {{"Search", search_for("cat")}, {"Search", batch}, {"Collocation", search_for("cat")},
+                 {"Distribution", search_for("dog")}, {"Keyword", AnalysisSettings{}}};
+    auto h = host_handle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const bool starting = h.ensure_started();
+        Exchange x(h.conn(), h.build_request(c.action, docs, refs, c.cfg), starting);
+        const auto [heard, after_answer] = run_listening(x);
+        ASSERT_TRUE(x.reply);
+        ASSERT_EQ(x.reply->state, "ok") << x.reply->message();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_FALSE(after_answer);
+        for (size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_EQ(heard[i].second, docs.size());
+            if (i > 0) {
+                EXPECT_LE(heard[i - 1].first, heard[i].first);
+            }
+        }
+        EXPECT_EQ(heard.back().first, docs.size());
+    }
+}
+
 TEST(WorkerChild, ChangedSubcorpusSendsThatOneTextAgain) {
     auto h = host_handle();
     Docs docs = small_corpus();

@@ -197,7 +197,7 @@ TEST(WorkerCodec, ImpossibleValuesAreRefused) {
         const char* what;
         std::string record;
     } cases[] = {
-        {"a later format", "\x03" + text("analyze") + '\0'},
+        {"a later format", "\x04" + text("analyze") + '\0'},
         {"no format", "\x00" + text("analyze") + '\0'},
         {"a text longer than the record", format + u64(uint64_t{1} << 62) + "analyze"},
         {"a payload of an unknown kind", format + text("analyze") + '\x07'},
@@ -234,6 +234,48 @@ using namespace tess::worker;
 
 // Word segmentation travels with the settings; a window of the format before it still reaches a
 // worker that reads it as off.
+// A progress record reads back exactly, and is known as one even when its contents are damaged, so
+// the window can pass it over; the answers of older formats, which never held one, read unchanged.
+TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
+    for (const auto& [done, total] : std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}, {3, 7}, {~uint64_t{0}, ~uint64_t{0}}}) {
+        const std::string record = flatten(encode(Reply::progress(done, total)));
+        EXPECT_TRUE(is_progress_record(record));
+        const Reply got = decode_reply(record);
+        EXPECT_EQ(got.state, "progress");
+        ASSERT_TRUE(std::holds_alternative<Progress>(got.data));
+        EXPECT_EQ(std::get<Progress>(got.data).done, done);
+        EXPECT_EQ(std::get<Progress>(got.data).total, total);
+    }
+
+    const std::string progress = flatten(encode(Reply::progress(3, 7)));
+    const size_t state_ends = 1 + 8 + std::string("progress").size();
+    for (size_t n = 0; n < progress.size(); ++n) {
+        const std::string_view cut = std::string_view(progress).substr(0, n);
+        EXPECT_EQ(is_progress_record(cut), n >= state_ends) << n;
+        EXPECT_THROW(decode_reply(cut), MalformedRecord) << n;
+    }
+
+    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {}};
+    const std::vector<Reply> answers = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
+                                        Reply::error("Invalid regular expression.")};
+    for (const auto& answer : answers) {
+        const std::string current = flatten(encode(answer));
+        EXPECT_FALSE(is_progress_record(current)) << answer.state;
+        for (char format : {'\x01', '\x02'}) {
+            std::string old = current;
+            old.front() = format;
+            const Reply got = decode_reply(old);
+            EXPECT_EQ(got.state, answer.state);
+            ASSERT_EQ(got.data.index(), answer.data.index()) << answer.state;
+            EXPECT_EQ(got.message(), answer.message());
+            if (auto* table = std::get_if<ResultTable>(&got.data)) {
+                EXPECT_EQ(table->rows.size(), every_kind_of_cell().rows.size());
+                EXPECT_EQ(table->note, every_kind_of_cell().note);
+            }
+        }
+    }
+}
+
 TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     for (std::optional<bool> segment : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}}) {
         AnalysisSettings cfg;
@@ -250,7 +292,7 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     cfg.user_items = std::vector<std::string>{"a", "b"};
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    ASSERT_EQ(request.front(), '\x02');
+    ASSERT_EQ(request.front(), '\x03');  // format 3 added a kind of reply, not a field of a request
     ASSERT_EQ(request.back(), '\x00');
     std::string old = request.substr(0, request.size() - 1);
     old.front() = '\x01';

@@ -92,6 +92,40 @@ TEST(WorkerExchange, PassesTheWorkersAnswerThroughUnchanged) {
     }
 }
 
+// Progress records before the answer move the job's count; damaged or senseless ones are passed
+// over, and the one answer after them is the exchange's reply, as it is without any.
+TEST(WorkerExchange, ProgressBeforeTheAnswerIsTakenAndDamagedProgressPassedOver) {
+    const std::string good = flatten(encode(Reply::progress(1, 3)));
+    const std::vector<std::string> records = {
+        good,
+        good.substr(0, good.size() - 3),                        // cut short
+        flatten(encode(Reply::progress(5, 3))),                 // more done than there is
+        flatten(encode(Reply{"progress", std::string("x")})),  // a progress that holds no count
+        good + "tail",                                          // bytes after its contents
+        flatten(encode(Reply::progress(3, 3))),
+    };
+    for (const auto& answer : {Reply::ok(small_table()), Reply::error("Enter a search query.")}) {
+        SocketPair ch;
+        std::thread worker([&] {
+            send(ch.fd[1], Reply::ready());
+            receive_record(ch.fd[1]);
+            for (const auto& r : records) send_record(ch.fd[1], r);
+            send(ch.fd[1], answer);
+        });
+        Exchange x(ch.fd[0], analyze_request(worker_support::small_corpus()), true);
+        const auto [heard, after_answer] = worker_support::run_listening(x);
+        worker.join();
+        EXPECT_EQ(heard, (std::vector<std::pair<uint64_t, uint64_t>>{{1, 3}, {3, 3}}));
+        EXPECT_FALSE(after_answer);
+        EXPECT_EQ(x.progress.done.load(), 3u);
+        EXPECT_EQ(x.progress.total.load(), 3u);
+        ASSERT_TRUE(x.reply);
+        EXPECT_EQ(x.reply->state, answer.state);
+        EXPECT_EQ(x.reply->message(), answer.message());
+        EXPECT_EQ(x.reply->data.index(), answer.data.index());
+    }
+}
+
 // What the other side does, and the reply the exchange must give for it.
 struct Failure {
     const char* what;

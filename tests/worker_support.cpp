@@ -61,6 +61,17 @@ Sent run_analysis(WorkerHandle& handle, const std::string& action, const Docs& d
     return {std::move(q), std::move(r)};
 }
 
+Heard run_listening(Exchange& x) {
+    Heard heard;
+    x.on_progress = [&](uint64_t done, uint64_t total) {
+        heard.progress.emplace_back(done, total);
+        heard.after_answer = heard.after_answer || x.reply.has_value();
+    };
+    x.start();
+    x.wait();
+    return heard;
+}
+
 void wait_until_sent(int fd) {
     int queued = 0;
     while (::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/worker/exchange.h"
 #include "app/worker/messages.h"
 #include "app/worker/worker_handle.h"
 
@@ -28,6 +30,14 @@ struct Sent {
 };
 Sent run_analysis(tess::worker::WorkerHandle& handle, const std::string& action, const tess::Docs& docs,
                   const tess::Docs& refs, const tess::AnalysisSettings& cfg);
+
+// Every progress an exchange took, and whether any came after its answer.
+struct Heard {
+    std::vector<std::pair<uint64_t, uint64_t>> progress;
+    bool after_answer = false;
+};
+// Runs `x` (not yet started) to its end, listening to its progress.
+Heard run_listening(tess::worker::Exchange& x);
 
 // Waits until the bytes sent on `fd` have left it for the other side's queue, so a frozen
 // peer is known to hold the request.

@@ -1,6 +1,8 @@
 #include "background.h"
 
+#include <chrono>
 #include <map>
+#include <functional>
 #include <new>
 
 #include "channel.h"
@@ -34,8 +36,33 @@ Docs resolve(const std::vector<DocumentEntry>& list, const DocumentTable& held, 
     return docs;
 }
 
+// Sends progress records on the worker's channel: at most one every PROGRESS_EVERY, and always the
+// last (every text done), so the window hears at least once before the answer and is never flooded.
+class ProgressSender {
+public:
+    static constexpr std::chrono::milliseconds PROGRESS_EVERY{100};
+    explicit ProgressSender(int conn) : conn_(conn), last_(std::chrono::steady_clock::now()) {}
+
+    void operator()(uint64_t done, uint64_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (done < total && now - last_ < PROGRESS_EVERY) return;
+        if (done == total && sent_all_) return;
+        last_ = now;
+        sent_all_ = done == total;
+        Writer w = encode(Reply::progress(done, total));
+        send_record(conn_, w.pieces());  // a closed channel ends the request, which cannot be answered
+    }
+
+private:
+    int conn_;
+    std::chrono::steady_clock::time_point last_;
+    bool sent_all_ = false;
+};
+
 class Worker {
 public:
+    explicit Worker(int conn) : conn_(conn) {}
+
     Reply serve(const Request& q) {
         try {
             if (q.task == "analyze") return analyze_request(q);
@@ -60,7 +87,8 @@ private:
         Docs docs = resolve(r->docs, table_, next);
         Docs refs = resolve(r->refs, table_, next);
         table_ = std::move(next);
-        return Reply::ok(analyze(r->action, docs, refs, r->settings, &cache_));
+        ProgressSender progress(conn_);
+        return Reply::ok(analyze(r->action, docs, refs, r->settings, &cache_, std::ref(progress)));
     }
 
     Reply import_request(const Request& q) {
@@ -69,6 +97,7 @@ private:
         return Reply::ok(import_paths(r->paths, r->encoding));
     }
 
+    int conn_;
     DocumentTable table_;
     TokenCache cache_;
 };
@@ -100,7 +129,7 @@ bool send_reply(int conn, const Reply& reply) {
 }  // namespace
 
 WorkerEnd background(int conn) {
-    Worker worker;
+    Worker worker(conn);
     if (!send_reply(conn, Reply::ready())) return WorkerEnd::closed;
     for (;;) {
         Request q;

@@ -15,8 +15,9 @@ namespace {
 constexpr size_t REFERENCE_FROM = 64 * 1024;
 // The first byte of every record: a window and a worker from different builds refuse each other
 // instead of misreading each other. Format 2 added fields at the end of the settings; a record of
-// format 1 is still read, those fields then absent (so their defaults hold).
-constexpr uint8_t FORMAT = 2;
+// format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
+// progress record, a new kind of reply that older records never hold; their layout is unchanged.
+constexpr uint8_t FORMAT = 3;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
 constexpr size_t RESERVE_AT_MOST = 4096;
@@ -41,6 +42,9 @@ template <class T, class F> void fields(T& t, F&& f) requires std::same_as<std::
 }
 template <class T, class F> void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
     f(r.documents), f(r.errors);
+}
+template <class T, class F> void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, Progress> {
+    f(p.done), f(p.total);
 }
 template <class T, class F> void fields(T& k, F&& f) requires std::same_as<std::remove_const_t<T>, DocumentKey> {
     f(k.document), f(k.text), f(k.name), f(k.group), f(k.source);
@@ -319,6 +323,15 @@ Reply decode_reply(std::string_view record) {
         for (const auto& d : imported->documents)
             if (!d) throw MalformedRecord("An import result holds an absent document.");
     return reply;
+}
+
+bool is_progress_record(std::string_view record) {
+    try {
+        Reader r = open_record(record);
+        return r.text() == "progress";
+    } catch (const MalformedRecord&) {
+        return false;
+    }
 }
 
 Writer encode(const ResultTable& table) { return encode_one(table); }

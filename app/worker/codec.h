@@ -65,6 +65,9 @@ Writer encode(const std::string& task, const Payload& payload);
 Writer encode(const Reply& reply);
 Request decode_request(std::string_view record);
 Reply decode_reply(std::string_view record);
+// Whether a record names itself a progress record, even one whose contents are damaged: such a
+// record is only ever passed over, never taken as the answer to a request.
+bool is_progress_record(std::string_view record);
 
 // Single records, for tests of the codec.
 Writer encode(const ResultTable& table);

@@ -35,6 +35,19 @@ bool Exchange::take_ready() {
     return true;
 }
 
+void Exchange::take_progress(std::string_view record) {
+    // A damaged or senseless progress record is passed over: it would only have moved a bar.
+    Progress p;
+    try {
+        p = std::get<Progress>(decode_reply(record).data);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (p.done > p.total) return;
+    progress.set(p.done, p.total);
+    if (on_progress) on_progress(p.done, p.total);
+}
+
 void Exchange::run() {
     try {
         if (starting && !take_ready()) return;
@@ -43,7 +56,9 @@ void Exchange::run() {
             Writer w = encode(task, payload);
             send_record(conn, w.pieces());
         }
-        Reply answer = decode_reply(receive_record(conn));
+        std::string record = receive_record(conn);
+        for (; is_progress_record(record); record = receive_record(conn)) take_progress(record);
+        Reply answer = decode_reply(record);
         check_answer(answer);
         reply = std::move(answer);
     } catch (const Error& e) {

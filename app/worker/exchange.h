@@ -1,8 +1,10 @@
 #pragma once
 #include <QThread>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "job_progress.h"
 #include "messages.h"
 
 namespace tess::worker {
@@ -23,12 +25,17 @@ public:
     const Payload payload;
     const bool starting;
     std::optional<Reply> reply;
+    // What the worker's progress records said last; read by the window while the thread runs.
+    JobProgress progress;
+    // Told of every progress record taken, on this thread, before the answer; set before start.
+    std::function<void(uint64_t done, uint64_t total)> on_progress;
 
 protected:
     void run() override;
 
 private:
     bool take_ready();  // false when interrupted while waiting
+    void take_progress(std::string_view record);
 };
 
 }  // namespace tess::worker

@@ -56,16 +56,24 @@ struct Request {
     Payload payload;
 };
 
+// How far the worker has come with a request: `done` of `total` texts.
+struct Progress {
+    uint64_t done = 0;
+    uint64_t total = 0;
+};
+
 // The answer of every job thread and of the worker: "ready" (no data), "ok" (a table or an
-// import result) or "error" (one message).
+// import result) or "error" (one message). Before its answer the worker may send any number of
+// "progress" records, which are no answer: the one answer still follows.
 struct Reply {
     std::string state;
-    std::variant<std::monostate, ResultTable, ImportResult, std::string> data;
+    std::variant<std::monostate, ResultTable, ImportResult, std::string, Progress> data;
 
     static Reply ready() { return {"ready", {}}; }
     static Reply ok(ResultTable table) { return {"ok", std::move(table)}; }
     static Reply ok(ImportResult imported) { return {"ok", std::move(imported)}; }
     static Reply error(std::string message) { return {"error", std::move(message)}; }
+    static Reply progress(uint64_t done, uint64_t total) { return {"progress", Progress{done, total}}; }
 
     // The message of an "error" reply; empty for any other.
     std::string message() const {

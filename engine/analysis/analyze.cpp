@@ -25,11 +25,13 @@ namespace {
 // One search of the query per document spares the tokenization of every document without a
 // hit; such a document makes no line but still counts in the document indexes. Without a cache the
 // token lists are needed only while their lines are cut, so one vector serves every document.
-ResultTable search_with_prefilter(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache) {
+ResultTable search_with_prefilter(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
+                                  const ProgressReport& progress) {
     ConcordanceLines lines(cfg);
     TokenVector scratch;
     for (size_t i = 0; i < docs.size(); ++i) {
         const DocPtr& d = docs[i];
+        report(progress, i, docs.size());  // here, since a text without a hit leaves the loop early
         if (!lines.compiled().search(d->text)) continue;
         if (cache) {
             TokenList tokens = cache->get(d, cfg);  // released before the next document's
@@ -39,21 +41,22 @@ ResultTable search_with_prefilter(const Docs& docs, const AnalysisSettings& cfg,
             lines.add(*d, static_cast<int64_t>(i), scratch);
         }
     }
+    report(progress, docs.size(), docs.size());
     return lines.table();
 }
 
 ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
-                         TokenCache* cache) {
+                         TokenCache* cache, const ProgressReport& progress) {
     if (std::find(ACTIONS.begin(), ACTIONS.end(), action) == ACTIONS.end())
         throw Error("\"" + std::string(action) + "\" is not an analysis this program knows.");
     if (action == "List") {
         ListCache fresh;
-        return fast_list(docs, cfg, fresh);
+        return fast_list(docs, cfg, fresh, {}, progress);
     }
-    if (action == "Search" && !cfg.has_term_tokens()) return search_with_prefilter(docs, cfg, cache);
+    if (action == "Search" && !cfg.has_term_tokens()) return search_with_prefilter(docs, cfg, cache, progress);
     // A missing or faulty query is reported before any text is tokenized.
     if (action == "Search" || action == "Collocation" || action == "Distribution") query(cfg);
-    const Prepared prepared = prepare(docs, cfg, cache);
+    const Prepared prepared = prepare(docs, cfg, cache, progress);
     if (action == "Search") return concordance(prepared, cfg);
     if (action == "Keyword") return keywords(prepared, refs, cfg);
     if (action == "Collocation") return collocations(prepared, cfg);
@@ -64,16 +67,16 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
 }  // namespace
 
 ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
-                    TokenCache* cache) {
+                    TokenCache* cache, const ProgressReport& progress) {
     if (docs.empty()) throw Error("Import and select a working corpus first.");
     if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
     check_token_pattern(cfg);
     if ((action == "Search" || action == "Collocation") && cfg.has_user_items()) {
-        ResultTable table = batch_search(docs, cfg, cache);
+        ResultTable table = batch_search(docs, cfg, cache, progress);
         table.note += english_pattern_note(docs, cfg);
         return table;
     }
-    ResultTable table = run_analysis(action, docs, refs, cfg, cache);
+    ResultTable table = run_analysis(action, docs, refs, cfg, cache, progress);
     filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
     // The list adds this sentence itself, as the window runs it without this entry point.
     if (action != "List") {

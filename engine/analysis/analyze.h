@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -14,8 +15,9 @@ namespace tess {
 extern const std::vector<std::string> ACTIONS;
 
 // The engine's one entry point for analyses. Throws tess::Error with the user's message.
+// `progress` hears how many of `docs` have been read (searched or tokenized).
 ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
-                    TokenCache* cache = nullptr);
+                    TokenCache* cache = nullptr, const ProgressReport& progress = {});
 
 // Keeps the rows whose tab-joined text forms match `filter` (or do not, with `exclude`).
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude);

@@ -91,7 +91,8 @@ std::vector<std::string> items_never_tokens(const std::vector<std::string>& item
     return never;
 }
 
-ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache) {
+ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
+                         const ProgressReport& progress) {
     const bool case_sensitive = cfg.get_case();
     // Items that compare equal (under case folding when Case is off) are one item, spelt as first listed.
     std::vector<std::string> items;
@@ -105,7 +106,7 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
         sequences.push_back(std::move(terms));
     }
 
-    const Prepared prepared = prepare(docs, cfg, cache);
+    const Prepared prepared = prepare(docs, cfg, cache, progress);
     const TermMatcher matcher(std::move(sequences), case_sensitive);
     std::vector<Found> found;
     for (size_t i = 0; i < prepared.size(); ++i) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -14,7 +15,8 @@ namespace tess {
 // are numbered in finding order (items in list order, then documents, then hits in text order).
 // Items that differ only in case are one item when matching ignores case. Items that no token
 // pattern of the request can ever produce are named in the note.
-ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache);
+ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
+                         const ProgressReport& progress = {});
 
 // The items among `items` (in their order) that the token patterns of `docs` can never produce:
 // a word of the item that is not made of one token's characters under any of those patterns.

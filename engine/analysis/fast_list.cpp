@@ -51,22 +51,29 @@ TermCountsPtr with_items(const DocPtr& d, TermCountsPtr table, const ItemsByLeng
 
 }  // namespace
 
-ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled) {
+ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled,
+                      const ProgressReport& progress) {
     stop_if(cancelled);
     check_token_pattern(cfg);
     ListKey key = list_key(docs, cfg);
-    if (const ResultTable* remembered = cache.recall(key)) return *remembered;
+    if (const ResultTable* remembered = cache.recall(key)) {
+        report(progress, docs.size(), docs.size());
+        return *remembered;
+    }
     const bool include = cfg.has_user_items() && !cfg.get_user_exclude();
     const ItemsByLength items = include ? other_lengths(cfg) : ItemsByLength{};
     // Each document's table joins the totals at once and is let go: one the cache did not keep
     // (evicted, or above its bound) is freed before the next document is counted.
     cache.compact_dictionary();
     ListTotals totals(cache.dictionary());
+    uint64_t done = 0;
+    report(progress, done, docs.size());
     for (const auto& d : docs) {
         stop_if(cancelled);
         TermCountsPtr table = cache.get(d, cfg, cancelled);
         if (include) table = with_items(d, std::move(table), items, cfg, cache, cancelled);
         totals.add(*d, *table);
+        report(progress, ++done, docs.size());
     }
     ResultTable table = totals.table(cfg);
     table.note += english_pattern_note(docs, cfg);

@@ -10,6 +10,7 @@
 #include "engine/counting/term_counts.h"
 #include "engine/counting/term_index.h"
 #include "engine/records/errors.h"
+#include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -69,8 +70,8 @@ ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings
 
 // The List table of `docs` in the given order, counting through `cache` and answering an
 // identical request from its remembered list. `cancelled` is asked between steps; a stop fails
-// with tess::Cancelled and leaves the remembered list as it was.
+// with tess::Cancelled and leaves the remembered list as it was. `progress` hears the texts counted.
 ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache,
-                      const CancelTest& cancelled = {});
+                      const CancelTest& cancelled = {}, const ProgressReport& progress = {});
 
 }  // namespace tess

@@ -121,33 +121,51 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
 }  // namespace
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
-                          const CancelTest& cancelled, uint64_t inflate_budget) {
+                          const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress) {
     const auto stop = [&] { return cancelled && cancelled(); };
     ImportResult out;
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
     InflateBudget budget{inflate_budget, inflate_budget};
-    std::set<std::string> seen;
+    // Everything is listed first, so that the number of files is known before the first is read.
+    // An empty path keeps its place among the others, so error lines stay in the order given.
+    struct Planned {
+        std::optional<Entry> entry;  // none: an empty path
+    };
+    std::vector<Planned> planned;
+    uint64_t total = 0;
     for (const auto& given : paths) {
         if (stop()) return {};
         if (given.empty()) {
-            // It would otherwise resolve to the working folder, which the user never chose.
-            out.errors.push_back("An empty path names no file.");
+            planned.push_back({std::nullopt});
             continue;
         }
         auto entries = entries_of(given, cancelled);
         if (!entries) return {};
-        for (const auto& entry : *entries) {
-            if (stop()) return {};
-            std::string resolved = resolved_path(entry.file);
-            // Marked before reading, so a file that fails is neither tried nor reported twice.
-            if (!seen.insert(resolved).second) continue;
-            if (is_archive_name(entry.file)) {
-                if (!import_archive(entry.file.string(), entry.display, valid_utf8(resolved), encoding, cancelled, budget, out))
+        total += entries->size();
+        for (auto& entry : *entries) planned.push_back({std::move(entry)});
+    }
+    report(progress, 0, total);
+    uint64_t done = 0;
+    std::set<std::string> seen;
+    for (const auto& [entry] : planned) {
+        if (!entry) {
+            // It would otherwise resolve to the working folder, which the user never chose.
+            out.errors.push_back("An empty path names no file.");
+            continue;
+        }
+        if (stop()) return {};
+        std::string resolved = resolved_path(entry->file);
+        // Marked before reading, so a file that fails is neither tried nor reported twice.
+        if (seen.insert(resolved).second) {
+            if (is_archive_name(entry->file)) {
+                if (!import_archive(entry->file.string(), entry->display, valid_utf8(resolved), encoding, cancelled,
+                                    budget, out))
                     return {};
             } else {
-                import_text_file(entry, resolved, encoding, out);
+                import_text_file(*entry, resolved, encoding, out);
             }
         }
+        report(progress, ++done, total);
     }
     // Each document classified its language when it was made; a late cancel still discards all.
     if (stop()) return {};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/records/errors.h"
+#include "engine/records/progress.h"
 #include "engine/text/document.h"
 
 namespace tess {
@@ -18,8 +19,10 @@ struct ImportResult {
 // lines (an unreadable archive member among them); a cancelled call returns two empty lists.
 // `inflate_budget` bounds the bytes that archive members may inflate to in this call (0: half of
 // this computer's memory); a member beyond it is an error line. Throws tess::Error only for
-// failures that end the whole call (an unknown encoding).
+// failures that end the whole call (an unknown encoding). Every path is listed before any file is
+// read, and `progress` hears the files done (an archive is one file) of all the files listed.
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding = "Auto",
-                          const CancelTest& cancelled = {}, uint64_t inflate_budget = 0);
+                          const CancelTest& cancelled = {}, uint64_t inflate_budget = 0,
+                          const ProgressReport& progress = {});
 
 }  // namespace tess

@@ -229,11 +229,14 @@ bool TokenCache::contains(const Document& d, const std::string& pattern) const {
                        [&](const Entry& e) { return e.id == d.id() && e.pattern == pattern; });
 }
 
-Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache) {
+Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {
     Prepared prepared;
     prepared.reserve(docs.size());
-    for (const DocPtr& d : docs)
+    report(progress, 0, docs.size());
+    for (const DocPtr& d : docs) {
         prepared.emplace_back(d, cache ? cache->get(d, cfg) : share(_tokenize_pattern(d->text, document_pattern(*d, cfg))));
+        report(progress, prepared.size(), docs.size());
+    }
     return prepared;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/records/progress.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
 
@@ -102,6 +103,8 @@ using PreparedDoc = std::pair<DocPtr, TokenList>;
 using Prepared = std::vector<PreparedDoc>;
 
 // The (document, token list) pairs of `docs`, in order; through `cache` when one is given.
-Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache = nullptr);
+// `progress` hears the texts prepared.
+Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache = nullptr,
+                 const ProgressReport& progress = {});
 
 }  // namespace tess
