@@ -33,6 +33,7 @@
 #include "app/window.h"
 #include "app_harness.h"
 #include "encoded.h"
+#include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
 #include "engine/text/tokenize.h"
 
@@ -207,6 +208,32 @@ private slots:
             QVERIFY(h.w.progress->isHidden());
             QVERIFY(h.w.status->text() == "Complete" || h.w.status->text() == "300 texts loaded");
         }
+    }
+
+    // A worker whose progress records are damaged (cut short, more done than there is, no count,
+    // bytes after their end) still delivers its answer: the window shows the table as usual, and
+    // the bar only ever shows the sound record's count.
+    void damaged_progress_records_leave_the_window_unharmed() {
+        Harness h;
+        h.w.worker = std::make_unique<tess::worker::WorkerHandle>(DAMAGED_PROGRESS_WORKER);
+        load(h.w, small_corpus());
+        std::vector<std::pair<int, int>> seen;
+        QObject::connect(h.w.progress, &QProgressBar::valueChanged, h.w.progress,
+                         [&](int value) { seen.emplace_back(value, h.w.progress->maximum()); });
+        h.run("Search", "cat");
+        WAIT_JOB(h);
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QCOMPARE(h.w.status->text(), QString("Complete"));
+        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
+        const tess::ResultTable expected = tess::analyze("Search", small_corpus(), {}, h.w.pending_cfg);
+        QCOMPARE(h.w.model->rowCount(), int(expected.rows.size()));
+        QVERIFY(h.w.model->rowCount() > 0);
+        QVERIFY(!seen.empty());
+        for (const auto& [value, maximum] : seen) {
+            QCOMPARE(maximum, 2);
+            QVERIFY(value >= 0 && value <= maximum);
+        }
+        QCOMPARE(seen.back().first, 2);
     }
 
     void the_chosen_encoding_reads_texts_like_their_utf8_twins() {

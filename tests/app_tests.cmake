@@ -14,3 +14,11 @@ if(TARGET tessarow_app)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endif()
+
+# A worker that sends damaged progress records before its answer, for the jobs test.
+if(TARGET tessarow_app)
+  add_executable(damaged_progress_worker ${CMAKE_CURRENT_SOURCE_DIR}/damaged_progress_worker.cpp)
+  target_link_libraries(damaged_progress_worker PRIVATE tessarow_worker)
+  target_compile_definitions(app_jobs_test PRIVATE DAMAGED_PROGRESS_WORKER="$<TARGET_FILE:damaged_progress_worker>")
+  add_dependencies(app_jobs_test damaged_progress_worker)
+endif()
