@@ -22,23 +22,6 @@ void write_cell(std::ostream& out, const tess::Cell& cell, Field field) {
         field(out, std::string_view(tess::cell_text(cell)));
 }
 
-template <typename Field>
-void write_records(std::ostream& out, const tess::ResultTable& table, char separator, std::string_view record_end,
-                   Field field) {
-    for (size_t i = 0; i < table.headers.size(); ++i) {
-        if (i) out << separator;
-        field(out, std::string_view(table.headers[i]));
-    }
-    out << record_end;
-    for (const auto& row : table.rows) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) out << separator;
-            write_cell(out, row[i], field);
-        }
-        out << record_end;
-    }
-}
-
 // Quoted only when it holds a comma, a double quote, CR or LF; quotes doubled.
 void csv_field(std::ostream& out, std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -97,37 +80,66 @@ std::string json_string(std::string_view text) {
     return out;
 }
 
-void write_csv(std::ostream& out, const tess::ResultTable& table) { write_records(out, table, ',', "\r\n", csv_field); }
+TableWriter::TableWriter(std::ostream& out, Format format) : out_(out), format_(format) {}
 
-void write_tsv(std::ostream& out, const tess::ResultTable& table) { write_records(out, table, '\t', "\n", tsv_field); }
-
-void write_json(std::ostream& out, const tess::ResultTable& table) {
-    out << "{\"headers\": [";
-    for (size_t i = 0; i < table.headers.size(); ++i) {
-        out << (i ? ", " : "");
-        json_text(out, table.headers[i]);
+template <typename Field>
+void TableWriter::record(const std::vector<std::string>* headers, const tess::Row* row, Field field) {
+    const char separator = format_ == Format::csv ? ',' : '\t';
+    const std::string_view record_end = format_ == Format::csv ? "\r\n" : "\n";
+    const size_t size = headers ? headers->size() : row->size();
+    for (size_t i = 0; i < size; ++i) {
+        if (i) out_ << separator;
+        if (headers)
+            field(out_, std::string_view((*headers)[i]));
+        else
+            write_cell(out_, (*row)[i], field);
     }
-    out << "], \"rows\": [";
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        out << (r ? ", [" : "[");
-        const auto& row = table.rows[r];
-        for (size_t i = 0; i < row.size(); ++i) {
-            out << (i ? ", " : "");
-            json_cell(out, row[i]);
+    out_ << record_end;
+}
+
+void TableWriter::headers(const std::vector<std::string>& headers) {
+    if (format_ == Format::json) {
+        out_ << "{\"headers\": [";
+        for (size_t i = 0; i < headers.size(); ++i) {
+            out_ << (i ? ", " : "");
+            json_text(out_, headers[i]);
         }
-        out << "]";
+        out_ << "], \"rows\": [";
+    } else if (format_ == Format::csv) {
+        record(&headers, nullptr, csv_field);
+    } else {
+        record(&headers, nullptr, tsv_field);
     }
-    out << "], \"note\": ";
-    json_text(out, table.note);
-    out << "}\n";
+}
+
+void TableWriter::row(const tess::Row& row) {
+    if (format_ == Format::json) {
+        out_ << (rows_ ? ", [" : "[");
+        for (size_t i = 0; i < row.size(); ++i) {
+            out_ << (i ? ", " : "");
+            json_cell(out_, row[i]);
+        }
+        out_ << "]";
+    } else if (format_ == Format::csv) {
+        record(nullptr, &row, csv_field);
+    } else {
+        record(nullptr, &row, tsv_field);
+    }
+    ++rows_;
+}
+
+void TableWriter::finish(const std::string& note) {
+    if (format_ != Format::json) return;
+    out_ << "], \"note\": ";
+    json_text(out_, note);
+    out_ << "}\n";
 }
 
 void write_table(std::ostream& out, const tess::ResultTable& table, Format format) {
-    switch (format) {
-        case Format::csv: write_csv(out, table); break;
-        case Format::tsv: write_tsv(out, table); break;
-        case Format::json: write_json(out, table); break;
-    }
+    TableWriter writer(out, format);
+    writer.headers(table.headers);
+    for (const auto& row : table.rows) writer.row(row);
+    writer.finish(table.note);
 }
 
 }  // namespace cli

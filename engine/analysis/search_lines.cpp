@@ -1,0 +1,90 @@
+#include "engine/analysis/search_lines.h"
+
+#include <optional>
+#include <vector>
+
+#include "engine/analysis/analyze.h"
+#include "engine/analysis/concordance.h"
+#include "engine/analysis/pattern_note.h"
+#include "engine/records/errors.h"
+#include "engine/records/parallel.h"
+
+namespace tess {
+
+namespace {
+
+// A block is large enough to keep both cores busy with a few long texts or many short ones, and
+// small enough that its places and fresh token lists stay a small share of the texts.
+constexpr size_t BLOCK_BYTES = 4 << 20;
+constexpr size_t BLOCK_DOCUMENTS = 2048;
+
+size_t block_end(const Docs& docs, size_t first) {
+    size_t last = first;
+    size_t bytes = 0;
+    while (last < docs.size() && (last == first || (bytes < BLOCK_BYTES && last - first < BLOCK_DOCUMENTS)))
+        bytes += docs[last++]->text.size();
+    return last;
+}
+
+}  // namespace
+
+void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
+                         const std::function<void(const Document&, const LinePlace&)>& take) {
+    for (size_t first = 0; first < docs.size();) {
+        const size_t last = block_end(docs, first);
+        std::vector<std::vector<LinePlace>> places(last - first);
+        std::vector<char> matched(last - first, 0);
+        std::vector<TokenList> made(last - first);
+        parallel_for(last - first, [&](size_t k) {
+            const Document& d = *docs[first + k];
+            if (!compiled.search(d.text)) return;
+            matched[k] = 1;
+            const std::string pattern = document_pattern(d, cfg);
+            TokenList held = cache ? cache->find(d, pattern) : nullptr;
+            // One vector per thread serves every document that is not kept for the cache.
+            thread_local TokenVector scratch;
+            const TokenVector* tokens = held.get();
+            if (!tokens && cache) {
+                made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, pattern));
+                tokens = made[k].get();
+            } else if (!tokens) {
+                tokenize_into(d.text, pattern, scratch);
+                tokens = &scratch;
+            }
+            places[k] = document_line_places(d, static_cast<int64_t>(first + k), *tokens, cfg, compiled);
+        });
+        for (size_t k = 0; k < last - first; ++k) {
+            if (!matched[k]) continue;
+            const DocPtr& d = docs[first + k];
+            if (cache) cache->get(d, cfg, std::move(made[k]));
+            for (const LinePlace& place : places[k]) take(*d, place);
+            std::vector<LinePlace>().swap(places[k]);
+        }
+        first = last;
+    }
+}
+
+bool streams_rows(std::string_view action, const AnalysisSettings& cfg) {
+    return action == "Search" && !cfg.has_user_items() && !cfg.has_term_tokens();
+}
+
+ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const std::function<void(const Row&)>& emit) {
+    if (docs.empty()) throw Error("Import and select a working corpus first.");
+    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    check_token_pattern(cfg);
+    const RegexPtr compiled = query(cfg);
+    const std::string& filter = cfg.get_filter();
+    const RegexPtr filter_compiled = filter.empty() ? nullptr : rx(filter, cfg.get_case());
+    const bool exclude = cfg.get_exclude();
+    std::string joined;
+    int64_t number = 0;
+    for_each_line_place(docs, cfg, *compiled, nullptr, [&](const Document& d, const LinePlace& place) {
+        const Row row = line_cells(d, place, ++number);
+        if (!filter_compiled || row_kept(*filter_compiled, row, exclude, joined)) emit(row);
+    });
+    ResultTable table = concordance_frame();
+    table.note += english_pattern_note(docs, cfg);
+    return table;
+}
+
+}  // namespace tess
