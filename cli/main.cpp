@@ -42,12 +42,18 @@ int run(const cli::Options& o) {
         // all; the headers wait for the first row, since a faulty request fails before any.
         cli::TableWriter writer(std::cout, o.format);
         bool started = false;
-        table = tess::search_streamed(corpora.docs, cfg, [&](const tess::Row& row) {
-            if (!started) writer.headers(tess::concordance_frame().headers);
+        const std::vector<std::string> headers = tess::concordance_frame().headers;
+        const auto start = [&](const std::vector<std::string>& headers) {
+            if (!started) writer.headers(headers);
             started = true;
-            writer.row(row);
-        });
-        if (!started) writer.headers(table.headers);
+        };
+        table = tess::search_streamed(
+            corpora.docs, cfg, [&](const tess::Row& row, std::string& text) { cli::append_row(text, row, o.format); },
+            [&](std::string_view text, size_t rows) {
+                start(headers);
+                writer.rows_text(text, rows);
+            });
+        start(table.headers);
         writer.finish(table.note);
     } else {
         table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);

@@ -15,6 +15,9 @@ namespace cli {
 // "rows": [[...]], "note": "..."}; integers and reals as numbers.
 void write_table(std::ostream& out, const tess::ResultTable& table, Format format);
 
+// Appends one row in its text form, as TableWriter::rows_text takes it. Safe on any thread.
+void append_row(std::string& out, const tess::Row& row, Format format);
+
 // Writes a table in one of the formats a piece at a time, rows as they come: headers first, then
 // every row, then finish with the note (which only JSON holds).
 class TableWriter {
@@ -22,11 +25,11 @@ public:
     TableWriter(std::ostream& out, Format format);
     void headers(const std::vector<std::string>& headers);
     void row(const tess::Row& row);
+    // Rows already in their text form (append_row), `count` of them, as one piece.
+    void rows_text(std::string_view text, size_t count);
     void finish(const std::string& note);
 
 private:
-    template <typename Field>
-    void record(const std::vector<std::string>* headers, const tess::Row* row, Field field);
     std::ostream& out_;
     Format format_;
     size_t rows_ = 0;

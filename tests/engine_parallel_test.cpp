@@ -14,6 +14,7 @@
 #include "engine/analysis/search_lines.h"
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
+#include "engine/records/format.h"
 #include "engine/records/parallel.h"
 #include "analysis_fixtures.h"
 #include "test_support.h"
@@ -44,11 +45,39 @@ AnalysisSettings settings(std::string query, bool regex = false) {
     return cfg;
 }
 
-// The rows of a streamed search, in the order they were emitted.
-std::pair<ResultTable, std::vector<Row>> streamed(const Docs& docs, const AnalysisSettings& cfg) {
-    std::vector<Row> rows;
-    ResultTable frame = search_streamed(docs, cfg, [&](const Row& row) { rows.push_back(row); });
-    return {std::move(frame), std::move(rows)};
+// A row as text that keeps every cell apart and says which kind each is.
+void append_serialized(std::string& out, const Row& row) {
+    for (const Cell& cell : row) {
+        out += std::holds_alternative<std::string>(cell) ? 's' : std::holds_alternative<int64_t>(cell) ? 'i' : 'r';
+        out += cell_text(cell);
+        out += '\x1f';
+    }
+    out += '\x1e';
+}
+
+std::string serialized(const std::vector<Row>& rows) {
+    std::string out;
+    for (const Row& row : rows) append_serialized(out, row);
+    return out;
+}
+
+struct Streamed {
+    ResultTable frame;
+    std::string text;  // the rows as written, serialized
+    size_t rows = 0;
+    size_t writes = 0;
+};
+
+Streamed streamed(const Docs& docs, const AnalysisSettings& cfg) {
+    Streamed s;
+    s.frame = search_streamed(
+        docs, cfg, [](const Row& row, std::string& out) { append_serialized(out, row); },
+        [&](std::string_view text, size_t rows) {
+            s.text += text;
+            s.rows += rows;
+            ++s.writes;
+        });
+    return s;
 }
 
 }  // namespace
@@ -230,11 +259,12 @@ TEST(StreamedSearch, RowsAreThoseOfTheTable) {
         const ResultTable table = analyze("Search", docs, {}, cfg);
         for (int threads : THREAD_COUNTS) {
             Threads fixed(threads);
-            const auto [frame, rows] = streamed(docs, cfg);
-            EXPECT_EQ(rows, table.rows) << threads << " threads";
-            EXPECT_EQ(frame.headers, table.headers);
-            EXPECT_EQ(frame.note, table.note);
-            EXPECT_TRUE(frame.rows.empty());
+            const Streamed s = streamed(docs, cfg);
+            EXPECT_EQ(s.text, serialized(table.rows)) << threads << " threads";
+            EXPECT_EQ(s.rows, table.rows.size());
+            EXPECT_EQ(s.frame.headers, table.headers);
+            EXPECT_EQ(s.frame.note, table.note);
+            EXPECT_TRUE(s.frame.rows.empty());
         }
     }
 }
@@ -262,7 +292,8 @@ TEST(StreamedSearch, FailsAsTheTableDoesBeforeAnyRow) {
         }
         int emitted = 0;
         try {
-            search_streamed(c.docs, c.cfg, [&](const Row&) { ++emitted; });
+            search_streamed(
+                c.docs, c.cfg, [](const Row&, std::string&) {}, [&](std::string_view, size_t) { ++emitted; });
             ADD_FAILURE() << "the streamed search did not fail";
         } catch (const std::exception& e) {
             EXPECT_EQ(std::string(e.what()), expected);

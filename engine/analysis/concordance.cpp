@@ -40,14 +40,6 @@ std::string escape_literal(std::string_view q) {
     return out;
 }
 
-// Line feeds become spaces so that a context reads as one line; no other character changes.
-Cell one_line(std::string_view s) {
-    Cell cell{std::in_place_type<std::string>, s};
-    for (char& c : std::get<std::string>(cell))
-        if (c == '\n') c = ' ';
-    return cell;
-}
-
 // Whether the full case folding of `word` is `folded`, without building it for ASCII words
 // (nearly all of them), whose folding is their lower case.
 bool folds_to(std::string_view word, std::string_view folded) {
@@ -196,17 +188,28 @@ std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index
 }
 
 Row line_cells(const Document& d, const LinePlace& p, int64_t number) {
-    const std::string_view text = d.text;
-    // Built in place: a braced list of cells would copy every string a second time.
     Row row;
-    row.reserve(COLUMNS);
-    row.emplace_back(number);
-    row.push_back(one_line(text.substr(p.left, p.hit_start - p.left)));
-    row.emplace_back(std::in_place_type<std::string>, text.substr(p.hit_start, p.hit_end - p.hit_start));
-    row.push_back(one_line(text.substr(p.hit_end, p.right - p.hit_end)));
-    row.emplace_back(std::in_place_type<std::string>, d.group);
-    row.emplace_back(std::in_place_type<std::string>, d.name);
+    line_cells_into(row, d, p, number);
     return row;
+}
+
+void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number) {
+    const std::string_view text = d.text;
+    if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
+    row[0] = number;
+    // Line feeds of the contexts become spaces so that a context reads as one line; no other
+    // character changes.
+    const auto put = [](Cell& cell, std::string_view s, bool one_line) {
+        auto* str = std::get_if<std::string>(&cell);
+        if (!str) str = &cell.emplace<std::string>();
+        str->assign(s);
+        if (one_line) std::replace(str->begin(), str->end(), '\n', ' ');
+    };
+    put(row[1], text.substr(p.left, p.hit_start - p.left), true);
+    put(row[2], text.substr(p.hit_start, p.hit_end - p.hit_start), false);
+    put(row[3], text.substr(p.hit_end, p.right - p.hit_end), true);
+    put(row[4], d.group, false);
+    put(row[5], d.name, false);
 }
 
 ResultTable concordance_frame() {

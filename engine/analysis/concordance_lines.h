@@ -36,6 +36,9 @@ std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index
                                             const AnalysisSettings& cfg, const Regex& compiled);
 // The cells of a line as the concordance table holds them; `number` is its "Rank".
 Row line_cells(const Document& d, const LinePlace& place, int64_t number);
+// The same into `row`, whose strings are reused: a caller that cuts line after line into one row
+// allocates only when a cell outgrows every earlier one.
+void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number);
 // The concordance table without rows: its headers and note.
 ResultTable concordance_frame();
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "engine/analysis/concordance_lines.h"
 #include "engine/records/result.h"
@@ -20,10 +22,18 @@ void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, const Re
 
 // Whether `search_streamed` gives the table of this request.
 bool streams_rows(std::string_view action, const AnalysisSettings& cfg);
-// The table of a search whose rows go to `emit` one by one, in the table's order and with the
-// cells `analyze` would give them, instead of into the table: the returned table holds the
-// headers and the note only. Rows are cut when they are emitted, so a large search never holds
-// more than a block's places besides its texts. The same failures as `analyze`, before any row.
-ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const std::function<void(const Row&)>& emit);
+// How a streamed search hands its rows on. `format` appends the text of one row to a buffer; it
+// is called on any thread, several at once, so it may touch nothing shared. `write` takes the
+// buffers in table order, each with its number of rows, on the calling thread.
+using RowFormat = std::function<void(const Row&, std::string&)>;
+using RowsWrite = std::function<void(std::string_view, size_t)>;
+
+// The table of a search whose rows are formatted and written piece by piece instead of gathered:
+// the returned table holds the headers and the note only. The rows, their order and their cells
+// are those `analyze` gives, filter included. They are cut from the texts and formatted on every
+// core, block of documents by block, so a large search holds no more than a block's rows besides
+// its texts. The same failures as `analyze`, before any row.
+ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const RowFormat& format,
+                            const RowsWrite& write);
 
 }  // namespace tess
