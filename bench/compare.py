@@ -23,6 +23,7 @@ CORPORA = os.path.join(BUILD, "corpora")
 BENCH = os.path.join(BUILD, "bench", "tessarow-bench")
 CLI = os.path.join(BUILD, "cli", "tessarow-cli")
 SEGMENT_BENCH = os.path.join(BUILD, "bench", "tessarow-segment-bench")
+WINDOW_PATH_BENCH = os.path.join(BUILD, "bench", "window_path_bench")
 SHARED = os.environ.get("TESSAROW_CORPORA", os.path.join(ROOT, "..", "shared", "corpora"))
 QUICK = os.environ.get("BENCH_QUICK") == "1"
 MB = 1_000_000
@@ -31,6 +32,9 @@ C_LOCALE = dict(os.environ, LC_ALL="C")
 ENGLISH = os.path.join(CORPORA, "english10" if QUICK else "english")
 ENGLISH_ZIP = os.path.join(CORPORA, "english.zip")
 ENGLISH10 = os.path.join(CORPORA, "english10")
+# The end-to-end runs at scale: a folder of about 8,000 small files and a 200 MB search.
+ENGLISH40 = os.path.join(CORPORA, "english10" if QUICK else "english40")
+ENGLISH200 = os.path.join(CORPORA, "english10" if QUICK else "english200")
 CHINESE = os.path.join(CORPORA, "chinese")
 LATIN = os.path.join(CORPORA, "latin")
 LEVELS = os.path.join(CORPORA, "levels")
@@ -135,11 +139,11 @@ def grep_count(folder, expression):
     return f"{{ grep -aoiP '\\b(?:{expression})\\b' {joined(folder)} || true; }} | wc -l"
 
 
-def peak_rss(cmd):
+def peak_rss(cmd, env=None):
     """Maximum resident set size in bytes of one run of cmd, read from /usr/bin/time -v."""
     log("  memory:", " ".join(os.path.basename(c) for c in cmd))
     p = subprocess.run(["/usr/bin/time", "-v", *cmd], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                       text=True)
+                       text=True, env=env)
     m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr)
     if p.returncode != 0 or not m:
         return None, (p.stderr.strip().splitlines() or ["failed"])[0]
@@ -436,10 +440,124 @@ def memory_benchmarks():
             worst = max(worst, rss / size)
         else:
             lines.append(f"| tessarow-cli list | {os.path.basename(folder)} | | not available: {err} | |")
+        if folder == CHINESE:
+            TARGETS.append(("peak memory of tessarow-cli list over the ~20 MB Chinese corpus < 3× its text",
+                            f"{fmt(rss / size, 2)}×" if rss else "not measured",
+                            "not measured" if not rss else ("met" if rss / size < 3 else "missed")))
+    for process, corpus, size, rss, err in MEMORY_ROWS:
+        if rss:
+            lines.append(f"| {process} | {corpus} | {size / MB:.1f} | {rss / MB:.1f} | "
+                         f"{rss / size:.2f} |")
+        else:
+            lines.append(f"| {process} | {corpus} | | not available: {err} | |")
     TARGETS.append(("peak memory of a loaded corpus and its list < 3× its UTF-8 size",
                     f"worst {fmt(worst, 2)}×" if worst else "not measured",
                     "not measured" if worst is None else ("met" if worst < 3 else "missed")))
     return "\n".join(lines)
+
+
+def threads_env(count):
+    """The environment that fixes the engine's thread count (TESSAROW_THREADS)."""
+    return dict(os.environ, TESSAROW_THREADS=str(count))
+
+
+def peak_text_ratio(cmd, text_bytes, env=None):
+    """(peak RSS in bytes, peak / text size, error) of one run of cmd under /usr/bin/time -v."""
+    rss, err = peak_rss(cmd, env)
+    return (rss, rss / text_bytes, None) if rss else (None, None, err)
+
+
+def scale_benchmarks():
+    """The command-line runs at scale, each beside its baseline in the same invocation."""
+    log("tessarow-cli at scale")
+    # The list of a folder of many small files, end to end, against the coreutils pipeline.
+    size = folder_bytes(ENGLISH40)
+    files = sum(1 for _, _, fs in os.walk(ENGLISH40) for f in fs if f.endswith(".txt"))
+    label = f"{os.path.basename(ENGLISH40)} ({size / MB:.1f} MB, {files} files)"
+    ours, _ = shell(f"{CLI} list --format tsv {ENGLISH40} > /dev/null", RUNS)
+    ours.text_bytes = size
+    one, _ = shell(f"{CLI} list --format tsv {ENGLISH40} > /dev/null", FAST_RUNS, env=threads_env(1))
+    one.text_bytes = size
+    coreutils, _ = shell(coreutils_list(ENGLISH40, "/dev/null"), SLOW_RUNS, env=C_LOCALE)
+    add("tessarow-cli list (import + list + output)", label, ours, "coreutils tr|sort|uniq (LC_ALL=C)", coreutils)
+    add("tessarow-cli list, one thread", label, one, "the same, all cores", ours)
+    nothing, _ = shell(f"{CLI} search --query zzzqqxxj --format tsv {ENGLISH40} > /dev/null", RUNS)
+    nothing.text_bytes = size
+    add("tessarow-cli search finding nothing (import alone)", label, nothing)
+    r = ratio(ours, coreutils)
+    TARGETS.append(("tessarow-cli list over the ~40 MB folder ≥ 20× the coreutils pipeline",
+                    f"{fmt(r, 1)}× by wall time, {fmt(cpu_ratio(ours, coreutils), 1)}× by CPU time" if r
+                    else "not measured", verdict(r, 20)))
+    TARGETS.append(("tessarow-cli list over the ~40 MB folder ≥ 200 MB/s end to end",
+                    f"{fmt(ours.mbps(), 1)} MB/s" if not ours.error else "not measured",
+                    verdict(None if ours.error else ours.mbps(), 200)))
+    rss, per_text, err = peak_text_ratio([CLI, "list", "--format", "tsv", ENGLISH40], size)
+    add_memory("tessarow-cli list (/usr/bin/time -v)", os.path.basename(ENGLISH40), size, rss, err)
+
+    # A concordance of a frequent word at scale, rows written as they are found.
+    size = folder_bytes(ENGLISH200)
+    label = corpus_label(ENGLISH200)
+    cmd = f"{CLI} search --query the --format tsv {ENGLISH200} | tail -n +2 | wc -l"
+    ours, out = shell(cmd, FAST_RUNS)
+    ours.text_bytes = size
+    ours.facts["rows"] = int(out.split()[0]) if out.split() and out.split()[0].isdigit() else None
+    grep, grep_out = shell(grep_count(ENGLISH200, "the"), FAST_RUNS)
+    add("tessarow-cli search the (import + search + output)", label, ours, "grep -aoiP '\\b(?:the)\\b' \\| wc -l",
+        grep, hits_check(ours, grep_out))
+    r = ratio(ours, grep)
+    TARGETS.append(("concordance of \"the\" over ~200 MB through tessarow-cli ≥ 0.2× grep -P",
+                    f"{fmt(r, 2)}× by wall time, {fmt(cpu_ratio(ours, grep), 2)}× by CPU time" if r
+                    else "not measured", verdict(r, 0.2)))
+    rss, per_text, err = peak_text_ratio([CLI, "search", "--query", "the", "--format", "tsv", ENGLISH200], size)
+    add_memory("tessarow-cli search the (/usr/bin/time -v)", os.path.basename(ENGLISH200), size, rss, err)
+    TARGETS.append(("peak memory of that concordance < 3× the text",
+                    f"{fmt(per_text, 2)}×" if per_text else "not measured",
+                    "not measured" if per_text is None else ("met" if per_text < 3 else "missed")))
+
+    # The same search the window's way: worker, transfer of the table, the window's copy.
+    groups, err = bench_samples(WINDOW_PATH_BENCH, ENGLISH200, "the")
+    if err:
+        add_memory("window's path: worker + window", os.path.basename(ENGLISH200), size, None, err)
+        TARGETS.append(("the window's path of that concordance < 3× the text, both processes together",
+                        "not measured", "not measured"))
+    else:
+        f = groups["window-path"][-1]
+        add_memory("window's path: the window's process", os.path.basename(ENGLISH200), size, f["rss_window"], None)
+        add_memory("window's path: the worker process", os.path.basename(ENGLISH200), size, f["rss_worker"], None)
+        both = (f["rss_window"] + f["rss_worker"]) / size
+        TARGETS.append(("the window's path of that concordance < 3× the text, both processes together",
+                        f"{both:.2f}× ({f['rows']} rows)", "met" if both < 3 else "missed"))
+
+    # An expression bound by the library's interpreted walk, on one thread and on every core.
+    size = folder_bytes(ENGLISH)
+    label = corpus_label(ENGLISH)
+    cmd = f"{CLI} search --regex --query '\\w+ness' --format tsv {ENGLISH} | tail -n +2 | wc -l"
+    one, _ = shell(cmd, FAST_RUNS, env=threads_env(1))
+    every, out = shell(cmd, FAST_RUNS)
+    for fig in (one, every):
+        fig.text_bytes = size
+    every.facts["rows"] = int(out.split()[0]) if out.split() and out.split()[0].isdigit() else None
+    grep, grep_out = shell(grep_count(ENGLISH, r"\w+ness"), FAST_RUNS)
+    name = "grep -aoiP '\\b(?:\\w+ness)\\b' \\| wc -l"
+    add("tessarow-cli search \\w+ness, one thread", label, one, name, grep)
+    add("tessarow-cli search \\w+ness, all cores", label, every, name, grep, hits_check(every, grep_out))
+    add("tessarow-cli search \\w+ness, all cores", label, every, "the same, one thread", one)
+    TARGETS.append(("\\w+ness through tessarow-cli: speed-up of all cores over one thread (quoted, no bound)",
+                    f"{fmt(ratio(every, one), 2)}× ({fmt(ratio(every, grep), 2)}× grep -P; one thread "
+                    f"{fmt(ratio(one, grep), 2)}×)" if ratio(every, one) else "not measured", "quoted"))
+    for what, extra in (("collocation (node: the, L5/R5)", ["collocation", "--query", "the"]),
+                        ("distribution of the", ["distribution", "--query", "the"])):
+        cmd = f"{CLI} {' '.join(extra)} --format tsv {ENGLISH10} > /dev/null"
+        one, _ = shell(cmd, FAST_RUNS, env=threads_env(1))
+        every, _ = shell(cmd, FAST_RUNS)
+        add(f"tessarow-cli {what}, all cores", corpus_label(ENGLISH10), every, "the same, one thread", one)
+
+
+MEMORY_ROWS = []  # extra rows of the memory table: (process, corpus, text bytes, peak bytes or None, error)
+
+
+def add_memory(process, corpus, text_bytes, rss, err):
+    MEMORY_ROWS.append((process, corpus, text_bytes, rss, err))
 
 
 # ---------------------------------------------------------------- the machine
@@ -481,6 +599,7 @@ def main():
         analysis_benchmarks()
         if not QUICK:
             cli_benchmarks(tmp)
+        scale_benchmarks()
         segmentation = segmentation_benchmarks()
         memory = memory_benchmarks()
     load_after = os.getloadavg()

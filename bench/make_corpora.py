@@ -10,6 +10,9 @@ builder's RECIPE changes or a corpus folder is missing.
   english.txt the same texts joined into one file (a line feed after each), for the text-tool baselines,
               which then read one file as the engine reads its already imported texts
   english10/  the first ~10 MB of the same shuffle, for the analyses whose tables grow with hits
+  english40/  the first ~40 MB of the same shuffle (about 8,000 texts), with english40.txt, for the
+              list of a folder of many small files end to end
+  english200/ ~200 MB, shuffled with a seed of its own, with english200.txt, for the search at scale
   chinese/    ~20 MB: udhr2's Chinese members and sinica_treebank's raw text in 100-line pieces
   latin/      ~20 MB: genesis's Windows-1252 members (Finnish, French, German), bytes untouched
   levels/     words/en-basic and the dolch lists, extracted as word lists
@@ -22,7 +25,7 @@ import shutil
 import sys
 import zipfile
 
-RECIPE = 5  # bump when the output changes, so stale caches are rebuilt
+RECIPE = 6  # bump when the output changes, so stale caches are rebuilt
 SEED = 20240611
 MB = 1_000_000
 
@@ -102,14 +105,18 @@ def build(src, out):
     rels = write_folder(os.path.join(out, "english"), big, 10)
     write_zip(os.path.join(out, "english.zip"), os.path.join(out, "english"), rels)
     write_joined(os.path.join(out, "english.txt"), os.path.join(out, "english"), rels)
-    small, total = [], 0
-    for doc in big:
-        if total >= 10 * MB:
-            break
-        small.append(doc)
-        total += len(doc[2])
-    rels = write_folder(os.path.join(out, "english10"), small, 10)
-    write_joined(os.path.join(out, "english10.txt"), os.path.join(out, "english10"), rels)
+    for name, size in (("english10", 10 * MB), ("english40", 40 * MB)):
+        small, total = [], 0
+        for doc in big:
+            if total >= size:
+                break
+            small.append(doc)
+            total += len(doc[2])
+        rels = write_folder(os.path.join(out, name), small, 10)
+        write_joined(os.path.join(out, name + ".txt"), os.path.join(out, name), rels)
+    huge = shuffled_to(english, 200 * MB, SEED + 3)
+    rels = write_folder(os.path.join(out, "english200"), huge, 10)
+    write_joined(os.path.join(out, "english200.txt"), os.path.join(out, "english200"), rels)
 
     chinese = members(os.path.join(src, "udhr2.zip"), lambda n: n in ("udhr2/cmn_hans.txt", "udhr2/cmn_hant.txt"))
     raw = dict(members(os.path.join(src, "sinica_treebank.zip"), lambda n: n == "sinica_treebank/raw"))

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/analysis/analyze.h"
+#include "engine/analysis/search_lines.h"
 #include "engine/files/export.h"
 #include "engine/files/levels.h"
 #include "engine/files/user_items.h"
@@ -32,11 +33,33 @@ int run(const cli::Options& o) {
     const cli::Corpora corpora = cli::load_corpora(o);
     tess::AnalysisSettings cfg = cli::request_settings(o, corpora.docs, items);
     cfg.levels = std::move(levels);
-    const tess::ResultTable table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
+    tess::ResultTable table;
     if (o.output) {
+        table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
         tess::export_csv(*o.output, table.headers, table.rows);
+    } else if (tess::streams_rows(o.action, cfg)) {
+        // Rows are written as they are found, so a search with millions of lines never holds them
+        // all; the headers wait for the first row, since a faulty request fails before any.
+        cli::TableWriter writer(std::cout, o.format);
+        bool started = false;
+        const std::vector<std::string> headers = tess::concordance_frame().headers;
+        const auto start = [&](const std::vector<std::string>& headers) {
+            if (!started) writer.headers(headers);
+            started = true;
+        };
+        table = tess::search_streamed(
+            corpora.docs, cfg, [&](const tess::Row& row, std::string& text) { cli::append_row(text, row, o.format); },
+            [&](std::string_view text, size_t rows) {
+                start(headers);
+                writer.rows_text(text, rows);
+            });
+        start(table.headers);
+        writer.finish(table.note);
     } else {
+        table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
         cli::write_table(std::cout, table, o.format);
+    }
+    if (!o.output) {
         std::cout.flush();
         // A full disk or a closed reader would otherwise end the run with a partial table and
         // no word of it.

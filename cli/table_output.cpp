@@ -14,78 +14,131 @@ namespace {
 // text without spaces of gigabytes) is never copied whole for its output.
 constexpr size_t PIECE = 64 * 1024;
 
-template <typename Field>
-void write_cell(std::ostream& out, const tess::Cell& cell, Field field) {
+// Text appended to a string, with the stream's operators, so that one formatting serves both.
+struct Appender {
+    std::string& text;
+    Appender& operator<<(std::string_view s) {
+        text.append(s);
+        return *this;
+    }
+    Appender& operator<<(char c) {
+        text.push_back(c);
+        return *this;
+    }
+    Appender& operator<<(int64_t n) {
+        text.append(std::to_string(n));
+        return *this;
+    }
+};
+
+// A table of the bytes that end a plain run of a field, one table per format: a lookup per byte,
+// where the library's find_first_of asks memchr of the set for every byte of the text (which
+// showed in profiles of searches that write millions of cells).
+struct ByteSet {
+    bool has[256] = {};
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
+    }
+    size_t first_in(std::string_view text, size_t from) const {
+        for (size_t i = from; i < text.size(); ++i)
+            if (has[static_cast<unsigned char>(text[i])]) return i;
+        return std::string_view::npos;
+    }
+};
+constexpr ByteSet CSV_SPECIAL(",\"\r\n");
+constexpr ByteSet TSV_SPECIAL("\t\r\n");
+
+template <typename Out, typename Field>
+void write_cell(Out& out, const tess::Cell& cell, Field field) {
     if (const auto* text = std::get_if<std::string>(&cell))
         field(out, std::string_view(*text));
     else
         field(out, std::string_view(tess::cell_text(cell)));
 }
 
-template <typename Field>
-void write_records(std::ostream& out, const tess::ResultTable& table, char separator, std::string_view record_end,
-                   Field field) {
-    for (size_t i = 0; i < table.headers.size(); ++i) {
-        if (i) out << separator;
-        field(out, std::string_view(table.headers[i]));
-    }
-    out << record_end;
-    for (const auto& row : table.rows) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i) out << separator;
-            write_cell(out, row[i], field);
-        }
-        out << record_end;
-    }
-}
-
 // Quoted only when it holds a comma, a double quote, CR or LF; quotes doubled.
-void csv_field(std::ostream& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out << text;
-        return;
-    }
-    out << '"';
-    for (size_t from = 0;;) {
-        const size_t quote = text.find('"', from);
-        out << text.substr(from, quote == std::string_view::npos ? quote : quote + 1 - from);
-        if (quote == std::string_view::npos) break;
+struct CsvField {
+    template <typename Out>
+    void operator()(Out& out, std::string_view text) const {
+        if (CSV_SPECIAL.first_in(text, 0) == std::string_view::npos) {
+            out << text;
+            return;
+        }
         out << '"';
-        from = quote + 1;
+        for (size_t from = 0;;) {
+            const size_t quote = text.find('"', from);
+            out << text.substr(from, quote == std::string_view::npos ? quote : quote + 1 - from);
+            if (quote == std::string_view::npos) break;
+            out << '"';
+            from = quote + 1;
+        }
+        out << '"';
     }
-    out << '"';
-}
+};
 
-void tsv_field(std::ostream& out, std::string_view text) {
-    for (size_t from = 0;;) {
-        const size_t cut = text.find_first_of("\t\r\n", from);
-        out << text.substr(from, cut == std::string_view::npos ? cut : cut - from);
-        if (cut == std::string_view::npos) break;
-        out << ' ';
-        from = cut + 1;
+struct TsvField {
+    template <typename Out>
+    void operator()(Out& out, std::string_view text) const {
+        for (size_t from = 0;;) {
+            const size_t cut = TSV_SPECIAL.first_in(text, from);
+            out << text.substr(from, cut == std::string_view::npos ? cut : cut - from);
+            if (cut == std::string_view::npos) break;
+            out << ' ';
+            from = cut + 1;
+        }
     }
-}
+};
 
 // A JSON string, escaped a piece at a time (escapes are per byte, so any cut is safe).
-void json_text(std::ostream& out, std::string_view text) {
-    out << '"';
-    std::string piece;
-    for (size_t from = 0; from < text.size(); from += PIECE) {
-        piece.clear();
-        tess::append_json_string(piece, text.substr(from, PIECE));
-        out << std::string_view(piece).substr(1, piece.size() - 2);
+struct JsonText {
+    template <typename Out>
+    void operator()(Out& out, std::string_view text) const {
+        out << '"';
+        std::string piece;
+        for (size_t from = 0; from < text.size(); from += PIECE) {
+            piece.clear();
+            tess::append_json_string(piece, text.substr(from, PIECE));
+            out << std::string_view(piece).substr(1, piece.size() - 2);
+        }
+        out << '"';
     }
-    out << '"';
-}
+};
 
-void json_cell(std::ostream& out, const tess::Cell& cell) {
+template <typename Out>
+void json_cell(Out& out, const tess::Cell& cell) {
     if (const auto* text = std::get_if<std::string>(&cell)) {
-        json_text(out, *text);
+        JsonText()(out, *text);
     } else if (const auto* real = std::get_if<double>(&cell)) {
         // JSON has no infinity or NaN; null says "no number" without breaking the document.
-        out << (std::isfinite(*real) ? tess::format_real(*real) : "null");
+        out << std::string_view(std::isfinite(*real) ? tess::format_real(*real) : "null");
     } else {
         out << std::get<int64_t>(cell);
+    }
+}
+
+template <typename Out, typename Field>
+void delimited_record(Out& out, const tess::Row& row, Format format, Field field) {
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (i) out << (format == Format::csv ? ',' : '\t');
+        write_cell(out, row[i], field);
+    }
+    out << std::string_view(format == Format::csv ? "\r\n" : "\n");
+}
+
+// One row in its format; a JSON row begins with its separator unless it is the `first`.
+template <typename Out>
+void row_record(Out& out, const tess::Row& row, Format format, bool first) {
+    if (format == Format::json) {
+        out << std::string_view(first ? "[" : ", [");
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i) out << std::string_view(", ");
+            json_cell(out, row[i]);
+        }
+        out << ']';
+    } else if (format == Format::csv) {
+        delimited_record(out, row, format, CsvField());
+    } else {
+        delimited_record(out, row, format, TsvField());
     }
 }
 
@@ -97,37 +150,53 @@ std::string json_string(std::string_view text) {
     return out;
 }
 
-void write_csv(std::ostream& out, const tess::ResultTable& table) { write_records(out, table, ',', "\r\n", csv_field); }
+TableWriter::TableWriter(std::ostream& out, Format format) : out_(out), format_(format) {}
 
-void write_tsv(std::ostream& out, const tess::ResultTable& table) { write_records(out, table, '\t', "\n", tsv_field); }
-
-void write_json(std::ostream& out, const tess::ResultTable& table) {
-    out << "{\"headers\": [";
-    for (size_t i = 0; i < table.headers.size(); ++i) {
-        out << (i ? ", " : "");
-        json_text(out, table.headers[i]);
-    }
-    out << "], \"rows\": [";
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        out << (r ? ", [" : "[");
-        const auto& row = table.rows[r];
+void TableWriter::headers(const std::vector<std::string>& headers) {
+    tess::Row row;
+    for (const auto& h : headers) row.emplace_back(h);
+    if (format_ == Format::json) {
+        out_ << "{\"headers\": [";
         for (size_t i = 0; i < row.size(); ++i) {
-            out << (i ? ", " : "");
-            json_cell(out, row[i]);
+            out_ << (i ? ", " : "");
+            json_cell(out_, row[i]);
         }
-        out << "]";
+        out_ << "], \"rows\": [";
+    } else {
+        row_record(out_, row, format_, true);
     }
-    out << "], \"note\": ";
-    json_text(out, table.note);
-    out << "}\n";
+}
+
+void TableWriter::row(const tess::Row& row) {
+    row_record(out_, row, format_, rows_ == 0);
+    ++rows_;
+}
+
+void TableWriter::rows_text(std::string_view text, size_t count) {
+    if (count == 0) return;
+    // A JSON record begins with its separator, which the first row of the table goes without.
+    if (format_ == Format::json && rows_ == 0) text.remove_prefix(2);
+    out_ << text;
+    rows_ += count;
+}
+
+void TableWriter::finish(const std::string& note) {
+    if (format_ != Format::json) return;
+    out_ << "], \"note\": ";
+    JsonText()(out_, note);
+    out_ << "}\n";
+}
+
+void append_row(std::string& out, const tess::Row& row, Format format) {
+    Appender to{out};
+    row_record(to, row, format, false);
 }
 
 void write_table(std::ostream& out, const tess::ResultTable& table, Format format) {
-    switch (format) {
-        case Format::csv: write_csv(out, table); break;
-        case Format::tsv: write_tsv(out, table); break;
-        case Format::json: write_json(out, table); break;
-    }
+    TableWriter writer(out, format);
+    writer.headers(table.headers);
+    for (const auto& row : table.rows) writer.row(row);
+    writer.finish(table.note);
 }
 
 }  // namespace cli

@@ -143,6 +143,43 @@ TEST(Cli, TsvAndJsonCarryTheSameTable) {
     EXPECT_EQ(object["note"].toString(), "Span is measured in tokens. Double-click a row for the original context.");
 }
 
+// A search's rows are written as they are found: the filter keeps the rows' own numbers, and a search
+// without a line still writes a whole table, in every format.
+TEST(Cli, SearchRowsKeepTheirNumbersThroughTheFilterInEveryFormat) {
+    TempDir dir;
+    dir.write("corpus/a.txt", "the cat and the dog");
+    dir.write("corpus/b.txt", "a cat alone");
+    dir.write("corpus/c.txt", "dog cat");
+    const std::string folder = (dir.path() / "corpus").string();
+    const std::string headers_json =
+        "{\"headers\": [\"Rank\", \"Left Context\", \"Search Term\", \"Right Context\", \"Subcorpus\", \"File\"], ";
+    const std::string note_json = "\"note\": \"Span is measured in tokens. Double-click a row for the original context.\"}\n";
+    struct Case {
+        const char* query;
+        const char* format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cat", "tsv",
+         "Rank\tLeft Context\tSearch Term\tRight Context\tSubcorpus\tFile\n"
+         "1\tthe \tcat\t and the dog\tcorpus\ta.txt\n3\tdog \tcat\t\tcorpus\tc.txt\n"},
+        {"cat", "csv",
+         "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
+         "1,the ,cat, and the dog,corpus,a.txt\r\n3,dog ,cat,,corpus,c.txt\r\n"},
+        {"cat", "json",
+         headers_json + "\"rows\": [[1, \"the \", \"cat\", \" and the dog\", \"corpus\", \"a.txt\"], "
+                        "[3, \"dog \", \"cat\", \"\", \"corpus\", \"c.txt\"]], " + note_json},
+        {"bird", "tsv", "Rank\tLeft Context\tSearch Term\tRight Context\tSubcorpus\tFile\n"},
+        {"bird", "json", headers_json + "\"rows\": [], " + note_json},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " " + c.format);
+        auto r = cli({"search", "--query", c.query, "--filter", "dog", "--format", c.format, folder});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
 TEST(Cli, ItemListsRunABatchSearch) {
     TempDir dir;
     const std::string text = dir.write("t.txt", "b A a\nfree  state").string();

@@ -10,6 +10,7 @@
 #include "engine/analysis/keywords.h"
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/profile.h"
+#include "engine/analysis/search_lines.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
@@ -23,25 +24,13 @@ const std::vector<std::string> ACTIONS = {"Search", "List", "Collocation", "Keyw
 namespace {
 
 // One search of the query per document spares the tokenization of every document without a
-// hit; such a document makes no line but still counts in the document indexes. Without a cache the
-// token lists are needed only while their lines are cut, so one vector serves every document.
+// hit; such a document makes no line but still counts in the document indexes.
 ResultTable search_with_prefilter(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
                                   const ProgressReport& progress) {
     ConcordanceLines lines(cfg);
-    TokenVector scratch;
-    for (size_t i = 0; i < docs.size(); ++i) {
-        const DocPtr& d = docs[i];
-        report(progress, i, docs.size());  // here, since a text without a hit leaves the loop early
-        if (!lines.compiled().search(d->text)) continue;
-        if (cache) {
-            TokenList tokens = cache->get(d, cfg);  // released before the next document's
-            lines.add(*d, static_cast<int64_t>(i), *tokens);
-        } else {
-            tokenize_into(d->text, document_pattern(*d, cfg), scratch);
-            lines.add(*d, static_cast<int64_t>(i), scratch);
-        }
-    }
-    report(progress, docs.size(), docs.size());
+    for_each_line_place(
+        docs, cfg, lines.compiled(), cache,
+        [&](const Document& d, const LinePlace& place) { lines.add_place(d, place); }, progress);
     return lines.table();
 }
 
@@ -92,12 +81,15 @@ void filter_rows(ResultTable& table, const std::string& filter, bool case_sensit
     const RegexPtr compiled = rx(filter, case_sensitive);
     std::vector<Row> kept;
     std::string joined;
-    for (auto& row : table.rows) {
-        joined.clear();
-        append_row_text(joined, row);
-        if (compiled->search(joined) != exclude) kept.push_back(std::move(row));
-    }
+    for (auto& row : table.rows)
+        if (row_kept(*compiled, row, exclude, joined)) kept.push_back(std::move(row));
     table.rows = std::move(kept);
+}
+
+bool row_kept(const Regex& filter, const Row& row, bool exclude, std::string& scratch) {
+    scratch.clear();
+    append_row_text(scratch, row);
+    return filter.search(scratch) != exclude;
 }
 
 }  // namespace tess

@@ -7,6 +7,7 @@
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
+#include "engine/text/expression.h"
 #include "engine/text/tokenize.h"
 
 namespace tess {
@@ -21,5 +22,8 @@ ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs,
 
 // Keeps the rows whose tab-joined text forms match `filter` (or do not, with `exclude`).
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude);
+// Whether the filter keeps `row`: whether `filter` finds its joined text, or not when `exclude`.
+// `scratch` holds the joined text, kept by the caller from row to row.
+bool row_kept(const Regex& filter, const Row& row, bool exclude, std::string& scratch);
 
 }  // namespace tess

@@ -46,8 +46,8 @@ struct Tally {
     int64_t tokens = 0, hits = 0, slots = 0, union_size = 0;
 };
 
-void tally_document(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg, const Regex& node,
-                    int64_t left, int64_t right, Tally& t) {
+void tally_document(const Document& d, const TokenVector& tokens, const std::vector<Hit>& hits,
+                    const AnalysisSettings& cfg, int64_t left, int64_t right, Tally& t) {
     const bool case_sensitive = cfg.get_case();
     std::string buf;
     std::vector<uint32_t> ids(tokens.size());
@@ -63,7 +63,7 @@ void tally_document(const Document& d, const TokenVector& tokens, const Analysis
     // The document's subcorpus column, looked up once and only when a slot first falls on a token,
     // so that a subcorpus without any counted slot still gets no column.
     Counts* label_counts = nullptr;
-    for (const Hit& h : hit_spans(d, tokens, cfg, node)) {
+    for (const Hit& h : hits) {
         if (h.start == h.end) continue;
         ++t.hits;
         // Tokens li to ri - 1 overlap the hit: they are the node, never its own collocates.
@@ -131,7 +131,10 @@ ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) 
 
     Tally t;
     t.by_offset.resize(static_cast<size_t>(left + right));
-    for (const auto& [doc, tokens] : prepared) tally_document(*doc, *tokens, cfg, *node, left, right, t);
+    // The node's hits are found on every core; the tally takes them in document order.
+    const auto hits = hits_by_document(prepared, cfg, *node);
+    for (size_t i = 0; i < prepared.size(); ++i)
+        tally_document(*prepared[i].first, *prepared[i].second, hits[i], cfg, left, right, t);
 
     std::vector<Scored> scored;
     for (uint32_t w = 0; w < t.values.size(); ++w)

@@ -5,6 +5,7 @@
 
 #include "engine/analysis/concordance_lines.h"
 #include "engine/records/errors.h"
+#include "engine/records/parallel.h"
 #include "engine/text/casefold.h"
 #include "engine/text/utf8.h"
 
@@ -37,14 +38,6 @@ std::string escape_literal(std::string_view q) {
         out.append(at, p);  // the original bytes, so that nothing of the query is altered
     }
     return out;
-}
-
-// Line feeds become spaces so that a context reads as one line; no other character changes.
-Cell one_line(std::string_view s) {
-    Cell cell{std::in_place_type<std::string>, s};
-    for (char& c : std::get<std::string>(cell))
-        if (c == '\n') c = ' ';
-    return cell;
 }
 
 // Whether the full case folding of `word` is `folded`, without building it for ASCII words
@@ -135,17 +128,28 @@ std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const A
     return hits;
 }
 
+std::vector<std::vector<Hit>> hits_by_document(const Prepared& prepared, const AnalysisSettings& cfg,
+                                               const Regex& compiled) {
+    std::vector<std::vector<Hit>> hits(prepared.size());
+    parallel_for(prepared.size(), [&](size_t i) {
+        static const TokenVector none;
+        const auto& [doc, tokens] = prepared[i];
+        hits[i] = hit_spans(*doc, tokens ? *tokens : none, cfg, compiled);
+    });
+    return hits;
+}
+
 ConcordanceLines::ConcordanceLines(const AnalysisSettings& cfg) : cfg_(cfg), compiled_(query(cfg)) {}
 
 ConcordanceLines ConcordanceLines::of_found_hits(const AnalysisSettings& cfg) { return ConcordanceLines(cfg, nullptr); }
 
 void ConcordanceLines::add(const Document& d, int64_t doc_index, const TokenVector& tokens) {
-    for (const Hit& h : hit_spans(d, tokens, cfg_, *compiled_)) add_hit(d, doc_index, tokens, h);
+    for (const LinePlace& place : document_line_places(d, doc_index, tokens, cfg_, *compiled_)) add_place(d, place);
 }
 
-bool ConcordanceLines::add_hit(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h) {
-    const std::string_view text = d.text;
-    const int64_t span = cfg_.get_span();
+std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h,
+                                    const AnalysisSettings& cfg) {
+    const int64_t span = cfg.get_span();
     const auto count = static_cast<int64_t>(tokens.size());
     // li: tokens wholly before the hit; ri: tokens that start before its end.
     const auto li = std::upper_bound(tokens.begin(), tokens.end(), h.start,
@@ -154,8 +158,8 @@ bool ConcordanceLines::add_hit(const Document& d, int64_t doc_index, const Token
     const auto ri = std::lower_bound(tokens.begin(), tokens.end(), h.end,
                                      [](const Token& t, int64_t b) { return static_cast<int64_t>(t.start) < b; }) -
                     tokens.begin();
-    if (cfg_.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg_))
-        return false;
+    if (cfg.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg))
+        return std::nullopt;
 
     // A span below 1 asks for no tokens of context, and so gets none.
     size_t left_byte = h.byte_start;
@@ -172,32 +176,75 @@ bool ConcordanceLines::add_hit(const Document& d, int64_t doc_index, const Token
     }
     left_byte = std::min(left_byte, h.byte_start);
     right_byte = std::max(right_byte, h.byte_end);
+    return LinePlace{static_cast<uint32_t>(doc_index), static_cast<uint32_t>(left_byte),
+                     static_cast<uint32_t>(h.byte_start), static_cast<uint32_t>(h.byte_end),
+                     static_cast<uint32_t>(right_byte), static_cast<uint32_t>(h.start), static_cast<uint32_t>(h.end)};
+}
 
-    // Built in place: a braced list of cells would copy every string a second time.
+std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
+                                            const AnalysisSettings& cfg, const Regex& compiled) {
+    std::vector<LinePlace> places;
+    for (const Hit& h : hit_spans(d, tokens, cfg, compiled))
+        if (auto place = line_place(d, doc_index, tokens, h, cfg)) places.push_back(*place);
+    return places;
+}
+
+Row line_cells(const Document& d, const LinePlace& p, int64_t number) {
+    Row row;
+    line_cells_into(row, d, p, number);
+    return row;
+}
+
+void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number) {
+    const std::string_view text = d.text;
+    if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
+    row[0] = number;
+    // Line feeds of the contexts become spaces so that a context reads as one line; no other
+    // character changes.
+    const auto put = [](Cell& cell, std::string_view s, bool one_line) {
+        auto* str = std::get_if<std::string>(&cell);
+        if (!str) str = &cell.emplace<std::string>();
+        str->assign(s);
+        if (one_line) std::replace(str->begin(), str->end(), '\n', ' ');
+    };
+    put(row[1], text.substr(p.left, p.hit_start - p.left), true);
+    put(row[2], text.substr(p.hit_start, p.hit_end - p.hit_start), false);
+    put(row[3], text.substr(p.hit_end, p.right - p.hit_end), true);
+    put(row[4], d.group, false);
+    put(row[5], d.name, false);
+}
+
+ResultTable concordance_frame() {
+    return result({"No.", "Left Context", "Search Term", "Right Context", "Subcorpus", "File"}, {},
+                  "Span is measured in tokens. Double-click a row for the original context.");
+}
+
+bool ConcordanceLines::add_hit(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h) {
+    const auto place = line_place(d, doc_index, tokens, h, cfg_);
+    if (place) add_place(d, *place);
+    return place.has_value();
+}
+
+void ConcordanceLines::add_place(const Document& d, const LinePlace& place) {
     const auto line = static_cast<int64_t>(rows_.size()) + 1;
-    Row& row = rows_.emplace_back();
-    row.reserve(COLUMNS);
-    row.emplace_back(line);
-    row.push_back(one_line(text.substr(left_byte, h.byte_start - left_byte)));
-    row.emplace_back(std::in_place_type<std::string>, text.substr(h.byte_start, h.byte_end - h.byte_start));
-    row.push_back(one_line(text.substr(h.byte_end, right_byte - h.byte_end)));
-    row.emplace_back(std::in_place_type<std::string>, d.group);
-    row.emplace_back(std::in_place_type<std::string>, d.name);
-    contexts_.emplace_hint(contexts_.end(), line, ContextRef{doc_index, h.start, h.end});
-    return true;
+    rows_.push_back(line_cells(d, place, line));
+    contexts_.emplace_hint(contexts_.end(), line, ContextRef{place.doc, place.start, place.end});
 }
 
 ResultTable ConcordanceLines::table() {
-    return result({"No.", "Left Context", "Search Term", "Right Context", "Subcorpus", "File"}, std::move(rows_),
-                  "Span is measured in tokens. Double-click a row for the original context.", std::move(contexts_));
+    ResultTable table = concordance_frame();
+    table.rows = std::move(rows_);
+    table.contexts = std::move(contexts_);
+    return table;
 }
 
 ResultTable concordance(const Prepared& prepared, const AnalysisSettings& cfg) {
     ConcordanceLines lines(cfg);
+    const auto hits = hits_by_document(prepared, cfg, lines.compiled());
     for (size_t i = 0; i < prepared.size(); ++i) {
-        const auto& [doc, tokens] = prepared[i];
         static const TokenVector none;
-        lines.add(*doc, static_cast<int64_t>(i), tokens ? *tokens : none);
+        const auto& [doc, tokens] = prepared[i];
+        for (const Hit& h : hits[i]) lines.add_hit(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, h);
     }
     return lines.table();
 }

@@ -21,6 +21,10 @@ RegexPtr query(const AnalysisSettings& cfg);
 std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg,
                            const Regex& compiled);
 
+// The hits of every prepared document, found on every core; one list per document, in order.
+std::vector<std::vector<Hit>> hits_by_document(const Prepared& prepared, const AnalysisSettings& cfg,
+                                               const Regex& compiled);
+
 ResultTable concordance(const Prepared& prepared, const AnalysisSettings& cfg);
 
 }  // namespace tess

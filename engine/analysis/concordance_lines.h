@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,34 @@
 #include "engine/text/tokenize.h"
 
 namespace tess {
+
+// Where one concordance line lies in its document: enough to cut the line's cells again from the
+// text whenever they are read, so that a line holds no copies of its contexts. Offsets fit 32 bits
+// as token offsets do.
+struct LinePlace {
+    uint32_t doc = 0;         // index of the document in the request
+    uint32_t left = 0;        // byte offsets: left context start, hit start and end, right context end
+    uint32_t hit_start = 0;
+    uint32_t hit_end = 0;
+    uint32_t right = 0;
+    uint32_t start = 0;       // the hit in code points, the place of the line's original context
+    uint32_t end = 0;
+    bool operator==(const LinePlace&) const = default;
+};
+
+// The place of the line of hit `h`, or nothing when the collocate filter drops it.
+std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h,
+                                    const AnalysisSettings& cfg);
+// The places of every line of document `d`, in text order.
+std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
+                                            const AnalysisSettings& cfg, const Regex& compiled);
+// The cells of a line as the concordance table holds them; `number` is its "Rank".
+Row line_cells(const Document& d, const LinePlace& place, int64_t number);
+// The same into `row`, whose strings are reused: a caller that cuts line after line into one row
+// allocates only when a cell outgrows every earlier one.
+void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number);
+// The concordance table without rows: its headers and note.
+ResultTable concordance_frame();
 
 // The lines of one concordance, gathered document by document. A caller that makes token lists
 // on the fly (the "Search" prefilter) feeds one document at a time and can drop each list as
@@ -28,6 +57,8 @@ public:
     void add(const Document& d, int64_t doc_index, const TokenVector& tokens);
     // Cuts the line of one hit found by the caller; false when the collocate filter drops it.
     bool add_hit(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h);
+    // Cuts the line at a place found beforehand, as add_hit would have.
+    void add_place(const Document& d, const LinePlace& place);
     // The table with its headers, note and contexts; the lines are numbered in finding order.
     ResultTable table();
 

@@ -6,6 +6,7 @@
 
 #include "engine/analysis/concordance.h"
 #include "engine/records/format.h"
+#include "engine/records/parallel.h"
 
 namespace tess {
 
@@ -15,9 +16,10 @@ ResultTable distribution(const Prepared& prepared, const AnalysisSettings& cfg) 
     for (int lower = 0; lower < 100; lower += 10)
         headers.push_back(std::to_string(lower) + "\u2013" + std::to_string(lower + 10) + "%");
 
-    std::vector<Row> rows;
-    rows.reserve(prepared.size());
-    for (const auto& [doc, tokens] : prepared) {
+    std::vector<Row> rows(prepared.size());
+    // Each document's row on its own: rows are made on every core, in their places.
+    parallel_for(prepared.size(), [&](size_t i) {
+        const auto& [doc, tokens] = prepared[i];
         const auto hits = hit_spans(*doc, *tokens, cfg, *compiled);
         const double length = static_cast<double>(std::max<int64_t>(1, doc->length()));
         std::array<int64_t, 10> tenths{};
@@ -34,8 +36,8 @@ ResultTable distribution(const Prepared& prepared, const AnalysisSettings& cfg) 
         else
             row.emplace_back(int64_t{0});
         for (int64_t c : tenths) row.emplace_back(c);
-        rows.push_back(std::move(row));
-    }
+        rows[i] = std::move(row);
+    });
     return result(std::move(headers), std::move(rows),
                   "Files are split into 10 equal character ranges; frequency is normalized by token count.");
 }

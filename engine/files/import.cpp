@@ -13,6 +13,7 @@
 #include "engine/files/folder_scan.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
+#include "engine/records/parallel.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
@@ -118,6 +119,55 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
     }
 }
 
+// Reads and decodes the text files on every core, each into its own slot, then appends their
+// documents and error lines in the given order: the result is that of a plain loop.
+bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files,
+                       std::string_view encoding, const CancelTest& cancelled, ProgressCount& count, ImportResult& out) {
+    std::vector<ImportResult> slots(files.size());
+    if (!parallel_for(
+            files.size(),
+            [&](size_t i) {
+                import_text_file(*files[i].first, *files[i].second, encoding, slots[i]);
+                count.step();
+            },
+            cancelled))
+        return false;
+    for (auto& slot : slots) {
+        for (auto& line : slot.errors) out.errors.push_back(std::move(line));
+        for (auto& doc : slot.documents) out.documents.push_back(std::move(doc));
+    }
+    return true;
+}
+
+// Imports the files given paths stand for, each counted as one step once read (a file met twice, or
+// one that fails, too); false when cancelled.
+bool import_entries(const std::vector<Entry>& entries, std::string_view encoding, const CancelTest& cancelled,
+                    InflateBudget& budget, std::set<std::string>& seen, ProgressCount& count, ImportResult& out) {
+    std::vector<std::string> resolved(entries.size());
+    if (!parallel_for(entries.size(), [&](size_t i) { resolved[i] = resolved_path(entries[i].file); }, cancelled))
+        return false;
+    std::vector<std::pair<const Entry*, const std::string*>> texts;  // waiting to be read together
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (cancelled && cancelled()) return false;
+        // Marked before reading, so a file that fails is neither tried nor reported twice.
+        if (!seen.insert(resolved[i]).second) {
+            count.step();
+            continue;
+        }
+        if (!is_archive_name(entries[i].file)) {
+            texts.emplace_back(&entries[i], &resolved[i]);
+            continue;
+        }
+        if (!import_text_files(texts, encoding, cancelled, count, out)) return false;
+        texts.clear();
+        if (!import_archive(entries[i].file.string(), entries[i].display, valid_utf8(resolved[i]), encoding, cancelled,
+                            budget, out))
+            return false;
+        count.step();
+    }
+    return import_text_files(texts, encoding, cancelled, count, out);
+}
+
 }  // namespace
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
@@ -144,29 +194,21 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
         total += entries->size();
         for (auto& entry : *entries) planned.push_back({std::move(entry)});
     }
-    report(progress, 0, total);
-    uint64_t done = 0;
+    ProgressCount count(progress, total);
     std::set<std::string> seen;
-    for (const auto& [entry] : planned) {
-        if (!entry) {
-            // It would otherwise resolve to the working folder, which the user never chose.
-            out.errors.push_back("An empty path names no file.");
+    // Runs of files between empty paths are read together, on every core.
+    std::vector<Entry> run;
+    for (auto& [entry] : planned) {
+        if (entry) {
+            run.push_back(std::move(*entry));
             continue;
         }
-        if (stop()) return {};
-        std::string resolved = resolved_path(entry->file);
-        // Marked before reading, so a file that fails is neither tried nor reported twice.
-        if (seen.insert(resolved).second) {
-            if (is_archive_name(entry->file)) {
-                if (!import_archive(entry->file.string(), entry->display, valid_utf8(resolved), encoding, cancelled,
-                                    budget, out))
-                    return {};
-            } else {
-                import_text_file(*entry, resolved, encoding, out);
-            }
-        }
-        report(progress, ++done, total);
+        if (!import_entries(run, encoding, cancelled, budget, seen, count, out)) return {};
+        run.clear();
+        // It would otherwise resolve to the working folder, which the user never chose.
+        out.errors.push_back("An empty path names no file.");
     }
+    if (!import_entries(run, encoding, cancelled, budget, seen, count, out)) return {};
     // Each document classified its language when it was made; a late cancel still discards all.
     if (stop()) return {};
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace tess {
 
@@ -12,5 +13,27 @@ using ProgressReport = std::function<void(uint64_t done, uint64_t total)>;
 inline void report(const ProgressReport& progress, uint64_t done, uint64_t total) {
     if (progress) progress(done, total);
 }
+
+// Counts steps finished on several threads at once. Each step is counted and reported under one
+// lock, so the reported count never goes down whatever order the threads finish in; a step is a
+// file or a text, so the lock costs nothing measurable.
+class ProgressCount {
+public:
+    // Reports 0 of `total` at once.
+    ProgressCount(const ProgressReport& progress, uint64_t total) : progress_(progress), total_(total) {
+        report(progress_, 0, total_);
+    }
+    void step() {
+        if (!progress_) return;
+        const std::lock_guard<std::mutex> hold(mutex_);
+        report(progress_, ++done_, total_);
+    }
+
+private:
+    const ProgressReport& progress_;
+    const uint64_t total_;
+    uint64_t done_ = 0;
+    std::mutex mutex_;
+};
 
 }  // namespace tess

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/records/errors.h"
+#include "engine/records/parallel.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/casefold.h"
 #include "engine/text/expression.h"
@@ -202,7 +203,15 @@ std::string token_value(const Token& t, std::string_view text, const AnalysisSet
     return normalized(t.word(text), cfg.get_case());
 }
 
-TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg) {
+TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg) { return get(d, cfg, nullptr); }
+
+TokenList TokenCache::find(const Document& d, const std::string& pattern) const {
+    auto hit = std::find_if(entries_.begin(), entries_.end(),
+                            [&](const Entry& e) { return e.id == d.id() && e.pattern == pattern; });
+    return hit == entries_.end() ? nullptr : hit->tokens;
+}
+
+TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg, TokenList made) {
     std::string pattern = document_pattern(*d, cfg);
     auto hit = std::find_if(entries_.begin(), entries_.end(),
                             [&](const Entry& e) { return e.id == d->id() && e.pattern == pattern; });
@@ -210,7 +219,7 @@ TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg) {
         std::rotate(hit, hit + 1, entries_.end());
         return entries_.back().tokens;
     }
-    TokenList tokens = share(_tokenize_pattern(d->text, pattern));
+    TokenList tokens = made ? std::move(made) : share(_tokenize_pattern(d->text, pattern));
     auto count = static_cast<int64_t>(tokens->size());
     // A list larger than the whole bound is handed out without displacing anything.
     if (count <= max_tokens_) {
@@ -230,13 +239,20 @@ bool TokenCache::contains(const Document& d, const std::string& pattern) const {
 }
 
 Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {
+    // Tokenized on every core; the cache is consulted and filled in document order afterwards, so
+    // it ends as a plain loop would leave it.
+    std::vector<TokenList> made(docs.size());
+    ProgressCount count(progress, docs.size());
+    parallel_for(docs.size(), [&](size_t i) {
+        const DocPtr& d = docs[i];
+        std::string pattern = document_pattern(*d, cfg);
+        if (!cache || !cache->find(*d, pattern)) made[i] = share(_tokenize_pattern(d->text, pattern));
+        count.step();
+    });
     Prepared prepared;
     prepared.reserve(docs.size());
-    report(progress, 0, docs.size());
-    for (const DocPtr& d : docs) {
-        prepared.emplace_back(d, cache ? cache->get(d, cfg) : share(_tokenize_pattern(d->text, document_pattern(*d, cfg))));
-        report(progress, prepared.size(), docs.size());
-    }
+    for (size_t i = 0; i < docs.size(); ++i)
+        prepared.emplace_back(docs[i], cache ? cache->get(docs[i], cfg, std::move(made[i])) : std::move(made[i]));
     return prepared;
 }
 

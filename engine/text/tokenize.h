@@ -82,6 +82,12 @@ class TokenCache {
 public:
     explicit TokenCache(int64_t max_tokens = 1'000'000) : max_tokens_(max_tokens) {}
     TokenList get(const DocPtr& d, const AnalysisSettings& cfg);
+    // The same, but a missing list is `made` (tokenized beforehand, perhaps on another thread)
+    // when given; the cache then changes exactly as get without it would change it.
+    TokenList get(const DocPtr& d, const AnalysisSettings& cfg, TokenList made);
+    // The list held for `d` under `pattern`, or nothing; changes nothing, so threads may ask at
+    // the same time while no one else changes the cache.
+    TokenList find(const Document& d, const std::string& pattern) const;
     int64_t size() const { return size_; }
     int64_t max_tokens() const { return max_tokens_; }
     size_t entry_count() const { return entries_.size(); }

@@ -1,0 +1,2 @@
+add_executable(window_path_bench ${CMAKE_CURRENT_SOURCE_DIR}/window_path_bench.cpp)
+target_link_libraries(window_path_bench PRIVATE tessarow_worker)

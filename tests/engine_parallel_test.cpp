@@ -1,0 +1,314 @@
+// Work spread over threads: the same results whatever the thread count, failures and
+// cancellation as a plain loop would meet them, and searches whose rows are cut from line places.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/analysis/analyze.h"
+#include "engine/analysis/search_lines.h"
+#include "engine/files/import.h"
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
+#include "engine/records/parallel.h"
+#include "analysis_fixtures.h"
+#include "test_support.h"
+
+using namespace tess;
+using testing_support::TempDir;
+
+namespace {
+
+const int THREAD_COUNTS[] = {1, 2, 5};
+
+// Fixes the thread count for one scope and gives the default back afterwards.
+class Threads {
+public:
+    explicit Threads(int count) { set_thread_count(count); }
+    ~Threads() { set_thread_count(0); }
+};
+
+Docs imported(const std::string& archive) {
+    const auto path = testing_support::corpus(archive);
+    return path.empty() ? Docs{} : import_paths({path.string()}).documents;
+}
+
+AnalysisSettings settings(std::string query, bool regex = false) {
+    AnalysisSettings cfg;
+    cfg.query = std::move(query);
+    cfg.regex = regex;
+    return cfg;
+}
+
+// A row as text that keeps every cell apart and says which kind each is.
+void append_serialized(std::string& out, const Row& row) {
+    for (const Cell& cell : row) {
+        out += std::holds_alternative<std::string>(cell) ? 's' : std::holds_alternative<int64_t>(cell) ? 'i' : 'r';
+        out += cell_text(cell);
+        out += '\x1f';
+    }
+    out += '\x1e';
+}
+
+std::string serialized(const std::vector<Row>& rows) {
+    std::string out;
+    for (const Row& row : rows) append_serialized(out, row);
+    return out;
+}
+
+struct Streamed {
+    ResultTable frame;
+    std::string text;  // the rows as written, serialized
+    size_t rows = 0;
+    size_t writes = 0;
+};
+
+Streamed streamed(const Docs& docs, const AnalysisSettings& cfg) {
+    Streamed s;
+    s.frame = search_streamed(
+        docs, cfg, [](const Row& row, std::string& out) { append_serialized(out, row); },
+        [&](std::string_view text, size_t rows) {
+            s.text += text;
+            s.rows += rows;
+            ++s.writes;
+        });
+    return s;
+}
+
+}  // namespace
+
+TEST(ParallelFor, RunsEveryIndexOnceAndRethrowsTheFirstFailureOfAPlainLoop) {
+    for (int threads : THREAD_COUNTS) {
+        SCOPED_TRACE(threads);
+        Threads fixed(threads);
+        std::vector<std::atomic<int>> runs(1000);
+        EXPECT_TRUE(parallel_for(runs.size(), [&](size_t i) { ++runs[i]; }));
+        for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), 1) << i;
+
+        // Index 40 fails slowly, 700 at once: a plain loop meets 40 first, so 40 it is.
+        for (int round = 0; round < 20; ++round) {
+            try {
+                parallel_for(1000, [](size_t i) {
+                    if (i == 40) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        throw std::runtime_error("40");
+                    }
+                    if (i == 700 || i == 900) throw std::runtime_error(std::to_string(i));
+                });
+                ADD_FAILURE() << "no failure rethrown";
+            } catch (const std::runtime_error& e) {
+                ASSERT_STREQ(e.what(), "40");
+            }
+        }
+        EXPECT_NO_THROW(parallel_for(0, [](size_t) { throw std::runtime_error("never called"); }));
+    }
+}
+
+TEST(ParallelFor, CancellationStopsTakingWork) {
+    for (int threads : THREAD_COUNTS) {
+        SCOPED_TRACE(threads);
+        Threads fixed(threads);
+        const auto caller = std::this_thread::get_id();
+        std::atomic<size_t> done{0};
+        std::atomic<int> asked{0};
+        // The other threads hold their first index until the cancellation has been answered, so
+        // that however the threads are scheduled they cannot finish the work before it.
+        const bool finished = parallel_for(
+            100000,
+            [&](size_t) {
+                while (std::this_thread::get_id() != caller && asked.load() < 4) std::this_thread::yield();
+                ++done;
+            },
+            [&] { return ++asked > 3; });
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(asked.load(), 4);
+        // Three on the calling thread, and at most the one each other thread held.
+        EXPECT_GE(done.load(), 3u);
+        EXPECT_LE(done.load(), static_cast<size_t>(3 + threads - 1));
+    }
+}
+
+TEST(ParallelResults, TablesAreTheSameWhateverTheThreadCount) {
+    Docs docs = imported("inaugural.zip");
+    if (docs.empty()) GTEST_SKIP() << "shared corpus inaugural.zip is not present";
+    const std::string chinese = testing_support::udhr_text("cmn_hans.txt");
+    if (!chinese.empty()) docs.push_back(make_document("cmn_hans.txt", "zh", chinese));
+
+    AnalysisSettings collocated = settings("the");
+    collocated.collocate = "people";
+    AnalysisSettings filtered = settings("freedom");
+    filtered.filter = "liberty|peace";
+    AnalysisSettings segmented = settings("权利");
+    segmented.segment = true;
+    AnalysisSettings terms = settings("of the");
+    terms.term_tokens = std::vector<std::string>{"of", "the"};
+    AnalysisSettings trigrams;
+    trigrams.n = 3;
+    struct Case {
+        const char* action;
+        AnalysisSettings cfg;
+    };
+    const std::vector<Case> cases = {
+        {"Search", settings("the")},         {"Search", settings("\\w+ness", true)}, {"Search", collocated},
+        {"Search", filtered},                {"Search", segmented},                  {"Search", terms},
+        {"Collocation", settings("nation")}, {"Distribution", settings("we")},        {"List", {}},
+        {"List", trigrams},                  {"Collocation", segmented},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.cfg.get_query());
+        std::vector<ResultTable> tables;
+        std::vector<ResultTable> cached;
+        for (int threads : THREAD_COUNTS) {
+            Threads fixed(threads);
+            tables.push_back(analyze(c.action, docs, {}, c.cfg));
+            TokenCache cache(200'000);  // small, so that lists are evicted while the request runs
+            analyze(c.action, docs, {}, c.cfg, &cache);
+            cached.push_back(analyze(c.action, docs, {}, c.cfg, &cache));
+        }
+        ASSERT_FALSE(tables[0].rows.empty());
+        for (size_t k = 1; k < tables.size(); ++k) {
+            EXPECT_EQ(tables[k].rows, tables[0].rows) << THREAD_COUNTS[k] << " threads";
+            EXPECT_EQ(tables[k].contexts, tables[0].contexts);
+            EXPECT_EQ(tables[k].note, tables[0].note);
+        }
+        for (const auto& t : cached) EXPECT_EQ(t.rows, tables[0].rows);
+    }
+}
+
+TEST(ParallelResults, ImportKeepsTheOrderOfDocumentsAndErrors) {
+    TempDir dir;
+    // Good texts, an empty one, one not in the chosen encoding and a folder named like a text,
+    // mixed so that failures fall between documents.
+    std::vector<std::string> expected_names;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "t" + std::to_string(100 + i) + ".txt";
+        if (i % 7 == 3) {
+            dir.write("corpus/" + name, std::string("caf\xE9 au lait ") + std::to_string(i));
+        } else if (i % 11 == 5) {
+            std::filesystem::create_directories(dir.path() / "corpus" / name);
+        } else {
+            dir.write("corpus/" + name, "text number " + std::to_string(i) + "\n");
+        }
+    }
+    const std::string folder = (dir.path() / "corpus").string();
+    std::vector<ImportResult> results;
+    for (int threads : THREAD_COUNTS) {
+        Threads fixed(threads);
+        results.push_back(import_paths({folder}, "UTF-8"));
+    }
+    ASSERT_FALSE(results[0].documents.empty());
+    ASSERT_FALSE(results[0].errors.empty());
+    for (size_t k = 1; k < results.size(); ++k) {
+        EXPECT_EQ(results[k].errors, results[0].errors);
+        ASSERT_EQ(results[k].documents.size(), results[0].documents.size());
+        for (size_t i = 0; i < results[0].documents.size(); ++i) {
+            EXPECT_EQ(results[k].documents[i]->name, results[0].documents[i]->name);
+            EXPECT_EQ(results[k].documents[i]->text, results[0].documents[i]->text);
+        }
+    }
+    // The names come in the order the folder lists them, each once.
+    for (size_t i = 1; i < results[0].documents.size(); ++i)
+        EXPECT_LT(results[0].documents[i - 1]->name, results[0].documents[i]->name);
+}
+
+TEST(ParallelResults, ImportStopsPromptlyWhenCancelled) {
+    TempDir dir;
+    for (int i = 0; i < 400; ++i) dir.write("corpus/t" + std::to_string(1000 + i) + ".txt", "some words");
+    for (int threads : THREAD_COUNTS) {
+        SCOPED_TRACE(threads);
+        Threads fixed(threads);
+        int asked = 0;
+        const ImportResult r = import_paths({(dir.path() / "corpus").string()}, "", [&] { return ++asked > 20; });
+        EXPECT_TRUE(r.documents.empty());
+        EXPECT_TRUE(r.errors.empty());
+        // Once it answered true nothing more was started; one question per file at most besides.
+        EXPECT_LE(asked, 22);
+    }
+}
+
+TEST(StreamedSearch, RowsAreThoseOfTheTable) {
+    Docs docs = imported("state_union.zip");
+    if (docs.empty()) GTEST_SKIP() << "shared corpus state_union.zip is not present";
+    const std::string chinese = testing_support::udhr_text("cmn_hans.txt");
+    if (!chinese.empty()) docs.push_back(make_document("cmn_hans.txt", "zh", chinese));
+    // A text without tokens under its pattern, a hit at the very start and one at the very end.
+    docs.push_back(make_document("edges.txt", "x", "freedom\n\nand freedom"));
+    docs.push_back(make_document("cyrillic.txt", "x", "свобода freedom свобода"));
+
+    AnalysisSettings exclude = settings("the");
+    exclude.filter = "a";
+    exclude.exclude = true;
+    AnalysisSettings narrow = settings("freedom");
+    narrow.span = 0;
+    AnalysisSettings segmented = settings("人人");
+    segmented.segment = true;
+    AnalysisSettings collocated = settings("freedom");
+    collocated.collocate = "of";
+    AnalysisSettings sensitive = settings("Freedom");
+    sensitive.case_sensitive = true;
+    const std::vector<AnalysisSettings> cases = {settings("the"),       settings("\\w+ness", true), exclude, narrow,
+                                                 segmented,             collocated,                 sensitive,
+                                                 settings("nowhereword")};
+    for (const auto& cfg : cases) {
+        SCOPED_TRACE(cfg.get_query());
+        const ResultTable table = analyze("Search", docs, {}, cfg);
+        for (int threads : THREAD_COUNTS) {
+            Threads fixed(threads);
+            const Streamed s = streamed(docs, cfg);
+            EXPECT_EQ(s.text, serialized(table.rows)) << threads << " threads";
+            EXPECT_EQ(s.rows, table.rows.size());
+            EXPECT_EQ(s.frame.headers, table.headers);
+            EXPECT_EQ(s.frame.note, table.note);
+            EXPECT_TRUE(s.frame.rows.empty());
+        }
+    }
+}
+
+TEST(StreamedSearch, FailsAsTheTableDoesBeforeAnyRow) {
+    const Docs docs = testing_support::documents_of({"one text", "another text"});
+    AnalysisSettings bad_filter = settings("text");
+    bad_filter.filter = "(";
+    AnalysisSettings bad_mode = settings("text");
+    bad_mode.mode = "Lemma";
+    struct Case {
+        Docs docs;
+        AnalysisSettings cfg;
+    };
+    const std::vector<Case> cases = {
+        {docs, settings("")}, {docs, settings("a)(", true)}, {{}, settings("text")}, {docs, bad_mode}, {docs, bad_filter}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cfg.get_query());
+        std::string expected;
+        try {
+            analyze("Search", c.docs, {}, c.cfg);
+            ADD_FAILURE() << "the table did not fail";
+        } catch (const std::exception& e) {
+            expected = e.what();
+        }
+        int emitted = 0;
+        try {
+            search_streamed(
+                c.docs, c.cfg, [](const Row&, std::string&) {}, [&](std::string_view, size_t) { ++emitted; });
+            ADD_FAILURE() << "the streamed search did not fail";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+        EXPECT_EQ(emitted, 0);
+    }
+}
+
+TEST(StreamedSearch, OnlyPlainSearchesStream) {
+    AnalysisSettings items;
+    items.user_items = std::vector<std::string>{"a"};
+    AnalysisSettings terms = settings("a");
+    terms.term_tokens = std::vector<std::string>{"a"};
+    EXPECT_TRUE(streams_rows("Search", settings("a")));
+    EXPECT_FALSE(streams_rows("Search", items));
+    EXPECT_FALSE(streams_rows("Search", terms));
+    EXPECT_FALSE(streams_rows("List", settings("a")));
+}
