@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -323,26 +326,47 @@ TEST(LoadLevel, UnicodeTextListsReadLikeTheirUtf8Twins) {
 TEST(LoadLevel, CommandLineReadsListsAndTablesFromNamedPipes) {
     TempDir dir;
     const auto text = dir.write("texts/essay.txt", "The cat ran; the cats run.").string();
-    auto fifo = [&](const std::string& name, std::string content) {
+    // Each writer comes `delay` after the program started, as a slow producer would: a reader that
+    // came first must wait for it rather than read an empty list. A writer whose reader never comes
+    // gives up once the program has ended, so a failing program cannot hang the test.
+    std::atomic<bool> ended = false;
+    ::signal(SIGPIPE, SIG_IGN);
+    auto fifo = [&](const std::string& name, std::string content, std::chrono::milliseconds delay) {
         const auto path = dir.path() / name;
         if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-        return std::thread([path, content = std::move(content)] {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        return std::thread([path, content = std::move(content), delay, &ended] {
+            std::this_thread::sleep_for(delay);
+            int fd = -1;
+            while ((fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK)) < 0 && errno == ENXIO && !ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (fd < 0) return;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             if (::write(fd, content.data(), content.size()) < 0) {}
             ::close(fd);
         });
     };
     std::vector<std::thread> writers;
-    writers.push_back(fifo("levels", "run\tran\truns\n"));
-    writers.push_back(fifo("items", "the\ncat\n"));
-    writers.push_back(fifo("groups", "essay.txt\tEssays\n"));
+    writers.push_back(fifo("levels", "run\tran\truns\n", std::chrono::milliseconds(0)));
+    writers.push_back(fifo("items", "the\ncat\n", std::chrono::milliseconds(300)));
+    writers.push_back(fifo("groups", "essay.txt\tEssays\n", std::chrono::milliseconds(600)));
     const auto r = cli({"levels", "--levels", (dir.path() / "levels").string(), "--items", (dir.path() / "items").string(),
                         "--subcorpora", (dir.path() / "groups").string(), "--format", "tsv", text});
+    ended = true;
     for (auto& w : writers) w.join();
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, testing::HasSubstr("\tEssays\tessay.txt\tran\tlevels\trun\t1\t"));
     EXPECT_THAT(r.err, testing::HasSubstr("Subcorpora set for 1 texts; 0 mapping names not found."));
+}
+
+// The window loads lists on its own thread: a named pipe that no program ever opens for writing
+// must end as an empty list after a short wait, not hang the program.
+TEST(LoadLevel, APipeNobodyWritesIntoReadsAsEmptyInsteadOfHanging) {
+    TempDir dir;
+    const auto path = dir.path() / "silent.txt";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(error_message([&] { load_level(path.string()); }),
+              "silent.txt holds no words; a vocabulary list names a word family in the first column of each row and "
+              "its members in the other columns.");
 }
 
 TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {

@@ -1,7 +1,10 @@
 #include "engine/files/file_read.h"
 
 #include <cerrno>
+#include <chrono>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +23,27 @@ struct FileDescriptor {
     }
 };
 
+// A pipe that no writer has opened yet reads as its end at once, while one whose writer is there
+// but has not written yet says "try again". So a writer that comes a moment after the program, as a
+// producer started beside it does, is waited for, but not for ever: a pipe nobody opens within a
+// few seconds reads as empty, and a window that loads a list from it does not hang. Whatever the
+// first read brought is put in `data`. False when no writer came.
+bool wait_for_writer(int fd, std::string& data) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    char first[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, first, sizeof first);
+        if (n > 0) {
+            data.append(first, static_cast<size_t>(n));
+            return true;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && errno != EINTR) throw Error(system_message(errno));
+        if (n == 0 && std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 std::string system_message(int error_number) {
@@ -37,12 +61,13 @@ std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) 
     const bool pipe = S_ISFIFO(info.st_mode) && kinds == FileKinds::PipesToo;
     if (!S_ISREG(info.st_mode) && !pipe) throw Error("It is not a regular file.");
     // A pipe opened without waiting for a writer; from here on its reads wait for the writer's data.
+    std::string data;
+    if (pipe && !wait_for_writer(file.fd, data)) return data;
     if (pipe && ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0)
         throw Error(system_message(errno));
 
-    std::string data;
-    data.resize(static_cast<size_t>(info.st_size));
-    size_t got = 0;
+    size_t got = data.size();
+    if (!pipe) data.resize(static_cast<size_t>(info.st_size));
     char spill[65536];
     for (;;) {
         // Past the measured size, read into a small buffer: usually it only meets the end, and a
