@@ -358,7 +358,7 @@ TEST(LoadLevel, CommandLineReadsListsAndTablesFromNamedPipes) {
     EXPECT_THAT(r.err, testing::HasSubstr("Subcorpora set for 1 texts; 0 mapping names not found."));
 }
 
-// The window loads lists on its own thread: a named pipe that no program ever opens for writing
+// The window loads a list while its user waits: a named pipe that no program ever opens for writing
 // must end as an empty list after a short wait, not hang the program.
 TEST(LoadLevel, APipeNobodyWritesIntoReadsAsEmptyInsteadOfHanging) {
     TempDir dir;
