@@ -52,3 +52,15 @@ TEST(FuzzFindings, ANulQuotedFromAFileNoLongerCutsTheSentenceShort) {
     // The rule itself: every NUL shows, the rest of the sentence stays.
     EXPECT_EQ(std::string(Error(std::string("a\0b\0", 4) + "c.").what()), "a" + NUL_SHOWN + "b" + NUL_SHOWN + "c.");
 }
+
+// A shared-string index too long to quote whole was cut after 24 bytes, inside a character: the
+// user's message carried broken text. It is now cut between characters. (The sheet declares the
+// UTF-7 encoding, which turns its NUL bytes into replacement characters of three bytes each.)
+TEST(FuzzFindings, AQuotedSharedStringIndexIsCutBetweenCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    std::string seven;
+    for (int i = 0; i < 7; ++i) seven += replacement;
+    EXPECT_EQ(error_message([&] { load_level(fixture("xlsx-shared-string-index-cut-inside-a-character.xlsx")); }),
+              "xlsx-shared-string-index-cut-inside-a-character.xlsx has a cell that names shared string \"0" + seven +
+                  "...\", which the workbook does not hold.");
+}

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
+#include "engine/text/utf8.h"
 
 namespace tess {
 namespace {
@@ -147,7 +149,10 @@ std::string shared_string(const std::string& index_text, const std::vector<std::
     const char* end = index_text.data() + index_text.size();
     auto [p, ec] = std::from_chars(index_text.data(), end, index);
     if (ec != std::errc() || p != end || index >= shared.size()) {
-        const std::string shown = index_text.size() > 24 ? index_text.substr(0, 24) + "..." : index_text;
+        // Cut between characters: a cut inside one would leave the message with broken text.
+        size_t cut = std::min<size_t>(index_text.size(), 24);
+        while (cut > 0 && cut < index_text.size() && utf8::is_continuation(index_text[cut])) --cut;
+        const std::string shown = cut < index_text.size() ? index_text.substr(0, cut) + "..." : index_text;
         throw Error(name + " has a cell that names shared string \"" + shown + "\", which the workbook does not hold.");
     }
     return shared[index];
