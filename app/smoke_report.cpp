@@ -1,6 +1,9 @@
 #include "app/smoke_report.h"
 
 #include <QFile>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "engine/files/file_io.h"
 #include "engine/files/json_text.h"
@@ -32,6 +35,14 @@ std::string json_value(const ReportValue& value) {
 
 std::string member(const std::string& key, const std::string& value) { return json_text(key) + ": " + value; }
 
+// The parts one after the other. Appended rather than concatenated: GCC 12's -Wrestrict misreads
+// a literal + string chain once Debian's hardening flags inline it.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (const std::string_view part : parts) out += part;
+    return out;
+}
+
 // The lines of one level: each but the last closed by a comma.
 std::string level(const std::vector<std::string>& lines, const std::string& indent, const std::string& newline) {
     std::string out;
@@ -45,14 +56,14 @@ std::string level(const std::vector<std::string>& lines, const std::string& inde
 // An array of already written elements, opened on the member's line.
 std::string array(const std::vector<std::string>& elements, const std::string& indent, const std::string& newline) {
     if (elements.empty()) return "[]";
-    return "[" + level(elements, indent + "  ", newline) + newline + indent + "]";
+    return joined({"[", level(elements, indent + "  ", newline), newline, indent, "]"});
 }
 
 }  // namespace
 
 std::string screenshot_report(const std::string& title, int64_t rows, const std::string& engine) {
-    return "{" + member("title", json_text(title)) + ", " + member("rows", std::to_string(rows)) + ", " +
-           member("qt", "true") + ", " + member("engine", json_text(engine)) + "}";
+    return joined({"{", member("title", json_text(title)), ", ", member("rows", std::to_string(rows)), ", ",
+                   member("qt", "true"), ", ", member("engine", json_text(engine)), "}"});
 }
 
 std::string end_to_end_report(const EndToEndReport& report, const std::string& newline) {
@@ -61,7 +72,7 @@ std::string end_to_end_report(const EndToEndReport& report, const std::string& n
     for (const ReportCheck& check : report.checks) {
         std::vector<std::string> members;
         for (const auto& [key, value] : check) members.push_back(member(key, json_value(value)));
-        checks.push_back(members.empty() ? "{}" : "{" + level(members, three, newline) + newline + two + "}");
+        checks.push_back(members.empty() ? "{}" : joined({"{", level(members, three, newline), newline, two, "}"}));
     }
     std::vector<std::string> errors;
     for (const std::string& e : report.errors) errors.push_back(json_text(e));
@@ -73,7 +84,7 @@ std::string end_to_end_report(const EndToEndReport& report, const std::string& n
         member("pcre2", json_text(report.pcre2)),
         member("executable", json_text(report.executable)),
     };
-    return "{" + level(members, one, newline) + newline + "}";
+    return joined({"{", level(members, one, newline), newline, "}"});
 }
 
 std::string text_file_newline() {
