@@ -199,6 +199,9 @@ public:
     // Opens the one project among `paths` with the others as its texts; false when none is a project.
     bool open_project_among(const QStringList& paths, const QString& encoding);
     void save_project_to(const QString& path, std::function<void()> then);
+    // Asks where to save the corpora as a project (the open project's file proposed, else a new
+    // name in the last project folder); empty when the user gave none or would not replace one.
+    QString ask_project_path();
     // Whether the corpora differ from what the open project file holds.
     bool unsaved_project() const;
     // The title names the open project and marks unsaved changes.

@@ -37,19 +37,24 @@ void Window::save_project() {
         info("Open texts first: a project without texts would hold nothing.");
         return;
     }
+    const QString path = ask_project_path();
+    if (!path.isEmpty()) save_project_to(path, {});
+}
+
+QString Window::ask_project_path() {
     const QString proposed = !project.file.path.isEmpty()
                                  ? project.file.path
                                  : QDir(project.folder.isEmpty() ? QDir::homePath() : project.folder)
                                        .filePath(app::UNTITLED_PROJECT);
     const QString chosen = dialogs.save_file("Save Project", proposed, app::PROJECT_FILTER);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return {};
     const QString path = app::with_project_suffix(chosen);
     // The dialog asked about replacing the name as typed; the name with the extension is another.
     if (path != chosen && QFileInfo::exists(path) &&
         dialogs.ask_buttons(app::PRODUCT_NAME, QString("%1 already exists. Replace it?").arg(file_name(path)),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    save_project_to(path, {});
+        return {};
+    return path;
 }
 
 void Window::save_project_to(const QString& path, std::function<void()> then) {
@@ -134,15 +139,8 @@ bool Window::may_close_unsaved_corpus() {
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) return true;
     if (answer != QMessageBox::Save) return false;
-    const QString proposed = QDir(project.folder.isEmpty() ? QDir::homePath() : project.folder)
-                                 .filePath(app::UNTITLED_PROJECT);
-    const QString chosen = dialogs.save_file("Save Project", proposed, app::PROJECT_FILTER);
-    if (chosen.isEmpty()) return false;
-    const QString path = app::with_project_suffix(chosen);
-    if (path != chosen && QFileInfo::exists(path) &&
-        dialogs.ask_buttons(app::PRODUCT_NAME, QString("%1 already exists. Replace it?").arg(file_name(path)),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return false;
+    const QString path = ask_project_path();
+    if (path.isEmpty()) return false;
     if (job) cancel();  // the window was about to end it anyway
     save_project_to(path, [this] { close(); });
     return false;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <set>
@@ -177,38 +178,29 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
     InflateBudget budget{inflate_budget, inflate_budget};
     // Everything is listed first, so that the number of files is known before the first is read.
-    // An empty path keeps its place among the others, so error lines stay in the order given.
-    struct Planned {
-        std::optional<Entry> entry;  // none: an empty path
-    };
-    std::vector<Planned> planned;
+    // An empty path splits the files into runs and gets its error line between them, so error
+    // lines stay in the order given; each run is read on every core.
+    std::vector<std::vector<Entry>> runs(1);
     uint64_t total = 0;
     for (const auto& given : paths) {
         if (stop()) return {};
         if (given.empty()) {
-            planned.push_back({std::nullopt});
+            runs.emplace_back();
             continue;
         }
         auto entries = entries_of(given, cancelled);
         if (!entries) return {};
         total += entries->size();
-        for (auto& entry : *entries) planned.push_back({std::move(entry)});
+        runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
+                           std::make_move_iterator(entries->end()));
     }
     ProgressCount count(progress, total);
     std::set<std::string> seen;
-    // Runs of files between empty paths are read together, on every core.
-    std::vector<Entry> run;
-    for (auto& [entry] : planned) {
-        if (entry) {
-            run.push_back(std::move(*entry));
-            continue;
-        }
-        if (!import_entries(run, encoding, cancelled, budget, seen, count, out)) return {};
-        run.clear();
+    for (size_t r = 0; r < runs.size(); ++r) {
         // It would otherwise resolve to the working folder, which the user never chose.
-        out.errors.push_back("An empty path names no file.");
+        if (r > 0) out.errors.push_back("An empty path names no file.");
+        if (!import_entries(runs[r], encoding, cancelled, budget, seen, count, out)) return {};
     }
-    if (!import_entries(run, encoding, cancelled, budget, seen, count, out)) return {};
     // Each document classified its language when it was made; a late cancel still discards all.
     if (stop()) return {};
     return out;
