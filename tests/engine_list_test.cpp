@@ -148,6 +148,27 @@ TEST(WordList, MergeOverEvictedDocumentsKeepsFilesAndSubcorpusCounts) {
     EXPECT_EQ(wordlist_counts(counts, cfg).rows, expected);
 }
 
+TEST(WordList, ACacheBoundToNoTypesGivesTheSameListAndKeepsNothing) {
+    // The command line's one-off lists: nothing may stay behind, not even the finished list.
+    auto one = make_document("one.txt", "A", "red blue red");
+    auto two = make_document("two.txt", "B", "green red blue");
+    const Docs docs{one, two};
+    for (const int64_t n : {1, 2}) {
+        SCOPED_TRACE(n);
+        const AnalysisSettings cfg = list_settings(n);
+        ListCache kept;
+        ListCache none(0);
+        const ResultTable expected = fast_list(docs, cfg, kept);
+        const ResultTable t = fast_list(docs, cfg, none);
+        EXPECT_EQ(t.rows, expected.rows);
+        EXPECT_EQ(t.note, expected.note);
+        EXPECT_EQ(none.entry_count(), 0u);
+        EXPECT_EQ(none.size(), 0);
+        EXPECT_EQ(none.recall(list_key(docs, cfg)), nullptr);
+        EXPECT_NE(kept.recall(list_key(docs, cfg)), nullptr);
+    }
+}
+
 TEST(WordList, UserItemsIncludeEveryItemAndExcludeKeepsTheTotal) {
     Docs docs{make_document("one.txt", "", "I like green tea. Green tea and a cat"), make_document("two.txt", "", "cat")};
     AnalysisSettings cfg = list_settings(1);

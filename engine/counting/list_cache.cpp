@@ -132,6 +132,7 @@ const ResultTable* ListCache::recall(const ListKey& key) const {
 }
 
 void ListCache::remember(ListKey key, Docs docs, const ResultTable& table) {
+    if (max_types_ == 0) return;
     size_t bytes = 0;
     for (const auto& row : table.rows)
         for (const auto& cell : row)

@@ -47,6 +47,8 @@ public:
     static constexpr int64_t DICTIONARY_SLACK = 4;
     static constexpr int64_t DICTIONARY_FLOOR = 1 << 16;
 
+    // A cache bound to no types serves one list only: it keeps no document's counts and no copy of
+    // the finished list, either of which would only add to the memory that one list needs.
     explicit ListCache(int64_t max_types = 1'000'000);
     ListCache(const ListCache&) = delete;
     ListCache& operator=(const ListCache&) = delete;
