@@ -1,11 +1,13 @@
 // tessarow-cli: one analysis over imported texts, printed as a table.
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <new>
 
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/search_lines.h"
 #include "engine/files/export.h"
+#include "engine/files/file_io.h"
 #include "engine/files/levels.h"
 #include "engine/files/user_items.h"
 #include "engine/records/errors.h"
@@ -25,6 +27,55 @@ int usage_error(const std::string& message) {
     return EXIT_USAGE;
 }
 
+// A search whose rows are written as they are found, so that one with millions of lines never
+// holds them all. The headers wait for the first row, since a faulty request fails before any.
+// Gives the table's headers and note.
+tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSettings& cfg, const tess::RowFormat& format,
+                                const std::function<void(const std::vector<std::string>&)>& write_headers,
+                                const tess::RowsWrite& write_rows) {
+    bool started = false;
+    const std::vector<std::string> headers = tess::concordance_frame().headers;
+    const auto start = [&](const std::vector<std::string>& headers) {
+        if (!started) write_headers(headers);
+        started = true;
+    };
+    tess::ResultTable table = tess::search_streamed(docs, cfg, format, [&](std::string_view text, size_t rows) {
+        start(headers);
+        write_rows(text, rows);
+    });
+    start(table.headers);
+    return table;
+}
+
+tess::ResultTable write_streamed(std::ostream& out, cli::Format format, const tess::Docs& docs,
+                                 const tess::AnalysisSettings& cfg) {
+    cli::TableWriter writer(out, format);
+    tess::ResultTable table = stream_search(
+        docs, cfg, [&](const tess::Row& row, std::string& text) { cli::append_row(text, row, format); },
+        [&](const std::vector<std::string>& headers) { writer.headers(headers); },
+        [&](std::string_view text, size_t rows) { writer.rows_text(text, rows); });
+    writer.finish(table.note);
+    return table;
+}
+
+// The export file of a streamed search, byte for byte the one of its whole table; the file at
+// `path` is replaced only once every row is written.
+tess::ResultTable write_streamed_export(const std::string& path, const tess::Docs& docs,
+                                        const tess::AnalysisSettings& cfg) {
+    tess::FileReplacement file(path);
+    tess::ResultTable table = stream_search(
+        docs, cfg,
+        [](const tess::Row& row, std::string& text) { tess::append_csv_row(text, row, tess::CsvCells::SpreadsheetSafe); },
+        [&](const std::vector<std::string>& headers) {
+            std::string head(tess::EXPORT_MARK);
+            tess::append_csv_record(head, headers);
+            file.write(head);
+        },
+        [&](std::string_view text, size_t) { file.write(text); });
+    file.commit();
+    return table;
+}
+
 int run(const cli::Options& o) {
     // The small inputs are read first, so that a mistake in one of them stops the run before a long import.
     std::vector<std::string> items;
@@ -34,27 +85,12 @@ int run(const cli::Options& o) {
     tess::AnalysisSettings cfg = cli::request_settings(o, corpora.docs, items);
     cfg.levels = std::move(levels);
     tess::ResultTable table;
-    if (o.output) {
+    if (tess::streams_rows(o.action, cfg)) {
+        table = o.output ? write_streamed_export(*o.output, corpora.docs, cfg)
+                         : write_streamed(std::cout, o.format, corpora.docs, cfg);
+    } else if (o.output) {
         table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
         tess::export_csv(*o.output, table.headers, table.rows);
-    } else if (tess::streams_rows(o.action, cfg)) {
-        // Rows are written as they are found, so a search with millions of lines never holds them
-        // all; the headers wait for the first row, since a faulty request fails before any.
-        cli::TableWriter writer(std::cout, o.format);
-        bool started = false;
-        const std::vector<std::string> headers = tess::concordance_frame().headers;
-        const auto start = [&](const std::vector<std::string>& headers) {
-            if (!started) writer.headers(headers);
-            started = true;
-        };
-        table = tess::search_streamed(
-            corpora.docs, cfg, [&](const tess::Row& row, std::string& text) { cli::append_row(text, row, o.format); },
-            [&](std::string_view text, size_t rows) {
-                start(headers);
-                writer.rows_text(text, rows);
-            });
-        start(table.headers);
-        writer.finish(table.note);
     } else {
         table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
         cli::write_table(std::cout, table, o.format);

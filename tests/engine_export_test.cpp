@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/analysis/analyze.h"
 #include "engine/files/export.h"
+#include "engine/files/import.h"
 #include "engine/records/errors.h"
 #include "cli_run.h"
 #include "error_message.h"
@@ -47,6 +49,15 @@ std::vector<std::string> folder_entries(const std::filesystem::path& dir) {
         std::_Exit(std::string(e.what()) == "Cannot write " + path + ": File too large." ? 7 : 8);
     }
     std::_Exit(9);
+}
+
+// The command line's search written to `path` by a process that may write no file beyond 64 KiB.
+[[noreturn]] void search_under_file_size_limit(const std::string& path, const std::string& texts) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto failed = cli({"search", "--query", "free", "--span", "3", "--output", path, texts});
+    std::_Exit(failed.status == 1 && failed.err == "Cannot write " + path + ": File too large.\n" ? 7 : 8);
 }
 
 // Runs `body` in a child process as an ordinary user (nobody, when the suite runs as root, since
@@ -148,6 +159,37 @@ TEST(ExportCsv, CommandLineOutputIsTheExport) {
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(written.err, printed.err);  // the note still goes to standard error
     EXPECT_EQ(read_file(out), BOM + printed.out);
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"table.csv", "texts"}));
+}
+
+// A search's file is written as its rows are found; it must be the export of the whole table, with
+// formula-like contexts made safe, and a failure part-way must leave the previous file alone.
+TEST(ExportCsv, CommandLineSearchFileIsWrittenPieceByPieceAsTheTablesExport) {
+    TempDir dir;
+    // Enough documents and lines for the rows to arrive in several pieces.
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "=sum(free) free+1, free@home \"free\"\nline " + std::to_string(i) + " free\n";
+    for (int i = 0; i < 30; ++i) dir.write("texts/t" + std::to_string(100 + i) + ".txt", text);
+    const std::string texts = (dir.path() / "texts").string();
+
+    AnalysisSettings cfg;
+    cfg.query = "free";
+    cfg.span = 3;
+    const ResultTable table = analyze("Search", import_paths({texts}).documents, {}, cfg);
+    ASSERT_EQ(table.rows.size(), 30u * 400u * 5u);
+    const auto out = dir.write("table.csv", "an older table").string();
+    const auto written = cli({"search", "--query", "free", "--span", "3", "--output", out, texts});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::string expected = BOM + csv_text(table.headers, table.rows, CsvCells::SpreadsheetSafe);
+    EXPECT_EQ(read_file(out), expected);
+    EXPECT_NE(expected.find(",free,\"'@home "), std::string::npos);  // the safe form is what was compared
+
+    // The disk refuses the file half-way: the run fails with the reason, the older file stays and
+    // nothing is left beside it.
+    const std::string previous = "the previous table";
+    dir.write("table.csv", previous);
+    EXPECT_EXIT(search_under_file_size_limit(out, texts), testing::ExitedWithCode(7), "");
+    EXPECT_EQ(read_file(out), previous);
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"table.csv", "texts"}));
 }
 

@@ -32,25 +32,30 @@ bool reads_as_formula(std::string_view text) {
     }
 }
 
+void append_csv_row(std::string& out, const Row& row, CsvCells cells) {
+    // One list of fields per thread, reused: rows are written by the million.
+    static thread_local std::vector<std::string> fields;
+    fields.resize(row.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+        const Cell& cell = row[i];
+        std::string& text = fields[i];
+        text.clear();
+        append_cell_text(text, cell);
+        // Texts come from the corpus and its file names; a spreadsheet would run them as formulas.
+        // The apostrophe makes it show them as text. Numbers are ours and stay numbers.
+        if (cells == CsvCells::SpreadsheetSafe && std::holds_alternative<std::string>(cell) && reads_as_formula(text))
+            text.insert(0, 1, '\'');
+    }
+    append_csv_record(out, fields);
+}
+
 namespace {
 
 template <class Rows, class Deref>
 std::string csv_of(const std::vector<std::string>& headers, const Rows& rows, Deref row_of, CsvCells cells) {
     std::string out;
     append_csv_record(out, headers);
-    std::vector<std::string> fields;
-    for (const auto& entry : rows) {
-        fields.clear();
-        for (const auto& cell : row_of(entry)) {
-            std::string text = cell_text(cell);
-            // Texts come from the corpus and its file names; a spreadsheet would run them as formulas.
-            // The apostrophe makes it show them as text. Numbers are ours and stay numbers.
-            if (cells == CsvCells::SpreadsheetSafe && std::holds_alternative<std::string>(cell) && reads_as_formula(text))
-                text.insert(0, 1, '\'');
-            fields.push_back(std::move(text));
-        }
-        append_csv_record(out, fields);
-    }
+    for (const auto& entry : rows) append_csv_row(out, row_of(entry), cells);
     return out;
 }
 
@@ -65,11 +70,11 @@ std::string csv_text_of(const std::vector<std::string>& headers, const std::vect
 }
 
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows) {
-    replace_file(path, "\xEF\xBB\xBF" + csv_text(headers, rows, CsvCells::SpreadsheetSafe));
+    replace_file(path, std::string(EXPORT_MARK) + csv_text(headers, rows, CsvCells::SpreadsheetSafe));
 }
 
 void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<const Row*>& rows) {
-    replace_file(path, "\xEF\xBB\xBF" + csv_text_of(headers, rows, CsvCells::SpreadsheetSafe));
+    replace_file(path, std::string(EXPORT_MARK) + csv_text_of(headers, rows, CsvCells::SpreadsheetSafe));
 }
 
 }  // namespace tess

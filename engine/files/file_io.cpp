@@ -37,29 +37,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// Writes all of `bytes` to `fd` and closes it: 0, or the system's error number.
-int write_all_and_close(Descriptor& file, std::string_view bytes, bool sync) {
-    int error = 0;
+// Writes all of `bytes` to `fd`: 0, or the system's error number.
+int write_all(int fd, std::string_view bytes) {
     for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
+        if (n <= 0) return n < 0 ? errno : EIO;
         done += static_cast<size_t>(n);
     }
-    // Without this a crash right after the rename could leave an empty target on some file systems.
-    if (!error && sync && ::fsync(file.fd) != 0) error = errno;
-    const int fd = file.fd;
-    file.fd = -1;
+    return 0;
+}
+
+// Closes `fd`, first bringing a regular file's content to the disk: without that a crash right
+// after the rename could leave an empty target on some file systems. 0, or the system's error number.
+int sync_and_close(int fd, bool sync) {
+    int error = sync && ::fsync(fd) != 0 ? errno : 0;
     if (::close(fd) != 0 && !error) error = errno;
     return error;
 }
@@ -104,15 +96,6 @@ int create_temporary(const fs::path& target, fs::path& temporary) {
     return -EEXIST;
 }
 
-// Writes the target itself, for a device or pipe, or where no file can be created beside it.
-void write_in_place(const std::string& path, std::string_view bytes) {
-    Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-    if (file.fd < 0) fail_to_write(path, errno);
-    struct stat info {};
-    const bool regular = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (const int error = write_all_and_close(file, bytes, regular)) fail_to_write(path, error);
-}
-
 // Gives the file the previous file's owner and group, or its group alone when only that is
 // allowed; when even that is refused the file keeps the process's own, all an ordinary user can give.
 bool keep_owner(int fd, const struct stat& previous) {
@@ -122,66 +105,122 @@ bool keep_owner(int fd, const struct stat& previous) {
 
 }  // namespace
 
-void replace_file(const std::string& path, std::string_view bytes) {
+FileReplacement::FileReplacement(const std::string& path) : path_(path) {
     // What the name stands for, links followed, decides first: a folder cannot be written at all;
     // a device or a pipe (also /dev/stdout, whose link may name no file) has no content to keep,
     // and renaming over it would swap the device for a plain file.
     struct stat given {};
-    if (::stat(path.c_str(), &given) == 0 && !S_ISREG(given.st_mode)) {
-        if (S_ISDIR(given.st_mode)) fail_to_write(path, EISDIR);
-        write_in_place(path, bytes);
-        return;
-    }
-    int error = 0;
-    const fs::path target = final_target(path, error);
-    if (error) fail_to_write(path, error);
-
-    struct stat previous {};
-    const bool exists = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
-
-    fs::path temporary;
-    Descriptor file{create_temporary(target, temporary)};
-    if (file.fd < 0) {
-        const int reason = -file.fd;
-        file.fd = -1;
+    bool in_place = ::stat(path.c_str(), &given) == 0 && !S_ISREG(given.st_mode);
+    if (in_place && S_ISDIR(given.st_mode)) fail(EISDIR);
+    if (!in_place) {
+        int error = 0;
+        const fs::path target = final_target(path, error);
+        if (error) fail(error);
+        struct stat previous {};
+        const bool exists = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
+        fs::path temporary;
+        const int fd = create_temporary(target, temporary);
         // A writable file in a folder the user may not write to: the only way left is in place.
-        if (reason == EACCES || reason == EPERM) {
-            write_in_place(path, bytes);
-            return;
+        if (fd == -EACCES || fd == -EPERM) {
+            in_place = true;
+        } else if (fd < 0) {
+            fail(-fd);
+        } else {
+            fd_ = fd;
+            sync_ = true;
+            temporary_ = temporary.string();
+            target_ = target.string();
+            if (exists) {
+                // The replacement keeps what the previous file had: its permissions and, where the
+                // process may set them, its owner and group.
+                (void)keep_owner(fd_, previous);
+                (void)::fchmod(fd_, previous.st_mode & 07777);
+            }
         }
-        fail_to_write(path, reason);
     }
-    if (exists) {
-        // The replacement keeps what the previous file had: its permissions and, where the process
-        // may set them, its owner and group.
-        (void)keep_owner(file.fd, previous);
-        (void)::fchmod(file.fd, previous.st_mode & 07777);
+    if (in_place) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) fail(errno);
+        struct stat info {};
+        sync_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     }
-    error = write_all_and_close(file, bytes, true);
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (!error) return;
-    ::unlink(temporary.c_str());  // ours: created exclusively above
-    fail_to_write(path, error);
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());  // ours: created exclusively
+}
+
+void FileReplacement::fail(int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    fail_to_write(path_, error);
+}
+
+void FileReplacement::write(std::string_view bytes) {
+    if (fd_ < 0) fail(EBADF);
+    if (const int error = write_all(fd_, bytes)) fail(error);
+}
+
+void FileReplacement::commit() {
+    if (fd_ < 0) fail(EBADF);
+    const int fd = fd_;
+    fd_ = -1;
+    if (const int error = sync_and_close(fd, sync_)) fail(error);
+    if (temporary_.empty()) return;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    temporary_.clear();
+}
+
+void replace_file(const std::string& path, std::string_view bytes) {
+    FileReplacement file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 #else
 
+FileReplacement::FileReplacement(const std::string& path) : path_(path), temporary_(path + ".tmp") {
+    stream_ = std::fopen(temporary_.c_str(), "wb");
+    if (!stream_) fail(errno ? errno : EIO);
+}
+
+FileReplacement::~FileReplacement() {
+    if (stream_) std::fclose(stream_);
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+void FileReplacement::fail(int error) {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    temporary_.clear();
+    fail_to_write(path_, error);
+}
+
+void FileReplacement::write(std::string_view bytes) {
+    if (!stream_) fail(EBADF);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) fail(errno ? errno : EIO);
+}
+
+void FileReplacement::commit() {
+    if (!stream_) fail(EBADF);
+    int error = std::fflush(stream_) != 0 ? (errno ? errno : EIO) : 0;
+    if (std::fclose(stream_) != 0 && !error) error = errno ? errno : EIO;
+    stream_ = nullptr;
+    if (error) fail(error);
+    std::error_code ec;
+    std::filesystem::rename(temporary_, path_, ec);
+    if (ec) fail(ec.value());
+    temporary_.clear();
+}
+
 void replace_file(const std::string& path, std::string_view bytes) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) fail_to_write(path, errno ? errno : EIO);
-    int error = 0;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno ? errno : EIO;
-    if (!error && std::fflush(f) != 0) error = errno ? errno : EIO;
-    if (std::fclose(f) != 0 && !error) error = errno ? errno : EIO;
-    if (!error) {
-        std::error_code ec;
-        std::filesystem::rename(temporary, path, ec);
-        if (!ec) return;
-        error = ec.value();
-    }
-    std::remove(temporary.c_str());
-    fail_to_write(path, error);
+    FileReplacement file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 #endif
