@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "engine/analysis/concordance.h"
+#include "engine/analysis/concordance_lines.h"
+#include "engine/files/import.h"
 #include "engine/records/errors.h"
 #include "engine/text/tokenize.h"
+#include "analysis_fixtures.h"
+#include "test_support.h"
 
 using namespace tess;
 
@@ -284,4 +288,56 @@ TEST(Concordance, TokensThatTouchTheHitCountAsNeighbours) {
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_EQ(cell(t, 0, 1), "50");
     EXPECT_EQ(cell(t, 0, 3), "7");
+}
+
+// Lines read outwards from each hit must lie exactly where the tokens put them: hits inside and
+// across runs of token characters, at the text's ends, with no token on a side, in real English
+// and Chinese, for every width of context.
+TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
+    struct Text {
+        std::string text;
+        std::string pattern;
+    };
+    std::vector<Text> texts = {
+        {"the well-the thé the-end the\n\nthe", ENGLISH_PATTERN},
+        {"  the", ENGLISH_PATTERN},
+        {"свобода the свобода", ENGLISH_PATTERN},
+        {"the", ENGLISH_PATTERN},
+        {"x-the-y the. ,the,", ENGLISH_PATTERN},
+        {"人人生而自由,在尊严和权利上一律平等。the 50% 自由.", CHINESE_PATTERN},
+    };
+    const auto state_union = testing_support::corpus("state_union.zip");
+    if (!state_union.empty())
+        for (const auto& d : import_paths({state_union.string()}).documents) texts.push_back({d->text, ENGLISH_PATTERN});
+    const std::string chinese = testing_support::udhr_text("cmn_hans.txt");
+    if (!chinese.empty()) texts.push_back({chinese, CHINESE_PATTERN});
+
+    struct Query {
+        std::string query;
+        bool regex;
+    };
+    const std::vector<Query> queries = {{"the", false}, {"-the", false}, {"e", true}, {"[a-z]+-", true},
+                                        {"\\W+", true},  {"自由", false}, {"50%", false}, {"freedom", false}};
+    size_t compared = 0;
+    for (const auto& [text, pattern] : texts) {
+        const DocPtr d = make_document("t.txt", "", text);
+        TokenVector tokens;
+        tokenize_into(d->text, pattern, tokens);
+        const BuiltinPattern builtin = *builtin_pattern(pattern);
+        for (const auto& q : queries) {
+            AnalysisSettings cfg = literal(q.query);
+            cfg.regex = q.regex;
+            const RegexPtr compiled = query(cfg);
+            for (const int64_t span : {0, 1, 2, 15, 100}) {
+                cfg.span = span;
+                for (const Hit& h : hit_spans(*d, tokens, cfg, *compiled)) {
+                    ASSERT_EQ(scanned_line_place(*d, 0, builtin, h, span), *line_place(*d, 0, tokens, h, cfg))
+                        << "query " << q.query << ", span " << span << ", hit at byte " << h.byte_start << " of "
+                        << text.substr(0, 60);
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000u);
 }

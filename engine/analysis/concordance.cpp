@@ -6,6 +6,7 @@
 #include "engine/analysis/concordance_lines.h"
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
+#include "engine/text/builtin_scanner.h"
 #include "engine/text/casefold.h"
 #include "engine/text/utf8.h"
 
@@ -147,6 +148,44 @@ void ConcordanceLines::add(const Document& d, int64_t doc_index, const TokenVect
     for (const LinePlace& place : document_line_places(d, doc_index, tokens, cfg_, *compiled_)) add_place(d, place);
 }
 
+namespace {
+
+// The line of hit `h` once its contexts' token ends are known: `left_byte` the start of the first
+// token of the left context, or nothing when no token lies wholly before the hit; `right_byte` the
+// end of the last token of the right context, or nothing when no token starts after it.
+LinePlace place_of(const Document& d, int64_t doc_index, const Hit& h, int64_t span, std::optional<size_t> left,
+                   std::optional<size_t> right) {
+    // A span below 1 asks for no tokens of context, and so gets none.
+    size_t left_byte = h.byte_start;
+    size_t right_byte = h.byte_end;
+    if (span >= 1) {
+        left_byte = left ? *left : static_cast<size_t>(d.byte_offset(std::max<int64_t>(0, h.start - LEFT_FALLBACK)));
+        right_byte = right ? *right
+                           : static_cast<size_t>(d.byte_offset(h.end + std::min(RIGHT_FALLBACK, d.length() - h.end)));
+    }
+    left_byte = std::min(left_byte, h.byte_start);
+    right_byte = std::max(right_byte, h.byte_end);
+    return LinePlace{static_cast<uint32_t>(doc_index), static_cast<uint32_t>(left_byte),
+                     static_cast<uint32_t>(h.byte_start), static_cast<uint32_t>(h.byte_end),
+                     static_cast<uint32_t>(right_byte), static_cast<uint32_t>(h.start), static_cast<uint32_t>(h.end)};
+}
+
+// Whether the character that starts at `p` is a token character of `pattern`.
+bool token_char_at(const char* p, const char* end, BuiltinPattern pattern) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b < 0x80) return is_token_char(b, pattern);
+    return is_token_char(utf8::next(p, end), pattern);
+}
+
+// Whether the character that ends at `p` is a token character of `pattern`.
+bool token_char_before(const char* p, const char* begin, BuiltinPattern pattern) {
+    const auto b = static_cast<unsigned char>(p[-1]);
+    if (b < 0x80) return is_token_char(b, pattern);
+    return is_token_char(utf8::prev(p, begin), pattern);
+}
+
+}  // namespace
+
 std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h,
                                     const AnalysisSettings& cfg) {
     const int64_t span = cfg.get_span();
@@ -160,25 +199,44 @@ std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const 
                     tokens.begin();
     if (cfg.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg))
         return std::nullopt;
+    std::optional<size_t> left, right;
+    if (span >= 1 && li > 0) left = tokens[static_cast<size_t>(std::max<int64_t>(0, li - span))].byte_start;
+    if (span >= 1 && ri < count) right = tokens[static_cast<size_t>(ri + std::min(span - 1, count - 1 - ri))].byte_end;
+    return place_of(d, doc_index, h, span, left, right);
+}
 
-    // A span below 1 asks for no tokens of context, and so gets none.
-    size_t left_byte = h.byte_start;
-    size_t right_byte = h.byte_end;
+LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h,
+                             int64_t span) {
+    std::optional<size_t> left, right;
+    const char* const begin = d.text.data();
+    const char* const end = begin + d.text.size();
+    // Tokens are maximal runs of token characters, so the runs next to a hit are its tokens: the
+    // text is read outwards from the hit, span tokens each way, and never tokenized as a whole.
     if (span >= 1) {
-        if (li > 0)
-            left_byte = tokens[static_cast<size_t>(std::max<int64_t>(0, li - span))].byte_start;
-        else
-            left_byte = static_cast<size_t>(d.byte_offset(std::max<int64_t>(0, h.start - LEFT_FALLBACK)));
-        if (ri < count)
-            right_byte = tokens[static_cast<size_t>(ri + std::min(span - 1, count - 1 - ri))].byte_end;
-        else
-            right_byte = static_cast<size_t>(d.byte_offset(h.end + std::min(RIGHT_FALLBACK, d.length() - h.end)));
+        const char* at = begin + h.byte_start;
+        // A run through the hit's start ends after it, so it is no token before the hit.
+        if (at > begin && at < end && token_char_at(at, end, pattern) && token_char_before(at, begin, pattern))
+            while (at > begin && token_char_before(at, begin, pattern)) utf8::prev(at, begin);
+        for (int64_t found = 0; found < span;) {
+            while (at > begin && !token_char_before(at, begin, pattern)) utf8::prev(at, begin);
+            if (at == begin) break;
+            while (at > begin && token_char_before(at, begin, pattern)) utf8::prev(at, begin);
+            left = static_cast<size_t>(at - begin);
+            ++found;
+        }
+        at = begin + h.byte_end;
+        // Nor is a run through the hit's end a token after it: it starts before the hit ends.
+        if (at > begin && at < end && token_char_at(at, end, pattern) && token_char_before(at, begin, pattern))
+            while (at < end && token_char_at(at, end, pattern)) utf8::next(at, end);
+        for (int64_t found = 0; found < span;) {
+            while (at < end && !token_char_at(at, end, pattern)) utf8::next(at, end);
+            if (at == end) break;
+            while (at < end && token_char_at(at, end, pattern)) utf8::next(at, end);
+            right = static_cast<size_t>(at - begin);
+            ++found;
+        }
     }
-    left_byte = std::min(left_byte, h.byte_start);
-    right_byte = std::max(right_byte, h.byte_end);
-    return LinePlace{static_cast<uint32_t>(doc_index), static_cast<uint32_t>(left_byte),
-                     static_cast<uint32_t>(h.byte_start), static_cast<uint32_t>(h.byte_end),
-                     static_cast<uint32_t>(right_byte), static_cast<uint32_t>(h.start), static_cast<uint32_t>(h.end)};
+    return place_of(d, doc_index, h, span, left, right);
 }
 
 std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
@@ -186,6 +244,28 @@ std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index
     std::vector<LinePlace> places;
     for (const Hit& h : hit_spans(d, tokens, cfg, compiled))
         if (auto place = line_place(d, doc_index, tokens, h, cfg)) places.push_back(*place);
+    return places;
+}
+
+std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, BuiltinPattern pattern,
+                                         const AnalysisSettings& cfg, const Regex& compiled, TokenVector& scratch) {
+    require_token_offsets_fit(d.text);
+    static const TokenVector none;  // a query's hits need no tokens, only a term's do
+    const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
+    const int64_t span = cfg.get_span();
+    std::vector<LinePlace> places;
+    places.reserve(hits.size());
+    // Reading outwards costs about the bytes of both contexts per hit; tokenizing, the whole text
+    // once. Where the contexts would cover the text several times over, tokenizing is cheaper.
+    constexpr double BYTES_PER_TOKEN = 6;
+    if (static_cast<double>(hits.size()) * 2 * static_cast<double>(span) * BYTES_PER_TOKEN <
+        static_cast<double>(d.text.size())) {
+        for (const Hit& h : hits) places.push_back(scanned_line_place(d, doc_index, pattern, h, span));
+        return places;
+    }
+    tokenize_into(d.text, document_pattern(d, cfg), scratch);
+    for (const Hit& h : hits)
+        if (auto place = line_place(d, doc_index, scratch, h, cfg)) places.push_back(*place);
     return places;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
+#include "engine/text/builtin_scanner.h"
 #include "engine/text/expression.h"
 #include "engine/text/tokenize.h"
 
@@ -34,6 +35,16 @@ std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const 
 // The places of every line of document `d`, in text order.
 std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
                                             const AnalysisSettings& cfg, const Regex& compiled);
+// The place of hit `h`'s line read from the text itself, outwards from the hit as far as its
+// contexts reach, for a text tokenized by a built-in pattern (whose tokens are the maximal runs of
+// its token characters) and a request without collocate: the place line_place gives.
+LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h,
+                             int64_t span);
+// The places of every line of `d` (built-in pattern, no collocate, no term) as document_line_places
+// gives them, found the quicker way for the density of its hits: read outwards from sparse hits,
+// or from the tokens of the whole text (made in `scratch`) when the contexts would cover it.
+std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, BuiltinPattern pattern,
+                                         const AnalysisSettings& cfg, const Regex& compiled, TokenVector& scratch);
 // The cells of a line as the concordance table holds them; `number` is its "Rank".
 Row line_cells(const Document& d, const LinePlace& place, int64_t number);
 // The same into `row`, whose strings are reused: a caller that cuts line after line into one row

@@ -55,9 +55,15 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
         if (!compiled.search(d.text)) return;
         matched[k] = 1;
         const std::string pattern = document_pattern(d, cfg);
-        TokenList held = cache ? cache->find(d, pattern) : nullptr;
         // One vector per thread serves every document that is not kept for the cache.
         thread_local TokenVector scratch;
+        // Without a cache to fill, a built-in pattern's sparse lines are found without tokenizing.
+        const auto builtin = builtin_pattern(pattern);
+        if (!cache && builtin && !cfg.collocate) {
+            places[k] = quick_line_places(d, static_cast<int64_t>(first + k), *builtin, cfg, compiled, scratch);
+            return;
+        }
+        TokenList held = cache ? cache->find(d, pattern) : nullptr;
         const TokenVector* tokens = held.get();
         if (!tokens && cache) {
             made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, pattern));

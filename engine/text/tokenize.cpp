@@ -47,11 +47,6 @@ bool whitespace_only(std::string_view s) {
     return true;
 }
 
-void require_token_offsets_fit(std::string_view text) {
-    if (text.size() >= std::numeric_limits<uint32_t>::max())
-        throw Error("The text is larger than 4 GiB and cannot be tokenized. Split it before analysing.");
-}
-
 // Collects tokens into `tokens`, reserving once by the token density of the first stretch of text:
 // a fixed guess would reserve far too much for a text in another script under the English pattern,
 // and token lists live long in the caches. A vector that already has room keeps it.
@@ -88,6 +83,11 @@ std::string pattern_for_language(std::string_view language, const AnalysisSettin
 TokenList share(TokenVector tokens) { return std::make_shared<const TokenVector>(std::move(tokens)); }
 
 }  // namespace
+
+void require_token_offsets_fit(std::string_view text) {
+    if (text.size() >= std::numeric_limits<uint32_t>::max())
+        throw Error("The text is larger than 4 GiB and cannot be tokenized. Split it before analysing.");
+}
 
 void token_spans(std::string_view text, const std::string& pattern, const std::function<void(const TokenSpan&)>& fn) {
     if (pattern == SEGMENTED_CHINESE) {

@@ -50,6 +50,9 @@ struct TokenSpan {
     size_t byte_end;
 };
 
+// Fails with the tokenizer's sentence for a text whose byte offsets do not fit a token's 32 bits.
+void require_token_offsets_fit(std::string_view text);
+
 // Calls fn for each token match of `pattern` in `text`. The two built-in patterns are scanned
 // directly; any other pattern goes through rx (case-sensitive) and fails with "The tokenization
 // regex must not match an empty string." on an empty match. Whitespace-only matches are skipped.
