@@ -290,7 +290,8 @@ TEST(Concordance, TokensThatTouchTheHitCountAsNeighbours) {
     EXPECT_EQ(cell(t, 0, 3), "7");
 }
 
-// Lines read outwards from each hit must lie exactly where the tokens put them: hits inside and
+// Lines read outwards from each hit, and lines whose tokens are looked for from the last hit's on,
+// must lie exactly where a search of all the tokens puts them: hits inside and
 // across runs of token characters, at the text's ends, with no token on a side, in real English
 // and Chinese, for every width of context.
 TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
@@ -330,8 +331,11 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
             const RegexPtr compiled = query(cfg);
             for (const int64_t span : {0, 1, 2, 15, 100}) {
                 cfg.span = span;
+                size_t from = 0;  // hits in text order may look for their tokens from the last hit's on
                 for (const Hit& h : hit_spans(*d, tokens, cfg, *compiled)) {
-                    ASSERT_EQ(scanned_line_place(*d, 0, builtin, h, span), *line_place(*d, 0, tokens, h, cfg))
+                    const LinePlace place = *line_place(*d, 0, tokens, h, cfg);
+                    ASSERT_EQ(*line_place(*d, 0, tokens, h, cfg, &from), place);
+                    ASSERT_EQ(scanned_line_place(*d, 0, builtin, h, span), place)
                         << "query " << q.query << ", span " << span << ", hit at byte " << h.byte_start << " of "
                         << text.substr(0, 60);
                     ++compared;

@@ -186,17 +186,39 @@ bool token_char_before(const char* p, const char* begin, BuiltinPattern pattern)
 
 }  // namespace
 
+namespace {
+
+// The first token from `from` on for which `before` fails, `before` holding for a first stretch of
+// the tokens: found by steps that double from `from`, so the next of a document's hits, in text
+// order, costs little when it is near the last one.
+template <class Before>
+size_t first_after(const TokenVector& tokens, size_t from, Before before) {
+    size_t low = from;
+    size_t high = from;
+    for (size_t step = 1; high < tokens.size() && before(tokens[high]); step *= 2) {
+        low = high + 1;
+        high = low + step;
+    }
+    high = std::min(high, tokens.size());
+    return static_cast<size_t>(std::partition_point(tokens.begin() + static_cast<std::ptrdiff_t>(low),
+                                                    tokens.begin() + static_cast<std::ptrdiff_t>(high), before) -
+                               tokens.begin());
+}
+
+}  // namespace
+
 std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h,
-                                    const AnalysisSettings& cfg) {
+                                    const AnalysisSettings& cfg, size_t* from) {
     const int64_t span = cfg.get_span();
     const auto count = static_cast<int64_t>(tokens.size());
     // li: tokens wholly before the hit; ri: tokens that start before its end.
-    const auto li = std::upper_bound(tokens.begin(), tokens.end(), h.start,
-                                     [](int64_t a, const Token& t) { return a < static_cast<int64_t>(t.end); }) -
-                    tokens.begin();
-    const auto ri = std::lower_bound(tokens.begin(), tokens.end(), h.end,
-                                     [](const Token& t, int64_t b) { return static_cast<int64_t>(t.start) < b; }) -
-                    tokens.begin();
+    const size_t start = from ? *from : 0;
+    const auto li = static_cast<int64_t>(
+        first_after(tokens, start, [&](const Token& t) { return static_cast<int64_t>(t.end) <= h.start; }));
+    const auto ri = static_cast<int64_t>(first_after(tokens, static_cast<size_t>(li), [&](const Token& t) {
+        return static_cast<int64_t>(t.start) < h.end;
+    }));
+    if (from) *from = static_cast<size_t>(li);
     if (cfg.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg))
         return std::nullopt;
     std::optional<size_t> left, right;
@@ -242,8 +264,9 @@ LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPatter
 std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
                                             const AnalysisSettings& cfg, const Regex& compiled) {
     std::vector<LinePlace> places;
+    size_t from = 0;
     for (const Hit& h : hit_spans(d, tokens, cfg, compiled))
-        if (auto place = line_place(d, doc_index, tokens, h, cfg)) places.push_back(*place);
+        if (auto place = line_place(d, doc_index, tokens, h, cfg, &from)) places.push_back(*place);
     return places;
 }
 
@@ -264,8 +287,9 @@ std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, B
         return places;
     }
     tokenize_into(d.text, document_pattern(d, cfg), scratch);
+    size_t from = 0;
     for (const Hit& h : hits)
-        if (auto place = line_place(d, doc_index, scratch, h, cfg)) places.push_back(*place);
+        if (auto place = line_place(d, doc_index, scratch, h, cfg, &from)) places.push_back(*place);
     return places;
 }
 

@@ -29,9 +29,11 @@ struct LinePlace {
     bool operator==(const LinePlace&) const = default;
 };
 
-// The place of the line of hit `h`, or nothing when the collocate filter drops it.
+// The place of the line of hit `h`, or nothing when the collocate filter drops it. A caller that
+// takes a document's hits in text order passes the same `from` (0 at first) to every call, so each
+// hit's tokens are looked for from the last hit's on.
 std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h,
-                                    const AnalysisSettings& cfg);
+                                    const AnalysisSettings& cfg, size_t* from = nullptr);
 // The places of every line of document `d`, in text order.
 std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
                                             const AnalysisSettings& cfg, const Regex& compiled);
