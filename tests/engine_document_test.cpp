@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/text/document.h"
 
 using namespace tess;
@@ -18,8 +21,21 @@ TEST(Language, ClassifiesByFirstDecidingCodePoint) {
         {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", "Other"},
         // A typographic apostrophe makes an otherwise English text Other.
         {"don\xE2\x80\x99t", "Other"},
+        // Texts are read eight bytes at a time: what decides may lie past a long ASCII stretch.
+        {"digits and signs 0123456789 -- \xE8\xAF\xAD", "Chinese"},
+        {"a long plain stretch before one accent: caf\xC3\xA9, and then more plain words", "Other"},
+        {"\xC3\xA9 then, much later, a Chinese character: \xE8\xAF\xAD", "Chinese"},
+        // The neighbours of the letters in the table are no letters.
+        {"@[`{ 0123456789 @[`{", "Other"},
+        {"0123456789012345678901234567890z", "English"},
     };
-    for (const auto& c : cases) EXPECT_EQ(identify_language(c.text), c.language) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(identify_language(c.text), c.language) << c.text;
+        const std::string text = c.text;
+        EXPECT_EQ(make_document("t.txt", "", text)->is_ascii(),
+                  std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            << c.text;
+    }
 }
 
 TEST(Document, IdentityAndGroupChange) {

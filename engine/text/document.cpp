@@ -13,24 +13,38 @@ namespace {
 std::atomic<uint64_t> next_document_id{1};
 }
 
-std::string_view identify_language(std::string_view text) {
-    bool other = false, letter = false;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        auto b = static_cast<unsigned char>(*p);
-        if (b < 0x80) {
-            letter = letter || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
-            ++p;
-            continue;
-        }
-        char32_t c = utf8::next(p, end);
-        if (c >= 0x4E00 && c <= 0x9FA5) return "Chinese";
-        other = true;
+namespace {
+
+// The language of a text whose first byte above 0x7F is at `first_other` (its end for an ASCII text).
+std::string_view language_from(std::string_view text, const char* first_other) {
+    const char* p = first_other;
+    const char* end = text.data() + text.size();
+    if (p == end) {
+        const bool letter = std::any_of(text.begin(), text.end(), [](char ch) {
+            const auto b = static_cast<unsigned char>(ch | 0x20);
+            return b >= 'a' && b <= 'z';
+        });
+        return letter ? "English" : "Other";
     }
-    if (other) return "Other";
-    return letter ? "English" : "Other";
+    // Any character beyond ASCII makes the text Other, unless a Chinese character comes.
+    while (p < end) {
+        utf8::skip_ascii(p, end);
+        if (p == end) break;
+        const char32_t c = utf8::next(p, end);
+        if (c >= 0x4E00 && c <= 0x9FA5) return "Chinese";
+    }
+    return "Other";
 }
+
+const char* first_beyond_ascii(std::string_view text) {
+    const char* p = text.data();
+    utf8::skip_ascii(p, p + text.size());
+    return p;
+}
+
+}  // namespace
+
+std::string_view identify_language(std::string_view text) { return language_from(text, first_beyond_ascii(text)); }
 
 Document::Document(std::string name_, std::string group_, std::string text_, std::string source_)
     : name(std::move(name_)), group(std::move(group_)), text(std::move(text_)), source(std::move(source_)),
@@ -38,12 +52,10 @@ Document::Document(std::string name_, std::string group_, std::string text_, std
     // Tokens keep 32-bit offsets to stay compact; a larger text cannot be held.
     if (text.size() >= std::numeric_limits<uint32_t>::max())
         throw Error(name + ": the text is larger than 4 GiB and cannot be analysed. Split it before importing.");
-    language_ = identify_language(text);
     const char* b = text.data();
-    const char* e = b + text.size();
-    for (const char* p = b; p < e; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80) { ascii_ = false; break; }
-    }
+    const char* other = first_beyond_ascii(text);
+    language_ = language_from(text, other);
+    ascii_ = other == b + text.size();
     if (ascii_) {
         length_ = static_cast<int64_t>(text.size());
         return;
