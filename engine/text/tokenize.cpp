@@ -1,6 +1,7 @@
 #include "engine/text/tokenize.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "engine/records/errors.h"
@@ -57,20 +58,24 @@ public:
         tokens_.reserve(64);
     }
 
-    void add(size_t byte_start, size_t byte_end, int64_t start, int64_t end, bool break_before) {
-        if (!reserved_ && byte_end >= SAMPLE_BYTES) {
-            reserved_ = true;
-            double per_byte = static_cast<double>(tokens_.size() + 1) / static_cast<double>(byte_end);
-            tokens_.reserve(static_cast<size_t>(per_byte * static_cast<double>(text_bytes_) * 1.1) + 16);
-        }
+    // Called for every token of every text: kept small enough to inline into the scanners.
+    [[gnu::always_inline]] void add(size_t byte_start, size_t byte_end, int64_t start, int64_t end,
+                                    bool break_before) {
+        if (byte_end >= reserve_at_) reserve(byte_end);
         tokens_.push_back(Token{static_cast<uint32_t>(byte_start), static_cast<uint32_t>(byte_end),
                                 static_cast<uint32_t>(start), static_cast<uint32_t>(end), break_before});
     }
 
 private:
+    [[gnu::noinline]] void reserve(size_t byte_end) {
+        reserve_at_ = SIZE_MAX;
+        double per_byte = static_cast<double>(tokens_.size() + 1) / static_cast<double>(byte_end);
+        tokens_.reserve(static_cast<size_t>(per_byte * static_cast<double>(text_bytes_) * 1.1) + 16);
+    }
+
     static constexpr size_t SAMPLE_BYTES = 1 << 16;
     size_t text_bytes_;
-    bool reserved_ = false;
+    size_t reserve_at_ = SAMPLE_BYTES;
     TokenVector& tokens_;
 };
 
