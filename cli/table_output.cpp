@@ -1,5 +1,6 @@
 #include "table_output.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -26,7 +27,8 @@ struct Appender {
         return *this;
     }
     Appender& operator<<(int64_t n) {
-        text.append(std::to_string(n));
+        char digits[24];  // every line's number: no string of its own
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
         return *this;
     }
 };
