@@ -11,6 +11,7 @@
 #include "engine/counting/count_table.h"
 #include "engine/counting/term_counts.h"
 #include "engine/counting/term_index.h"
+#include "engine/counting/worker_counters.h"
 #include "engine/records/errors.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
@@ -56,6 +57,12 @@ public:
     // when it fits. Its ids are valid in dictionary() until the next compact_dictionary() or
     // clear(). Fails with tess::Cancelled when `cancelled` asks to stop.
     TermCountsPtr get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled = {});
+    // The tables of several documents, for each document one per entry of `configs` in order, as
+    // get() called document by document and setting by setting gives them, and leaving the cache
+    // and the dictionary as those calls would. What the cache lacks is first counted on every
+    // thread through `workers`; `cancelled` is asked on the calling thread only.
+    std::vector<TermCountsPtr> get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
+                                         WorkerCounters& workers, const CancelTest& cancelled = {});
     // The terms behind every table's ids.
     const TermIndex& dictionary() const { return *dictionary_; }
     // Rebuilds the dictionary from the cached tables when it has grown far beyond them. Tables
@@ -85,6 +92,11 @@ private:
         TermCountsPtr table;
     };
     TermCounts count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled);
+    static Key key_of(const Document& d, const AnalysisSettings& cfg);
+    // The cached table under `key`, made the most recently used, or null.
+    TermCountsPtr lookup(const Key& key);
+    // Keeps a counted table when it fits, evicting the least recently used first; returns it.
+    TermCountsPtr store(Key key, const DocPtr& d, TermCountsPtr table);
 
     std::unique_ptr<TermIndex> dictionary_;
     std::unique_ptr<DenseCounter> counter_;
