@@ -379,6 +379,25 @@ TEST(ListCacheMemo, IdenticalRequestIsAnsweredAndALabelChangeRecomputesFromCache
     EXPECT_EQ(cache.entry_count(), 1u);
 }
 
+// A cache made for one list (the command line's) keeps no copy of the finished table, yet counts
+// and caches the texts as any other and gives the same table again.
+TEST(ListCacheMemo, CacheWithoutMemoKeepsCountsButNoTable) {
+    const Docs docs{make_document("a.txt", "x", "one two two"), make_document("b.txt", "y", "two three")};
+    const AnalysisSettings cfg = list_settings(1);
+    ListCache kept;
+    ListCache skipped(ListCache::MAX_TYPES, ListCache::Memo::skipped);
+    const ResultTable t = fast_list(docs, cfg, skipped);
+    EXPECT_EQ(t.rows, fast_list(docs, cfg, kept).rows);
+    EXPECT_NE(kept.recall(list_key(docs, cfg)), nullptr);
+    EXPECT_EQ(skipped.recall(list_key(docs, cfg)), nullptr);
+    EXPECT_EQ(skipped.entry_count(), 2u);
+    EXPECT_EQ(skipped.size(), kept.size());
+    // Asked again, the table is merged anew from the cached counts: nothing is counted twice.
+    EXPECT_EQ(fast_list(docs, cfg, skipped).rows, t.rows);
+    EXPECT_EQ(skipped.entry_count(), 2u);
+    EXPECT_EQ(skipped.size(), kept.size());
+}
+
 TEST(WordList, CustomPatternMatchingEmptyFailsAndCachesNothing) {
     auto other = make_document("r.txt", "", "\xD0\xBA\xD0\xBE\xD1\x82 b");  // Cyrillic: classed Other
     AnalysisSettings cfg = list_settings(1);

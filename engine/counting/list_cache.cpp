@@ -42,10 +42,11 @@ CountTable count_document(const Document& d, const AnalysisSettings& cfg, const 
     return table;
 }
 
-ListCache::ListCache(int64_t max_types)
+ListCache::ListCache(int64_t max_types, Memo memo)
     : dictionary_(std::make_unique<TermIndex>()),
       counter_(std::make_unique<DenseCounter>(*dictionary_)),
-      max_types_(max_types) {}
+      max_types_(max_types),
+      memo_(memo) {}
 
 namespace {
 
@@ -225,10 +226,11 @@ const ResultTable* ListCache::recall(const ListKey& key) const {
 
 void ListCache::remember(ListKey key, Docs docs, const ResultTable& table) {
     size_t bytes = 0;
-    for (const auto& row : table.rows)
-        for (const auto& cell : row)
-            if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
-    if (bytes > MEMO_BYTES) {
+    if (memo_ == Memo::kept)
+        for (const auto& row : table.rows)
+            for (const auto& cell : row)
+                if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
+    if (memo_ == Memo::skipped || bytes > MEMO_BYTES) {
         last_key_.reset();
         last_docs_.clear();
         last_result_.reset();

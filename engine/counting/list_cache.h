@@ -48,7 +48,13 @@ public:
     static constexpr int64_t DICTIONARY_SLACK = 4;
     static constexpr int64_t DICTIONARY_FLOOR = 1 << 16;
 
-    explicit ListCache(int64_t max_types = 1'000'000);
+    // Whether finished lists are remembered. A cache made for one list and dropped after it
+    // (the command line's) skips the copy, which would double the memory of a long table.
+    enum class Memo { kept, skipped };
+
+    static constexpr int64_t MAX_TYPES = 1'000'000;
+
+    explicit ListCache(int64_t max_types = MAX_TYPES, Memo memo = Memo::kept);
     ListCache(const ListCache&) = delete;
     ListCache& operator=(const ListCache&) = delete;
 
@@ -104,6 +110,7 @@ private:
     std::map<Key, std::list<Entry>::iterator> entries_;
     int64_t size_ = 0;
     int64_t max_types_;
+    Memo memo_;
     std::optional<ListKey> last_key_;
     Docs last_docs_;
     std::optional<ResultTable> last_result_;
