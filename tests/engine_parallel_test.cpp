@@ -283,7 +283,8 @@ TEST(ParallelResults, ListsAndTheirCacheAreTheSameWhateverTheThreadCount) {
 
 // A stop asked for while several threads count is answered at once: the list fails with the
 // stop's message, the question is not asked again once answered, and the cache then gives the
-// table a list without a stop gives.
+// table a list without a stop gives. The question is only ever put on the calling thread (the
+// window's stop request belongs to its list thread), also through a whole list that never stops.
 TEST(ParallelResults, StoppedListIsPromptAndLeavesTheCacheSound) {
     const Docs reviews = imported("movie_reviews.zip");
     if (reviews.empty()) GTEST_SKIP() << "shared corpus movie_reviews.zip is not present";
@@ -292,17 +293,29 @@ TEST(ParallelResults, StoppedListIsPromptAndLeavesTheCacheSound) {
     cfg.n = 2;
     ListCache reference_cache;
     const ResultTable reference = fast_list(docs, cfg, reference_cache);
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
     for (int threads : THREAD_COUNTS) {
         SCOPED_TRACE(threads);
         Threads fixed(threads);
-        for (int answer_at : {1, 2, 5}) {
+        for (int answer_at : {1, 2, 5, 0}) {
             ListCache cache(30'000);
-            int asked = 0;
-            EXPECT_THROW(fast_list(docs, cfg, cache, [&] { return ++asked >= answer_at; }), Cancelled) << answer_at;
-            EXPECT_EQ(asked, answer_at);
+            std::atomic<int> asked{0};
+            const CancelTest cancelled = [&] {
+                if (std::this_thread::get_id() != caller) ++elsewhere;
+                return ++asked == answer_at;
+            };
+            if (answer_at == 0) {
+                EXPECT_EQ(fast_list(docs, cfg, cache, cancelled).rows, reference.rows);
+                EXPECT_GT(asked.load(), 0);
+                continue;
+            }
+            EXPECT_THROW(fast_list(docs, cfg, cache, cancelled), Cancelled) << answer_at;
+            EXPECT_EQ(asked.load(), answer_at);
             EXPECT_EQ(fast_list(docs, cfg, cache).rows, reference.rows) << answer_at;
         }
     }
+    EXPECT_EQ(elsewhere.load(), 0);
 }
 
 TEST(ParallelResults, ImportKeepsTheOrderOfDocumentsAndErrors) {
