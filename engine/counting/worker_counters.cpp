@@ -1,17 +1,24 @@
 #include "engine/counting/worker_counters.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace tess {
 
 WorkerCounters::Counter& WorkerCounters::take() {
+    const auto me = std::this_thread::get_id();
     const std::lock_guard<std::mutex> hold(guard_);
     if (free_.empty()) {
         all_.push_back(std::make_unique<Counter>());
+        all_.back()->last_user = me;
         return *all_.back();
     }
-    Counter* c = free_.back();
-    free_.pop_back();
+    auto at = std::find_if(free_.begin(), free_.end(), [&](const Counter* c) { return c->last_user == me; });
+    if (at == free_.end()) at = std::prev(free_.end());
+    Counter* c = *at;
+    free_.erase(at);
+    c->last_user = me;
     return *c;
 }
 

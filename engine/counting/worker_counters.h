@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/counting/term_counts.h"
@@ -24,6 +25,7 @@ public:
         TermIndex dictionary;
         DenseCounter counter{dictionary};
         std::vector<uint32_t> shared;  // by own id: the id in the shared dictionary, or NONE
+        std::thread::id last_user;     // the thread that used it last
     };
     // A table counted by `by`, its ids still those of by's dictionary.
     struct Counted {
@@ -31,7 +33,8 @@ public:
         Counter* by = nullptr;
     };
 
-    // A counter no other thread holds, made when none is free. Thread-safe.
+    // A counter no other thread holds, made when none is free; the one this thread used last when
+    // it is free, so that a dictionary stays in one core's caches. Thread-safe.
     Counter& take();
     // Gives a counter back. Thread-safe.
     void give_back(Counter& c);
