@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/fast_count.h"
 #include "engine/counting/list_cache.h"
 #include "engine/counting/term_counts.h"
+#include "engine/records/parallel.h"
 
 using namespace tess;
 
@@ -106,4 +108,39 @@ TEST(GiantToken, TheTextLivesAsLongAsTheDictionaryLooksAtIt) {
               cache);
     fast_list({make_document("last.txt", "g", "i")}, AnalysisSettings{}, cache);
     EXPECT_TRUE(watched.expired());
+}
+
+// Texts counted together on several threads hold each giant term once too: the dictionary keeps
+// it as a view into the first text in list order that has it, whichever thread counted which, and
+// that text stays alive with the dictionary after its table has left the cache.
+TEST(GiantToken, TextsCountedTogetherOnSeveralThreadsHoldItOnce) {
+    const std::string other(GIANT.size(), 'r');
+    for (const int threads : {1, 2, 5}) {
+        SCOPED_TRACE(threads);
+        set_thread_count(threads);
+        Docs docs;
+        for (int i = 0; i < 12; ++i) {
+            const std::string words = "a b c" + std::to_string(i);
+            docs.push_back(make_document("t" + std::to_string(i), "g",
+                                         i % 4 == 1 ? GIANT + " " + words : i % 4 == 3 ? words + " " + other : words));
+        }
+        DocumentCounts one_by_one;
+        for (const auto& d : docs)
+            one_by_one.emplace_back(d, std::make_shared<const CountTable>(count_document(*d, AnalysisSettings{})));
+        const std::weak_ptr<Document> first_giant = docs[1], first_other = docs[3];
+
+        ListCache cache(8);  // too small for most tables, so the texts' tables leave it
+        EXPECT_EQ(fast_list(docs, AnalysisSettings{}, cache).rows, wordlist_counts(one_by_one, AnalysisSettings{}).rows);
+        one_by_one.clear();
+        docs.clear();
+        EXPECT_FALSE(first_giant.expired());
+        EXPECT_FALSE(first_other.expired());
+        const uint32_t giant = cache.dictionary().find(GIANT), rs = cache.dictionary().find(other);
+        ASSERT_NE(giant, TermIndex::NONE);
+        ASSERT_NE(rs, TermIndex::NONE);
+        EXPECT_TRUE(inside(cache.dictionary().term(giant), first_giant.lock()->text));
+        EXPECT_TRUE(inside(cache.dictionary().term(rs), first_other.lock()->text));
+        EXPECT_LT(cache.dictionary().memory_bytes(), DenseCounter::GIANT);
+    }
+    set_thread_count(0);
 }

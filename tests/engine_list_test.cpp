@@ -148,7 +148,7 @@ TEST(WordList, MergeOverEvictedDocumentsKeepsFilesAndSubcorpusCounts) {
     EXPECT_EQ(wordlist_counts(counts, cfg).rows, expected);
 }
 
-TEST(WordList, ACacheBoundToNoTypesGivesTheSameListAndKeepsNothing) {
+TEST(WordList, ACacheForOneListGivesTheSameListAndKeepsNothing) {
     // The command line's one-off lists: nothing may stay behind, not even the finished list.
     auto one = make_document("one.txt", "A", "red blue red");
     auto two = make_document("two.txt", "B", "green red blue");
@@ -157,7 +157,7 @@ TEST(WordList, ACacheBoundToNoTypesGivesTheSameListAndKeepsNothing) {
         SCOPED_TRACE(n);
         const AnalysisSettings cfg = list_settings(n);
         ListCache kept;
-        ListCache none(0);
+        ListCache none(0, ListCache::Memo::skipped);
         const ResultTable expected = fast_list(docs, cfg, kept);
         const ResultTable t = fast_list(docs, cfg, none);
         EXPECT_EQ(t.rows, expected.rows);
@@ -398,6 +398,25 @@ TEST(ListCacheMemo, IdenticalRequestIsAnsweredAndALabelChangeRecomputesFromCache
     EXPECT_EQ(relabelled.headers.back(), "second");
     EXPECT_EQ(cache.size(), size);
     EXPECT_EQ(cache.entry_count(), 1u);
+}
+
+// A cache made for one list (the command line's) keeps no copy of the finished table, yet counts
+// and caches the texts as any other and gives the same table again.
+TEST(ListCacheMemo, CacheWithoutMemoKeepsCountsButNoTable) {
+    const Docs docs{make_document("a.txt", "x", "one two two"), make_document("b.txt", "y", "two three")};
+    const AnalysisSettings cfg = list_settings(1);
+    ListCache kept;
+    ListCache skipped(ListCache::MAX_TYPES, ListCache::Memo::skipped);
+    const ResultTable t = fast_list(docs, cfg, skipped);
+    EXPECT_EQ(t.rows, fast_list(docs, cfg, kept).rows);
+    EXPECT_NE(kept.recall(list_key(docs, cfg)), nullptr);
+    EXPECT_EQ(skipped.recall(list_key(docs, cfg)), nullptr);
+    EXPECT_EQ(skipped.entry_count(), 2u);
+    EXPECT_EQ(skipped.size(), kept.size());
+    // Asked again, the table is merged anew from the cached counts: nothing is counted twice.
+    EXPECT_EQ(fast_list(docs, cfg, skipped).rows, t.rows);
+    EXPECT_EQ(skipped.entry_count(), 2u);
+    EXPECT_EQ(skipped.size(), kept.size());
 }
 
 TEST(WordList, CustomPatternMatchingEmptyFailsAndCachesNothing) {

@@ -2,6 +2,7 @@
 // cancellation as a plain loop would meet them, and searches whose rows are cut from line places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,6 +13,8 @@
 
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/search_lines.h"
+#include "engine/analysis/wordlist.h"
+#include "engine/counting/list_cache.h"
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
@@ -178,6 +181,141 @@ TEST(ParallelResults, TablesAreTheSameWhateverTheThreadCount) {
         }
         for (const auto& t : cached) EXPECT_EQ(t.rows, tables[0].rows);
     }
+}
+
+// Lists over many texts with many equal counts, through the paths of the list cache: a cold cache
+// too small for the whole corpus (so that tables are evicted while the list runs), a label change
+// answered from the counts still cached, and a reordered subset. The rows (equal counts in their
+// first-counted order), the note, the progress and what the cache keeps are the same whatever the
+// thread count, and a plain list equals the one counted text by text without the cache.
+TEST(ParallelResults, ListsAndTheirCacheAreTheSameWhateverTheThreadCount) {
+    const Docs reviews = imported("movie_reviews.zip");
+    if (reviews.empty()) GTEST_SKIP() << "shared corpus movie_reviews.zip is not present";
+    Docs docs(reviews.begin(), reviews.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(reviews.size(), 700)));
+    // The same text twice in one list (it is cached by its first place) and a text without a token.
+    docs.push_back(docs[5]);
+    docs.push_back(make_document("marks.txt", "", "... !!! ?"));
+    Docs subset(docs.begin(), docs.begin() + 150);
+    std::reverse(subset.begin(), subset.end());
+
+    AnalysisSettings bigrams;
+    bigrams.n = 2;
+    bigrams.case_sensitive = true;
+    AnalysisSettings included;
+    included.user_items = std::vector<std::string>{"film", "of the", "one of the", "zzzz", "the"};
+    AnalysisSettings excluded = included;
+    excluded.user_exclude = true;
+    excluded.n = 2;
+    const struct {
+        const char* what;
+        AnalysisSettings cfg;
+        bool plain;  // no user items: comparable with counting text by text
+    } cases[] = {{"unigrams", {}, true}, {"bigrams", bigrams, true}, {"included", included, false},
+                 {"excluded", excluded, false}};
+
+    auto one_by_one = [](const Docs& in, const AnalysisSettings& cfg) {
+        DocumentCounts counts;
+        for (const auto& d : in) counts.emplace_back(d, std::make_shared<const CountTable>(count_document(*d, cfg)));
+        return wordlist_counts(counts, cfg);
+    };
+    auto label = [&](int shift) {
+        for (size_t i = 0; i < docs.size(); ++i) docs[i]->group = std::string(1, static_cast<char>('a' + (i + shift) % 3));
+    };
+    // Everything one round of lists leaves to compare: tables, notes, progress and cache state.
+    struct Round {
+        std::vector<std::vector<Row>> rows;
+        std::vector<std::string> notes;
+        std::vector<std::vector<uint64_t>> progress;
+        std::vector<int64_t> sizes;
+        std::vector<bool> cached;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Round> rounds;
+        for (int threads : THREAD_COUNTS) {
+            Threads fixed(threads);
+            ListCache cache(40'000);
+            Round r;
+            auto list = [&](const Docs& in) {
+                std::vector<uint64_t> done;
+                const ResultTable t = fast_list(in, c.cfg, cache, {}, [&](uint64_t d, uint64_t) { done.push_back(d); });
+                r.rows.push_back(t.rows);
+                r.notes.push_back(t.note);
+                r.progress.push_back(done);
+                r.sizes.push_back(cache.size());
+                for (const auto& d : docs) r.cached.push_back(cache.contains(*d, document_pattern(*d, c.cfg), c.cfg.get_n(), c.cfg.get_case()));
+            };
+            label(0);
+            list(docs);
+            if (c.plain && threads == THREAD_COUNTS[0]) {
+                EXPECT_EQ(r.rows[0], one_by_one(docs, c.cfg).rows);
+            }
+            label(1);
+            list(docs);
+            list(subset);
+            label(0);
+            list(docs);
+            for (size_t k = 0; k < r.progress.size(); ++k) {
+                const uint64_t total = k == 2 ? subset.size() : docs.size();
+                ASSERT_FALSE(r.progress[k].empty());
+                EXPECT_TRUE(std::is_sorted(r.progress[k].begin(), r.progress[k].end())) << threads << " threads";
+                EXPECT_EQ(r.progress[k].back(), total) << threads << " threads";
+            }
+            rounds.push_back(std::move(r));
+        }
+        label(0);
+        ASSERT_FALSE(rounds[0].rows[0].empty());
+        EXPECT_NE(rounds[0].rows[0], rounds[0].rows[1]);  // the label change shows in the columns
+        // The cache was too small for the corpus, so the first list evicted tables it had stored.
+        const auto first = rounds[0].cached.begin();
+        const auto first_end = first + static_cast<std::ptrdiff_t>(docs.size());
+        EXPECT_GT(std::count(first, first_end, false), 0);
+        EXPECT_GT(std::count(first, first_end, true), 0);
+        for (size_t k = 1; k < rounds.size(); ++k) {
+            SCOPED_TRACE(std::to_string(THREAD_COUNTS[k]) + " threads");
+            EXPECT_EQ(rounds[k].rows, rounds[0].rows);
+            EXPECT_EQ(rounds[k].notes, rounds[0].notes);
+            EXPECT_EQ(rounds[k].sizes, rounds[0].sizes);
+            EXPECT_EQ(rounds[k].cached, rounds[0].cached);
+        }
+    }
+}
+
+// A stop asked for while several threads count is answered at once: the list fails with the
+// stop's message, the question is not asked again once answered, and the cache then gives the
+// table a list without a stop gives. The question is only ever put on the calling thread (the
+// window's stop request belongs to its list thread), also through a whole list that never stops.
+TEST(ParallelResults, StoppedListIsPromptAndLeavesTheCacheSound) {
+    const Docs reviews = imported("movie_reviews.zip");
+    if (reviews.empty()) GTEST_SKIP() << "shared corpus movie_reviews.zip is not present";
+    const Docs docs(reviews.begin(), reviews.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(reviews.size(), 600)));
+    AnalysisSettings cfg;
+    cfg.n = 2;
+    ListCache reference_cache;
+    const ResultTable reference = fast_list(docs, cfg, reference_cache);
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    for (int threads : THREAD_COUNTS) {
+        SCOPED_TRACE(threads);
+        Threads fixed(threads);
+        for (int answer_at : {1, 2, 5, 0}) {
+            ListCache cache(30'000);
+            std::atomic<int> asked{0};
+            const CancelTest cancelled = [&] {
+                if (std::this_thread::get_id() != caller) ++elsewhere;
+                return ++asked == answer_at;
+            };
+            if (answer_at == 0) {
+                EXPECT_EQ(fast_list(docs, cfg, cache, cancelled).rows, reference.rows);
+                EXPECT_GT(asked.load(), 0);
+                continue;
+            }
+            EXPECT_THROW(fast_list(docs, cfg, cache, cancelled), Cancelled) << answer_at;
+            EXPECT_EQ(asked.load(), answer_at);
+            EXPECT_EQ(fast_list(docs, cfg, cache).rows, reference.rows) << answer_at;
+        }
+    }
+    EXPECT_EQ(elsewhere.load(), 0);
 }
 
 TEST(ParallelResults, ImportKeepsTheOrderOfDocumentsAndErrors) {

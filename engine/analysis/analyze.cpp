@@ -39,7 +39,7 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     if (std::find(ACTIONS.begin(), ACTIONS.end(), action) == ACTIONS.end())
         throw Error("\"" + std::string(action) + "\" is not an analysis this program knows.");
     if (action == "List") {
-        ListCache fresh(0);
+        ListCache fresh(0, ListCache::Memo::skipped);
         return fast_list(docs, cfg, fresh, {}, progress);
     }
     if (action == "Search" && !cfg.has_term_tokens()) return search_with_prefilter(docs, cfg, cache, progress);

@@ -1,8 +1,12 @@
 #include "engine/counting/list_cache.h"
 
+#include <atomic>
+#include <thread>
+
 #include "engine/counting/fast_count.h"
 #include "engine/counting/ngrams.h"
 #include "engine/records/errors.h"
+#include "engine/records/parallel.h"
 #include "engine/text/tokenize.h"
 
 namespace tess {
@@ -38,48 +42,55 @@ CountTable count_document(const Document& d, const AnalysisSettings& cfg, const 
     return table;
 }
 
-ListCache::ListCache(int64_t max_types)
+ListCache::ListCache(int64_t max_types, Memo memo)
     : dictionary_(std::make_unique<TermIndex>()),
       counter_(std::make_unique<DenseCounter>(*dictionary_)),
-      max_types_(max_types) {}
+      max_types_(max_types),
+      memo_(memo) {}
 
-TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
+namespace {
+
+// One document's counts into `out`, by the fast path when it applies; a stopped or failed count
+// leaves nothing in `out` for the next document.
+void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled, DenseCounter& out) {
     const std::string pattern = document_pattern(d, cfg);
     const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
-    counter_->borrow_from(d.text);
+    out.borrow_from(d.text);
     try {
         if (builtin && ngram_length(cfg) == 1) {
-            count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled, *counter_);
+            count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
             for_each_document_ngram(d, cfg, [&](std::string_view gram) {
                 if (position++ % NGRAMS_PER_STOP_TEST == 0 && cancelled && cancelled()) throw Cancelled();
-                counter_->add(gram);
+                out.add(gram);
             });
         }
     } catch (...) {
-        counter_->reset();  // a stopped or failed count leaves nothing for the next document
+        out.reset();
         throw;
     }
+}
+
+}  // namespace
+
+TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
+    count_into(d, cfg, cancelled, *counter_);
     return counter_->take();
 }
 
-TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
-    Key key{d->id(), document_pattern(*d, cfg), cfg.get_n(), cfg.get_case()};
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        order_.splice(order_.end(), order_, it->second);
-        return it->second->table;
-    }
-    // A giant term is a view into the text, so the text stays as long as the dictionary holds it,
-    // also when the count stops half-way.
-    std::shared_ptr<const TermCounts> table;
-    try {
-        table = std::make_shared<const TermCounts>(count(*d, cfg, cancelled));
-    } catch (...) {
-        if (counter_->borrowed()) pinned_.push_back(d);
-        throw;
-    }
-    if (counter_->borrowed()) pinned_.push_back(d);
+ListCache::Key ListCache::key_of(const Document& d, const AnalysisSettings& cfg) {
+    return Key{d.id(), document_pattern(d, cfg), cfg.get_n(), cfg.get_case()};
+}
+
+TermCountsPtr ListCache::lookup(const Key& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    order_.splice(order_.end(), order_, it->second);
+    return it->second->table;
+}
+
+TermCountsPtr ListCache::store(Key key, const DocPtr& d, TermCountsPtr table) {
     const auto types = static_cast<int64_t>(table->size());
     if (types <= max_types_) {
         while (!order_.empty() && size_ + types > max_types_) {
@@ -92,6 +103,88 @@ TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const
         size_ += types;
     }
     return table;
+}
+
+TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
+    Key key = key_of(*d, cfg);
+    if (TermCountsPtr cached = lookup(key)) return cached;
+    // A giant term is a view into the text, so the text stays as long as the dictionary holds it,
+    // also when the count stops half-way.
+    TermCountsPtr table;
+    try {
+        table = std::make_shared<const TermCounts>(count(*d, cfg, cancelled));
+    } catch (...) {
+        if (counter_->borrowed()) pinned_.push_back(d);
+        throw;
+    }
+    if (counter_->borrowed()) pinned_.push_back(d);
+    return store(std::move(key), d, std::move(table));
+}
+
+std::vector<TermCountsPtr> ListCache::get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
+                                                WorkerCounters& workers, const CancelTest& cancelled) {
+    std::vector<TermCountsPtr> out;
+    out.reserve(docs.size() * configs.size());
+    if (docs.size() == 1) {
+        // Nothing to share: a lone (large) text is counted where its stop requests are seen.
+        for (const auto& cfg : configs) out.push_back(get(docs[0], cfg, cancelled));
+        return out;
+    }
+    // What the cache lacks now is counted first, on every thread, each table by the ids of its
+    // counter's own dictionary.
+    std::vector<size_t> missing;  // as document * configs.size() + setting
+    for (size_t i = 0; i < docs.size(); ++i)
+        for (size_t j = 0; j < configs.size(); ++j)
+            if (!entries_.count(key_of(*docs[i], configs[j]))) missing.push_back(i * configs.size() + j);
+    std::vector<WorkerCounters::Counted> counted(missing.size());
+    if (!missing.empty()) {
+        // The other threads only hear of a stop from the calling thread, which asks `cancelled`
+        // before each text it takes and between the chunks of the texts it counts itself.
+        const auto caller = std::this_thread::get_id();
+        std::atomic<bool> stop{false};
+        const CancelTest asked = [&] {
+            if (cancelled && cancelled()) stop = true;
+            return stop.load();
+        };
+        const CancelTest stop_test = [&] { return std::this_thread::get_id() == caller ? asked() : stop.load(); };
+        const bool finished = parallel_for(
+            missing.size(),
+            [&](size_t k) {
+                const size_t i = missing[k] / configs.size(), j = missing[k] % configs.size();
+                WorkerCounters::Counter& c = workers.take();
+                try {
+                    count_into(*docs[i], configs[j], stop_test, c.counter);
+                } catch (...) {
+                    workers.give_back(c);
+                    throw;
+                }
+                counted[k] = WorkerCounters::Counted{c.counter.take(), &c};
+                workers.give_back(c);
+            },
+            asked);
+        if (!finished) throw Cancelled();
+    }
+    // Then every table in order, as get() would give it: an entry stored meanwhile by an earlier
+    // document (the same text listed twice) is taken from the cache, one evicted meanwhile is
+    // counted again here.
+    size_t k = 0;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        for (size_t j = 0; j < configs.size(); ++j) {
+            const bool precounted = k < missing.size() && missing[k] == i * configs.size() + j;
+            if (precounted) ++k;
+            Key key = key_of(*docs[i], configs[j]);
+            if (TermCountsPtr cached = lookup(key)) {
+                out.push_back(std::move(cached));
+            } else if (precounted) {
+                WorkerCounters::Counted& c = counted[k - 1];
+                if (WorkerCounters::carry_over(c, *dictionary_, docs[i]->text)) pinned_.push_back(docs[i]);
+                out.push_back(store(std::move(key), docs[i], std::make_shared<const TermCounts>(std::move(c.table))));
+            } else {
+                out.push_back(get(docs[i], configs[j], cancelled));
+            }
+        }
+    }
+    return out;
 }
 
 void ListCache::compact_dictionary() {
@@ -132,12 +225,12 @@ const ResultTable* ListCache::recall(const ListKey& key) const {
 }
 
 void ListCache::remember(ListKey key, Docs docs, const ResultTable& table) {
-    if (max_types_ == 0) return;
     size_t bytes = 0;
-    for (const auto& row : table.rows)
-        for (const auto& cell : row)
-            if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
-    if (bytes > MEMO_BYTES) {
+    if (memo_ == Memo::kept)
+        for (const auto& row : table.rows)
+            for (const auto& cell : row)
+                if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
+    if (memo_ == Memo::skipped || bytes > MEMO_BYTES) {
         last_key_.reset();
         last_docs_.clear();
         last_result_.reset();

@@ -11,6 +11,7 @@
 #include "engine/counting/count_table.h"
 #include "engine/counting/term_counts.h"
 #include "engine/counting/term_index.h"
+#include "engine/counting/worker_counters.h"
 #include "engine/records/errors.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
@@ -47,9 +48,14 @@ public:
     static constexpr int64_t DICTIONARY_SLACK = 4;
     static constexpr int64_t DICTIONARY_FLOOR = 1 << 16;
 
-    // A cache bound to no types serves one list only: it keeps no document's counts and no copy of
-    // the finished list, either of which would only add to the memory that one list needs.
-    explicit ListCache(int64_t max_types = 1'000'000);
+    // Whether finished lists are remembered. A cache made for one list and dropped after it
+    // (the command line's) skips the copy, which would double the memory of a long table; bound
+    // to no types as well, it keeps no document's counts either.
+    enum class Memo { kept, skipped };
+
+    static constexpr int64_t MAX_TYPES = 1'000'000;
+
+    explicit ListCache(int64_t max_types = MAX_TYPES, Memo memo = Memo::kept);
     ListCache(const ListCache&) = delete;
     ListCache& operator=(const ListCache&) = delete;
 
@@ -58,6 +64,12 @@ public:
     // when it fits. Its ids are valid in dictionary() until the next compact_dictionary() or
     // clear(). Fails with tess::Cancelled when `cancelled` asks to stop.
     TermCountsPtr get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled = {});
+    // The tables of several documents, for each document one per entry of `configs` in order, as
+    // get() called document by document and setting by setting gives them, and leaving the cache
+    // and the dictionary as those calls would. What the cache lacks is first counted on every
+    // thread through `workers`; `cancelled` is asked on the calling thread only.
+    std::vector<TermCountsPtr> get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
+                                         WorkerCounters& workers, const CancelTest& cancelled = {});
     // The terms behind every table's ids.
     const TermIndex& dictionary() const { return *dictionary_; }
     // Rebuilds the dictionary from the cached tables when it has grown far beyond them. Tables
@@ -87,6 +99,11 @@ private:
         TermCountsPtr table;
     };
     TermCounts count(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled);
+    static Key key_of(const Document& d, const AnalysisSettings& cfg);
+    // The cached table under `key`, made the most recently used, or null.
+    TermCountsPtr lookup(const Key& key);
+    // Keeps a counted table when it fits, evicting the least recently used first; returns it.
+    TermCountsPtr store(Key key, const DocPtr& d, TermCountsPtr table);
 
     std::unique_ptr<TermIndex> dictionary_;
     std::unique_ptr<DenseCounter> counter_;
@@ -94,6 +111,7 @@ private:
     std::map<Key, std::list<Entry>::iterator> entries_;
     int64_t size_ = 0;
     int64_t max_types_;
+    Memo memo_;
     std::optional<ListKey> last_key_;
     Docs last_docs_;
     std::optional<ResultTable> last_result_;
