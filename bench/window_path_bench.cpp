@@ -22,8 +22,9 @@ namespace {
 using namespace tess;
 using namespace tess::worker;
 
-Reply run(WorkerHandle& h, const Request& q, bool starting) {
+Reply run(WorkerHandle& h, const Request& q, bool starting, const Docs& documents = {}) {
     Exchange x(h.conn(), q, starting);
+    x.documents = documents;
     x.start();
     x.wait();
     return x.reply ? *x.reply : Reply::error("no reply");
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     WorkerHandle h;
     const bool starting = h.ensure_started();
     run(h, {"none", std::monostate{}}, starting);  // start-up and "ready", nothing else
-    const Reply r = run(h, h.build_request("Search", docs, {}, cfg), false);
+    const Reply r = run(h, h.build_request("Search", docs, {}, cfg), false, docs);
     const auto* table = std::get_if<ResultTable>(&r.data);
     if (!table) {
         std::fprintf(stderr, "The search failed: %s\n", r.message().c_str());
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &self);
     std::printf("{\"op\": \"window-path\", \"text_bytes\": %zu, \"rows\": %zu, \"rss_window\": %lld, "
                 "\"rss_worker\": %lld, \"wall\": %.3f}\n",
-                bytes, table->rows.size(), static_cast<long long>(self.ru_maxrss) * 1024, worker_peak, wall);
+                bytes, tess::row_count(*table), static_cast<long long>(self.ru_maxrss) * 1024, worker_peak, wall);
     h.close_and_wait();
     return 0;
 }

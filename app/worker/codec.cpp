@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/analysis/concordance_source.h"
+
 namespace tess::worker {
 
 namespace {
@@ -17,7 +19,9 @@ constexpr size_t REFERENCE_FROM = 64 * 1024;
 // instead of misreading each other. Format 2 added fields at the end of the settings; a record of
 // format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
-constexpr uint8_t FORMAT = 3;
+// Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
+// concordance whose rows are cut in the window); an older table holds none.
+constexpr uint8_t FORMAT = 4;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
 constexpr size_t RESERVE_AT_MOST = 4096;
@@ -40,6 +44,11 @@ template <class T, class F> void fields_since_2(T& s, F&& f) { f(s.segment); }
 template <class T, class F> void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
     f(t.headers), f(t.rows), f(t.note), f(t.contexts);
 }
+template <class T, class F> void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, LinePlace> {
+    f(p.doc), f(p.left), f(p.hit_start), f(p.hit_end), f(p.right), f(p.start), f(p.end);
+}
+// The bytes of one line place on the channel.
+constexpr size_t PLACE_BYTES = 7 * 4;
 template <class T, class F> void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
     f(r.documents), f(r.errors);
 }
@@ -74,6 +83,7 @@ concept Record = requires(T& t) { fields(t, [](auto&) {}); };
 void put(Writer& w, const std::string& s) { w.text(s); }
 void put(Writer& w, int64_t v) { w.i64(v); }
 void put(Writer& w, uint64_t v) { w.u64(v); }
+void put(Writer& w, uint32_t v) { w.u32(v); }
 void put(Writer& w, double v) { w.real(v); }
 void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
 void put(Writer&, std::monostate) {}
@@ -92,6 +102,7 @@ template <class T> void put(Writer& w, const std::optional<T>& v);
 template <class K, class V> void put(Writer& w, const std::map<K, V>& m);
 template <class... T> void put(Writer& w, const std::variant<T...>& v);
 void put(Writer& w, const AnalysisSettings& s);
+void put(Writer& w, const ResultTable& t);
 
 template <Record T> void put(Writer& w, const T& record) {
     fields(record, [&](const auto& field) { put(w, field); });
@@ -100,6 +111,19 @@ template <Record T> void put(Writer& w, const T& record) {
 void put(Writer& w, const AnalysisSettings& s) {
     fields(s, [&](const auto& field) { put(w, field); });
     fields_since_2(s, [&](const auto& field) { put(w, field); });
+}
+
+// A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
+// of its lines: a flag, then the places.
+void put(Writer& w, const ResultTable& t) {
+    fields(t, [&](const auto& field) { put(w, field); });
+    const auto* lines = dynamic_cast<const ConcordanceSource*>(t.source.get());
+    if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
+    w.byte(lines ? 1 : 0);
+    if (!lines) return;
+    w.u64(lines->places().size());
+    w.reserve(lines->places().size() * PLACE_BYTES);
+    for (const LinePlace& p : lines->places()) fields(p, [&](const auto& field) { put(w, field); });
 }
 
 template <class A, class B> void put(Writer& w, const std::pair<A, B>& p) {
@@ -132,6 +156,7 @@ template <class... T> void put(Writer& w, const std::variant<T...>& v) {
 void get(Reader& r, std::string& s) { s = r.text(); }
 void get(Reader& r, int64_t& v) { v = r.i64(); }
 void get(Reader& r, uint64_t& v) { v = r.u64(); }
+void get(Reader& r, uint32_t& v) { v = r.u32(); }
 void get(Reader& r, double& v) { v = r.real(); }
 void get(Reader& r, bool& v) { v = r.truth(); }
 void get(Reader&, std::monostate&) {}
@@ -153,6 +178,7 @@ template <class T> void get(Reader& r, std::optional<T>& v);
 template <class K, class V> void get(Reader& r, std::map<K, V>& m);
 template <class... T> void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
+void get(Reader& r, ResultTable& t);
 
 template <Record T> void get(Reader& r, T& record) {
     fields(record, [&](auto& field) { get(r, field); });
@@ -161,6 +187,23 @@ template <Record T> void get(Reader& r, T& record) {
 void get(Reader& r, AnalysisSettings& s) {
     fields(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, ResultTable& t) {
+    fields(t, [&](auto& field) { get(r, field); });
+    t.source.reset();
+    if (r.format() < 4 || !r.truth()) return;
+    if (!t.rows.empty() || !t.contexts.empty()) throw MalformedRecord("A table holds both rows and line places.");
+    const Docs* documents = r.documents();
+    if (!documents) throw MalformedRecord("A table refers to texts that did not come with it.");
+    const size_t n = r.count(PLACE_BYTES);
+    std::vector<LinePlace> places(n);
+    for (LinePlace& p : places) {
+        fields(p, [&](auto& field) { get(r, field); });
+        // A damaged place must never let a cell be cut from outside its text.
+        if (!place_fits(*documents, p)) throw MalformedRecord("A table holds a line outside its text.");
+    }
+    t.source = std::make_shared<const ConcordanceSource>(*documents, std::move(places));
 }
 
 template <class A, class B> void get(Reader& r, std::pair<A, B>& p) {
@@ -221,8 +264,9 @@ template <class T> Writer encode_one(const T& value) {
     return w;
 }
 
-template <class T> T decode_one(std::string_view record) {
+template <class T> T decode_one(std::string_view record, const Docs* documents = nullptr) {
     Reader r = open_record(record);
+    r.set_documents(documents);
     T value;
     get(r, value);
     r.finish();
@@ -233,6 +277,10 @@ template <class T> T decode_one(std::string_view record) {
 
 void Writer::u64(uint64_t v) {
     for (int i = 0; i < 8; ++i) current_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void Writer::u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) current_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 void Writer::real(double v) { u64(std::bit_cast<uint64_t>(v)); }
@@ -278,6 +326,14 @@ uint64_t Reader::u64() {
     return v;
 }
 
+uint32_t Reader::u32() {
+    need(4);
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<unsigned char>(in_[pos_ + i])} << (8 * i);
+    pos_ += 4;
+    return v;
+}
+
 double Reader::real() { return std::bit_cast<double>(u64()); }
 
 bool Reader::truth() {
@@ -317,8 +373,8 @@ Writer encode(const Request& request) { return encode(request.task, request.payl
 Writer encode(const Reply& reply) { return encode_one(reply); }
 Request decode_request(std::string_view record) { return decode_one<Request>(record); }
 
-Reply decode_reply(std::string_view record) {
-    Reply reply = decode_one<Reply>(record);
+Reply decode_reply(std::string_view record, const Docs& documents) {
+    Reply reply = decode_one<Reply>(record, &documents);
     if (auto* imported = std::get_if<ImportResult>(&reply.data))
         for (const auto& d : imported->documents)
             if (!d) throw MalformedRecord("An import result holds an absent document.");
@@ -336,7 +392,9 @@ bool is_progress_record(std::string_view record) {
 
 Writer encode(const ResultTable& table) { return encode_one(table); }
 Writer encode(const AnalysisSettings& settings) { return encode_one(settings); }
-ResultTable decode_table(std::string_view record) { return decode_one<ResultTable>(record); }
+ResultTable decode_table(std::string_view record, const Docs& documents) {
+    return decode_one<ResultTable>(record, &documents);
+}
 AnalysisSettings decode_settings(std::string_view record) { return decode_one<AnalysisSettings>(record); }
 
 std::string flatten(Writer&& w) {

@@ -58,7 +58,8 @@ void Exchange::run() {
         }
         std::string record = receive_record(conn);
         for (; is_progress_record(record); record = receive_record(conn)) take_progress(record);
-        Reply answer = decode_reply(record);
+        Reply answer = decode_reply(record, documents);
+        record = {};  // the answer is read; its bytes are not held beside it
         check_answer(answer);
         reply = std::move(answer);
     } catch (const Error& e) {

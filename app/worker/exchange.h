@@ -24,6 +24,9 @@ public:
     const std::string task;
     const Payload payload;
     const bool starting;
+    // The texts of an analysis request in its order, as this side holds them: a table of line
+    // places refers to them. Set before start.
+    Docs documents;
     std::optional<Reply> reply;
     // What the worker's progress records said last; read by the window while the thread runs.
     JobProgress progress;

@@ -60,15 +60,16 @@ std::string csv_text(const std::vector<std::string>& headers, const std::vector<
     return csv_of(headers, rows, [](const Row& row) -> const Row& { return row; }, cells);
 }
 
-std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<const Row*>& rows, CsvCells cells) {
-    return csv_of(headers, rows, [](const Row* row) -> const Row& { return *row; }, cells);
+std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<RowRef>& rows, CsvCells cells) {
+    Row scratch;  // a row cut from its text is cut into this one, row after row
+    return csv_of(headers, rows, [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); }, cells);
 }
 
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows) {
     replace_file(path, "\xEF\xBB\xBF" + csv_text(headers, rows, CsvCells::SpreadsheetSafe));
 }
 
-void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<const Row*>& rows) {
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows) {
     replace_file(path, "\xEF\xBB\xBF" + csv_text_of(headers, rows, CsvCells::SpreadsheetSafe));
 }
 
