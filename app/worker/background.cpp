@@ -135,7 +135,8 @@ WorkerEnd background(int conn) {
     for (;;) {
         Request q;
         try {
-            q = decode_request(receive_record(conn));
+            // Read as it arrives: the texts are never held twice, once in the record and once decoded.
+            q = receive_request(conn);
         } catch (const ChannelError&) {
             return WorkerEnd::closed;
         } catch (const MalformedRecord&) {

@@ -13,8 +13,9 @@ namespace tess::worker {
 
 namespace {
 
-// Texts at least this long are sent from where they live instead of being copied.
-constexpr size_t REFERENCE_FROM = 64 * 1024;
+// Texts at least this long are sent from where they live instead of being copied: a corpus of many
+// short texts would otherwise be held twice while it is sent.
+constexpr size_t REFERENCE_FROM = 512;
 // The first byte of every record: a window and a worker from different builds refuse each other
 // instead of misreading each other. Format 2 added fields at the end of the settings; a record of
 // format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
@@ -121,9 +122,16 @@ void put(Writer& w, const ResultTable& t) {
     if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
     w.byte(lines ? 1 : 0);
     if (!lines) return;
-    w.u64(lines->places().size());
-    w.reserve(lines->places().size() * PLACE_BYTES);
-    for (const LinePlace& p : lines->places()) fields(p, [&](const auto& field) { put(w, field); });
+    const auto& places = lines->places();
+    w.u64(places.size());
+    // On a little-endian machine the places in memory already are their encoding: they are sent
+    // from where they live, so a big concordance is not held twice while it is sent.
+    if (std::endian::native == std::endian::little && sizeof(LinePlace) == PLACE_BYTES) {
+        w.in_place({reinterpret_cast<const char*>(places.data()), places.size() * PLACE_BYTES});
+    } else {
+        w.reserve(places.size() * PLACE_BYTES);
+        for (const LinePlace& p : places) fields(p, [&](const auto& field) { put(w, field); });
+    }
 }
 
 template <class A, class B> void put(Writer& w, const std::pair<A, B>& p) {
@@ -248,12 +256,16 @@ template <class V, size_t I = 0> void get_alternative(Reader& r, V& v, size_t ta
 
 template <class... T> void get(Reader& r, std::variant<T...>& v) { get_alternative(r, v, r.byte()); }
 
-Reader open_record(std::string_view record) {
-    Reader r(record);
+void read_format(Reader& r) {
     const uint8_t format = r.byte();
     if (format < OLDEST_FORMAT || format > FORMAT)
         throw MalformedRecord("A record comes from an incompatible version of the program.");
     r.set_format(format);
+}
+
+Reader open_record(std::string_view record) {
+    Reader r(record);
+    read_format(r);
     return r;
 }
 
@@ -287,13 +299,16 @@ void Writer::real(double v) { u64(std::bit_cast<uint64_t>(v)); }
 
 void Writer::text(std::string_view s) {
     u64(s.size());
-    if (s.size() < REFERENCE_FROM) {
+    if (s.size() < REFERENCE_FROM)
         current_.append(s);
-        return;
-    }
+    else
+        in_place(s);
+}
+
+void Writer::in_place(std::string_view bytes) {
     close_current();
-    order_.push_back(s);
-    size_ += s.size();
+    order_.push_back(bytes);
+    size_ += bytes.size();
 }
 
 void Writer::close_current() {
@@ -309,8 +324,29 @@ RecordPieces Writer::pieces() {
     return order_;
 }
 
-void Reader::need(uint64_t n) const {
-    if (n > in_.size() - pos_) throw MalformedRecord("A record ends before its contents do.");
+// Bytes taken from the channel beyond those a value needs, so that small values do not cost a
+// call each.
+constexpr size_t READ_AHEAD = size_t{64} << 10;
+
+void Reader::need(uint64_t n) {
+    if (n > left()) throw MalformedRecord("A record ends before its contents do.");
+    const size_t have = in_.size() - pos_;
+    if (n <= have) return;
+    // Only a record read from the channel gets here: keep what is left, take what is missing, a
+    // step at a time, so that memory grows with the bytes that arrive, not with a damaged length.
+    buffer_.erase(0, pos_);
+    buffer_.resize(have);
+    const auto wanted = std::min<uint64_t>(unread_, std::max<uint64_t>(n - have, READ_AHEAD));
+    for (uint64_t got = 0; got < wanted;) {
+        const auto step = static_cast<size_t>(std::min<uint64_t>(wanted - got, READ_AHEAD * 4));
+        const size_t at = buffer_.size();
+        buffer_.resize(at + step);
+        receive_record_bytes(fd_, buffer_.data() + at, step);
+        got += step;
+    }
+    unread_ -= wanted;
+    in_ = buffer_;
+    pos_ = 0;
 }
 
 uint8_t Reader::byte() {
@@ -352,12 +388,12 @@ std::string Reader::text() {
 
 size_t Reader::count(size_t min_bytes) {
     uint64_t n = u64();
-    if (n > (in_.size() - pos_) / min_bytes) throw MalformedRecord("A record announces more items than it holds.");
+    if (n > left() / min_bytes) throw MalformedRecord("A record announces more items than it holds.");
     return static_cast<size_t>(n);
 }
 
 void Reader::finish() const {
-    if (pos_ != in_.size()) throw MalformedRecord("A record holds bytes after its contents.");
+    if (left() != 0) throw MalformedRecord("A record holds bytes after its contents.");
 }
 
 Writer encode(const std::string& task, const Payload& payload) {
@@ -373,12 +409,39 @@ Writer encode(const Request& request) { return encode(request.task, request.payl
 Writer encode(const Reply& reply) { return encode_one(reply); }
 Request decode_request(std::string_view record) { return decode_one<Request>(record); }
 
-Reply decode_reply(std::string_view record, const Docs& documents) {
-    Reply reply = decode_one<Reply>(record, &documents);
+Request receive_request(int fd) {
+    Reader r(fd, receive_record_length(fd));
+    read_format(r);
+    Request q;
+    get(r, q);
+    r.finish();
+    return q;
+}
+
+namespace {
+
+// What every reply must hold beyond its layout.
+Reply checked(Reply reply) {
     if (auto* imported = std::get_if<ImportResult>(&reply.data))
         for (const auto& d : imported->documents)
             if (!d) throw MalformedRecord("An import result holds an absent document.");
     return reply;
+}
+
+}  // namespace
+
+Reply receive_reply(int fd, uint64_t length, const Docs& documents) {
+    Reader r(fd, length);
+    r.set_documents(&documents);
+    read_format(r);
+    Reply reply;
+    get(r, reply);
+    r.finish();
+    return checked(std::move(reply));
+}
+
+Reply decode_reply(std::string_view record, const Docs& documents) {
+    return checked(decode_one<Reply>(record, &documents));
 }
 
 bool is_progress_record(std::string_view record) {

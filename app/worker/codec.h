@@ -21,6 +21,8 @@ public:
     void i64(int64_t v) { u64(static_cast<uint64_t>(v)); }
     void real(double v);
     void text(std::string_view s);
+    // Bytes already in their encoded form, referenced where they live like a long text.
+    void in_place(std::string_view bytes);
 
     // The record's ranges in order; the Writer is finished and must not be written to afterwards.
     RecordPieces pieces();
@@ -42,6 +44,9 @@ private:
 class Reader {
 public:
     explicit Reader(std::string_view in) : in_(in) {}
+    // Reads a record of `length` bytes straight from the channel `fd`, a part at a time, so that
+    // the record is never held whole beside what is decoded from it.
+    Reader(int fd, uint64_t length) : fd_(fd), unread_(length) {}
     uint8_t byte();
     uint64_t u64();
     uint32_t u32();
@@ -62,9 +67,13 @@ public:
     void set_documents(const Docs* documents) { documents_ = documents; }
 
 private:
-    void need(uint64_t n) const;
+    void need(uint64_t n);
+    uint64_t left() const { return in_.size() - pos_ + unread_; }
     std::string_view in_;
     size_t pos_ = 0;
+    int fd_ = -1;          // the channel of a record read as it arrives
+    uint64_t unread_ = 0;  // its bytes still on the channel
+    std::string buffer_;   // its bytes taken from the channel; `in_` views them
     uint8_t format_ = 0;
     const Docs* documents_ = nullptr;
 };
@@ -73,6 +82,12 @@ Writer encode(const Request& request);
 Writer encode(const std::string& task, const Payload& payload);
 Writer encode(const Reply& reply);
 Request decode_request(std::string_view record);
+// Receives the next record on `fd` and reads it as a request while it arrives. Throws as
+// receive_record and decode_request do.
+Request receive_request(int fd);
+// Reads the reply of `length` bytes (its length already received) as it arrives on `fd`, as
+// decode_reply reads a whole record.
+Reply receive_reply(int fd, uint64_t length, const Docs& documents = {});
 // A table of line places is read over `documents`, the texts of the request it answers, and every
 // place is checked against its text; without them such a table is a malformed record.
 Reply decode_reply(std::string_view record, const Docs& documents = {});

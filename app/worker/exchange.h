@@ -39,6 +39,8 @@ protected:
 private:
     bool take_ready();  // false when interrupted while waiting
     void take_progress(std::string_view record);
+    // Takes the progress records before the answer, and the answer.
+    Reply receive_answer();
 };
 
 }  // namespace tess::worker
