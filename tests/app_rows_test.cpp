@@ -74,12 +74,13 @@ QString browser_text(QDialog& dialog) {
 }
 
 // Texts whose lines differ in every column a sort or filter reads: capitals, line feeds inside
-// contexts, letters beyond ASCII, a hit at a text's very start and end, and two subcorpora.
+// contexts, letters beyond ASCII, a hit at a text's very start and end, two subcorpora, and file
+// names alike in their first sixteen bytes (where a sort's prefix of the key does not decide).
 tess::Docs line_texts() {
-    return {tess::make_document("b.txt", "North", "The river ran.\nThe road turned; the Hill stood over the town", "/b.txt"),
-            tess::make_document("a.txt", "South", "Über the sea, the ÉCOLE and THE quay met the", "/a.txt"),
-            tess::make_document("c.txt", "North", "No hits here at all.", "/c.txt"),
-            tess::make_document("d.txt", "South", "the\n\nthe  the", "/d.txt")};
+    return {tess::make_document("speeches from the north.txt", "North", "The river ran.\nThe road turned; the Hill stood over the town", "/n.txt"),
+            tess::make_document("speeches from the south.txt", "South", "Über the sea, the ÉCOLE and THE quay met the", "/a.txt"),
+            tess::make_document("speeches from the east.txt", "North", "No hits here at all.", "/c.txt"),
+            tess::make_document("speeches from the west.txt", "South", "the\n\nthe  the", "/d.txt")};
 }
 
 // Everything the table shows: each row's cells in every role the view asks for.
@@ -889,7 +890,7 @@ private slots:
         const QStringList got = session(with_cut, cut, docs, cfg, dir.filePath("cut.csv"));
         QCOMPARE(got, expected);
         // The session saw something of every kind: rows, a sort, the file, the contexts.
-        QVERIFY(expected.contains(QString::fromUtf8("a.txt \u00B7 Extended Context")));
+        QVERIFY(expected.contains(QString::fromUtf8("speeches from the south.txt \u00B7 Extended Context")));
         QVERIFY(expected.filter("Rank,Left Context,Search Term").size() == 1);
         QVERIFY(with_cut.messages.size() == 1);  // the chart finds no numeric column, as for held rows
     }
