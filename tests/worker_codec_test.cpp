@@ -390,6 +390,8 @@ TEST(WorkerCodec, DamagedLinePlacesAreRefused) {
         {"a hit whose code points end before they start", 5, p.end + 1},
         {"a hit past the text's code points", 6, b_points + 1},
         {"the largest offset", 4, ~uint32_t{0}},
+        {"a left context that starts inside a character", 1, 1},  // "Ü" is two bytes
+        {"a left context that starts inside a later character", 1, 4},  // so is "ï"
     };
     EXPECT_NO_THROW(decode_reply(with_field(0, 1), docs));  // the place as it is reads
     for (const auto& c : cases) EXPECT_THROW(decode_reply(with_field(c.field, c.value), docs), MalformedRecord) << c.what;

@@ -17,7 +17,12 @@ bool place_fits(const Docs& documents, const LinePlace& p) {
     const Document& d = *documents[p.doc];
     const bool bytes = p.left <= p.hit_start && p.hit_start <= p.hit_end && p.hit_end <= p.right &&
                        p.right <= d.text.size();
-    return bytes && p.start <= p.end && p.end <= d.length();
+    // A cell cut inside a character would not be text.
+    const auto starts_character = [&](uint32_t at) {
+        return at == d.text.size() || (static_cast<unsigned char>(d.text[at]) & 0xC0) != 0x80;
+    };
+    return bytes && starts_character(p.left) && starts_character(p.hit_start) && starts_character(p.hit_end) &&
+           starts_character(p.right) && p.start <= p.end && p.end <= d.length();
 }
 
 }  // namespace tess

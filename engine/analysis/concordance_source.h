@@ -29,7 +29,8 @@ private:
 };
 
 // Whether `place` names one of `documents` and lies wholly inside its text, in bytes and in code
-// points, with its parts in order: a place that does not could not be cut.
+// points, with its parts in order and every byte offset at the start of a character: a place that
+// does not could not be cut into cells of text.
 bool place_fits(const Docs& documents, const LinePlace& place);
 
 }  // namespace tess
