@@ -326,16 +326,20 @@ Docs two_texts() {
             make_document("b.txt", "B", "Ünïcödé: the cat and the dog, the end", "/b.txt")};
 }
 
+AnalysisSettings search(const std::string& query, int64_t span) {
+    AnalysisSettings cfg;
+    cfg.query = query;
+    cfg.span = span;
+    return cfg;
+}
+
 // The window's way of a search: the worker's table of line places arrives as places and is cut
 // from the window's own texts into exactly the rows and contexts of the table of held rows.
 TEST(WorkerCodec, LinePlacesTravelAndCutTheSameRows) {
     const Docs docs = two_texts();
-    AnalysisSettings cfg;
-    cfg.query = "the";
-    cfg.span = 2;
-    const ResultTable places = analyze_with_places("Search", docs, {}, cfg);
+    const ResultTable places = analyze_with_places("Search", docs, {}, search("the", 2));
     ASSERT_TRUE(places.source);
-    const ResultTable rows = analyze("Search", docs, {}, cfg);
+    const ResultTable rows = analyze("Search", docs, {}, search("the", 2));
     ASSERT_EQ(rows.rows.size(), 6u);
 
     const std::string record = flatten(encode(Reply::ok(places)));
@@ -361,10 +365,7 @@ TEST(WorkerCodec, LinePlacesTravelAndCutTheSameRows) {
 // lies outside its text or out of order, is a malformed record; no cell is ever cut from it.
 TEST(WorkerCodec, DamagedLinePlacesAreRefused) {
     const Docs docs = two_texts();
-    AnalysisSettings cfg;
-    cfg.query = "end";
-    cfg.span = 1;
-    const ResultTable places = analyze_with_places("Search", docs, {}, cfg);
+    const ResultTable places = analyze_with_places("Search", docs, {}, search("end", 1));
     const auto& lines = dynamic_cast<const ConcordanceSource&>(*places.source).places();
     ASSERT_EQ(lines.size(), 2u);
     const std::string record = flatten(encode(Reply::ok(places)));

@@ -263,6 +263,16 @@ void read_format(Reader& r) {
     r.set_format(format);
 }
 
+template <class T> void append_little_endian(std::string& out, T v) {
+    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+template <class T> T from_little_endian(const char* in) {
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= T{static_cast<unsigned char>(in[i])} << (8 * i);
+    return v;
+}
+
 Reader open_record(std::string_view record) {
     Reader r(record);
     read_format(r);
@@ -287,13 +297,9 @@ template <class T> T decode_one(std::string_view record, const Docs* documents =
 
 }  // namespace
 
-void Writer::u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) current_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+void Writer::u64(uint64_t v) { append_little_endian(current_, v); }
 
-void Writer::u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) current_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+void Writer::u32(uint32_t v) { append_little_endian(current_, v); }
 
 void Writer::real(double v) { u64(std::bit_cast<uint64_t>(v)); }
 
@@ -356,18 +362,14 @@ uint8_t Reader::byte() {
 
 uint64_t Reader::u64() {
     need(8);
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= uint64_t{static_cast<unsigned char>(in_[pos_ + i])} << (8 * i);
     pos_ += 8;
-    return v;
+    return from_little_endian<uint64_t>(in_.data() + pos_ - 8);
 }
 
 uint32_t Reader::u32() {
     need(4);
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<unsigned char>(in_[pos_ + i])} << (8 * i);
     pos_ += 4;
-    return v;
+    return from_little_endian<uint32_t>(in_.data() + pos_ - 4);
 }
 
 double Reader::real() { return std::bit_cast<double>(u64()); }
