@@ -45,9 +45,11 @@ void check_progress(std::string_view record) {
     }
 }
 
-// A table of places read over the texts is cut row by row, as the window shows it.
+// A table of places read over the texts is cut row by row, as the window shows it: every cell is
+// text. (Cells that travel as they are come as the worker wrote them.)
 w::Reply cut_every_row(w::Reply reply) {
-    if (const auto* table = std::get_if<tess::ResultTable>(&reply.data)) {
+    const auto* table = std::get_if<tess::ResultTable>(&reply.data);
+    if (table && table->source) {
         tess::Row row;
         for (size_t i = 0; i < tess::row_count(*table); ++i) {
             for (const auto& cell : tess::row_at(*table, i).cells(row))

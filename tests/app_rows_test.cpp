@@ -893,6 +893,13 @@ private slots:
         QVERIFY(expected.contains(QString::fromUtf8("speeches from the south.txt \u00B7 Extended Context")));
         QVERIFY(expected.filter("Rank,Left Context,Search Term").size() == 1);
         QVERIFY(with_cut.messages.size() == 1);  // the chart finds no numeric column, as for held rows
+
+        // A text relabelled after the search (Set Subcorpora) changes no shown cell, of either form.
+        const QStringList held_rows = shown(with_held.w), cut_rows = shown(with_cut.w);
+        QCOMPARE(cut_rows, held_rows);
+        for (const auto& d : docs) d->group = "Relabelled";
+        QCOMPARE(shown(with_held.w), held_rows);
+        QCOMPARE(shown(with_cut.w), cut_rows);
     }
 
     // Through the worker, a search arrives as places cut from the window's own texts; its cells

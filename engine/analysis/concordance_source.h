@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/analysis/concordance_lines.h"
@@ -9,12 +10,12 @@ namespace tess {
 
 // The rows of a concordance as the places of its lines in the texts, cut into cells whenever they
 // are read: 28 bytes a line instead of the line's text in six cells. Holds the documents, so the
-// texts live as long as the rows do.
+// texts live as long as the rows do, and their subcorpora as they were when the lines were found:
+// a text relabelled afterwards does not change the rows, as it would not change held cells.
 class ConcordanceSource : public RowSource {
 public:
     // Every place must fit its document (`place_fits`).
-    ConcordanceSource(Docs documents, std::vector<LinePlace> places)
-        : documents_(std::move(documents)), places_(std::move(places)) {}
+    ConcordanceSource(Docs documents, std::vector<LinePlace> places);
 
     size_t size() const override { return places_.size(); }
     void row_into(size_t i, Row& row) const override;
@@ -25,6 +26,7 @@ public:
 
 private:
     Docs documents_;
+    std::vector<std::string> groups_;
     std::vector<LinePlace> places_;
 };
 
