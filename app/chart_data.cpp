@@ -19,13 +19,16 @@ bool is_number(const tess::Cell& cell) {
 
 }  // namespace
 
-std::vector<size_t> numeric_columns(const std::vector<std::string>& headers, const std::vector<const tess::Row*>& rows) {
+std::vector<size_t> numeric_columns(const std::vector<std::string>& headers, const std::vector<tess::RowRef>& rows) {
     std::vector<size_t> out;
     const size_t looked = std::min(rows.size(), LOOKED_AT);
+    std::vector<tess::Row> first;  // each row cut once, however many columns look at it
+    first.reserve(looked);
+    for (size_t r = 0; r < looked; ++r) first.push_back(rows[r].cells());
     for (size_t c = 0; c < headers.size(); ++c) {
         if (headers[c] == "Rank") continue;
         for (size_t r = 0; r < looked; ++r) {
-            const tess::Row& row = *rows[r];
+            const tess::Row& row = first[r];
             if (c < row.size() && !std::holds_alternative<std::string>(row[c])) {
                 out.push_back(c);
                 break;
@@ -35,22 +38,26 @@ std::vector<size_t> numeric_columns(const std::vector<std::string>& headers, con
     return out;
 }
 
-std::vector<const tess::Row*> top_rows(const std::vector<const tess::Row*>& rows, size_t column, size_t limit) {
+std::vector<tess::RowRef> top_rows(const std::vector<tess::RowRef>& rows, size_t column, size_t limit) {
     struct Candidate {
-        const tess::Row* row;
+        tess::RowRef row;
+        tess::Cell value;  // a number, held here: a row cut from its text is cut only once
         size_t at;
     };
     std::vector<Candidate> numbers;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (column < rows[i]->size() && is_number((*rows[i])[column])) numbers.push_back({rows[i], i});
+    tess::Row scratch;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const tess::Row& row = rows[i].cells(scratch);
+        if (column < row.size() && is_number(row[column])) numbers.push_back({rows[i], row[column], i});
+    }
     // Highest first; equal numbers in their shown order. Only the first `limit` are put in order.
-    const auto higher = [column](const Candidate& a, const Candidate& b) {
-        const int c = compare_number_cells((*a.row)[column], (*b.row)[column]);
+    const auto higher = [](const Candidate& a, const Candidate& b) {
+        const int c = compare_number_cells(a.value, b.value);
         return c != 0 ? c > 0 : a.at < b.at;
     };
     const size_t kept = std::min(limit, numbers.size());
     std::partial_sort(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(kept), numbers.end(), higher);
-    std::vector<const tess::Row*> out;
+    std::vector<tess::RowRef> out;
     out.reserve(kept);
     for (size_t i = 0; i < kept; ++i) out.push_back(numbers[i].row);
     return out;

@@ -13,7 +13,7 @@ void flatten_from(std::string& out, size_t from) {
 
 }  // namespace
 
-QString tab_separated(const std::vector<std::string>& headers, const std::vector<const tess::Row*>& rows) {
+QString tab_separated(const std::vector<std::string>& headers, const std::vector<tess::RowRef>& rows) {
     std::string out;
     auto line = [&out](size_t cells, auto&& append_cell) {
         for (size_t c = 0; c < cells; ++c) {
@@ -25,7 +25,11 @@ QString tab_separated(const std::vector<std::string>& headers, const std::vector
         out += '\n';
     };
     line(headers.size(), [&](size_t c) { out += headers[c]; });
-    for (const tess::Row* row : rows) line(row->size(), [&](size_t c) { tess::append_cell_text(out, (*row)[c]); });
+    tess::Row scratch;
+    for (const tess::RowRef& ref : rows) {
+        const tess::Row& row = ref.cells(scratch);
+        line(row.size(), [&](size_t c) { tess::append_cell_text(out, row[c]); });
+    }
     return QString::fromStdString(out);
 }
 

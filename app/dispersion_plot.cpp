@@ -24,15 +24,16 @@ constexpr int BASELINE = 15;
 
 }  // namespace
 
-std::vector<PlotText> plot_texts(const tess::ResultTable& output, const std::vector<const tess::Row*>& rows,
+std::vector<PlotText> plot_texts(const tess::ResultTable& output, const std::vector<tess::RowRef>& rows,
                                  const tess::Docs& docs, const std::function<int64_t(const tess::DocPtr&)>& tokens_of) {
     std::map<int64_t, std::vector<PlotMark>> by_doc;
-    for (const tess::Row* row : rows) {
-        if (row->empty() || !std::holds_alternative<int64_t>((*row)[0])) continue;
-        const int64_t line = std::get<int64_t>((*row)[0]);
-        const auto found = output.contexts.find(line);
-        if (found == output.contexts.end()) continue;
-        const tess::ContextRef& at = found->second;
+    for (const tess::RowRef& row : rows) {
+        const std::optional<int64_t> number = row.rank();
+        if (!number) continue;
+        const int64_t line = *number;
+        const std::optional<tess::ContextRef> found = tess::context_of(output, line);
+        if (!found) continue;
+        const tess::ContextRef& at = *found;
         if (at.doc < 0 || at.doc >= static_cast<int64_t>(docs.size())) continue;
         by_doc[at.doc].push_back({line, at.start, at.end});
     }

@@ -31,7 +31,7 @@ struct PlotText {
 // The texts of the shown concordance `rows`, in the order of `docs` (the documents the lines'
 // positions refer to), each with the lines it holds; texts without a shown line are left out.
 // `tokens_of` counts a text's tokens as the analysis did.
-std::vector<PlotText> plot_texts(const tess::ResultTable& output, const std::vector<const tess::Row*>& rows,
+std::vector<PlotText> plot_texts(const tess::ResultTable& output, const std::vector<tess::RowRef>& rows,
                                  const tess::Docs& docs, const std::function<int64_t(const tess::DocPtr&)>& tokens_of);
 
 // Hits per 1,000 tokens; 0 for a text without tokens.

@@ -47,8 +47,9 @@ int column_of(const Results& model, const std::string& header) {
 
 bool ranked(const Results& model) {
     if (model.headers().empty() || model.headers().front() != "Rank") return false;
+    tess::Row scratch;
     for (size_t i = 0; i < model.rows.size(); ++i) {
-        const tess::Row& row = *model.rows[i];
+        const tess::Row& row = model.rows[i].cells(scratch);
         if (row.empty()) return false;
         const auto* rank = std::get_if<int64_t>(&row.front());
         if (!rank || *rank != static_cast<int64_t>(i) + 1) return false;
@@ -174,8 +175,9 @@ private:
         const Results& model = *window_.model;
         const int term = column_of(model, "Term");
         const int frequency = column_of(model, "Frequency");
+        tess::Row scratch;
         for (size_t r = 0; term >= 0 && r < model.rows.size(); ++r) {
-            const tess::Row& row = *model.rows[r];
+            const tess::Row& row = model.rows[r].cells(scratch);
             if (static_cast<size_t>(term) >= row.size() || tess::cell_text(row[static_cast<size_t>(term)]) != DRILL_TERM)
                 continue;
             drilled_ = true;

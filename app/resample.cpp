@@ -54,7 +54,7 @@ SampleSize sample_size(const QString& text, int64_t total) {
     return {count, {}};
 }
 
-std::vector<const tess::Row*> draw_rows(std::vector<const tess::Row*> rows, int64_t count, std::mt19937_64& random) {
+std::vector<tess::RowRef> draw_rows(std::vector<tess::RowRef> rows, int64_t count, std::mt19937_64& random) {
     const auto n = rows.size();
     const auto k = static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(n)));
     // The first k steps of a Fisher-Yates shuffle: position i receives the i-th draw.

@@ -20,6 +20,6 @@ struct SampleSize {
 SampleSize sample_size(const QString& text, int64_t total);
 
 // `count` of the rows drawn uniformly at random without replacement, in the order drawn.
-std::vector<const tess::Row*> draw_rows(std::vector<const tess::Row*> rows, int64_t count, std::mt19937_64& random);
+std::vector<tess::RowRef> draw_rows(std::vector<tess::RowRef> rows, int64_t count, std::mt19937_64& random);
 
 }  // namespace app

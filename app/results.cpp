@@ -17,7 +17,7 @@ int64_t code_points(const std::string& s) {
 
 }  // namespace
 
-Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<const tess::Row*> rows_, QObject* parent)
+Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<tess::RowRef> rows_, QObject* parent)
     : QAbstractTableModel(parent), rows(std::move(rows_)), source_(std::move(source)) {}
 
 const std::vector<std::string>& Results::headers() const { return source_ ? source_->headers : NO_HEADERS; }
@@ -30,9 +30,20 @@ int Results::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(headers().size());
 }
 
+const tess::Row& Results::row_at(int row) const {
+    const tess::RowRef& ref = rows[static_cast<size_t>(row)];
+    if (ref.held()) return ref.cells(cut_);
+    if (cut_of_ != ref) {
+        cut_of_.reset();  // while cutting, the buffer holds no row
+        ref.cells(cut_);
+        cut_of_ = ref;
+    }
+    return cut_;
+}
+
 QVariant Results::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-    const tess::Row& row = *rows[static_cast<size_t>(index.row())];
+    const tess::Row& row = row_at(index.row());
     const auto col = static_cast<size_t>(index.column());
     if (col >= row.size()) return {};
     const tess::Cell& cell = row[col];
@@ -67,7 +78,7 @@ void Results::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const auto moved = app::sorted_order(rows, column, order == Qt::DescendingOrder,
                                          app::text_key_of(headers()[static_cast<size_t>(column)]));
-    std::vector<const tess::Row*> sorted(rows.size());
+    std::vector<tess::RowRef> sorted(rows.size());
     for (size_t i = 0; i < moved.size(); ++i) sorted[i] = rows[moved[i]];
     rows = std::move(sorted);
     // Selected and current cells follow their rows to the new places.
@@ -83,10 +94,11 @@ void Results::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-std::vector<const tess::Row*> all_rows(const tess::ResultTable& table) {
-    std::vector<const tess::Row*> out;
-    out.reserve(table.rows.size());
-    for (const auto& row : table.rows) out.push_back(&row);
+std::vector<tess::RowRef> all_rows(const tess::ResultTable& table) {
+    const size_t n = tess::row_count(table);
+    std::vector<tess::RowRef> out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back(tess::row_at(table, i));
     return out;
 }
 

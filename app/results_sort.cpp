@@ -129,7 +129,7 @@ TextKey text_key_of(const std::string& header) {
     return TextKey::whole;
 }
 
-std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, int column, bool descending,
+std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int column, bool descending,
                                    TextKey text_key) {
     const auto col = static_cast<size_t>(std::max(column, 0));
     std::vector<Number> numbers;
@@ -141,12 +141,15 @@ std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, in
     // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
     numbers.reserve(rows.size());
     texts.reserve(rows.size());
+    tess::Row scratch;  // rows cut from their texts are cut into this one, one after another
     for (uint32_t i = 0; i < rows.size(); ++i) {
         // The rows lie scattered over the heap, and after one sort they are visited out of memory
         // order: fetching a few rows ahead keeps several memory reads in flight at once.
-        if (i + 16 < rows.size()) __builtin_prefetch(rows[i + 16]);
-        if (i + 8 < rows.size() && col < rows[i + 8]->size()) __builtin_prefetch(rows[i + 8]->data() + col);
-        const tess::Row& row = *rows[i];
+        if (i + 16 < rows.size()) __builtin_prefetch(rows[i + 16].held_row());
+        if (const tess::Row* ahead = i + 8 < rows.size() ? rows[i + 8].held_row() : nullptr; ahead && col < ahead->size())
+            __builtin_prefetch(ahead->data() + col);
+        const bool cut = !rows[i].held();
+        const tess::Row& row = rows[i].cells(scratch);
         const tess::Cell* cell = col < row.size() ? &row[col] : nullptr;
         if (cell && std::holds_alternative<int64_t>(*cell)) {
             numbers.push_back({false, std::get<int64_t>(*cell), 0, i});
@@ -157,8 +160,12 @@ std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, in
             else
                 numbers.push_back({true, 0, r, i});
         } else {
-            std::string_view key = folded(cell ? std::get<std::string>(*cell) : EMPTY, folded_store);
-            if (text_key != TextKey::whole) key = word_key(key, text_key, words, folded_store);
+            const std::string& text = cell ? std::get<std::string>(*cell) : EMPTY;
+            std::string_view key = folded(text, folded_store);
+            if (text_key != TextKey::whole)
+                key = word_key(key, text_key, words, folded_store);
+            else if (cut && key.data() == text.data())  // the next row is cut into the same cell
+                key = folded_store.emplace_back(key);
             texts.push_back({eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
         }
     }
@@ -203,10 +210,10 @@ int compare_number_cells(const tess::Cell& a, const tess::Cell& b) {
     return compare_numbers(number(a), number(b));
 }
 
-void sort_rows(std::vector<const tess::Row*>& rows, int column, bool descending, TextKey key) {
+void sort_rows(std::vector<tess::RowRef>& rows, int column, bool descending, TextKey key) {
     if (column < 0) return;
     const auto order = sorted_order(rows, column, descending, key);
-    std::vector<const tess::Row*> sorted(rows.size());
+    std::vector<tess::RowRef> sorted(rows.size());
     for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
     rows = std::move(sorted);
 }

@@ -18,9 +18,9 @@ TextKey text_key_of(const std::string& header);
 // compared exactly with each other), then texts by their full case folding (as `key` says). Stable
 // in both directions; descending reverses the key order (texts high to low, then numbers high to
 // low). Rows too short to hold the column sort as the empty text. Each key is computed once per call.
-void sort_rows(std::vector<const tess::Row*>& rows, int column, bool descending, TextKey key = TextKey::whole);
+void sort_rows(std::vector<tess::RowRef>& rows, int column, bool descending, TextKey key = TextKey::whole);
 // The same order as a permutation: entry i is the old position of the row that comes i-th.
-std::vector<uint32_t> sorted_order(const std::vector<const tess::Row*>& rows, int column, bool descending,
+std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int column, bool descending,
                                    TextKey key = TextKey::whole);
 // -1, 0 or 1 for two number cells (integers or reals other than NaN), compared exactly, as the
 // table sorts them.

@@ -15,13 +15,14 @@ namespace {
 constexpr size_t ROWS_PER_PART = 100'000;
 constexpr size_t MAX_PARTS = 8;
 
-std::vector<const tess::Row*> filter_part(const tess::Row* const* begin, const tess::Row* const* end,
-                                          const tess::Regex& expression, bool exclude) {
-    std::vector<const tess::Row*> kept;
+std::vector<tess::RowRef> filter_part(const tess::RowRef* begin, const tess::RowRef* end,
+                                      const tess::Regex& expression, bool exclude) {
+    std::vector<tess::RowRef> kept;
     std::string joined;  // one buffer for every row
+    tess::Row scratch;   // and one for every row cut from its text
     for (auto it = begin; it != end; ++it) {
         joined.clear();
-        tess::append_row_text(joined, **it);
+        tess::append_row_text(joined, it->cells(scratch));
         if (expression.search(joined) != exclude) kept.push_back(*it);
     }
     return kept;
@@ -29,23 +30,23 @@ std::vector<const tess::Row*> filter_part(const tess::Row* const* begin, const t
 
 }  // namespace
 
-std::vector<const tess::Row*> filtered_rows(const std::vector<const tess::Row*>& rows, const tess::Regex& expression,
+std::vector<tess::RowRef> filtered_rows(const std::vector<tess::RowRef>& rows, const tess::Regex& expression,
                                             bool exclude) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t parts = std::min({cores, MAX_PARTS, rows.size() / ROWS_PER_PART + 1});
     if (parts == 1) return filter_part(rows.data(), rows.data() + rows.size(), expression, exclude);
     // A compiled expression is shared safely between threads: each match uses match data of its
     // own thread. The parts are joined back in order, and a part's failure reaches the caller.
-    std::vector<std::future<std::vector<const tess::Row*>>> pending;
+    std::vector<std::future<std::vector<tess::RowRef>>> pending;
     const size_t step = (rows.size() + parts - 1) / parts;
     for (size_t from = step; from < rows.size(); from += step) {
         const auto* begin = rows.data() + from;
         const auto* end = rows.data() + std::min(rows.size(), from + step);
         pending.push_back(std::async(std::launch::async, filter_part, begin, end, std::cref(expression), exclude));
     }
-    std::vector<const tess::Row*> kept = filter_part(rows.data(), rows.data() + std::min(rows.size(), step), expression, exclude);
+    std::vector<tess::RowRef> kept = filter_part(rows.data(), rows.data() + std::min(rows.size(), step), expression, exclude);
     for (auto& part : pending) {
-        std::vector<const tess::Row*> more = part.get();
+        std::vector<tess::RowRef> more = part.get();
         kept.insert(kept.end(), more.begin(), more.end());
     }
     return kept;

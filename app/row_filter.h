@@ -9,7 +9,7 @@ namespace app {
 // The rows whose text (every cell's text form, the rank first, joined by tabs) the expression
 // finds a match in, in their order; with `exclude`, the rows where it finds none. Throws
 // tess::Error when a match exceeds the expression's limits.
-std::vector<const tess::Row*> filtered_rows(const std::vector<const tess::Row*>& rows, const tess::Regex& expression,
+std::vector<tess::RowRef> filtered_rows(const std::vector<tess::RowRef>& rows, const tess::Regex& expression,
                                             bool exclude);
 
 }  // namespace app

@@ -21,7 +21,7 @@ struct Snapshot {
     std::shared_ptr<const tess::ResultTable> out;
     std::string out_action;
     std::shared_ptr<const tess::Docs> docs;  // the documents `out` was computed from
-    std::shared_ptr<const std::vector<const tess::Row*>> rows;  // as shown, in display order
+    std::shared_ptr<const std::vector<tess::RowRef>> rows;  // as shown, in display order
     QString filter_text;
     bool exclude = false;
     bool expanded = false;

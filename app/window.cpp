@@ -270,7 +270,7 @@ void Window::info(const QString& text) { dialogs.message(QMessageBox::Informatio
 
 void Window::error(const QString& text) { dialogs.message(QMessageBox::Warning, "Unable to Complete Action", text); }
 
-void Window::show_rows(std::vector<const tess::Row*> rows) {
+void Window::show_rows(std::vector<tess::RowRef> rows) {
     table->setSortingEnabled(false);
     const auto shown = static_cast<int64_t>(rows.size());
     auto* fresh = new Results(output, std::move(rows), this);

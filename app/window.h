@@ -170,7 +170,7 @@ public:
     void error(const QString& text);
 
     // --- Results table -------------------------------------------------------------------------
-    void show_rows(std::vector<const tess::Row*> rows);
+    void show_rows(std::vector<tess::RowRef> rows);
 
     // --- Jobs ----------------------------------------------------------------------------------
     void start(const QString& task, JobPayload payload, const QString& purpose);

@@ -142,7 +142,7 @@ void Window::back() {
 void Window::search_from_list(const QModelIndex& index) {
     if (job || !output || !index.isValid() || index.row() >= static_cast<int>(model->rows.size())) return;
     const int column = drill_column(output_action, model->headers(), index.column());
-    const tess::Row& row = *model->rows[static_cast<size_t>(index.row())];
+    const tess::Row row = model->rows[static_cast<size_t>(index.row())].cells();
     if (column < 0 || column >= static_cast<int>(row.size())) return;
 
     remember();

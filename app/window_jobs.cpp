@@ -132,6 +132,7 @@ void Window::start(const QString& task, JobPayload payload, const QString& purpo
         tess::worker::Request request =
             worker->build_request(analysis.action, analysis.docs, analysis.refs, analysis.settings);
         auto* thread = new tess::worker::Exchange(worker->conn(), std::move(request), starting);
+        thread->documents = analysis.docs;
         next.thread.reset(thread);
         next.reply = &thread->reply;
         next.progress = &thread->progress;

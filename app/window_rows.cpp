@@ -144,9 +144,11 @@ void Window::chart() {
 
     const size_t labelled_by = app::label_column(headers, output_action);
     std::vector<tess::Cell> labels, values;
-    for (const tess::Row* row : app::top_rows(model->rows, column, CHART_BARS)) {
-        labels.push_back(labelled_by < row->size() ? (*row)[labelled_by] : tess::Cell{std::string()});
-        values.push_back((*row)[column]);
+    tess::Row scratch;
+    for (const tess::RowRef& ref : app::top_rows(model->rows, column, CHART_BARS)) {
+        const tess::Row& row = ref.cells(scratch);
+        labels.push_back(labelled_by < row.size() ? row[labelled_by] : tess::Cell{std::string()});
+        values.push_back(row[column]);
     }
 
     QDialog dialog(this);
@@ -206,22 +208,20 @@ void Window::add_png_button(QDialog& dialog, QLayout* layout, QWidget* drawing, 
 
 bool Window::line_context(int64_t line) {
     if (job || !output || output_action != "Search") return false;
-    const auto found = output->contexts.find(line);
-    if (found == output->contexts.end() || found->second.doc < 0 ||
-        found->second.doc >= static_cast<int64_t>(display_docs.size()))
-        return false;
-    const tess::Document& doc = *display_docs[static_cast<size_t>(found->second.doc)];
+    const std::optional<tess::ContextRef> found = tess::context_of(*output, line);
+    if (!found || found->doc < 0 || found->doc >= static_cast<int64_t>(display_docs.size())) return false;
+    const tess::Document& doc = *display_docs[static_cast<size_t>(found->doc)];
     text_dialog(QString::fromStdString(doc.name) + QString::fromUtf8(" \u00B7 Extended Context"),
-                app::context_markup(doc, found->second.start, found->second.end));
+                app::context_markup(doc, found->start, found->end));
     return true;
 }
 
 void Window::context(const QModelIndex& index) {
     if (job || !output || !index.isValid() || index.row() >= static_cast<int>(model->rows.size())) return;
-    const tess::Row& row = *model->rows[static_cast<size_t>(index.row())];
+    const tess::RowRef& ref = model->rows[static_cast<size_t>(index.row())];
     // By the line's own number, so sorting, filtering and resampling never mix lines up.
-    if (!row.empty() && std::holds_alternative<int64_t>(row[0]) && line_context(std::get<int64_t>(row[0]))) return;
-    text_dialog("Result Details", app::details_markup(model->headers(), row));
+    if (const auto line = ref.rank(); line && line_context(*line)) return;
+    text_dialog("Result Details", app::details_markup(model->headers(), ref.cells()));
 }
 
 void Window::help() {
@@ -264,7 +264,7 @@ void Window::copy_rows() {
     QModelIndexList selected = table->selectionModel() ? table->selectionModel()->selectedRows() : QModelIndexList();
     if (selected.isEmpty()) return;
     std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    std::vector<const tess::Row*> rows;
+    std::vector<tess::RowRef> rows;
     rows.reserve(static_cast<size_t>(selected.size()));
     for (const QModelIndex& ix : selected)
         if (ix.row() < static_cast<int>(model->rows.size())) rows.push_back(model->rows[static_cast<size_t>(ix.row())]);

@@ -6,6 +6,7 @@
 //
 // The program is its own worker (the default executable of the handle), as the window is.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,8 +23,9 @@ namespace {
 using namespace tess;
 using namespace tess::worker;
 
-Reply run(WorkerHandle& h, const Request& q, bool starting) {
+Reply run(WorkerHandle& h, const Request& q, bool starting, const Docs& documents = {}) {
     Exchange x(h.conn(), q, starting);
+    x.documents = documents;
     x.start();
     x.wait();
     return x.reply ? *x.reply : Reply::error("no reply");
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     const Docs docs = import_paths({argv[1]}).documents;
     size_t bytes = 0;
     for (const auto& d : docs) bytes += d->text.size();
+    const long long import_peak = peak_of(::getpid());  // the texts as imported, before any exchange
     AnalysisSettings cfg;
     cfg.query = argv[2];
     cfg.regex = false;
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
     WorkerHandle h;
     const bool starting = h.ensure_started();
     run(h, {"none", std::monostate{}}, starting);  // start-up and "ready", nothing else
-    const Reply r = run(h, h.build_request("Search", docs, {}, cfg), false);
+    const Reply r = run(h, h.build_request("Search", docs, {}, cfg), false, docs);
     const auto* table = std::get_if<ResultTable>(&r.data);
     if (!table) {
         std::fprintf(stderr, "The search failed: %s\n", r.message().c_str());
@@ -67,8 +70,8 @@ int main(int argc, char** argv) {
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("{\"op\": \"window-path\", \"text_bytes\": %zu, \"rows\": %zu, \"rss_window\": %lld, "
-                "\"rss_worker\": %lld, \"wall\": %.3f}\n",
-                bytes, table->rows.size(), static_cast<long long>(self.ru_maxrss) * 1024, worker_peak, wall);
+                "\"rss_worker\": %lld, \"rss_window_after_import\": %lld, \"wall\": %.3f}\n",
+                bytes, tess::row_count(*table), static_cast<long long>(self.ru_maxrss) * 1024, worker_peak, import_peak, wall);
     h.close_and_wait();
     return 0;
 }

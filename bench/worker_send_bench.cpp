@@ -45,8 +45,9 @@ Docs corpus(size_t megabytes) {
     return docs;
 }
 
-Reply run(WorkerHandle& h, const Request& q, bool starting) {
+Reply run(WorkerHandle& h, const Request& q, bool starting, const Docs& documents = {}) {
     Exchange x(h.conn(), q, starting);
+    x.documents = documents;  // a search's lines come back as places in these texts
     x.start();
     x.wait();
     return x.reply ? *x.reply : Reply::error("no reply");
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         size_t size = encode(q).size();
         double encoding = ms_since(t);
         t = Clock::now();
-        Reply r = run(h, q, false);
+        Reply r = run(h, q, false, docs);
         std::printf("%-28s %8.1f ms round trip (request %.1f MB; building %.1f ms, encoding %.1f ms) -> %s %s\n",
                     round, ms_since(t), size / 1048576.0, build, encoding, r.state.c_str(),
                     r.state == "error" ? r.message().c_str() : "");

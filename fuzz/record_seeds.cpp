@@ -11,6 +11,7 @@
 #include "app/worker/messages.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
+#include "fuzz/record_texts.h"
 
 namespace w = tess::worker;
 
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
     const std::string opened = w::flatten(w::encode(w::Reply::ok(tess::ImportResult{shortened, {"b.txt: No such file or directory."}})));
     const std::string error = w::flatten(w::encode(w::Reply::error("Enter a search query.")));
     const std::string progress = w::flatten(w::encode(w::Reply::progress(1, 2)));
+    // A search as the worker answers the window: the places of its lines in the request's texts.
+    const std::string places =
+        w::flatten(w::encode(w::Reply::ok(tess::analyze_with_places("Search", fuzz::record_texts(), {}, search))));
 
     // An even first byte: one record; an odd one: a stream of framed records.
     write(out, "request-analyze", "\x02" + request);
@@ -70,8 +74,9 @@ int main(int argc, char** argv) {
     write(out, "reply-table", "\x02" + ok);
     write(out, "reply-import", "\x02" + opened);
     write(out, "reply-progress", "\x02" + progress);
+    write(out, "reply-line-places", "\x02" + places);
     write(out, "settings", "\x02" + w::flatten(w::encode(cfg)));
     write(out, "stream-window-to-worker", "\x01" + framed(request) + framed(keys_only) + framed(import));
-    write(out, "stream-worker-to-window", "\x01" + framed(ready) + framed(progress) + framed(ok) + framed(error));
+    write(out, "stream-worker-to-window", "\x01" + framed(ready) + framed(progress) + framed(ok) + framed(places) + framed(error));
     return 0;
 }

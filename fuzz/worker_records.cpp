@@ -1,5 +1,6 @@
 // The worker's records in both directions. An input whose first byte is even is one record,
-// read as a request, a reply, a table and a settings record; an odd one is a byte stream on a
+// read as a request, a reply (also over a fixed pair of texts, which tables of line places refer
+// to: no place may ever reach outside them), a table and a settings record; an odd one is a byte stream on a
 // channel, cut into records by the framing and each read as a request and a reply. Whatever reads
 // is written again the same way: encoding what was decoded and decoding that again gives the
 // same bytes.
@@ -14,6 +15,7 @@
 #include "app/worker/channel.h"
 #include "app/worker/codec.h"
 #include "engine/records/errors.h"
+#include "fuzz/record_texts.h"
 #include "fuzz/support.h"
 
 namespace w = tess::worker;
@@ -43,10 +45,26 @@ void check_progress(std::string_view record) {
     }
 }
 
+// A table of places read over the texts is cut row by row, as the window shows it: every cell is
+// text. (Cells that travel as they are come as the worker wrote them.)
+w::Reply cut_every_row(w::Reply reply) {
+    const auto* table = std::get_if<tess::ResultTable>(&reply.data);
+    if (table && table->source) {
+        tess::Row row;
+        for (size_t i = 0; i < tess::row_count(*table); ++i) {
+            for (const auto& cell : tess::row_at(*table, i).cells(row))
+                if (const auto* text = std::get_if<std::string>(&cell)) fuzz::check_utf8(*text, "a cut cell");
+            (void)tess::context_of(*table, static_cast<int64_t>(i) + 1);
+        }
+    }
+    return reply;
+}
+
 void read_all_kinds(std::string_view record, bool all) {
     check_progress(record);
     read_record(record, [](std::string_view r) { return w::decode_request(r); });
     read_record(record, [](std::string_view r) { return w::decode_reply(r); });
+    read_record(record, [](std::string_view r) { return cut_every_row(w::decode_reply(r, fuzz::record_texts())); });
     if (!all) return;
     read_record(record, [](std::string_view r) { return w::decode_table(r); });
     read_record(record, [](std::string_view r) { return w::decode_settings(r); });

@@ -67,8 +67,11 @@ QStringList describe(const Window& w) {
         << "output settings: " + QString::number(quintptr(w.output_cfg.get()), 16)
         << "display docs: " + harness::names(w.display_docs).join(" ");
     QStringList rows;
-    for (const auto* row : w.model->rows)
-        rows << (w.output ? QString::number(row - w.output->rows.data()) : QString("?"));
+    for (const tess::RowRef& row : w.model->rows) {
+        // A row's place in the output: a held row by its address, a row cut from its text by its number.
+        const tess::Row* held = row.held_row();
+        rows << (w.output ? QString::number(held ? held - w.output->rows.data() : *row.rank() - 1) : QString("?"));
+    }
     out << "rows: " + rows.join(",") << "columns: " + QString::number(w.model->columnCount())
         << "count: " + w.count->text() << "note: " + w.note->text() + (w.note->isHidden() ? " (hidden)" : "");
     out << "filter: " + w.filter->text() << "exclude: " + QString::number(w.exclude->isChecked());

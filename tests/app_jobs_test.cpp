@@ -83,7 +83,7 @@ void open_and_list(const QString& path, const QString& encoding, bool folder, Op
     out.text = h.w.docs.front()->text;
     h.run("List");
     WAIT_JOB(h);
-    for (const auto* row : h.w.model->rows) out.rows.push_back(*row);
+    for (const tess::RowRef& row : h.w.model->rows) out.rows.push_back(row.cells());
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ private slots:
         for (const QString& h : headers) table->headers.push_back(h.toStdString());
         table->rows = {{int64_t{1}, std::string("a")}, {int64_t{2}, std::string("b")}, {int64_t{3}, std::string("c")},
                        {std::string("1"), std::string("d")}};
-        std::vector<const tess::Row*> shown;
+        std::vector<tess::RowRef> shown;
         for (int i : order) shown.push_back(&table->rows[size_t(i)]);
         const Results model(table, shown);
         QCOMPARE(app::ranked(model), passes);

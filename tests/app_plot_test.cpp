@@ -34,8 +34,8 @@ tess::AnalysisSettings search_for(const std::string& query) {
     return cfg;
 }
 
-std::vector<const tess::Row*> all_rows(const tess::ResultTable& t) {
-    std::vector<const tess::Row*> out;
+std::vector<tess::RowRef> all_rows(const tess::ResultTable& t) {
+    std::vector<tess::RowRef> out;
     for (const auto& row : t.rows) out.push_back(&row);
     return out;
 }

@@ -59,9 +59,9 @@ QStringList shown_table(const Window& w) {
     QStringList headers;
     for (const auto& h : w.model->headers()) headers << QString::fromStdString(h);
     out << headers.join('\t');
-    for (const auto* row : w.model->rows) {
+    for (const tess::RowRef& row : w.model->rows) {
         QStringList cells;
-        for (const auto& cell : *row) cells << QString::fromStdString(tess::cell_text(cell));
+        for (const auto& cell : row.cells()) cells << QString::fromStdString(tess::cell_text(cell));
         out << cells.join('\t');
     }
     out << (w.output ? QString::fromStdString(w.output->note) : QString());
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(h.w.docs[0]->group, std::string("cats"));
         QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Unchecked);
         QCOMPARE(h.w.output, output);
-        QCOMPARE(h.w.model->rowCount(), int(output->rows.size()));
+        QCOMPARE(h.w.model->rowCount(), int(tess::row_count(*output)));
         QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
         QCOMPARE(h.w.windowTitle(), app::PRODUCT_NAME);
         QVERIFY(!h.w.unsaved_project());
@@ -310,7 +310,7 @@ private slots:
             QCOMPARE(ids(h.w.refs), ids(refs));
             QCOMPARE(h.w.docs[0]->group, std::string("cats"));
             QCOMPARE(h.w.output, output);
-            QCOMPARE(h.w.model->rowCount(), int(output->rows.size()));
+            QCOMPARE(h.w.model->rowCount(), int(tess::row_count(*output)));
             QCOMPARE(h.w.windowTitle(), app::PRODUCT_NAME);
             QCOMPARE(h.w.status->text(), NOT_OPENED);
             QVERIFY(h.w.run_btn->isEnabled());

@@ -48,7 +48,7 @@ std::shared_ptr<tess::ResultTable> concordance() {
 
 QList<int64_t> ranks(const Results& m) {
     QList<int64_t> out;
-    for (const auto* row : m.rows) out << std::get<int64_t>((*row)[0]);
+    for (const tess::RowRef& row : m.rows) out << std::get<int64_t>(row.cells()[0]);
     return out;
 }
 

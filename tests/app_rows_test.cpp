@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColor>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include "app/shell_constants.h"
 #include "app/user_guide.h"
 #include "app_harness.h"
+#include "app/dispersion_plot.h"
+#include "engine/analysis/analyze.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
@@ -61,13 +64,97 @@ void show(Window& w, std::shared_ptr<tess::ResultTable> table, const std::string
 
 QList<int64_t> ranks(const Window& w) {
     QList<int64_t> out;
-    for (const auto* row : w.model->rows) out << std::get<int64_t>((*row)[0]);
+    for (const tess::RowRef& row : w.model->rows) out << std::get<int64_t>(row.cells()[0]);
     return out;
 }
 
 QString browser_text(QDialog& dialog) {
     auto* browser = dialog.findChild<QTextBrowser*>();
     return browser ? browser->document()->toRawText() : QString("(no browser)");
+}
+
+// Texts whose lines differ in every column a sort or filter reads: capitals, line feeds inside
+// contexts, letters beyond ASCII, a hit at a text's very start and end, two subcorpora, and file
+// names alike in their first sixteen bytes (where a sort's prefix of the key does not decide).
+tess::Docs line_texts() {
+    return {tess::make_document("speeches from the north.txt", "North", "The river ran.\nThe road turned; the Hill stood over the town", "/n.txt"),
+            tess::make_document("speeches from the south.txt", "South", "Über the sea, the ÉCOLE and THE quay met the", "/a.txt"),
+            tess::make_document("speeches from the east.txt", "North", "No hits here at all.", "/c.txt"),
+            tess::make_document("speeches from the west.txt", "South", "the\n\nthe  the", "/d.txt")};
+}
+
+// Everything the table shows: each row's cells in every role the view asks for.
+QStringList shown(const Window& w) {
+    QStringList out;
+    for (int r = 0; r < w.model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < w.model->columnCount(); ++c) {
+            const QModelIndex ix = w.model->index(r, c);
+            cells << ix.data().toString() + "|" + ix.data(Qt::ToolTipRole).toString() + "|" +
+                         QString::number(ix.data(Qt::TextAlignmentRole).toInt()) + "|" +
+                         ix.data(Qt::ForegroundRole).value<QColor>().name();
+        }
+        out << cells.join("\t");
+    }
+    return out;
+}
+
+// One session over a concordance: every sort, filters chained over a sort, a sample, the export,
+// a copy, the plot, the chart, a drill-down to the original context and Back; all that the user
+// sees of it, in order.
+QStringList session(Harness& h, std::shared_ptr<const tess::ResultTable> table, const tess::Docs& docs,
+                    const tess::AnalysisSettings& cfg, const QString& export_to) {
+    QStringList seen;
+    h.w.output = std::move(table);
+    h.w.output_action = "Search";
+    h.w.output_cfg = std::make_shared<const tess::AnalysisSettings>(cfg);
+    h.w.display_docs = docs;
+    h.w.reset_filter(false);
+    seen << shown(h.w);
+    for (int c = 0; c < h.w.model->columnCount(); ++c)
+        for (auto order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            h.w.table->sortByColumn(c, order);
+            seen << "sorted by " + QString::number(c) << shown(h.w);
+        }
+    h.w.table->sortByColumn(1, Qt::AscendingOrder);  // the left context, word by word from the hit
+    h.w.filter->setText("the\\t");
+    h.w.apply_filter();
+    seen << "filtered" << shown(h.w);
+    h.w.filter->setText("north");
+    h.w.exclude->setChecked(true);
+    h.w.apply_filter();
+    seen << "excluded" << shown(h.w);
+    h.w.exclude->setChecked(false);
+    h.w.back();
+    seen << "back" << shown(h.w);
+
+    std::mt19937_64 random(11);
+    Results drawn(h.w.output, app::draw_rows(h.w.model->rows, 3, random));
+    seen << "sample";
+    for (const tess::RowRef& row : drawn.rows)
+        for (const auto& cell : row.cells()) seen << QString::fromStdString(tess::cell_text(cell));
+
+    h.save_as = export_to;
+    h.w.export_results();
+    seen << "export" << QString::fromUtf8(harness::read_file(h.save_as));
+    seen << "copy" << app::tab_separated(h.w.model->headers(), h.w.model->rows);
+
+    seen << "plot";
+    const auto texts = app::plot_texts(*h.w.output, h.w.model->rows, docs, [](const tess::DocPtr&) { return 10; });
+    for (const auto& t : texts) {
+        seen << t.name + " " + QString::number(t.length);
+        for (const auto& m : t.marks) seen << QString("%1 %2 %3").arg(m.line).arg(m.start).arg(m.end);
+    }
+    h.w.chart();
+    seen << "chart" << h.texts();
+
+    seen << "drill-down";
+    for (int row = 0; row < h.w.model->rowCount(); ++row) {
+        h.inside = [&](QDialog& dialog) { seen << dialog.windowTitle() << browser_text(dialog); };
+        h.w.context(h.w.model->index(row, 2));
+    }
+    h.inside = nullptr;
+    return seen;
 }
 
 QByteArray read_all_magic(const QString& path) { return harness::read_file(path).left(4); }
@@ -268,9 +355,9 @@ private slots:
         for (int trial = 0; trial < 40000; ++trial) {
             const auto drawn = app::draw_rows(rows, 3, random);
             QCOMPARE(drawn.size(), size_t{3});
-            std::set<const tess::Row*> distinct(drawn.begin(), drawn.end());
+            std::set<tess::RowRef> distinct(drawn.begin(), drawn.end());
             QCOMPARE(distinct.size(), size_t{3});
-            ++first[size_t(std::get<int64_t>((*drawn[0])[0]))];
+            ++first[size_t(std::get<int64_t>(drawn[0].cells()[0]))];
             some_out_of_table_order |= !std::is_sorted(drawn.begin(), drawn.end());
         }
         QVERIFY(some_out_of_table_order);
@@ -288,14 +375,14 @@ private slots:
         QCOMPARE(h.asked[0].label, QString("Enter a row count, or a fraction between 0 and 1 (0.2 = 20%):"));
         QCOMPARE(h.w.model->rows.size(), size_t{3});
         QCOMPARE(h.w.count->text(), QString("3 rows"));
-        const std::set<const tess::Row*> drawn(h.w.model->rows.begin(), h.w.model->rows.end());
+        const std::set<tess::RowRef> drawn(h.w.model->rows.begin(), h.w.model->rows.end());
         QCOMPARE(drawn.size(), size_t{3});
-        for (const auto* row : drawn) QVERIFY(row >= &table->rows.front() && row <= &table->rows.back());
+        for (const auto& row : drawn) QVERIFY(row.held_row() >= &table->rows.front() && row.held_row() <= &table->rows.back());
 
         // A second resample draws from what is shown.
         h.typed = "3";
         h.w.resample();
-        QCOMPARE(std::set<const tess::Row*>(h.w.model->rows.begin(), h.w.model->rows.end()), drawn);
+        QCOMPARE(std::set<tess::RowRef>(h.w.model->rows.begin(), h.w.model->rows.end()), drawn);
 
         // Refusals are warnings and keep the rows; a cancelled dialog does nothing.
         const auto shown = h.w.model->rows;
@@ -477,7 +564,7 @@ private slots:
                                           Cell{std::nan("")}, num(-1), num(3)};
         for (size_t i = 0; i < values.size(); ++i) t.rows.push_back({num(int64_t(i + 1)), values[i]});
         QList<int64_t> order;
-        for (const auto* row : app::top_rows(all_rows(t), 1, 20)) order << std::get<int64_t>((*row)[0]);
+        for (const auto& row : app::top_rows(all_rows(t), 1, 20)) order << std::get<int64_t>(row.cells()[0]);
         QCOMPARE(order, (QList<int64_t>{4, 5, 1, 2, 8, 7}));
         QCOMPARE(app::top_rows(all_rows(t), 1, 2).size(), size_t{2});
     }
@@ -782,6 +869,58 @@ private slots:
     }
 
     // --- With the real worker and the inaugural addresses --------------------------------------
+
+    // A concordance whose rows are cut from the texts whenever they are read (as the worker's
+    // search arrives) looks and behaves exactly like the same concordance with its rows held.
+    void lines_cut_from_the_texts_behave_like_held_rows() {
+        const tess::Docs docs = line_texts();
+        tess::AnalysisSettings cfg;
+        cfg.query = "the";
+        cfg.regex = false;
+        cfg.span = 2;
+        const auto held = std::make_shared<const tess::ResultTable>(tess::analyze("Search", docs, {}, cfg));
+        const auto cut = std::make_shared<const tess::ResultTable>(tess::analyze_with_places("Search", docs, {}, cfg));
+        QVERIFY(!held->source);
+        QVERIFY(cut->source && cut->rows.empty() && cut->contexts.empty());
+        QCOMPARE(held->rows.size(), size_t{11});
+
+        QTemporaryDir dir;
+        Harness with_held, with_cut;
+        const QStringList expected = session(with_held, held, docs, cfg, dir.filePath("held.csv"));
+        const QStringList got = session(with_cut, cut, docs, cfg, dir.filePath("cut.csv"));
+        QCOMPARE(got, expected);
+        // The session saw something of every kind: rows, a sort, the file, the contexts.
+        QVERIFY(expected.contains(QString::fromUtf8("speeches from the south.txt \u00B7 Extended Context")));
+        QVERIFY(expected.filter("Rank,Left Context,Search Term").size() == 1);
+        QVERIFY(with_cut.messages.size() == 1);  // the chart finds no numeric column, as for held rows
+
+        // A text relabelled after the search (Set Subcorpora) changes no shown cell, of either form.
+        const QStringList held_rows = shown(with_held.w), cut_rows = shown(with_cut.w);
+        QCOMPARE(cut_rows, held_rows);
+        for (const auto& d : docs) d->group = "Relabelled";
+        QCOMPARE(shown(with_held.w), held_rows);
+        QCOMPARE(shown(with_cut.w), cut_rows);
+    }
+
+    // Through the worker, a search arrives as places cut from the window's own texts; its cells
+    // are those of the search run here with its rows held.
+    void the_worker_search_arrives_as_lines_cut_from_the_windows_texts() {
+        REQUIRE_CORPUS("inaugural.zip");
+        Harness h;
+        h.open({harness::corpus_path("inaugural.zip")});
+        WAIT_JOB(h);
+        h.run("Search", "liberty");
+        WAIT_JOB(h);
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QVERIFY(h.w.output && h.w.output->source);
+        const tess::ResultTable held = tess::analyze("Search", h.w.display_docs, {}, *h.w.output_cfg);
+        QCOMPARE(tess::row_count(*h.w.output), held.rows.size());
+        QVERIFY(held.rows.size() > 20);
+        for (size_t i = 0; i < held.rows.size(); ++i) {
+            QVERIFY(tess::row_at(*h.w.output, i).cells() == held.rows[i]);
+            QVERIFY(tess::context_of(*h.w.output, int64_t(i) + 1) == held.contexts.at(int64_t(i) + 1));
+        }
+    }
 
     void a_double_click_after_sorting_opens_that_lines_own_context() {
         REQUIRE_CORPUS("inaugural.zip");

@@ -68,6 +68,7 @@ TEST(WorkerChild, AnalysesTellTheirProgressBeforeTheirAnswer) {
         SCOPED_TRACE(c.action);
         const bool starting = h.ensure_started();
         Exchange x(h.conn(), h.build_request(c.action, docs, refs, c.cfg), starting);
+        x.documents = docs;
         const auto [heard, after_answer] = run_listening(x);
         ASSERT_TRUE(x.reply);
         ASSERT_EQ(x.reply->state, "ok") << x.reply->message();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/worker/codec.h"
+#include "engine/analysis/analyze.h"
+#include "engine/analysis/concordance_source.h"
 
 namespace {
 
@@ -197,7 +199,7 @@ TEST(WorkerCodec, ImpossibleValuesAreRefused) {
         const char* what;
         std::string record;
     } cases[] = {
-        {"a later format", "\x04" + text("analyze") + '\0'},
+        {"a later format", "\x05" + text("analyze") + '\0'},
         {"no format", "\x00" + text("analyze") + '\0'},
         {"a text longer than the record", format + u64(uint64_t{1} << 62) + "analyze"},
         {"a payload of an unknown kind", format + text("analyze") + '\x07'},
@@ -261,9 +263,11 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
     for (const auto& answer : answers) {
         const std::string current = flatten(encode(answer));
         EXPECT_FALSE(is_progress_record(current)) << answer.state;
-        for (char format : {'\x01', '\x02'}) {
+        for (char format : {'\x01', '\x02', '\x03'}) {
             std::string old = current;
             old.front() = format;
+            // Before format 4 a table ended where its contexts do, without the flag of line places.
+            if (std::holds_alternative<ResultTable>(answer.data)) old.pop_back();
             const Reply got = decode_reply(old);
             EXPECT_EQ(got.state, answer.state);
             ASSERT_EQ(got.data.index(), answer.data.index()) << answer.state;
@@ -292,7 +296,7 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     cfg.user_items = std::vector<std::string>{"a", "b"};
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    ASSERT_EQ(request.front(), '\x03');  // format 3 added a kind of reply, not a field of a request
+    ASSERT_EQ(request.front(), '\x04');  // formats 3 and 4 added nothing to a request
     ASSERT_EQ(request.back(), '\x00');
     std::string old = request.substr(0, request.size() - 1);
     old.front() = '\x01';
@@ -308,6 +312,97 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     EXPECT_THROW(decode_request(old + '\x00'), MalformedRecord);
     old.front() = '\x02';
     EXPECT_THROW(decode_request(old), MalformedRecord);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tess;
+using namespace tess::worker;
+
+Docs two_texts() {
+    return {make_document("a.txt", "A", "The cat sat on the mat.\nThe end.", "/a.txt"),
+            make_document("b.txt", "B", "Ünïcödé: the cat and the dog, the end", "/b.txt")};
+}
+
+AnalysisSettings search(const std::string& query, int64_t span) {
+    AnalysisSettings cfg;
+    cfg.query = query;
+    cfg.span = span;
+    return cfg;
+}
+
+// The window's way of a search: the worker's table of line places arrives as places and is cut
+// from the window's own texts into exactly the rows and contexts of the table of held rows.
+TEST(WorkerCodec, LinePlacesTravelAndCutTheSameRows) {
+    const Docs docs = two_texts();
+    const ResultTable places = analyze_with_places("Search", docs, {}, search("the", 2));
+    ASSERT_TRUE(places.source);
+    const ResultTable rows = analyze("Search", docs, {}, search("the", 2));
+    ASSERT_EQ(rows.rows.size(), 6u);
+
+    const std::string record = flatten(encode(Reply::ok(places)));
+    // The cells do not travel: the record is far smaller than one with the rows.
+    EXPECT_LT(record.size(), flatten(encode(Reply::ok(rows))).size());
+    const Reply got = decode_reply(record, docs);
+    const ResultTable& table = std::get<ResultTable>(got.data);
+    ASSERT_TRUE(table.source);
+    EXPECT_EQ(table.headers, rows.headers);
+    EXPECT_EQ(table.note, rows.note);
+    ASSERT_EQ(row_count(table), rows.rows.size());
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+        EXPECT_EQ(row_at(table, i).cells(), rows.rows[i]) << i;
+        EXPECT_EQ(context_of(table, int64_t(i) + 1), rows.contexts.at(int64_t(i) + 1)) << i;
+    }
+    EXPECT_FALSE(context_of(table, 0));
+    EXPECT_FALSE(context_of(table, int64_t(rows.rows.size()) + 1));
+    // Written again, it is the same record.
+    EXPECT_EQ(flatten(encode(got)), record);
+}
+
+// Every field of every place is damaged in turn: a place that names a text that is not there, or
+// lies outside its text or out of order, is a malformed record; no cell is ever cut from it.
+TEST(WorkerCodec, DamagedLinePlacesAreRefused) {
+    const Docs docs = two_texts();
+    const ResultTable places = analyze_with_places("Search", docs, {}, search("end", 1));
+    const auto& lines = dynamic_cast<const ConcordanceSource&>(*places.source).places();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string record = flatten(encode(Reply::ok(places)));
+    const size_t last = record.size() - 28;  // the last place: seven 32-bit fields
+    auto with_field = [&](size_t field, uint32_t value) {
+        std::string damaged = record;
+        for (int i = 0; i < 4; ++i) damaged[last + field * 4 + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return damaged;
+    };
+    const uint32_t b_bytes = static_cast<uint32_t>(docs[1]->text.size());
+    const uint32_t b_points = static_cast<uint32_t>(docs[1]->length());
+    const LinePlace& p = lines[1];
+    const struct {
+        const char* what;
+        size_t field;
+        uint32_t value;
+    } cases[] = {
+        {"a text that is not there", 0, 2},
+        {"a left context after the hit", 1, p.hit_start + 1},
+        {"a hit that ends before it starts", 2, p.hit_end + 1},
+        {"a hit that ends past its right context", 3, p.right + 1},
+        {"a right context past the text", 4, b_bytes + 1},
+        {"a hit whose code points end before they start", 5, p.end + 1},
+        {"a hit past the text's code points", 6, b_points + 1},
+        {"the largest offset", 4, ~uint32_t{0}},
+        {"a left context that starts inside a character", 1, 1},  // "Ü" is two bytes
+        {"a left context that starts inside a later character", 1, 4},  // so is "ï"
+    };
+    EXPECT_NO_THROW(decode_reply(with_field(0, 1), docs));  // the place as it is reads
+    for (const auto& c : cases) EXPECT_THROW(decode_reply(with_field(c.field, c.value), docs), MalformedRecord) << c.what;
+    // Without the texts it refers to, or with fewer of them, a table of places is refused too.
+    EXPECT_THROW(decode_reply(record), MalformedRecord);
+    EXPECT_THROW(decode_reply(record, {docs[0]}), MalformedRecord);
+    EXPECT_THROW(decode_table(flatten(encode(places))), MalformedRecord);
+    // Cut short anywhere, or with more places announced than it holds, it is refused.
+    for (size_t n = 0; n < record.size(); ++n)
+        EXPECT_THROW(decode_reply(std::string_view(record).substr(0, n), docs), MalformedRecord) << n;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/worker/channel.h"
 #include "app/worker/codec.h"
 #include "app/worker/exchange.h"
+#include "engine/analysis/analyze.h"
 #include "worker_support.h"
 
 namespace {
@@ -44,6 +45,76 @@ TEST(WorkerChannel, RecordsOfManyRangesAndLargeSizeArriveWhole) {
     std::string got = receive_record(ch.fd[1]);
     sender.join();
     EXPECT_EQ(got, whole);
+}
+
+// The worker reads a request as it arrives instead of holding the whole record first: what it
+// reads is what the record says, over texts short and long (beyond what one read takes), and a
+// record cut short or damaged fails as it does when read whole.
+TEST(WorkerChannel, ARequestReadAsItArrivesIsTheRequestReadWhole) {
+    Docs docs;
+    for (int i = 0; i < 300; ++i) docs.push_back(make_document("t" + std::to_string(i), "g", std::string(size_t(i) * 7, static_cast<char>('a' + i % 26)), "/t"));
+    docs.push_back(make_document("long.txt", "", std::string(size_t{3} << 20, 'z') + "\xC3\xA9 end", "/long.txt"));
+    docs.push_back(make_document("empty.txt", "", "", "/empty.txt"));
+    AnalysisSettings cfg;
+    cfg.query = "end";
+    const Request sent{"analyze", AnalysisRequest{"Search", entries(docs), {}, cfg}};
+    const std::string record = flatten(encode(sent));
+    const std::string again = flatten(encode(decode_request(record)));
+    {
+        SocketPair ch;
+        std::thread sender([&] { send_record(ch.fd[0], encode(sent).pieces()); });
+        const Request got = receive_request(ch.fd[1]);
+        sender.join();
+        EXPECT_EQ(flatten(encode(got)), again);
+    }
+    auto framed = [](const std::string& body, uint64_t length) {
+        std::string header;
+        for (int i = 0; i < 8; ++i) header += static_cast<char>((length >> (8 * i)) & 0xFF);
+        return header + body;
+    };
+    for (size_t cut : {size_t{0}, size_t{1}, size_t{5000}, record.size() - 1}) {
+        SocketPair ch;  // the channel closes before the announced bytes have come
+        std::thread writer([&] {
+            write_raw(ch.fd[0], framed(record.substr(0, cut), record.size()));
+            ch.close_end(0);
+        });
+        EXPECT_THROW(receive_request(ch.fd[1]), ChannelClosed) << cut;
+        writer.join();
+    }
+    for (size_t length : {size_t{1}, size_t{5000}, record.size() - 1}) {
+        SocketPair ch;  // the record ends before its contents do
+        std::thread writer([&] { write_raw(ch.fd[0], framed(record.substr(0, length), length)); });
+        EXPECT_THROW(receive_request(ch.fd[1]), MalformedRecord) << length;
+        writer.join();
+    }
+    SocketPair ch;  // a byte too many
+    std::thread writer([&] { write_raw(ch.fd[0], framed(record + '\0', record.size() + 1)); });
+    EXPECT_THROW(receive_request(ch.fd[1]), MalformedRecord);
+    writer.join();
+}
+
+// A long answer is read as it arrives, over the texts of its request: a table of line places, and
+// a table of held rows, read so are those read from the whole record.
+TEST(WorkerChannel, ALongAnswerReadAsItArrivesIsTheAnswerReadWhole) {
+    std::string text;
+    for (int i = 0; i < 60000; ++i) text += i % 3 ? "the cat " : "The\nend ";
+    const Docs docs = {make_document("a.txt", "A", "no hit", "/a.txt"), make_document("b.txt", "B", text, "/b.txt")};
+    AnalysisSettings cfg;
+    cfg.query = "the";
+    const std::vector<Reply> answers = {Reply::ok(analyze_with_places("Search", docs, {}, cfg)),
+                                        Reply::ok(analyze("Search", docs, {}, cfg))};
+    for (const Reply& answer : answers) {
+        const std::string record = flatten(encode(answer));
+        ASSERT_GT(record.size(), size_t{1} << 20);
+        SocketPair ch;
+        std::thread sender([&] { send_record(ch.fd[0], encode(answer).pieces()); });
+        const Reply got = receive_reply(ch.fd[1], receive_record_length(ch.fd[1]), docs);
+        sender.join();
+        EXPECT_EQ(flatten(encode(got)), record);
+        const ResultTable table = worker_support::held(std::get<ResultTable>(got.data));
+        worker_support::expect_same_table(table, worker_support::held(std::get<ResultTable>(decode_reply(record, docs).data)));
+        EXPECT_EQ(table.rows.size(), size_t{60000});
+    }
 }
 
 TEST(WorkerChannel, ClosedAndOversizedChannelsAreToldApart) {

@@ -40,8 +40,18 @@ void write_raw(int fd, std::string_view bytes) {
 }
 
 namespace {
-Reply run_exchange(int conn, const Request& request, bool starting) {
+// The texts of an analysis request as the window holds them: those the request carries. A request
+// that leaves a text out (the worker holds it) must be given them by its caller.
+Docs carried_texts(const Request& request) {
+    Docs docs;
+    if (const auto* r = std::get_if<AnalysisRequest>(&request.payload))
+        for (const auto& e : r->docs) docs.push_back(e.document);
+    return docs;
+}
+
+Reply run_exchange(int conn, const Request& request, bool starting, const Docs& documents) {
     Exchange x(conn, request, starting);
+    x.documents = documents;
     x.start();
     x.wait();
     return x.reply ? *x.reply : Reply::error("the exchange gave no reply");
@@ -50,14 +60,14 @@ Reply run_exchange(int conn, const Request& request, bool starting) {
 
 Reply exchange(WorkerHandle& handle, const Request& request) {
     bool starting = handle.ensure_started();
-    return run_exchange(handle.conn(), request, starting);
+    return run_exchange(handle.conn(), request, starting, carried_texts(request));
 }
 
 Sent run_analysis(WorkerHandle& handle, const std::string& action, const Docs& docs, const Docs& refs,
                   const AnalysisSettings& cfg) {
     bool starting = handle.ensure_started();
     Request q = handle.build_request(action, docs, refs, cfg);
-    Reply r = run_exchange(handle.conn(), q, starting);
+    Reply r = run_exchange(handle.conn(), q, starting, docs);
     return {std::move(q), std::move(r)};
 }
 
@@ -93,6 +103,17 @@ AnalysisSettings search_for(const std::string& query) {
     return cfg;
 }
 
+ResultTable held(const ResultTable& t) {
+    if (!t.source) return t;
+    ResultTable out = t;
+    out.source.reset();
+    for (size_t i = 0; i < row_count(t); ++i) {
+        out.rows.push_back(row_at(t, i).cells());
+        out.contexts.emplace(static_cast<int64_t>(i) + 1, *context_of(t, static_cast<int64_t>(i) + 1));
+    }
+    return out;
+}
+
 void expect_same_table(const ResultTable& a, const ResultTable& b) {
     EXPECT_EQ(a.headers, b.headers);
     EXPECT_EQ(a.rows, b.rows);
@@ -100,12 +121,11 @@ void expect_same_table(const ResultTable& a, const ResultTable& b) {
     EXPECT_EQ(a.contexts, b.contexts);
 }
 
-const ResultTable& table_of(const Reply& r) {
-    static const ResultTable none;
+ResultTable table_of(const Reply& r) {
     auto* t = std::get_if<ResultTable>(&r.data);
     EXPECT_EQ(r.state, "ok") << r.message();
     EXPECT_TRUE(t) << "the reply carries no table";
-    return t ? *t : none;
+    return t ? held(*t) : ResultTable();
 }
 
 }  // namespace worker_support

@@ -54,7 +54,11 @@ tess::AnalysisSettings search_for(const std::string& query);
 // Field by field, so a failure names the part that differs.
 void expect_same_table(const tess::ResultTable& a, const tess::ResultTable& b);
 
-// The table of an "ok" reply; fails the test with the reply's message otherwise.
-const tess::ResultTable& table_of(const tess::worker::Reply& r);
+// A table with every row held and every context listed, however it came: rows cut from the texts
+// are cut here, so tables of either form compare cell by cell.
+tess::ResultTable held(const tess::ResultTable& t);
+
+// The table of an "ok" reply, its rows held; fails the test with the reply's message otherwise.
+tess::ResultTable table_of(const tess::worker::Reply& r);
 
 }  // namespace worker_support

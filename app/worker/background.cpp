@@ -88,7 +88,8 @@ private:
         Docs refs = resolve(r->refs, table_, next);
         table_ = std::move(next);
         ProgressSender progress(conn_);
-        return Reply::ok(analyze(r->action, docs, refs, r->settings, &cache_, std::ref(progress)));
+        // A search answers with the places of its lines, which the window cuts from its own texts.
+        return Reply::ok(analyze_with_places(r->action, docs, refs, r->settings, &cache_, std::ref(progress)));
     }
 
     Reply import_request(const Request& q) {
@@ -134,7 +135,8 @@ WorkerEnd background(int conn) {
     for (;;) {
         Request q;
         try {
-            q = decode_request(receive_record(conn));
+            // Read as it arrives: the texts are never held twice, once in the record and once decoded.
+            q = receive_request(conn);
         } catch (const ChannelError&) {
             return WorkerEnd::closed;
         } catch (const MalformedRecord&) {

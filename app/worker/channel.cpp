@@ -91,12 +91,21 @@ void send_record(int fd, const RecordPieces& pieces) {
 
 void send_record(int fd, std::string_view bytes) { send_record(fd, RecordPieces{bytes}); }
 
-std::string receive_record(int fd) {
+uint64_t receive_record_length(int fd) {
     char header[HEADER_BYTES];
     if (!read_exact(fd, header, HEADER_BYTES)) throw ChannelClosed();
     uint64_t length = decode_length(header);
     if (length > MAX_RECORD_BYTES)
         throw MalformedRecord("A record on the channel announced more than 2 GiB.");
+    return length;
+}
+
+void receive_record_bytes(int fd, char* out, size_t n) {
+    if (n > 0 && !read_exact(fd, out, n)) throw ChannelClosed();
+}
+
+std::string receive_record(int fd) {
+    const uint64_t length = receive_record_length(fd);
 
     std::string body;
     size_t got = 0;

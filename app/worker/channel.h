@@ -46,6 +46,12 @@ void send_record(int fd, std::string_view bytes);
 // Memory grows with the bytes that actually arrive, not with the announced length.
 std::string receive_record(int fd);
 
+// The same in parts, for a reader that takes a record's bytes as it decodes them instead of holding
+// the whole record first: the length of the next record (ChannelClosed, MalformedRecord as above),
+// then exactly `n` of its bytes at a time (ChannelClosed when the channel closes first).
+uint64_t receive_record_length(int fd);
+void receive_record_bytes(int fd, char* out, size_t n);
+
 // Waits up to timeout_ms for something to read (or for the other side to close); true when there is.
 bool wait_readable(int fd, int timeout_ms);
 

@@ -7,17 +7,22 @@
 #include <utility>
 #include <vector>
 
+#include "engine/analysis/concordance_source.h"
+
 namespace tess::worker {
 
 namespace {
 
-// Texts at least this long are sent from where they live instead of being copied.
-constexpr size_t REFERENCE_FROM = 64 * 1024;
+// Texts at least this long are sent from where they live instead of being copied: a corpus of many
+// short texts would otherwise be held twice while it is sent.
+constexpr size_t REFERENCE_FROM = 512;
 // The first byte of every record: a window and a worker from different builds refuse each other
 // instead of misreading each other. Format 2 added fields at the end of the settings; a record of
 // format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
-constexpr uint8_t FORMAT = 3;
+// Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
+// concordance whose rows are cut in the window); an older table holds none.
+constexpr uint8_t FORMAT = 4;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
 constexpr size_t RESERVE_AT_MOST = 4096;
@@ -40,6 +45,11 @@ template <class T, class F> void fields_since_2(T& s, F&& f) { f(s.segment); }
 template <class T, class F> void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
     f(t.headers), f(t.rows), f(t.note), f(t.contexts);
 }
+template <class T, class F> void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, LinePlace> {
+    f(p.doc), f(p.left), f(p.hit_start), f(p.hit_end), f(p.right), f(p.start), f(p.end);
+}
+// The bytes of one line place on the channel.
+constexpr size_t PLACE_BYTES = 7 * 4;
 template <class T, class F> void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
     f(r.documents), f(r.errors);
 }
@@ -74,6 +84,7 @@ concept Record = requires(T& t) { fields(t, [](auto&) {}); };
 void put(Writer& w, const std::string& s) { w.text(s); }
 void put(Writer& w, int64_t v) { w.i64(v); }
 void put(Writer& w, uint64_t v) { w.u64(v); }
+void put(Writer& w, uint32_t v) { w.u32(v); }
 void put(Writer& w, double v) { w.real(v); }
 void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
 void put(Writer&, std::monostate) {}
@@ -92,6 +103,7 @@ template <class T> void put(Writer& w, const std::optional<T>& v);
 template <class K, class V> void put(Writer& w, const std::map<K, V>& m);
 template <class... T> void put(Writer& w, const std::variant<T...>& v);
 void put(Writer& w, const AnalysisSettings& s);
+void put(Writer& w, const ResultTable& t);
 
 template <Record T> void put(Writer& w, const T& record) {
     fields(record, [&](const auto& field) { put(w, field); });
@@ -100,6 +112,26 @@ template <Record T> void put(Writer& w, const T& record) {
 void put(Writer& w, const AnalysisSettings& s) {
     fields(s, [&](const auto& field) { put(w, field); });
     fields_since_2(s, [&](const auto& field) { put(w, field); });
+}
+
+// A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
+// of its lines: a flag, then the places.
+void put(Writer& w, const ResultTable& t) {
+    fields(t, [&](const auto& field) { put(w, field); });
+    const auto* lines = dynamic_cast<const ConcordanceSource*>(t.source.get());
+    if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
+    w.byte(lines ? 1 : 0);
+    if (!lines) return;
+    const auto& places = lines->places();
+    w.u64(places.size());
+    // On a little-endian machine the places in memory already are their encoding: they are sent
+    // from where they live, so a big concordance is not held twice while it is sent.
+    if (std::endian::native == std::endian::little && sizeof(LinePlace) == PLACE_BYTES) {
+        w.in_place({reinterpret_cast<const char*>(places.data()), places.size() * PLACE_BYTES});
+    } else {
+        w.reserve(places.size() * PLACE_BYTES);
+        for (const LinePlace& p : places) fields(p, [&](const auto& field) { put(w, field); });
+    }
 }
 
 template <class A, class B> void put(Writer& w, const std::pair<A, B>& p) {
@@ -132,6 +164,7 @@ template <class... T> void put(Writer& w, const std::variant<T...>& v) {
 void get(Reader& r, std::string& s) { s = r.text(); }
 void get(Reader& r, int64_t& v) { v = r.i64(); }
 void get(Reader& r, uint64_t& v) { v = r.u64(); }
+void get(Reader& r, uint32_t& v) { v = r.u32(); }
 void get(Reader& r, double& v) { v = r.real(); }
 void get(Reader& r, bool& v) { v = r.truth(); }
 void get(Reader&, std::monostate&) {}
@@ -153,6 +186,7 @@ template <class T> void get(Reader& r, std::optional<T>& v);
 template <class K, class V> void get(Reader& r, std::map<K, V>& m);
 template <class... T> void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
+void get(Reader& r, ResultTable& t);
 
 template <Record T> void get(Reader& r, T& record) {
     fields(record, [&](auto& field) { get(r, field); });
@@ -161,6 +195,23 @@ template <Record T> void get(Reader& r, T& record) {
 void get(Reader& r, AnalysisSettings& s) {
     fields(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, ResultTable& t) {
+    fields(t, [&](auto& field) { get(r, field); });
+    t.source.reset();
+    if (r.format() < 4 || !r.truth()) return;
+    if (!t.rows.empty() || !t.contexts.empty()) throw MalformedRecord("A table holds both rows and line places.");
+    const Docs* documents = r.documents();
+    if (!documents) throw MalformedRecord("A table refers to texts that did not come with it.");
+    const size_t n = r.count(PLACE_BYTES);
+    std::vector<LinePlace> places(n);
+    for (LinePlace& p : places) {
+        fields(p, [&](auto& field) { get(r, field); });
+        // A damaged place must never let a cell be cut from outside its text.
+        if (!place_fits(*documents, p)) throw MalformedRecord("A table holds a line outside its text.");
+    }
+    t.source = std::make_shared<const ConcordanceSource>(*documents, std::move(places));
 }
 
 template <class A, class B> void get(Reader& r, std::pair<A, B>& p) {
@@ -205,12 +256,26 @@ template <class V, size_t I = 0> void get_alternative(Reader& r, V& v, size_t ta
 
 template <class... T> void get(Reader& r, std::variant<T...>& v) { get_alternative(r, v, r.byte()); }
 
-Reader open_record(std::string_view record) {
-    Reader r(record);
+void read_format(Reader& r) {
     const uint8_t format = r.byte();
     if (format < OLDEST_FORMAT || format > FORMAT)
         throw MalformedRecord("A record comes from an incompatible version of the program.");
     r.set_format(format);
+}
+
+template <class T> void append_little_endian(std::string& out, T v) {
+    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+template <class T> T from_little_endian(const char* in) {
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= T{static_cast<unsigned char>(in[i])} << (8 * i);
+    return v;
+}
+
+Reader open_record(std::string_view record) {
+    Reader r(record);
+    read_format(r);
     return r;
 }
 
@@ -221,8 +286,9 @@ template <class T> Writer encode_one(const T& value) {
     return w;
 }
 
-template <class T> T decode_one(std::string_view record) {
+template <class T> T decode_one(std::string_view record, const Docs* documents = nullptr) {
     Reader r = open_record(record);
+    r.set_documents(documents);
     T value;
     get(r, value);
     r.finish();
@@ -231,21 +297,24 @@ template <class T> T decode_one(std::string_view record) {
 
 }  // namespace
 
-void Writer::u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) current_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+void Writer::u64(uint64_t v) { append_little_endian(current_, v); }
+
+void Writer::u32(uint32_t v) { append_little_endian(current_, v); }
 
 void Writer::real(double v) { u64(std::bit_cast<uint64_t>(v)); }
 
 void Writer::text(std::string_view s) {
     u64(s.size());
-    if (s.size() < REFERENCE_FROM) {
+    if (s.size() < REFERENCE_FROM)
         current_.append(s);
-        return;
-    }
+    else
+        in_place(s);
+}
+
+void Writer::in_place(std::string_view bytes) {
     close_current();
-    order_.push_back(s);
-    size_ += s.size();
+    order_.push_back(bytes);
+    size_ += bytes.size();
 }
 
 void Writer::close_current() {
@@ -261,8 +330,29 @@ RecordPieces Writer::pieces() {
     return order_;
 }
 
-void Reader::need(uint64_t n) const {
-    if (n > in_.size() - pos_) throw MalformedRecord("A record ends before its contents do.");
+// Bytes taken from the channel beyond those a value needs, so that small values do not cost a
+// call each.
+constexpr size_t READ_AHEAD = size_t{64} << 10;
+
+void Reader::need(uint64_t n) {
+    if (n > left()) throw MalformedRecord("A record ends before its contents do.");
+    const size_t have = in_.size() - pos_;
+    if (n <= have) return;
+    // Only a record read from the channel gets here: keep what is left, take what is missing, a
+    // step at a time, so that memory grows with the bytes that arrive, not with a damaged length.
+    buffer_.erase(0, pos_);
+    buffer_.resize(have);
+    const auto wanted = std::min<uint64_t>(unread_, std::max<uint64_t>(n - have, READ_AHEAD));
+    for (uint64_t got = 0; got < wanted;) {
+        const auto step = static_cast<size_t>(std::min<uint64_t>(wanted - got, READ_AHEAD * 4));
+        const size_t at = buffer_.size();
+        buffer_.resize(at + step);
+        receive_record_bytes(fd_, buffer_.data() + at, step);
+        got += step;
+    }
+    unread_ -= wanted;
+    in_ = buffer_;
+    pos_ = 0;
 }
 
 uint8_t Reader::byte() {
@@ -272,10 +362,14 @@ uint8_t Reader::byte() {
 
 uint64_t Reader::u64() {
     need(8);
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= uint64_t{static_cast<unsigned char>(in_[pos_ + i])} << (8 * i);
     pos_ += 8;
-    return v;
+    return from_little_endian<uint64_t>(in_.data() + pos_ - 8);
+}
+
+uint32_t Reader::u32() {
+    need(4);
+    pos_ += 4;
+    return from_little_endian<uint32_t>(in_.data() + pos_ - 4);
 }
 
 double Reader::real() { return std::bit_cast<double>(u64()); }
@@ -296,12 +390,12 @@ std::string Reader::text() {
 
 size_t Reader::count(size_t min_bytes) {
     uint64_t n = u64();
-    if (n > (in_.size() - pos_) / min_bytes) throw MalformedRecord("A record announces more items than it holds.");
+    if (n > left() / min_bytes) throw MalformedRecord("A record announces more items than it holds.");
     return static_cast<size_t>(n);
 }
 
 void Reader::finish() const {
-    if (pos_ != in_.size()) throw MalformedRecord("A record holds bytes after its contents.");
+    if (left() != 0) throw MalformedRecord("A record holds bytes after its contents.");
 }
 
 Writer encode(const std::string& task, const Payload& payload) {
@@ -317,12 +411,39 @@ Writer encode(const Request& request) { return encode(request.task, request.payl
 Writer encode(const Reply& reply) { return encode_one(reply); }
 Request decode_request(std::string_view record) { return decode_one<Request>(record); }
 
-Reply decode_reply(std::string_view record) {
-    Reply reply = decode_one<Reply>(record);
+Request receive_request(int fd) {
+    Reader r(fd, receive_record_length(fd));
+    read_format(r);
+    Request q;
+    get(r, q);
+    r.finish();
+    return q;
+}
+
+namespace {
+
+// What every reply must hold beyond its layout.
+Reply checked(Reply reply) {
     if (auto* imported = std::get_if<ImportResult>(&reply.data))
         for (const auto& d : imported->documents)
             if (!d) throw MalformedRecord("An import result holds an absent document.");
     return reply;
+}
+
+}  // namespace
+
+Reply receive_reply(int fd, uint64_t length, const Docs& documents) {
+    Reader r(fd, length);
+    r.set_documents(&documents);
+    read_format(r);
+    Reply reply;
+    get(r, reply);
+    r.finish();
+    return checked(std::move(reply));
+}
+
+Reply decode_reply(std::string_view record, const Docs& documents) {
+    return checked(decode_one<Reply>(record, &documents));
 }
 
 bool is_progress_record(std::string_view record) {
@@ -336,7 +457,9 @@ bool is_progress_record(std::string_view record) {
 
 Writer encode(const ResultTable& table) { return encode_one(table); }
 Writer encode(const AnalysisSettings& settings) { return encode_one(settings); }
-ResultTable decode_table(std::string_view record) { return decode_one<ResultTable>(record); }
+ResultTable decode_table(std::string_view record, const Docs& documents) {
+    return decode_one<ResultTable>(record, &documents);
+}
 AnalysisSettings decode_settings(std::string_view record) { return decode_one<AnalysisSettings>(record); }
 
 std::string flatten(Writer&& w) {

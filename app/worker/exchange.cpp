@@ -11,6 +11,9 @@ namespace {
 
 // An abandoned job is noticed within this time while the worker is still starting.
 constexpr int READY_SLICE_MS = 50;
+// Records shorter than this are read whole before they are read as a reply, so that a damaged
+// progress record (always short) can be passed over as a whole.
+constexpr uint64_t READ_WHOLE_BELOW = uint64_t{1} << 20;
 
 // A reply is accepted only in a form the window can use: "ok" with a table or an import result,
 // or "error" with a message. Anything else would be taken up as a result that is not one.
@@ -48,6 +51,19 @@ void Exchange::take_progress(std::string_view record) {
     if (on_progress) on_progress(p.done, p.total);
 }
 
+Reply Exchange::receive_answer() {
+    for (;;) {
+        const uint64_t length = receive_record_length(conn);
+        // A long record can only be the answer: it is read as it arrives, so a big table is never
+        // held twice, once as bytes and once read.
+        if (length >= READ_WHOLE_BELOW) return receive_reply(conn, length, documents);
+        std::string record(static_cast<size_t>(length), '\0');
+        receive_record_bytes(conn, record.data(), record.size());
+        if (!is_progress_record(record)) return decode_reply(record, documents);
+        take_progress(record);
+    }
+}
+
 void Exchange::run() {
     try {
         if (starting && !take_ready()) return;
@@ -56,9 +72,7 @@ void Exchange::run() {
             Writer w = encode(task, payload);
             send_record(conn, w.pieces());
         }
-        std::string record = receive_record(conn);
-        for (; is_progress_record(record); record = receive_record(conn)) take_progress(record);
-        Reply answer = decode_reply(record);
+        Reply answer = receive_answer();
         check_answer(answer);
         reply = std::move(answer);
     } catch (const Error& e) {

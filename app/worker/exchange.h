@@ -24,6 +24,9 @@ public:
     const std::string task;
     const Payload payload;
     const bool starting;
+    // The texts of an analysis request in its order, as this side holds them: a table of line
+    // places refers to them. Set before start.
+    Docs documents;
     std::optional<Reply> reply;
     // What the worker's progress records said last; read by the window while the thread runs.
     JobProgress progress;
@@ -36,6 +39,8 @@ protected:
 private:
     bool take_ready();  // false when interrupted while waiting
     void take_progress(std::string_view record);
+    // Takes the progress records before the answer, and the answer.
+    Reply receive_answer();
 };
 
 }  // namespace tess::worker

@@ -6,6 +6,7 @@
 #include "engine/analysis/collocation.h"
 #include "engine/analysis/concordance.h"
 #include "engine/analysis/concordance_lines.h"
+#include "engine/analysis/concordance_source.h"
 #include "engine/analysis/distribution.h"
 #include "engine/analysis/keywords.h"
 #include "engine/analysis/pattern_note.h"
@@ -53,13 +54,51 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     return distribution(prepared, cfg);
 }
 
-}  // namespace
-
-ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
-                    TokenCache* cache, const ProgressReport& progress) {
+void check_request(const Docs& docs, const AnalysisSettings& cfg) {
     if (docs.empty()) throw Error("Import and select a working corpus first.");
     if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
     check_token_pattern(cfg);
+}
+
+// The places of a search's lines, in the order `concordance` numbers them.
+std::vector<LinePlace> search_places(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
+                                     const ProgressReport& progress) {
+    ConcordanceLines lines(cfg);  // compiles the query before anything is tokenized
+    std::vector<LinePlace> places;
+    if (!cfg.has_term_tokens()) {
+        for_each_line_place(
+            docs, cfg, lines.compiled(), cache, [&](const Document&, const LinePlace& p) { places.push_back(p); },
+            progress);
+        return places;
+    }
+    const Prepared prepared = prepare(docs, cfg, cache, progress);
+    const auto hits = hits_by_document(prepared, cfg, lines.compiled());
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        static const TokenVector none;
+        const auto& [doc, tokens] = prepared[i];
+        for (const Hit& h : hits[i])
+            if (auto p = line_place(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, h, cfg))
+                places.push_back(*p);
+    }
+    return places;
+}
+
+}  // namespace
+
+ResultTable analyze_with_places(std::string_view action, const Docs& docs, const Docs& refs,
+                                const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {
+    if (action != "Search" || cfg.has_user_items() || !cfg.get_filter().empty())
+        return analyze(action, docs, refs, cfg, cache, progress);
+    check_request(docs, cfg);
+    ResultTable table = concordance_frame();
+    table.source = std::make_shared<const ConcordanceSource>(docs, search_places(docs, cfg, cache, progress));
+    table.note += english_pattern_note(docs, cfg);
+    return table;
+}
+
+ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
+                    TokenCache* cache, const ProgressReport& progress) {
+    check_request(docs, cfg);
     if ((action == "Search" || action == "Collocation") && cfg.has_user_items()) {
         ResultTable table = batch_search(docs, cfg, cache, progress);
         table.note += english_pattern_note(docs, cfg);

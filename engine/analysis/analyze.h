@@ -20,6 +20,12 @@ extern const std::vector<std::string> ACTIONS;
 ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
                     TokenCache* cache = nullptr, const ProgressReport& progress = {});
 
+// The same tables, but a plain search (no user list, no filter) gives its lines as places in the
+// texts (a `ConcordanceSource` over `docs`), cut into cells only when read.
+ResultTable analyze_with_places(std::string_view action, const Docs& docs, const Docs& refs,
+                                const AnalysisSettings& cfg, TokenCache* cache = nullptr,
+                                const ProgressReport& progress = {});
+
 // Keeps the rows whose tab-joined text forms match `filter` (or do not, with `exclude`).
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude);
 // Whether the filter keeps `row`: whether `filter` finds its joined text, or not when `exclude`.

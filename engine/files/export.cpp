@@ -59,22 +59,43 @@ std::string csv_of(const std::vector<std::string>& headers, const Rows& rows, De
     return out;
 }
 
+// Writes the spreadsheet form a piece at a time, so that a table of millions of rows (cut from
+// their texts as they are written) never stands whole in memory as text.
+template <class Rows, class Deref>
+void write_csv(const std::string& path, const std::vector<std::string>& headers, const Rows& rows, Deref row_of) {
+    constexpr size_t PIECE_BYTES = 1 << 20;
+    FileReplacement file(path);
+    std::string out(EXPORT_MARK);
+    append_csv_record(out, headers);
+    for (const auto& entry : rows) {
+        append_csv_row(out, row_of(entry), CsvCells::SpreadsheetSafe);
+        if (out.size() >= PIECE_BYTES) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+    file.commit();
+}
+
 }  // namespace
 
 std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows, CsvCells cells) {
     return csv_of(headers, rows, [](const Row& row) -> const Row& { return row; }, cells);
 }
 
-std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<const Row*>& rows, CsvCells cells) {
-    return csv_of(headers, rows, [](const Row* row) -> const Row& { return *row; }, cells);
+std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<RowRef>& rows, CsvCells cells) {
+    Row scratch;  // a row cut from its text is cut into this one, row after row
+    return csv_of(headers, rows, [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); }, cells);
 }
 
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows) {
-    replace_file(path, std::string(EXPORT_MARK) + csv_text(headers, rows, CsvCells::SpreadsheetSafe));
+    write_csv(path, headers, rows, [](const Row& row) -> const Row& { return row; });
 }
 
-void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<const Row*>& rows) {
-    replace_file(path, std::string(EXPORT_MARK) + csv_text_of(headers, rows, CsvCells::SpreadsheetSafe));
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows) {
+    Row scratch;
+    write_csv(path, headers, rows, [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); });
 }
 
 }  // namespace tess

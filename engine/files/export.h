@@ -28,13 +28,13 @@ inline constexpr std::string_view EXPORT_MARK = "\xEF\xBB\xBF";
 std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows,
                      CsvCells cells = CsvCells::AsIs);
 // The same for rows held elsewhere, in the order given (a table as the window shows it).
-std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<const Row*>& rows,
+std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
                         CsvCells cells = CsvCells::AsIs);
 
 // Writes a table as a UTF-8 CSV file with a byte-order mark, the form made for spreadsheet
 // programs: text cells that would read as formulas are written as text (SpreadsheetSafe). The file
 // is replaced in one step, so a failure part-way leaves any previous file at `path` as it was.
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows);
-void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<const Row*>& rows);
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows);
 
 }  // namespace tess

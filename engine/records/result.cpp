@@ -26,4 +26,20 @@ ResultTable result(std::vector<std::string> headers, std::vector<Row> rows, std:
     return t;
 }
 
+size_t row_count(const ResultTable& table) { return table.source ? table.source->size() : table.rows.size(); }
+
+RowRef row_at(const ResultTable& table, size_t i) {
+    return table.source ? RowRef(table.source.get(), i) : RowRef(&table.rows[i]);
+}
+
+std::optional<ContextRef> context_of(const ResultTable& table, int64_t line) {
+    if (table.source) {
+        if (line < 1 || static_cast<uint64_t>(line) > table.source->size()) return std::nullopt;
+        return table.source->context(static_cast<size_t>(line - 1));
+    }
+    const auto found = table.contexts.find(line);
+    if (found == table.contexts.end()) return std::nullopt;
+    return found->second;
+}
+
 }  // namespace tess

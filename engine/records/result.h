@@ -1,6 +1,9 @@
 #pragma once
+#include <compare>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,12 +22,70 @@ struct ContextRef {
     bool operator==(const ContextRef&) const = default;
 };
 
+// Rows that are cut whenever they are read instead of being held: a big concordance would
+// otherwise hold its texts several times over in its cells. Row i is numbered i + 1.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual size_t size() const = 0;
+    // Row i into `row`, whose strings are reused.
+    virtual void row_into(size_t i, Row& row) const = 0;
+    // The place of row i's hit, which `contexts` would give under its number.
+    virtual ContextRef context(size_t i) const = 0;
+};
+
 struct ResultTable {
     std::vector<std::string> headers;  // the first is always "Rank"
-    std::vector<Row> rows;
+    std::vector<Row> rows;             // empty when `source` gives the rows
     std::string note;
-    std::map<int64_t, ContextRef> contexts;  // concordance tables only
+    std::map<int64_t, ContextRef> contexts;  // concordance tables only; empty when `source` is set
+    std::shared_ptr<const RowSource> source;
 };
+
+// One row of a table, held or cut on demand, in 16 bytes: what the window lists in display
+// order. The table (or its source) must outlive the reference.
+class RowRef {
+public:
+    RowRef() = default;
+    RowRef(const Row* row) : where_(reinterpret_cast<uintptr_t>(row)) {}  // NOLINT: a held row is a row
+    RowRef(const RowSource* source, size_t index)
+        : where_(reinterpret_cast<uintptr_t>(source)), index_(static_cast<uint64_t>(index)) {}
+
+    // The cells: the held row itself, or the row cut into `scratch` (and valid until it is reused).
+    const Row& cells(Row& scratch) const {
+        if (index_ == HELD) return *reinterpret_cast<const Row*>(where_);
+        reinterpret_cast<const RowSource*>(where_)->row_into(static_cast<size_t>(index_), scratch);
+        return scratch;
+    }
+    // A copy of the cells, for a single row.
+    Row cells() const {
+        Row scratch;
+        return cells(scratch);
+    }
+    // The row's "Rank" when it is an integer (a concordance line's number), without cutting the row.
+    std::optional<int64_t> rank() const {
+        if (index_ != HELD) return static_cast<int64_t>(index_) + 1;
+        const Row& row = *reinterpret_cast<const Row*>(where_);
+        if (row.empty() || !std::holds_alternative<int64_t>(row[0])) return std::nullopt;
+        return std::get<int64_t>(row[0]);
+    }
+    bool held() const { return index_ == HELD; }
+    // The held row, or nothing for a row cut on demand.
+    const Row* held_row() const { return held() ? reinterpret_cast<const Row*>(where_) : nullptr; }
+    auto operator<=>(const RowRef&) const = default;
+
+private:
+    static constexpr uint64_t HELD = ~uint64_t{0};
+    uintptr_t where_ = 0;
+    uint64_t index_ = HELD;
+};
+
+// The number of rows, whichever form the table holds them in.
+size_t row_count(const ResultTable& table);
+// Row i of the table.
+RowRef row_at(const ResultTable& table, size_t i);
+// The place of the hit of the line numbered `line`, or none.
+std::optional<ContextRef> context_of(const ResultTable& table, int64_t line);
 
 // Builds a table and gives it its "Rank" column: a leading "No." header is renamed and the rows
 // keep their own numbers; otherwise rows are numbered 1, 2, 3 in the given order.
