@@ -1,6 +1,7 @@
 #include "engine/analysis/concordance.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/analysis/concordance_lines.h"
@@ -309,7 +310,11 @@ void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t nu
         auto* str = std::get_if<std::string>(&cell);
         if (!str) str = &cell.emplace<std::string>();
         str->assign(s);
-        if (one_line) std::replace(str->begin(), str->end(), '\n', ' ');
+        if (!one_line) return;
+        // Line feeds are rare in a context: memchr passes over the rest many bytes at a time.
+        char* at = str->data();
+        char* const end = at + str->size();
+        while ((at = static_cast<char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) *at++ = ' ';
     };
     put(row[1], text.substr(p.left, p.hit_start - p.left), true);
     put(row[2], text.substr(p.hit_start, p.hit_end - p.hit_start), false);

@@ -120,6 +120,11 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
             thread_local Row row;  // its strings keep their memory from line to line
             thread_local std::string joined;
             int64_t number = numbers[k];
+            // Room for every line at once: its cells' bytes and a few for numbers and separators.
+            const Document& d = *docs[first + k];
+            size_t bytes = 0;
+            for (const LinePlace& place : places[k]) bytes += place.right - place.left + d.group.size() + d.name.size() + 16;
+            texts[k].reserve(bytes);
             for (const LinePlace& place : places[k]) {
                 line_cells_into(row, *docs[first + k], place, ++number);
                 if (filter_compiled && !row_kept(*filter_compiled, row, exclude, joined)) continue;
