@@ -343,5 +343,6 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
             }
         }
     }
-    EXPECT_GT(compared, 1000u);
+    // The short texts alone give 185 hits over the queries and spans; the real corpora add thousands.
+    EXPECT_GE(compared, state_union.empty() ? 185u : 100'000u);
 }
