@@ -120,19 +120,25 @@ TEST(ParallelFor, CancellationStopsTakingWork) {
         std::atomic<size_t> done{0};
         std::atomic<int> asked{0};
         // The other threads hold their first index until the cancellation has been answered, so
-        // that however the threads are scheduled they cannot finish the work before it.
+        // that however the threads are scheduled they cannot finish the work before it. Between the
+        // answer and the stop reaching them they may still take an item or two; each then takes a
+        // millisecond, so only a stop that never came would let them get far.
         const bool finished = parallel_for(
             100000,
             [&](size_t) {
-                while (std::this_thread::get_id() != caller && asked.load() < 4) std::this_thread::yield();
+                if (std::this_thread::get_id() != caller) {
+                    while (asked.load() < 4) std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 ++done;
             },
             [&] { return ++asked > 3; });
         EXPECT_FALSE(finished);
         EXPECT_EQ(asked.load(), 4);
-        // Three on the calling thread, and at most the one each other thread held.
+        // Three on the calling thread, the one each other thread held, and what they took before
+        // the stop reached them: a handful, nowhere near the whole.
         EXPECT_GE(done.load(), 3u);
-        EXPECT_LE(done.load(), static_cast<size_t>(3 + threads - 1));
+        EXPECT_LE(done.load(), static_cast<size_t>(3 + 20 * (threads - 1)));
     }
 }
 
