@@ -66,11 +66,7 @@ tess::ResultTable write_streamed_export(const std::string& path, const tess::Doc
     tess::ResultTable table = stream_search(
         docs, cfg,
         [](const tess::Row& row, std::string& text) { tess::append_csv_row(text, row, tess::CsvCells::SpreadsheetSafe); },
-        [&](const std::vector<std::string>& headers) {
-            std::string head(tess::EXPORT_MARK);
-            tess::append_csv_record(head, headers);
-            file.write(head);
-        },
+        [&](const std::vector<std::string>& headers) { file.write(tess::export_head(headers)); },
         [&](std::string_view text, size_t) { file.write(text); });
     file.commit();
     return table;

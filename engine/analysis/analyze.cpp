@@ -54,12 +54,6 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     return distribution(prepared, cfg);
 }
 
-void check_request(const Docs& docs, const AnalysisSettings& cfg) {
-    if (docs.empty()) throw Error("Import and select a working corpus first.");
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
-    check_token_pattern(cfg);
-}
-
 // The places of a search's lines, in the order `concordance` numbers them.
 std::vector<LinePlace> search_places(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
                                      const ProgressReport& progress) {
@@ -71,19 +65,18 @@ std::vector<LinePlace> search_places(const Docs& docs, const AnalysisSettings& c
             progress);
         return places;
     }
-    const Prepared prepared = prepare(docs, cfg, cache, progress);
-    const auto hits = hits_by_document(prepared, cfg, lines.compiled());
-    for (size_t i = 0; i < prepared.size(); ++i) {
-        static const TokenVector none;
-        const auto& [doc, tokens] = prepared[i];
-        for (const Hit& h : hits[i])
-            if (auto p = line_place(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, h, cfg))
-                places.push_back(*p);
-    }
+    for_each_prepared_place(prepare(docs, cfg, cache, progress), cfg, lines.compiled(),
+                            [&](const Document&, const LinePlace& p) { places.push_back(p); });
     return places;
 }
 
 }  // namespace
+
+void check_request(const Docs& docs, const AnalysisSettings& cfg) {
+    if (docs.empty()) throw Error("Import and select a working corpus first.");
+    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    check_token_pattern(cfg);
+}
 
 ResultTable analyze_with_places(std::string_view action, const Docs& docs, const Docs& refs,
                                 const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {

@@ -26,6 +26,10 @@ ResultTable analyze_with_places(std::string_view action, const Docs& docs, const
                                 const AnalysisSettings& cfg, TokenCache* cache = nullptr,
                                 const ProgressReport& progress = {});
 
+// Fails as `analyze` does for a request no analysis can run: no texts, a representation other
+// than words, or a faulty token pattern.
+void check_request(const Docs& docs, const AnalysisSettings& cfg);
+
 // Keeps the rows whose tab-joined text forms match `filter` (or do not, with `exclude`).
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude);
 // Whether the filter keeps `row`: whether `filter` finds its joined text, or not when `exclude`.

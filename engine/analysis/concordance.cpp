@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/analysis/concordance_lines.h"
@@ -145,10 +146,6 @@ ConcordanceLines::ConcordanceLines(const AnalysisSettings& cfg) : cfg_(cfg), com
 
 ConcordanceLines ConcordanceLines::of_found_hits(const AnalysisSettings& cfg) { return ConcordanceLines(cfg, nullptr); }
 
-void ConcordanceLines::add(const Document& d, int64_t doc_index, const TokenVector& tokens) {
-    for (const LinePlace& place : document_line_places(d, doc_index, tokens, cfg_, *compiled_)) add_place(d, place);
-}
-
 namespace {
 
 // The line of hit `h` once its contexts' token ends are known: `left_byte` the start of the first
@@ -184,10 +181,6 @@ bool token_char_before(const char* p, const char* begin, BuiltinPattern pattern)
     if (b < 0x80) return is_token_char(b, pattern);
     return is_token_char(utf8::prev(p, begin), pattern);
 }
-
-}  // namespace
-
-namespace {
 
 // The first token from `from` on for which `before` fails, `before` holding for a first stretch of
 // the tokens: found by steps that double from `from`, so the next of a document's hits, in text
@@ -262,13 +255,19 @@ LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPatter
     return place_of(d, doc_index, h, span, left, right);
 }
 
-std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
-                                            const AnalysisSettings& cfg, const Regex& compiled) {
+std::vector<LinePlace> hit_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
+                                       const std::vector<Hit>& hits, const AnalysisSettings& cfg) {
     std::vector<LinePlace> places;
+    places.reserve(hits.size());
     size_t from = 0;
-    for (const Hit& h : hit_spans(d, tokens, cfg, compiled))
+    for (const Hit& h : hits)
         if (auto place = line_place(d, doc_index, tokens, h, cfg, &from)) places.push_back(*place);
     return places;
+}
+
+std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
+                                            const AnalysisSettings& cfg, const Regex& compiled) {
+    return hit_line_places(d, doc_index, tokens, hit_spans(d, tokens, cfg, compiled), cfg);
 }
 
 std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, BuiltinPattern pattern,
@@ -277,21 +276,18 @@ std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, B
     static const TokenVector none;  // a query's hits need no tokens, only a term's do
     const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
     const int64_t span = cfg.get_span();
-    std::vector<LinePlace> places;
-    places.reserve(hits.size());
     // Reading outwards costs about the bytes of both contexts per hit; tokenizing, the whole text
     // once. Where the contexts would cover the text several times over, tokenizing is cheaper.
     constexpr double BYTES_PER_TOKEN = 6;
     if (static_cast<double>(hits.size()) * 2 * static_cast<double>(span) * BYTES_PER_TOKEN <
         static_cast<double>(d.text.size())) {
+        std::vector<LinePlace> places;
+        places.reserve(hits.size());
         for (const Hit& h : hits) places.push_back(scanned_line_place(d, doc_index, pattern, h, span));
         return places;
     }
     tokenize_into(d.text, document_pattern(d, cfg), scratch);
-    size_t from = 0;
-    for (const Hit& h : hits)
-        if (auto place = line_place(d, doc_index, scratch, h, cfg, &from)) places.push_back(*place);
-    return places;
+    return hit_line_places(d, doc_index, scratch, hits, cfg);
 }
 
 Row line_cells(const Document& d, const LinePlace& p, int64_t number) {
@@ -347,14 +343,21 @@ ResultTable ConcordanceLines::table() {
     return table;
 }
 
-ResultTable concordance(const Prepared& prepared, const AnalysisSettings& cfg) {
-    ConcordanceLines lines(cfg);
-    const auto hits = hits_by_document(prepared, cfg, lines.compiled());
+void for_each_prepared_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
+                             const std::function<void(const Document&, const LinePlace&)>& take) {
+    const auto hits = hits_by_document(prepared, cfg, compiled);
     for (size_t i = 0; i < prepared.size(); ++i) {
         static const TokenVector none;
         const auto& [doc, tokens] = prepared[i];
-        for (const Hit& h : hits[i]) lines.add_hit(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, h);
+        for (const LinePlace& place : hit_line_places(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, hits[i], cfg))
+            take(*doc, place);
     }
+}
+
+ResultTable concordance(const Prepared& prepared, const AnalysisSettings& cfg) {
+    ConcordanceLines lines(cfg);
+    for_each_prepared_place(prepared, cfg, lines.compiled(),
+                            [&](const Document& d, const LinePlace& place) { lines.add_place(d, place); });
     return lines.table();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -34,9 +35,17 @@ struct LinePlace {
 // hit's tokens are looked for from the last hit's on.
 std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h,
                                     const AnalysisSettings& cfg, size_t* from = nullptr);
+// The places of the lines of hits `hits` of document `d` (in text order), less those the collocate
+// filter drops.
+std::vector<LinePlace> hit_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
+                                       const std::vector<Hit>& hits, const AnalysisSettings& cfg);
 // The places of every line of document `d`, in text order.
 std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
                                             const AnalysisSettings& cfg, const Regex& compiled);
+// Every line of the prepared documents in order, handed to `take` with its document; the hits are
+// found on every core first.
+void for_each_prepared_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
+                             const std::function<void(const Document&, const LinePlace&)>& take);
 // The place of hit `h`'s line read from the text itself, outwards from the hit as far as its
 // contexts reach, for a text tokenized by a built-in pattern (whose tokens are the maximal runs of
 // its token characters) and a request without collocate: the place line_place gives.
@@ -66,8 +75,6 @@ public:
     static ConcordanceLines of_found_hits(const AnalysisSettings& cfg);
 
     const Regex& compiled() const { return *compiled_; }  // not for of_found_hits
-    // Cuts the lines of document `d`, the `doc_index`-th of the request, with its tokens.
-    void add(const Document& d, int64_t doc_index, const TokenVector& tokens);
     // Cuts the line of one hit found by the caller; false when the collocate filter drops it.
     bool add_hit(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h);
     // Cuts the line at a place found beforehand, as add_hit would have.

@@ -65,13 +65,6 @@ TermCountsPtr with_items(TermCountsPtr table, const ItemsByLength& items, const 
 constexpr size_t BLOCK_DOCS = 256;
 constexpr size_t BLOCK_BYTES = size_t{4} << 20;
 
-size_t block_end(const Docs& docs, size_t begin) {
-    size_t end = begin + 1, bytes = docs[begin]->text.size();
-    while (end < docs.size() && end - begin < BLOCK_DOCS && bytes + docs[end]->text.size() <= BLOCK_BYTES)
-        bytes += docs[end++]->text.size();
-    return end;
-}
-
 }  // namespace
 
 ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled,
@@ -95,7 +88,7 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
     report(progress, done, docs.size());
     for (size_t begin = 0; begin < docs.size();) {
         stop_if(cancelled);
-        const size_t end = block_end(docs, begin);
+        const size_t end = block_end(docs, begin, BLOCK_DOCS, BLOCK_BYTES);
         const Docs block(docs.begin() + static_cast<std::ptrdiff_t>(begin), docs.begin() + static_cast<std::ptrdiff_t>(end));
         std::vector<TermCountsPtr> tables = cache.get_block(block, configs, workers, cancelled);
         for (size_t i = 0; i < block.size(); ++i) {

@@ -6,7 +6,6 @@
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance.h"
 #include "engine/analysis/pattern_note.h"
-#include "engine/records/errors.h"
 #include "engine/records/parallel.h"
 
 namespace tess {
@@ -15,22 +14,14 @@ namespace {
 
 // A block is large enough to keep both cores busy with a few long texts or many short ones, and
 // small enough that its places and fresh token lists stay a small share of the texts.
-constexpr size_t BLOCK_BYTES = 4 << 20;
+constexpr size_t BLOCK_BYTES = size_t{4} << 20;
 constexpr size_t BLOCK_DOCUMENTS = 2048;
-
-size_t block_end(const Docs& docs, size_t first) {
-    size_t last = first;
-    size_t bytes = 0;
-    while (last < docs.size() && (last == first || (bytes < BLOCK_BYTES && last - first < BLOCK_DOCUMENTS)))
-        bytes += docs[last++]->text.size();
-    return last;
-}
 
 // Every block of documents, in order, as [first, last).
 template <typename Fn>
 void for_each_block(const Docs& docs, Fn fn) {
     for (size_t first = 0; first < docs.size();) {
-        const size_t last = block_end(docs, first);
+        const size_t last = block_end(docs, first, BLOCK_DOCUMENTS, BLOCK_BYTES);
         fn(first, last);
         first = last;
     }
@@ -99,9 +90,7 @@ bool streams_rows(std::string_view action, const AnalysisSettings& cfg) {
 
 ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const RowFormat& format,
                             const RowsWrite& write) {
-    if (docs.empty()) throw Error("Import and select a working corpus first.");
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
-    check_token_pattern(cfg);
+    check_request(docs, cfg);
     const RegexPtr compiled = query(cfg);
     const std::string& filter = cfg.get_filter();
     const RegexPtr filter_compiled = filter.empty() ? nullptr : rx(filter, cfg.get_case());
@@ -126,7 +115,7 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
             for (const LinePlace& place : places[k]) bytes += place.right - place.left + d.group.size() + d.name.size() + 16;
             texts[k].reserve(bytes);
             for (const LinePlace& place : places[k]) {
-                line_cells_into(row, *docs[first + k], place, ++number);
+                line_cells_into(row, d, place, ++number);
                 if (filter_compiled && !row_kept(*filter_compiled, row, exclude, joined)) continue;
                 format(row, texts[k]);
                 ++counts[k];

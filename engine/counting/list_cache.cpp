@@ -224,13 +224,20 @@ const ResultTable* ListCache::recall(const ListKey& key) const {
     return last_key_ && *last_key_ == key ? &*last_result_ : nullptr;
 }
 
-void ListCache::remember(ListKey key, Docs docs, const ResultTable& table) {
+namespace {
+
+size_t text_bytes(const ResultTable& table) {
     size_t bytes = 0;
-    if (memo_ == Memo::kept)
-        for (const auto& row : table.rows)
-            for (const auto& cell : row)
-                if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
-    if (memo_ == Memo::skipped || bytes > MEMO_BYTES) {
+    for (const auto& row : table.rows)
+        for (const auto& cell : row)
+            if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
+    return bytes;
+}
+
+}  // namespace
+
+void ListCache::remember(ListKey key, Docs docs, const ResultTable& table) {
+    if (memo_ == Memo::skipped || text_bytes(table) > MEMO_BYTES) {
         last_key_.reset();
         last_docs_.clear();
         last_result_.reset();

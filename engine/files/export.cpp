@@ -32,6 +32,12 @@ bool reads_as_formula(std::string_view text) {
     }
 }
 
+std::string export_head(const std::vector<std::string>& headers) {
+    std::string head = "\xEF\xBB\xBF";
+    append_csv_record(head, headers);
+    return head;
+}
+
 void append_csv_row(std::string& out, const Row& row, CsvCells cells) {
     // One list of fields per thread, reused: rows are written by the million.
     static thread_local std::vector<std::string> fields;
@@ -65,8 +71,7 @@ template <class Rows, class Deref>
 void write_csv(const std::string& path, const std::vector<std::string>& headers, const Rows& rows, Deref row_of) {
     constexpr size_t PIECE_BYTES = 1 << 20;
     FileReplacement file(path);
-    std::string out(EXPORT_MARK);
-    append_csv_record(out, headers);
+    std::string out = export_head(headers);
     for (const auto& entry : rows) {
         append_csv_row(out, row_of(entry), CsvCells::SpreadsheetSafe);
         if (out.size() >= PIECE_BYTES) {

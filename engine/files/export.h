@@ -19,8 +19,9 @@ bool reads_as_formula(std::string_view text);
 
 // Appends one row as a CSV record, each cell in its text form, with the chosen care for text cells.
 void append_csv_row(std::string& out, const Row& row, CsvCells cells);
-// The byte-order mark that opens an exported file: spreadsheet programs read the file as UTF-8 by it.
-inline constexpr std::string_view EXPORT_MARK = "\xEF\xBB\xBF";
+// The start of an exported file: the byte-order mark by which spreadsheet programs read it as
+// UTF-8, then the header record.
+std::string export_head(const std::vector<std::string>& headers);
 
 // The CSV text of a table without byte-order mark: the header record, then one record per row with
 // each cell in its text form. SpreadsheetSafe puts an apostrophe before every text cell that

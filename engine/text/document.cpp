@@ -99,4 +99,11 @@ std::string_view Document::slice(int64_t start, int64_t end) const {
     return std::string_view(text).substr(a, b - a);
 }
 
+size_t block_end(const Docs& docs, size_t first, size_t max_documents, size_t max_bytes) {
+    size_t end = first + 1, bytes = docs[first]->text.size();
+    while (end < docs.size() && end - first < max_documents && bytes + docs[end]->text.size() <= max_bytes)
+        bytes += docs[end++]->text.size();
+    return end;
+}
+
 }  // namespace tess

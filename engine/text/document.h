@@ -48,6 +48,11 @@ private:
 using DocPtr = std::shared_ptr<Document>;
 using Docs = std::vector<DocPtr>;
 
+// The end of the block of documents that starts at `first`: up to `max_documents` texts of up to
+// `max_bytes` in all, or the first text alone when it is larger. Work spread over the cores a
+// block at a time holds only one block's results besides the texts.
+size_t block_end(const Docs& docs, size_t first, size_t max_documents, size_t max_bytes);
+
 inline DocPtr make_document(std::string name, std::string group, std::string text, std::string source = {}) {
     return std::make_shared<Document>(std::move(name), std::move(group), std::move(text), std::move(source));
 }
