@@ -64,8 +64,9 @@ std::vector<tess::RowRef> top_rows(const std::vector<tess::RowRef>& rows, size_t
 }
 
 size_t label_column(const std::vector<std::string>& headers, const std::string& action) {
-    const std::vector<std::string> candidates =
-        action == "Search" ? std::vector<std::string>{"File"} : std::vector<std::string>{"Term", "Collocate", "Family", "File"};
+    const std::vector<std::string> candidates = action == "Search"
+                                                    ? std::vector<std::string>{"File"}
+                                                    : std::vector<std::string>{"Term", "Collocate", "Family", "File"};
     for (const auto& name : candidates) {
         const auto it = std::find(headers.begin(), headers.end(), name);
         if (it != headers.end()) return static_cast<size_t>(it - headers.begin());

@@ -27,8 +27,8 @@ QString context_markup(const tess::Document& document, int64_t start, int64_t en
     const int64_t from = std::max<int64_t>(0, start - CONTEXT_REACH);
     const int64_t to = std::min(document.length(), end + CONTEXT_REACH);
     return "<pre style=\"white-space:pre-wrap;font-size:16px\">" + html_escaped(document.slice(from, start)) +
-           "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" + html_escaped(document.slice(start, end)) + "</span>" +
-           html_escaped(document.slice(end, to)) + "</pre>";
+           "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" + html_escaped(document.slice(start, end)) +
+           "</span>" + html_escaped(document.slice(end, to)) + "</pre>";
 }
 
 QString details_markup(const std::vector<std::string>& headers, const tess::Row& row) {

@@ -16,7 +16,8 @@ namespace {
 
 QStringList encoding_names() {
     QStringList names;
-    for (const auto name : tess::ENCODING_CHOICES) names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    for (const auto name : tess::ENCODING_CHOICES)
+        names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     return names;
 }
 
@@ -34,8 +35,9 @@ TextChoice choose_texts(QWidget* parent, const QString& title, const QString& st
     }
     auto* encoding = new QComboBox(&dialog);
     encoding->addItems(encoding_names());
-    encoding->setToolTip("How the bytes of the texts are read. Auto recognises UTF-8 and UTF-16 with a byte-order mark, "
-                         "and reads other texts as Windows-1252.");
+    encoding->setToolTip(
+        "How the bytes of the texts are read. Auto recognises UTF-8 and UTF-16 with a byte-order mark, "
+        "and reads other texts as Windows-1252.");
     auto* label = new QLabel("&Encoding:", &dialog);
     label->setBuddy(encoding);
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
@@ -97,8 +99,8 @@ Dialogs native_dialogs(QWidget* parent, FolderMemory* folders) {
         const QString folder = start(title);
         // A proposal with a folder of its own (a project's file) keeps it.
         const bool placed = folder.isEmpty() || QFileInfo(proposed).isAbsolute();
-        const QString chosen = QFileDialog::getSaveFileName(modal ? modal : parent, title,
-                                                            placed ? proposed : QDir(folder).filePath(proposed), filter);
+        const QString chosen = QFileDialog::getSaveFileName(
+            modal ? modal : parent, title, placed ? proposed : QDir(folder).filePath(proposed), filter);
         note(title, chosen);
         return chosen;
     };

@@ -100,8 +100,9 @@ std::optional<int64_t> line_at(const std::vector<PlotText>& texts, const std::ve
         if (point.y() < strip.top() || point.y() > strip.bottom()) continue;
         for (size_t k = 0; k < rows[i].marks.size(); ++k) {
             const QRectF& mark = rows[i].marks[k];
-            const double off = point.x() < mark.left() ? mark.left() - point.x()
-                               : point.x() > mark.right() ? point.x() - mark.right() : 0.0;
+            const double off = point.x() < mark.left()    ? mark.left() - point.x()
+                               : point.x() > mark.right() ? point.x() - mark.right()
+                                                          : 0.0;
             if (off <= nearest && (!best || off < nearest)) {
                 nearest = off;
                 best = texts[i].marks[k].line;

@@ -43,10 +43,10 @@ double relative_position(int64_t position, int64_t length);
 
 // Where everything of the plot goes in a widget `width` pixels wide.
 struct PlotRow {
-    QRectF strip;                // the whole text
-    std::vector<QRectF> marks;   // one per mark of the text, in its order
-    QString label;               // the text's name, cut
-    QString rate;                // hits and hits per 1,000 tokens
+    QRectF strip;               // the whole text
+    std::vector<QRectF> marks;  // one per mark of the text, in its order
+    QString label;              // the text's name, cut
+    QString rate;               // hits and hits per 1,000 tokens
     double label_baseline = 0;
 };
 std::vector<PlotRow> plot_rows(const std::vector<PlotText>& texts, int width);

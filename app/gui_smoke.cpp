@@ -30,7 +30,8 @@ int gui_smoke(QApplication& app, const QString& path) {
     window.project.ask_about_new_corpora = false;
     initialize_smoke_corpus(window);
     const tess::AnalysisSettings settings = window.cfg();
-    window.output = std::make_shared<const tess::ResultTable>(tess::analyze("Search", window.docs, window.refs, settings));
+    window.output =
+        std::make_shared<const tess::ResultTable>(tess::analyze("Search", window.docs, window.refs, settings));
     window.output_action = "Search";
     window.output_cfg = std::make_shared<const tess::AnalysisSettings>(settings);
     window.display_docs = window.docs;

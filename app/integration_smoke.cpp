@@ -178,7 +178,8 @@ private:
         tess::Row scratch;
         for (size_t r = 0; term >= 0 && r < model.rows.size(); ++r) {
             const tess::Row& row = model.rows[r].cells(scratch);
-            if (static_cast<size_t>(term) >= row.size() || tess::cell_text(row[static_cast<size_t>(term)]) != DRILL_TERM)
+            if (static_cast<size_t>(term) >= row.size() ||
+                tess::cell_text(row[static_cast<size_t>(term)]) != DRILL_TERM)
                 continue;
             drilled_ = true;
             const auto* hits = frequency >= 0 && static_cast<size_t>(frequency) < row.size()
@@ -208,8 +209,8 @@ private:
             checks_.push_back({{"filtered_rows", static_cast<int64_t>(window_.model->rows.size())}});
             window_.reset_filter();
             try {
-                tess::export_csv_of(QFile::encodeName(side_file(path_, ".csv")).toStdString(),
-                                    window_.model->headers(), window_.model->rows);
+                tess::export_csv_of(QFile::encodeName(side_file(path_, ".csv")).toStdString(), window_.model->headers(),
+                                    window_.model->rows);
             } catch (const tess::Error& e) {
                 errors_.push_back(e.what());  // what the window's own Save would have shown
             }

@@ -44,8 +44,8 @@ int start(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 
-    for (const auto& file : app::offscreen_font_files(qEnvironmentVariable("QT_QPA_PLATFORM"),
-                                                      qEnvironmentVariable("WINDIR")))
+    for (const auto& file :
+         app::offscreen_font_files(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("WINDIR")))
         QFontDatabase::addApplicationFont(file);  // a file Qt cannot read is simply skipped
 #if defined(Q_OS_MACOS)
     QApplication::setFont(QFont("Helvetica Neue", 12));

@@ -38,8 +38,7 @@ protected:
             open_(paths);
             return true;
         }
-        default:
-            return QObject::eventFilter(watched, event);
+        default: return QObject::eventFilter(watched, event);
         }
     }
 

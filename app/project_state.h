@@ -37,7 +37,7 @@ struct ProjectTask {
 // The window's side of projects.
 struct ProjectSession {
     ProjectFile file;
-    QString folder;  // where the project dialogs start: that of the last project opened or saved
+    QString folder;                     // where the project dialogs start: that of the last project opened or saved
     std::shared_ptr<ProjectTask> task;  // the running or last project job's; read once it has finished
     std::function<void()> then;         // what follows when that job succeeds
     // Whether closing asks to save corpora that belong to no project file yet; off only where the

@@ -46,8 +46,10 @@ SampleSize sample_size(const QString& text, int64_t total) {
         count = std::max<int64_t>(1, static_cast<int64_t>(std::floor(static_cast<double>(total) * v + 0.5)));
     } else {
         if (v != std::floor(v)) return {0, "A row count must be an integer; fractions must be below 1."};
-        if (v > static_cast<double>(total)) count = total + 1;  // beyond every table; never converted
-        else count = static_cast<int64_t>(v);
+        if (v > static_cast<double>(total))
+            count = total + 1;  // beyond every table; never converted
+        else
+            count = static_cast<int64_t>(v);
     }
     if (count > total)
         return {0, QString::fromStdString("Only " + tess::with_thousands(total) + " rows are available.")};

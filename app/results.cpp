@@ -22,9 +22,7 @@ Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<te
 
 const std::vector<std::string>& Results::headers() const { return source_ ? source_->headers : NO_HEADERS; }
 
-int Results::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
-}
+int Results::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows.size()); }
 
 int Results::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(headers().size());
@@ -61,8 +59,7 @@ QVariant Results::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (header == "Search Term") return QColor("#a44a15");
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -146,7 +146,8 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
         // The rows lie scattered over the heap, and after one sort they are visited out of memory
         // order: fetching a few rows ahead keeps several memory reads in flight at once.
         if (i + 16 < rows.size()) __builtin_prefetch(rows[i + 16].held_row());
-        if (const tess::Row* ahead = i + 8 < rows.size() ? rows[i + 8].held_row() : nullptr; ahead && col < ahead->size())
+        if (const tess::Row* ahead = i + 8 < rows.size() ? rows[i + 8].held_row() : nullptr;
+            ahead && col < ahead->size())
             __builtin_prefetch(ahead->data() + col);
         const bool cut = !rows[i].held();
         const tess::Row& row = rows[i].cells(scratch);
@@ -166,7 +167,8 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
                 key = word_key(key, text_key, words, folded_store);
             else if (cut && key.data() == text.data())  // the next row is cut into the same cell
                 key = folded_store.emplace_back(key);
-            texts.push_back({eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
+            texts.push_back(
+                {eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
         }
     }
     const bool integers_only = std::none_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.is_real; });

@@ -15,8 +15,8 @@ namespace {
 constexpr size_t ROWS_PER_PART = 100'000;
 constexpr size_t MAX_PARTS = 8;
 
-std::vector<tess::RowRef> filter_part(const tess::RowRef* begin, const tess::RowRef* end,
-                                      const tess::Regex& expression, bool exclude) {
+std::vector<tess::RowRef> filter_part(const tess::RowRef* begin, const tess::RowRef* end, const tess::Regex& expression,
+                                      bool exclude) {
     std::vector<tess::RowRef> kept;
     std::string joined;  // one buffer for every row
     tess::Row scratch;   // and one for every row cut from its text
@@ -31,7 +31,7 @@ std::vector<tess::RowRef> filter_part(const tess::RowRef* begin, const tess::Row
 }  // namespace
 
 std::vector<tess::RowRef> filtered_rows(const std::vector<tess::RowRef>& rows, const tess::Regex& expression,
-                                            bool exclude) {
+                                        bool exclude) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t parts = std::min({cores, MAX_PARTS, rows.size() / ROWS_PER_PART + 1});
     if (parts == 1) return filter_part(rows.data(), rows.data() + rows.size(), expression, exclude);
@@ -44,7 +44,8 @@ std::vector<tess::RowRef> filtered_rows(const std::vector<tess::RowRef>& rows, c
         const auto* end = rows.data() + std::min(rows.size(), from + step);
         pending.push_back(std::async(std::launch::async, filter_part, begin, end, std::cref(expression), exclude));
     }
-    std::vector<tess::RowRef> kept = filter_part(rows.data(), rows.data() + std::min(rows.size(), step), expression, exclude);
+    std::vector<tess::RowRef> kept =
+        filter_part(rows.data(), rows.data() + std::min(rows.size(), step), expression, exclude);
     for (auto& part : pending) {
         std::vector<tess::RowRef> more = part.get();
         kept.insert(kept.end(), more.begin(), more.end());

@@ -10,6 +10,6 @@ namespace app {
 // finds a match in, in their order; with `exclude`, the rows where it finds none. Throws
 // tess::Error when a match exceeds the expression's limits.
 std::vector<tess::RowRef> filtered_rows(const std::vector<tess::RowRef>& rows, const tess::Regex& expression,
-                                            bool exclude);
+                                        bool exclude);
 
 }  // namespace app

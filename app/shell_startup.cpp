@@ -64,8 +64,9 @@ std::optional<std::string> missing_display_message(const char* display, const ch
     auto set = [](const char* v) { return v && *v; };
     if (set(display) || set(wayland_display) || set(qpa_platform) || arguments.contains("-platform"))
         return std::nullopt;
-    return std::string("No display is available to show the window: start it under a virtual X server with "
-                       "\"xvfb-run -a ") +
+    return std::string(
+               "No display is available to show the window: start it under a virtual X server with "
+               "\"xvfb-run -a ") +
            (installed ? "tessarow" : "scripts/run") +
            "\", or set QT_QPA_PLATFORM=offscreen for a run without a screen.";
 #endif

@@ -20,7 +20,8 @@ tess::Docs smoke_documents() {
                             "Students explore a corpus and compare words.",
                             "demo:en"),
         tess::make_document("Chinese.txt", "Chinese",
-                            "语料库帮助我们研究语言。Ostrevin欢迎你！\n\n我们使用语料库分析中文和世界语言。", "demo:zh"),
+                            "语料库帮助我们研究语言。Ostrevin欢迎你！\n\n我们使用语料库分析中文和世界语言。",
+                            "demo:zh"),
         tess::make_document("World Languages.txt", "Multilingual", multilingual, "demo:multi"),
     };
 }

@@ -77,12 +77,9 @@ std::string end_to_end_report(const EndToEndReport& report, const std::string& n
     std::vector<std::string> errors;
     for (const std::string& e : report.errors) errors.push_back(json_text(e));
     const std::vector<std::string> members = {
-        member("version", json_text(report.version)),
-        member("frozen", report.frozen ? "true" : "false"),
-        member("checks", array(checks, one, newline)),
-        member("errors", array(errors, one, newline)),
-        member("pcre2", json_text(report.pcre2)),
-        member("executable", json_text(report.executable)),
+        member("version", json_text(report.version)),  member("frozen", report.frozen ? "true" : "false"),
+        member("checks", array(checks, one, newline)), member("errors", array(errors, one, newline)),
+        member("pcre2", json_text(report.pcre2)),      member("executable", json_text(report.executable)),
     };
     return joined({"{", level(members, one, newline), newline, "}"});
 }

@@ -20,7 +20,7 @@ struct Snapshot {
     tess::AnalysisSettings cfg;
     std::shared_ptr<const tess::ResultTable> out;
     std::string out_action;
-    std::shared_ptr<const tess::Docs> docs;  // the documents `out` was computed from
+    std::shared_ptr<const tess::Docs> docs;                 // the documents `out` was computed from
     std::shared_ptr<const std::vector<tess::RowRef>> rows;  // as shown, in display order
     QString filter_text;
     bool exclude = false;

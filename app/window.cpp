@@ -60,47 +60,47 @@ void Window::wire() {
     connect(nav, &QTreeWidget::currentItemChanged, this, guarded(&Window::navigate));
     // A click opens a tool family; it never folds one away.
     connect(nav, &QTreeWidget::itemClicked, this, guarded([](QTreeWidgetItem* item, int) {
-        if (item->childCount() > 0) item->setExpanded(true);
-    }));
+                if (item->childCount() > 0) item->setExpanded(true);
+            }));
     connect(list_mode, &QComboBox::currentIndexChanged, this, guarded([this](int) {
-        if (auto* item = nav->currentItem()) change_action(item->text(0));
-    }));
+                if (auto* item = nav->currentItem()) change_action(item->text(0));
+            }));
     for (auto* shortcut : run_shortcuts) connect(shortcut, &QShortcut::activated, this, guarded(&Window::run));
     connect(query, &QLineEdit::returnPressed, this, guarded(&Window::run));
     connect(filter, &QLineEdit::returnPressed, this, guarded(&Window::apply_filter));
     // Only the user's edits forget a drilled-down term; texts the program sets do not.
     connect(query, &QLineEdit::textEdited, this, guarded([this](const QString&) {
-        term_tokens.reset();
-        collocate.reset();
-    }));
+                term_tokens.reset();
+                collocate.reset();
+            }));
     connect(regex, &QCheckBox::toggled, this, guarded([this](bool) { term_tokens.reset(); }));
     connect(token_pattern, &QLineEdit::textEdited, this, guarded([this](const QString&) {
-        pattern_auto = false;
-        term_tokens.reset();
-        update_token_controls();
-    }));
+                pattern_auto = false;
+                term_tokens.reset();
+                update_token_controls();
+            }));
     // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
     connect(table, &QTableView::clicked, this, guarded([this](const QModelIndex& index) {
-        if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
-        pending_click = index;
-        click_timer->start(QApplication::doubleClickInterval());
-    }));
+                if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+                pending_click = index;
+                click_timer->start(QApplication::doubleClickInterval());
+            }));
     connect(click_timer, &QTimer::timeout, this, guarded([this] {
-        const QModelIndex index = std::exchange(pending_click, QPersistentModelIndex());
-        // A click on a table that has since been replaced drills down into nothing.
-        if (index.isValid() && index.model() == model) search_from_list(index);
-    }));
+                const QModelIndex index = std::exchange(pending_click, QPersistentModelIndex());
+                // A click on a table that has since been replaced drills down into nothing.
+                if (index.isValid() && index.model() == model) search_from_list(index);
+            }));
     connect(table, &QTableView::doubleClicked, this, guarded([this](const QModelIndex& index) {
-        click_timer->stop();
-        pending_click = QPersistentModelIndex();
-        context(index);
-    }));
+                click_timer->stop();
+                pending_click = QPersistentModelIndex();
+                context(index);
+            }));
     connect(timer, &QTimer::timeout, this, guarded(&Window::poll));
     connect(copy_action, &QAction::triggered, this, guarded(&Window::copy_rows));
     // Back's own key works exactly when the button does.
     connect(back_shortcut, &QShortcut::activated, this, guarded([this] {
-        if (cancel_btn->isEnabled()) back();
-    }));
+                if (cancel_btn->isEnabled()) back();
+            }));
     accept_path_drops(corpus, guarded([this](const QStringList& paths) { open_paths(paths); }));
 }
 
@@ -126,8 +126,8 @@ void Window::change_action(const QString& label) {
     const bool colloc = action == "Collocation", vocab = action == "Vocabulary Levels";
     query->setVisible(search || colloc);
     query->setEnabled(search || colloc);
-    query->setPlaceholderText(search   ? "A word or phrase to find, such as freedom (a regular expression when Regex is "
-                                         "ticked in the settings)"
+    query->setPlaceholderText(search ? "A word or phrase to find, such as freedom (a regular expression when Regex is "
+                                       "ticked in the settings)"
                               : colloc ? "The node word whose company to find, such as freedom"
                                        : QString());
     n->setEnabled(list || keyword);
@@ -138,15 +138,15 @@ void Window::change_action(const QString& label) {
     level_btn->setVisible(vocab);
     clear_levels_btn->setVisible(vocab);
     resources->setVisible(keyword || vocab);
-    for (QWidget* w : {static_cast<QWidget*>(user_btn), static_cast<QWidget*>(clear_user_btn),
-                       static_cast<QWidget*>(user_info)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(user_btn), static_cast<QWidget*>(clear_user_btn), static_cast<QWidget*>(user_info)})
         w->setVisible(list || search || colloc);
     user_exclude->setVisible(list);
 
     refresh_resources();
     if (output)
-        status->setText(QString("Showing previous %1 results; run analysis to update.")
-                            .arg(QString::fromStdString(output_action)));
+        status->setText(
+            QString("Showing previous %1 results; run analysis to update.").arg(QString::fromStdString(output_action)));
 }
 
 void Window::navigate(QTreeWidgetItem* item, QTreeWidgetItem* previous) {
@@ -284,8 +284,9 @@ void Window::show_rows(std::vector<tess::RowRef> rows) {
     const auto& headers = model->headers();
     // A header's text never gets clipped, whatever font and style draw it.
     for (size_t c = 0; c < headers.size(); ++c)
-        table->setColumnWidth(static_cast<int>(c), std::max(column_width(headers[c]),
-                                                            table->horizontalHeader()->sectionSizeHint(static_cast<int>(c))));
+        table->setColumnWidth(
+            static_cast<int>(c),
+            std::max(column_width(headers[c]), table->horizontalHeader()->sectionSizeHint(static_cast<int>(c))));
     table->horizontalHeader()->setStretchLastSection(true);
     count->setText(QString::fromStdString(tess::with_thousands(shown) + " rows"));
     plot_btn->setEnabled(output && output_action == "Search");

@@ -112,7 +112,8 @@ void Window::set_group() {
         info("Load a working corpus first.");
         return;
     }
-    const QStringList chosen = dialogs.open_files("Set Subcorpora", "Mapping table (*.txt *.tsv);;All Files (*)", false);
+    const QStringList chosen =
+        dialogs.open_files("Set Subcorpora", "Mapping table (*.txt *.tsv);;All Files (*)", false);
     if (chosen.isEmpty()) return;
     remember();  // a table that fails leaves this step behind; Back then changes nothing visible
     reported(*this, [&] {
@@ -151,8 +152,8 @@ void Window::clear_levels() {
 }
 
 void Window::add_user_lists() {
-    const QStringList chosen =
-        dialogs.open_files(QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"), "Text lists (*.txt)", true);
+    const QStringList chosen = dialogs.open_files(
+        QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"), "Text lists (*.txt)", true);
     if (chosen.isEmpty()) return;
     reported(*this, [&] {
         std::vector<std::string> paths;

@@ -19,7 +19,8 @@ void Window::guard(const std::function<void()>& command) {
     } catch (const std::bad_alloc&) {
         failure = "There was not enough memory to finish this command.";
     } catch (const std::exception& e) {
-        failure = QString("This command failed because of an internal fault (%1).").arg(QString::fromLocal8Bit(e.what()));
+        failure =
+            QString("This command failed because of an internal fault (%1).").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         failure = "This command failed because of an unknown internal fault.";
     }

@@ -24,8 +24,9 @@ int drill_column(const std::string& action, const std::vector<std::string>& head
     if (action == "List") return column_of("Term");
     if (action == "Collocation") return column_of("Collocate");
     if (action == "Keyword" || action == "Vocabulary Levels") {
-        const bool on_term = clicked >= 0 && clicked < static_cast<int>(headers.size()) &&
-                             (headers[static_cast<size_t>(clicked)] == "Term" || headers[static_cast<size_t>(clicked)] == "Family");
+        const bool on_term =
+            clicked >= 0 && clicked < static_cast<int>(headers.size()) &&
+            (headers[static_cast<size_t>(clicked)] == "Term" || headers[static_cast<size_t>(clicked)] == "Family");
         return on_term ? clicked : -1;
     }
     return -1;
@@ -166,7 +167,8 @@ void Window::search_from_list(const QModelIndex& index) {
         collocate = term;
         left->setValue(static_cast<int>(made_with.get_left()));
         right->setValue(static_cast<int>(made_with.get_right()));
-        span->setValue(static_cast<int>(std::max({static_cast<int64_t>(span->value()), made_with.get_left(), made_with.get_right()})));
+        span->setValue(static_cast<int>(
+            std::max({static_cast<int64_t>(span->value()), made_with.get_left(), made_with.get_right()})));
         token_pattern->setText(QString::fromStdString(made_with.get_token_pattern()));
         pattern_auto = made_with.get_auto_pattern();
     } else {

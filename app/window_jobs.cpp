@@ -38,9 +38,7 @@ std::vector<std::string> native_paths(const QStringList& paths) {
     return out;
 }
 
-QString counted(int64_t count, const char* what) {
-    return QString::fromStdString(tess::with_thousands(count) + what);
-}
+QString counted(int64_t count, const char* what) { return QString::fromStdString(tess::with_thousands(count) + what); }
 
 }  // namespace
 
@@ -104,7 +102,8 @@ void Window::start(const QString& task, JobPayload payload, const QString& purpo
         next.progress = &thread->progress;
         next.activity = QString::fromUtf8("Loading texts\u2026");
         next.unit = "files";
-    } else if (auto* project_task = std::get_if<std::shared_ptr<ProjectTask>>(&payload); task == "project" && project_task) {
+    } else if (auto* project_task = std::get_if<std::shared_ptr<ProjectTask>>(&payload);
+               task == "project" && project_task) {
         auto* thread = new ProjectThread(std::move(*project_task));
         next.thread.reset(thread);
         next.reply = &thread->reply;
@@ -235,7 +234,8 @@ void Window::merge_import(tess::ImportResult imported, const QString& purpose) {
         // A damaged archive of many thousand members would otherwise give a box taller than any screen.
         constexpr size_t SHOWN = 30;
         QStringList lines;
-        for (size_t i = 0; i < imported.errors.size() && i < SHOWN; ++i) lines << QString::fromStdString(imported.errors[i]);
+        for (size_t i = 0; i < imported.errors.size() && i < SHOWN; ++i)
+            lines << QString::fromStdString(imported.errors[i]);
         if (imported.errors.size() > SHOWN)
             lines << counted(static_cast<int64_t>(imported.errors.size() - SHOWN), " more files could not be imported.")
                          .prepend(QString::fromUtf8("\u2026 and "));

@@ -72,10 +72,10 @@ void Window::build() {
     corpus = new QListWidget;
     corpus->setSelectionMode(QAbstractItemView::ExtendedSelection);
     side_layout->addWidget(corpus, 1);
-    side_layout->addLayout(row({button("Select All", [this] { select_docs(true); }),
-                                button("Deselect All", [this] { select_docs(false); }),
-                                button("Remove", [this] { remove_docs(); })},
-                               false));
+    side_layout->addLayout(
+        row({button("Select All", [this] { select_docs(true); }),
+             button("Deselect All", [this] { select_docs(false); }), button("Remove", [this] { remove_docs(); })},
+            false));
     side_layout->addWidget(button("Set Subcorpora", [this] { set_group(); }));
     side_layout->addLayout(row({button(QString::fromUtf8("Open Project\u2026"), [this] { open_project(); }),
                                 button(QString::fromUtf8("Save Project\u2026"), [this] { save_project(); })},
@@ -91,7 +91,7 @@ void Window::build() {
     // A double-click is two clicks: it opens a tool family like one click and never folds it.
     nav->setExpandsOnDoubleClick(false);
     const QList<QPair<QString, QStringList>> tree = {{"List", {"N-Gram", "Keyword"}},
-                                                      {"Search", {"Concordance", "Collocation"}}};
+                                                     {"Search", {"Concordance", "Collocation"}}};
     for (const auto& [top, children] : tree) {
         auto* item = new QTreeWidgetItem(nav, {top});
         nav_items.insert(top, item);
@@ -142,8 +142,9 @@ void Window::build() {
     token_row->addWidget(pattern_choices);
     options_layout->addLayout(token_row);
     segment = new QCheckBox("Segment Chinese into words");
-    segment->setToolTip("Cut Chinese texts into dictionary words instead of taking each run of Chinese "
-                        "characters as one token.");
+    segment->setToolTip(
+        "Cut Chinese texts into dictionary words instead of taking each run of Chinese "
+        "characters as one token.");
     options_layout->addLayout(row({segment}));
 
     advanced = new QWidget;
@@ -153,8 +154,8 @@ void Window::build() {
     span = spin(1, 100, 15);
     left = spin(0, 30, 5);
     right = spin(0, 30, 5);
-    advanced_layout->addLayout(row({label("N-gram"), n, label("KWIC Span"), span, label("Collocate L"), left,
-                                    label("R"), right}));
+    advanced_layout->addLayout(
+        row({label("N-gram"), n, label("KWIC Span"), span, label("Collocate L"), left, label("R"), right}));
     ref_btn = button(QString::fromUtf8("Load Reference Corpus\u2026"), [this] { add_reference(); });
     level_btn = button("Load Vocabulary Lists", [this] { add_levels(); });
     advanced_layout->addLayout(row({ref_btn, level_btn}));

@@ -42,10 +42,10 @@ void Window::save_project() {
 }
 
 QString Window::ask_project_path() {
-    const QString proposed = !project.file.path.isEmpty()
-                                 ? project.file.path
-                                 : QDir(project.folder.isEmpty() ? QDir::homePath() : project.folder)
-                                       .filePath(app::UNTITLED_PROJECT);
+    const QString proposed =
+        !project.file.path.isEmpty()
+            ? project.file.path
+            : QDir(project.folder.isEmpty() ? QDir::homePath() : project.folder).filePath(app::UNTITLED_PROJECT);
     const QString chosen = dialogs.save_file("Save Project", proposed, app::PROJECT_FILTER);
     if (chosen.isEmpty()) return {};
     const QString path = app::with_project_suffix(chosen);
@@ -190,10 +190,9 @@ void Window::take_project(tess::worker::Reply reply, const QString& purpose) {
         drop_output();
         pattern_auto = true;
         refresh_corpus();
-        status->setText(QString::fromStdString("Project " + name.toStdString() + " opened: " +
-                                               tess::with_thousands(static_cast<int64_t>(docs.size())) + " texts, " +
-                                               tess::with_thousands(static_cast<int64_t>(refs.size())) +
-                                               " reference texts"));
+        status->setText(QString::fromStdString(
+            "Project " + name.toStdString() + " opened: " + tess::with_thousands(static_cast<int64_t>(docs.size())) +
+            " texts, " + tess::with_thousands(static_cast<int64_t>(refs.size())) + " reference texts"));
     }
     if (then) then();
 }

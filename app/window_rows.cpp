@@ -118,8 +118,8 @@ void Window::export_results() {
         error("There was not enough memory to write the file.");
         return;
     }
-    status->setText(QString::fromStdString("Exported " + tess::with_thousands(static_cast<int64_t>(model->rows.size())) +
-                                           " rows: ") +
+    status->setText(QString::fromStdString("Exported " +
+                                           tess::with_thousands(static_cast<int64_t>(model->rows.size())) + " rows: ") +
                     path);
 }
 
@@ -172,9 +172,8 @@ void Window::plot() {
     // Tokens are counted under the settings the concordance ran with, as its own analysis counts them.
     const std::shared_ptr<const tess::AnalysisSettings> settings = output_cfg;
     std::vector<app::PlotText> texts =
-        app::plot_texts(*output, model->rows, display_docs, [&settings](const tess::DocPtr& d) {
-            return tess::token_counts({d}, *settings).front();
-        });
+        app::plot_texts(*output, model->rows, display_docs,
+                        [&settings](const tess::DocPtr& d) { return tess::token_counts({d}, *settings).front(); });
     QDialog dialog(this);
     dialog.setWindowTitle(QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
                               .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size())))));
@@ -195,15 +194,15 @@ void Window::add_png_button(QDialog& dialog, QLayout* layout, QWidget* drawing, 
     auto* save = new QPushButton("Save PNG");
     layout->addWidget(save);
     connect(save, &QPushButton::clicked, &dialog, guarded([this, drawing, title, proposed, what] {
-        const QString path = dialogs.save_file(title, proposed, "PNG (*.png)");
-        if (path.isEmpty()) return;
-        QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
-        drawing->render(&image);
-        // The extension names the format; a name without one is saved as the PNG the dialog offered.
-        const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
-        if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
-            error("The " + what + " could not be saved as " + path + ".");
-    }));
+                const QString path = dialogs.save_file(title, proposed, "PNG (*.png)");
+                if (path.isEmpty()) return;
+                QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
+                drawing->render(&image);
+                // The extension names the format; a name without one is saved as the PNG the dialog offered.
+                const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
+                if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
+                    error("The " + what + " could not be saved as " + path + ".");
+            }));
 }
 
 bool Window::line_context(int64_t line) {
@@ -263,7 +262,8 @@ void Window::text_dialog(const QString& title, const QString& markup) {
 void Window::copy_rows() {
     QModelIndexList selected = table->selectionModel() ? table->selectionModel()->selectedRows() : QModelIndexList();
     if (selected.isEmpty()) return;
-    std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::vector<tess::RowRef> rows;
     rows.reserve(static_cast<size_t>(selected.size()));
     for (const QModelIndex& ix : selected)

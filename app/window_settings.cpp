@@ -43,7 +43,8 @@ bool Window::keep_settings() {
     keeps_settings = true;
     QSettings stored(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION);
     restore_settings(stored);
-    return !stored_bytes(stored, "window/geometry").isEmpty() && restoreGeometry(stored_bytes(stored, "window/geometry"));
+    return !stored_bytes(stored, "window/geometry").isEmpty() &&
+           restoreGeometry(stored_bytes(stored, "window/geometry"));
 }
 
 void Window::restore_settings(QSettings& stored) {

@@ -82,7 +82,10 @@ void scan(const std::string& text, Count&& count) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
     };
     while (p < end) {
-        if (!tok(*p)) { ++p; continue; }
+        if (!tok(*p)) {
+            ++p;
+            continue;
+        }
         const char* q = p;
         while (q < end && tok(*q)) ++q;
         count(std::string_view(p, static_cast<size_t>(q - p)));
@@ -102,8 +105,10 @@ void BM_StdUnorderedMap(benchmark::State& state) {
         std::unordered_map<std::string, int64_t, TransparentHash, std::equal_to<>> m;
         scan(text, [&](std::string_view w) {
             auto it = m.find(w);
-            if (it == m.end()) m.emplace(std::string(w), 1);
-            else ++it->second;
+            if (it == m.end())
+                m.emplace(std::string(w), 1);
+            else
+                ++it->second;
         });
         benchmark::DoNotOptimize(m);
     }
@@ -118,8 +123,10 @@ void BM_BoostUnorderedMap(benchmark::State& state) {
         boost::unordered_map<std::string, int64_t> m;
         scan(text, [&](std::string_view w) {
             auto it = m.find(w, boost::hash<std::string_view>(), std::equal_to<>());
-            if (it == m.end()) m.emplace(std::string(w), 1);
-            else ++it->second;
+            if (it == m.end())
+                m.emplace(std::string(w), 1);
+            else
+                ++it->second;
         });
         benchmark::DoNotOptimize(m);
     }

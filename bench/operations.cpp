@@ -166,7 +166,9 @@ int measure_memory(const Options& o) {
     auto t = tess::fast_list(c.docs, cfg, cache);
     int64_t listed = peak_rss_bytes();
     report("memory", 0, {}, c.text_bytes,
-           {{"rss_start", start}, {"rss_loaded", loaded}, {"rss_listed", listed},
+           {{"rss_start", start},
+            {"rss_loaded", loaded},
+            {"rss_listed", listed},
             {"rows", static_cast<int64_t>(t.rows.size())}});
     return 0;
 }

@@ -33,15 +33,24 @@ Options parse_options(int argc, char** argv) {
             if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value.");
             return argv[++i];
         };
-        if (a == "--repeat") o.repeat = static_cast<int>(integer(a, value(), 1, 1000));
-        else if (a == "--mode") o.list_mode = value();
-        else if (a == "--n") o.n = integer(a, value(), 1, 5);
-        else if (a == "--query") o.query = value();
-        else if (a == "--regex") o.regex = true;
-        else if (a == "--reference") o.references.push_back(value());
-        else if (a == "--levels") o.levels.push_back(value());
-        else if (a.starts_with("--")) throw std::invalid_argument("Unknown option " + a + ".");
-        else o.paths.push_back(a);
+        if (a == "--repeat")
+            o.repeat = static_cast<int>(integer(a, value(), 1, 1000));
+        else if (a == "--mode")
+            o.list_mode = value();
+        else if (a == "--n")
+            o.n = integer(a, value(), 1, 5);
+        else if (a == "--query")
+            o.query = value();
+        else if (a == "--regex")
+            o.regex = true;
+        else if (a == "--reference")
+            o.references.push_back(value());
+        else if (a == "--levels")
+            o.levels.push_back(value());
+        else if (a.starts_with("--"))
+            throw std::invalid_argument("Unknown option " + a + ".");
+        else
+            o.paths.push_back(a);
     }
     if (o.paths.empty()) throw std::invalid_argument("Name at least one corpus path.");
     return o;

@@ -31,7 +31,8 @@ std::shared_ptr<tess::ResultTable> big_table(int64_t rows) {
         const int64_t freq = static_cast<int64_t>(random() % 50000);
         std::string term = stems[random() % 8] + std::to_string(random() % 200000);
         t->rows.push_back({tess::Cell{i + 1}, tess::Cell{std::move(term)}, tess::Cell{freq},
-                           tess::Cell{static_cast<double>(freq) * 1.234}, tess::Cell{static_cast<int64_t>(random() % 60)}});
+                           tess::Cell{static_cast<double>(freq) * 1.234},
+                           tess::Cell{static_cast<int64_t>(random() % 60)}});
     }
     return t;
 }
@@ -83,7 +84,8 @@ void BM_HeaderSort(benchmark::State& state) {
     bool descending = false;
     for (auto _ : state) {
         // What a header click does; sortByColumn would sort twice.
-        f.window.table->horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        f.window.table->horizontalHeader()->setSortIndicator(column,
+                                                             descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         QApplication::processEvents();
         descending = !descending;
     }

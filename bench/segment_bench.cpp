@@ -42,8 +42,8 @@ int score(const std::string& archive) {
     int64_t bytes = 0;
     for (const auto& s : sentences)
         for (const auto& w : s) bytes += static_cast<int64_t>(w.size());
-    for (const auto& [op, rule] : {std::pair{"score-segmented", tess::SEGMENTED_CHINESE},
-                                   std::pair{"score-runs", tess::CHINESE_PATTERN}}) {
+    for (const auto& [op, rule] :
+         {std::pair{"score-segmented", tess::SEGMENTED_CHINESE}, std::pair{"score-runs", tess::CHINESE_PATTERN}}) {
         segment_score::Score s;
         const bench::Sample t = bench::time_once([&] { s = segment_score::score(sentences, rule); });
         bench::report(op, 0, t, bytes,

@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    std::printf("{\"op\": \"window-path\", \"text_bytes\": %zu, \"rows\": %zu, \"rss_window\": %lld, "
-                "\"rss_worker\": %lld, \"rss_window_after_import\": %lld, \"wall\": %.3f}\n",
-                bytes, tess::row_count(*table), static_cast<long long>(self.ru_maxrss) * 1024, worker_peak, import_peak, wall);
+    std::printf(
+        "{\"op\": \"window-path\", \"text_bytes\": %zu, \"rows\": %zu, \"rss_window\": %lld, "
+        "\"rss_worker\": %lld, \"rss_window_after_import\": %lld, \"wall\": %.3f}\n",
+        bytes, tess::row_count(*table), static_cast<long long>(self.ru_maxrss) * 1024, worker_peak, import_peak, wall);
     h.close_and_wait();
     return 0;
 }

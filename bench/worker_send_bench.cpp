@@ -25,8 +25,8 @@ double ms_since(Clock::time_point t) { return std::chrono::duration<double, std:
 
 // Texts of about 100 KB each, English-like, with one rare word here and there.
 Docs corpus(size_t megabytes) {
-    const char* words[] = {"the", "people", "of", "government", "freedom", "nation", "and", "shall", "liberty",
-                           "union", "in", "to", "a", "constitution", "we", "our", "peace", "duty"};
+    const char* words[] = {"the",   "people", "of", "government", "freedom",      "nation", "and", "shall", "liberty",
+                           "union", "in",     "to", "a",          "constitution", "we",     "our", "peace", "duty"};
     Docs docs;
     size_t total = megabytes << 20, made = 0;
     uint32_t seed = 12345;
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
         double encoding = ms_since(t);
         t = Clock::now();
         Reply r = run(h, q, false, docs);
-        std::printf("%-28s %8.1f ms round trip (request %.1f MB; building %.1f ms, encoding %.1f ms) -> %s %s\n",
-                    round, ms_since(t), size / 1048576.0, build, encoding, r.state.c_str(),
+        std::printf("%-28s %8.1f ms round trip (request %.1f MB; building %.1f ms, encoding %.1f ms) -> %s %s\n", round,
+                    ms_since(t), size / 1048576.0, build, encoding, r.state.c_str(),
                     r.state == "error" ? r.message().c_str() : "");
     }
     return 0;

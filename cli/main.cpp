@@ -30,7 +30,8 @@ int usage_error(const std::string& message) {
 // A search whose rows are written as they are found, so that one with millions of lines never
 // holds them all. The headers wait for the first row, since a faulty request fails before any.
 // Gives the table's headers and note.
-tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSettings& cfg, const tess::RowFormat& format,
+tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSettings& cfg,
+                                const tess::RowFormat& format,
                                 const std::function<void(const std::vector<std::string>&)>& write_headers,
                                 const tess::RowsWrite& write_rows) {
     bool started = false;
@@ -65,7 +66,9 @@ tess::ResultTable write_streamed_export(const std::string& path, const tess::Doc
     tess::FileReplacement file(path);
     tess::ResultTable table = stream_search(
         docs, cfg,
-        [](const tess::Row& row, std::string& text) { tess::append_csv_row(text, row, tess::CsvCells::SpreadsheetSafe); },
+        [](const tess::Row& row, std::string& text) {
+            tess::append_csv_row(text, row, tess::CsvCells::SpreadsheetSafe);
+        },
         [&](const std::vector<std::string>& headers) { file.write(tess::export_head(headers)); },
         [&](std::string_view text, size_t) { file.write(text); });
     file.commit();

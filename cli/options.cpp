@@ -31,8 +31,8 @@ int64_t whole_number(const std::string& option, const std::string& value, int64_
     const char* end = value.data() + value.size();
     auto [p, ec] = std::from_chars(value.data(), end, n);
     if (value.empty() || ec != std::errc() || p != end || n < low || n > high)
-        throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not '" + value + "'.");
+        throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                         ", not '" + value + "'.");
     return n;
 }
 

@@ -69,29 +69,46 @@ tess::VocabularyLevel level_of(std::string_view value) {
 
 void set(tess::AnalysisSettings& cfg, std::string_view key, const std::string& value) {
     const bool yes = value == "1";
-    if (key == "query") cfg.query = value;
-    else if (key == "regex") cfg.regex = yes;
-    else if (key == "case") cfg.case_sensitive = yes;
-    else if (key == "token_mode") cfg.token_mode = value;
-    else if (key == "pattern") cfg.token_pattern = value;
-    else if (key == "auto") cfg.auto_pattern = yes;
-    else if (key == "term") cfg.term_tokens = words(value);
-    else if (key == "mode") cfg.mode = value;
-    else if (key == "n") cfg.n = integer(value);
-    else if (key == "span") cfg.span = integer(value);
-    else if (key == "left") cfg.left = integer(value);
-    else if (key == "right") cfg.right = integer(value);
+    if (key == "query")
+        cfg.query = value;
+    else if (key == "regex")
+        cfg.regex = yes;
+    else if (key == "case")
+        cfg.case_sensitive = yes;
+    else if (key == "token_mode")
+        cfg.token_mode = value;
+    else if (key == "pattern")
+        cfg.token_pattern = value;
+    else if (key == "auto")
+        cfg.auto_pattern = yes;
+    else if (key == "term")
+        cfg.term_tokens = words(value);
+    else if (key == "mode")
+        cfg.mode = value;
+    else if (key == "n")
+        cfg.n = integer(value);
+    else if (key == "span")
+        cfg.span = integer(value);
+    else if (key == "left")
+        cfg.left = integer(value);
+    else if (key == "right")
+        cfg.right = integer(value);
     else if (key == "level") {
         if (!cfg.levels) cfg.levels.emplace();
         cfg.levels->push_back(level_of(value));
     } else if (key == "item") {
         if (!cfg.user_items) cfg.user_items.emplace();
         cfg.user_items->push_back(value);
-    } else if (key == "exclude_items") cfg.user_exclude = yes;
-    else if (key == "collocate") cfg.collocate = value;
-    else if (key == "filter") cfg.filter = value;
-    else if (key == "exclude") cfg.exclude = yes;
-    else if (key == "segment") cfg.segment = yes;
+    } else if (key == "exclude_items")
+        cfg.user_exclude = yes;
+    else if (key == "collocate")
+        cfg.collocate = value;
+    else if (key == "filter")
+        cfg.filter = value;
+    else if (key == "exclude")
+        cfg.exclude = yes;
+    else if (key == "segment")
+        cfg.segment = yes;
 }
 
 struct Request {
@@ -148,12 +165,14 @@ void check_shape(const tess::ResultTable& t, const tess::Docs& docs) {
     for (const auto& [line, where] : t.contexts) {
         fuzz::check(where.doc >= 0 && where.doc < static_cast<int64_t>(docs.size()), "a context in no document");
         const auto& d = *docs[static_cast<size_t>(where.doc)];
-        fuzz::check(0 <= where.start && where.start <= where.end && where.end <= d.length(), "a context outside its text");
+        fuzz::check(0 <= where.start && where.start <= where.end && where.end <= d.length(),
+                    "a context outside its text");
     }
 }
 
 void check_same(const tess::ResultTable& a, const tess::ResultTable& b, const char* what) {
-    bool same = a.headers == b.headers && a.note == b.note && a.rows.size() == b.rows.size() && a.contexts == b.contexts;
+    bool same =
+        a.headers == b.headers && a.note == b.note && a.rows.size() == b.rows.size() && a.contexts == b.contexts;
     for (size_t i = 0; same && i < a.rows.size(); ++i) {
         same = a.rows[i].size() == b.rows[i].size();
         for (size_t j = 0; same && j < a.rows[i].size(); ++j) same = cell(a.rows[i][j]) == cell(b.rows[i][j]);

@@ -9,7 +9,8 @@
 #include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    const std::string path = fuzz::write_file("corpus.zip", std::string_view(reinterpret_cast<const char*>(bytes), size));
+    const std::string path =
+        fuzz::write_file("corpus.zip", std::string_view(reinterpret_cast<const char*>(bytes), size));
     tess::ImportResult imported;
     try {
         imported = tess::import_paths({path});

@@ -15,7 +15,8 @@ namespace {
 
 // Besides every name the program offers: the window's older names, converter names in other
 // spellings, and names no converter knows.
-const char* const OTHER_NAMES[] = {"GB18030 / GB2312", "ANSI", "UTF-16LE", "UTF-32", "ISO-2022-JP", "no such encoding", ""};
+const char* const OTHER_NAMES[] = {"GB18030 / GB2312", "ANSI", "UTF-16LE", "UTF-32", "ISO-2022-JP",
+                                   "no such encoding", ""};
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 constexpr std::string_view UNDECODABLE =
@@ -54,8 +55,9 @@ std::optional<MarkedReading> marked_reading(std::string_view data) {
             return MarkedReading{true, tess::decode(data, "input.txt", mark.form)};
         } catch (const tess::Error&) {
             if (!failed)
-                failed = MarkedReading{false, std::string("input.txt: cannot decode this text. Its byte-order mark says ") +
-                                                  mark.form + ", but the text is not valid " + mark.form + "."};
+                failed =
+                    MarkedReading{false, std::string("input.txt: cannot decode this text. Its byte-order mark says ") +
+                                             mark.form + ", but the text is not valid " + mark.form + "."};
         }
     }
     return failed;
@@ -82,11 +84,11 @@ void decode_as(std::string_view data, std::string_view encoding) {
         fuzz::check(!bom, "a byte-order mark that did not decide the encoding");
         const std::string message = e.what();
         const std::string expected =
-            marked ? marked->result
-                   : nul_refused ? "input.txt: cannot read this text, because it holds NUL bytes, as binary data and "
-                                   "UTF-16 text without a byte-order mark do; choose its encoding (such as UTF-16) "
-                                   "when opening it."
-                                 : std::string(UNDECODABLE);
+            marked        ? marked->result
+            : nul_refused ? "input.txt: cannot read this text, because it holds NUL bytes, as binary data and "
+                            "UTF-16 text without a byte-order mark do; choose its encoding (such as UTF-16) "
+                            "when opening it."
+                          : std::string(UNDECODABLE);
         if (message != expected || (marked && marked->ok))
             fuzz::fail("a decoding failure with another message under " + std::string(encoding) + ": " + message);
         fuzz::check(encoding != "Windows-1252" || !cp1252_defines_all(data), "Windows-1252 refused defined bytes");

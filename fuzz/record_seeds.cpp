@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     tess::Docs docs(imported.documents.begin(), imported.documents.begin() + 2);
     // Short texts keep the seeds small; the records are the same shape.
     tess::Docs shortened;
-    for (const auto& d : docs) shortened.push_back(tess::make_document(d->name, d->group, d->text.substr(0, 400), d->source));
+    for (const auto& d : docs)
+        shortened.push_back(tess::make_document(d->name, d->group, d->text.substr(0, 400), d->source));
 
     tess::AnalysisSettings cfg;
     cfg.query = "government";
@@ -57,10 +58,12 @@ int main(int argc, char** argv) {
     const std::string request = w::flatten(w::encode(w::Request{"analyze", analysis}));
     for (auto& e : analysis.docs) e.document.reset();  // the worker holds them already
     const std::string keys_only = w::flatten(w::encode(w::Request{"analyze", analysis}));
-    const std::string import = w::flatten(w::encode(w::Request{"import", w::ImportRequest{{"/corpora/a.zip"}, "Auto"}}));
+    const std::string import =
+        w::flatten(w::encode(w::Request{"import", w::ImportRequest{{"/corpora/a.zip"}, "Auto"}}));
     const std::string ready = w::flatten(w::encode(w::Reply::ready()));
     const std::string ok = w::flatten(w::encode(w::Reply::ok(table)));
-    const std::string opened = w::flatten(w::encode(w::Reply::ok(tess::ImportResult{shortened, {"b.txt: No such file or directory."}})));
+    const std::string opened =
+        w::flatten(w::encode(w::Reply::ok(tess::ImportResult{shortened, {"b.txt: No such file or directory."}})));
     const std::string error = w::flatten(w::encode(w::Reply::error("Enter a search query.")));
     const std::string progress = w::flatten(w::encode(w::Reply::progress(1, 2)));
     // A search as the worker answers the window: the places of its lines in the request's texts.
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
     write(out, "reply-line-places", "\x02" + places);
     write(out, "settings", "\x02" + w::flatten(w::encode(cfg)));
     write(out, "stream-window-to-worker", "\x01" + framed(request) + framed(keys_only) + framed(import));
-    write(out, "stream-worker-to-window", "\x01" + framed(ready) + framed(progress) + framed(ok) + framed(places) + framed(error));
+    write(out, "stream-worker-to-window",
+          "\x01" + framed(ready) + framed(progress) + framed(ok) + framed(places) + framed(error));
     return 0;
 }

@@ -13,8 +13,16 @@
 
 namespace {
 
-const char* const NAMES[] = {"a.txt", "A.TXT", "essay 1.TXT", "dir/b.txt", "c", ".notes", "notes.", "x.y.tsv",
-                             "\xC3\x89t\xC3\xA9.txt", "\xE8\xAF\xAD\xE6\x96\x99.txt"};
+const char* const NAMES[] = {"a.txt",
+                             "A.TXT",
+                             "essay 1.TXT",
+                             "dir/b.txt",
+                             "c",
+                             ".notes",
+                             "notes.",
+                             "x.y.tsv",
+                             "\xC3\x89t\xC3\xA9.txt",
+                             "\xE8\xAF\xAD\xE6\x96\x99.txt"};
 
 }  // namespace
 

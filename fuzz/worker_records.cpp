@@ -41,8 +41,7 @@ void check_progress(std::string_view record) {
     try {
         const w::Reply reply = w::decode_reply(record);
         fuzz::check(named == (reply.state == "progress"), "a progress record is not known as one");
-    } catch (const w::MalformedRecord&) {
-    }
+    } catch (const w::MalformedRecord&) {}
 }
 
 // A table of places read over the texts is cut row by row, as the window shows it: every cell is

@@ -35,14 +35,16 @@ std::string workbook(const std::vector<std::pair<const char*, std::string_view>>
         const zip_int64_t index = member ? zip_file_add(archive.get(), name, member, ZIP_FL_OVERWRITE) : -1;
         // Stored, not deflated: compressing every input would cost most of the run, and inputs
         // that begin like an archive bring compressed parts of their own.
-        if (index < 0 || zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+        if (index < 0 ||
+            zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
             fuzz::fail("cannot add a part");
     }
     if (zip_close(archive.release()) != 0) fuzz::fail("cannot finish the archive");
     std::string out;
     if (zip_source_open(buffer) == 0) {
         char chunk[4096];
-        for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+        for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;)
+            out.append(chunk, static_cast<size_t>(n));
         zip_source_close(buffer);
     }
     zip_source_free(buffer);

@@ -30,7 +30,8 @@ inline tess::AnalysisSettings with_query(std::string query, int64_t left = 5, in
 // One document per text, named t0, t1, ... in order, without subcorpus.
 inline tess::Docs documents_of(const std::vector<std::string>& texts) {
     tess::Docs docs;
-    for (size_t i = 0; i < texts.size(); ++i) docs.push_back(tess::make_document("t" + std::to_string(i), "", texts[i]));
+    for (size_t i = 0; i < texts.size(); ++i)
+        docs.push_back(tess::make_document("t" + std::to_string(i), "", texts[i]));
     return docs;
 }
 

@@ -36,7 +36,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("our own failure") << 0 << "The folder cannot be listed.";
         QTest::newRow("no memory") << 1 << "There was not enough memory to finish this command.";
-        QTest::newRow("a library failure") << 2 << "This command failed because of an internal fault (vector index out of range).";
+        QTest::newRow("a library failure")
+            << 2 << "This command failed because of an internal fault (vector index out of range).";
         QTest::newRow("anything else") << 3 << "This command failed because of an unknown internal fault.";
     }
     void a_failing_command_shows_its_failure_and_the_window_goes_on() {
@@ -57,10 +58,10 @@ private slots:
         w.dialogs.open_texts = [&](const QString&, const QString&, bool) -> TextChoice {
             if (++asked == 1) {
                 switch (kind) {
-                    case 0: throw tess::Error("The folder cannot be listed.");
-                    case 1: throw std::bad_alloc();
-                    case 2: throw std::out_of_range("vector index out of range");
-                    default: throw 42;
+                case 0: throw tess::Error("The folder cannot be listed.");
+                case 1: throw std::bad_alloc();
+                case 2: throw std::out_of_range("vector index out of range");
+                default: throw 42;
                 }
             }
             return {};  // the second time the user cancels the dialog

@@ -42,19 +42,19 @@ struct Asked {
 
 struct Harness {
     Window w;
-    QStringList files;                 // what the next open-files dialog returns
-    QString folder;                    // ... the folder dialog
-    QString encoding = "Auto";         // ... chosen beside the files when texts are opened
-    QString save_as;                   // ... the save dialog
-    QString open_as;                   // ... the dialog that opens one file
+    QStringList files;          // what the next open-files dialog returns
+    QString folder;             // ... the folder dialog
+    QString encoding = "Auto";  // ... chosen beside the files when texts are opened
+    QString save_as;            // ... the save dialog
+    QString open_as;            // ... the dialog that opens one file
     // ... a question with buttons; `answers` are given in turn, then `answer` to every other
     std::vector<QMessageBox::StandardButton> answers;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
-    std::optional<QString> typed;      // ... the text dialog (none: cancelled)
-    std::optional<QString> pick;       // ... the item dialog (none: the preselected first item)
+    std::optional<QString> typed;  // ... the text dialog (none: cancelled)
+    std::optional<QString> pick;   // ... the item dialog (none: the preselected first item)
     bool cancel_pick = false;
     std::function<void(QDialog&)> inside;  // what the user does in a dialog the window runs
-    std::vector<Asked> asked;          // every dialog, in order
+    std::vector<Asked> asked;              // every dialog, in order
     std::vector<Message> messages;
 
     Harness() {

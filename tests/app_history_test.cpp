@@ -60,10 +60,15 @@ QStringList describe(const Window& w) {
     out << "query: " + w.query->text() << "regex: " + QString::number(w.regex->isChecked())
         << "case: " + QString::number(w.case_sensitive->isChecked()) << "pattern: " + w.token_pattern->text()
         << "pattern auto: " + QString::number(w.pattern_auto);
-    out << QString("spins: %1 %2 %3 %4").arg(w.n->value()).arg(w.span->value()).arg(w.left->value()).arg(w.right->value());
-    out << "expanded: " + QString::number(w.settings_expanded) << "settings shown: " + QString::number(!w.options->isHidden())
-        << "settings button: " + w.options_btn->text();
-    out << "output: " + QString::number(quintptr(w.output.get()), 16) << "output action: " + QString::fromStdString(w.output_action)
+    out << QString("spins: %1 %2 %3 %4")
+               .arg(w.n->value())
+               .arg(w.span->value())
+               .arg(w.left->value())
+               .arg(w.right->value());
+    out << "expanded: " + QString::number(w.settings_expanded)
+        << "settings shown: " + QString::number(!w.options->isHidden()) << "settings button: " + w.options_btn->text();
+    out << "output: " + QString::number(quintptr(w.output.get()), 16)
+        << "output action: " + QString::fromStdString(w.output_action)
         << "output settings: " + QString::number(quintptr(w.output_cfg.get()), 16)
         << "display docs: " + harness::names(w.display_docs).join(" ");
     QStringList rows;
@@ -126,7 +131,8 @@ bool holds_collocate(const QString& left_context, const QString& right_context, 
     auto words = [&](const QString& text) {
         QStringList out;
         const std::string utf8 = text.toStdString();
-        for (const auto& span : tess::iter_spans(*token, utf8)) out << QString::fromUtf8(span.text.data(), qsizetype(span.text.size()));
+        for (const auto& span : tess::iter_spans(*token, utf8))
+            out << QString::fromUtf8(span.text.data(), qsizetype(span.text.size()));
         return out;
     };
     const QStringList before = words(left_context), after = words(right_context);
@@ -145,10 +151,10 @@ private slots:
     // Each step that records a snapshot records exactly one, and one Back undoes it.
     void every_recording_step_is_undone_by_back_data() {
         QTest::addColumn<QString>("step");
-        for (const char* step : {"navigation", "run", "open files", "open folder", "load reference", "remove some",
-                                 "remove all", "set subcorpora", "failed subcorpora", "load levels", "load user lists",
-                                 "clear user items", "clear levels", "filter", "failed filter", "reset", "resample",
-                                 "drill-down"})
+        for (const char* step :
+             {"navigation", "run", "open files", "open folder", "load reference", "remove some", "remove all",
+              "set subcorpora", "failed subcorpora", "load levels", "load user lists", "clear user items",
+              "clear levels", "filter", "failed filter", "reset", "resample", "drill-down"})
             QTest::newRow(step) << QString(step);
     }
     void every_recording_step_is_undone_by_back() {
@@ -279,7 +285,7 @@ private slots:
         QCOMPARE(a.output_cfg, h.w.output_cfg);
         QCOMPARE(*a.rows, h.w.model->rows);
         QVERIFY(a.rows->front() >= h.w.output->rows.data());  // the output's own rows
-        QCOMPARE(a.rows, b.rows);      // an unchanged table is held once
+        QCOMPARE(a.rows, b.rows);                             // an unchanged table is held once
         QCOMPARE(a.corpus, b.corpus);
         QCOMPARE(a.levels, b.levels);
         QCOMPARE((*a.corpus)[0], h.w.docs[0]);  // the documents themselves, not copies
@@ -459,7 +465,7 @@ private slots:
         h.w.back();
         QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("N-Gram"));
         QCOMPARE(h.w.list_mode->currentIndex(), 0);  // the label names the N-gram mode
-        h.w.back();  // back to where the window opened
+        h.w.back();                                  // back to where the window opened
         QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("List"));
         QVERIFY(h.w.history.empty());
 

@@ -115,10 +115,7 @@ private slots:
              },
              59},
             {"an archive", [&](Harness& h) { h.open({corpus_path("inaugural.zip")}); }, 59},
-            {"a dropped folder",
-             [&](Harness& h) {
-                 QVERIFY(drop_onto_corpus(h.w, {QUrl::fromLocalFile(folder)}));
-             },
+            {"a dropped folder", [&](Harness& h) { QVERIFY(drop_onto_corpus(h.w, {QUrl::fromLocalFile(folder)})); },
              59},
         };
         for (const auto& c : cases) {
@@ -152,7 +149,8 @@ private slots:
         constexpr int FILES = 300;
         QVERIFY(QDir(dir.path()).mkdir("many"));
         for (int i = 0; i < FILES; ++i)
-            QVERIFY(!write_file(dir, QString("many/%1.txt").arg(i, 3, 10, QChar('0')), "a cat " + QByteArray::number(i)).isEmpty());
+            QVERIFY(!write_file(dir, QString("many/%1.txt").arg(i, 3, 10, QChar('0')), "a cat " + QByteArray::number(i))
+                         .isEmpty());
         const QString folder = dir.filePath("many");
 
         struct Seen {
@@ -239,15 +237,15 @@ private slots:
     void the_chosen_encoding_reads_texts_like_their_utf8_twins() {
         REQUIRE_CORPUS("udhr2.zip");
         std::map<std::string, std::string> texts;
-        for (const auto& d : tess::import_paths({corpus_path("udhr2.zip").toStdString()}).documents) texts[d->name] = d->text;
+        for (const auto& d : tess::import_paths({corpus_path("udhr2.zip").toStdString()}).documents)
+            texts[d->name] = d->text;
         // Big5 lacks a few characters of the traditional text: its twin keeps the lines Big5 holds exactly.
         std::string traditional;
         for (const QString& line : QString::fromStdString(texts["cmn_hant.txt"]).split('\n')) {
             try {
                 const std::string l = line.toStdString();
                 if (testing_support::decoded(testing_support::encoded(l, "Big5"), "Big5") == l) traditional += l + "\n";
-            } catch (const std::runtime_error&) {
-            }
+            } catch (const std::runtime_error&) {}
         }
         QVERIFY(traditional.size() > texts["cmn_hant.txt"].size() / 2);
         struct Case {
@@ -260,8 +258,8 @@ private slots:
             QDir().mkpath(dir.filePath("utf8/texts"));
             QDir().mkpath(dir.filePath("legacy/texts"));
             const QString twin = write_file(dir, "utf8/texts/decl.txt", QByteArray::fromStdString(c.text));
-            const QString legacy = write_file(
-                dir, "legacy/texts/decl.txt", QByteArray::fromStdString(testing_support::encoded(c.text, c.encoding)));
+            const QString legacy = write_file(dir, "legacy/texts/decl.txt",
+                                              QByteArray::fromStdString(testing_support::encoded(c.text, c.encoding)));
             auto list_of = [&](const QString& path, const QString& encoding, bool folder) {
                 Opened out;
                 open_and_list(path, encoding, folder, out);
@@ -435,8 +433,10 @@ private slots:
             if (!h.w.settings_expanded) h.w.toggle_options();
             h.run(c.action, c.query);
             QVERIFY(h.w.job.has_value());
-            QCOMPARE(h.w.status->text(), c.action == "List" ? QString::fromUtf8("Generating List\u2026")
-                                                            : QString::fromUtf8("Processing locally\u2026 Back returns to the previous step"));
+            QCOMPARE(h.w.status->text(),
+                     c.action == "List"
+                         ? QString::fromUtf8("Generating List\u2026")
+                         : QString::fromUtf8("Processing locally\u2026 Back returns to the previous step"));
             WAIT_JOB(h);
             QVERIFY2(h.messages.size() == 0, qPrintable(c.action + ": " + h.texts().join(" | ")));
             QCOMPARE(QString::fromStdString(h.w.output_action), c.action);
@@ -444,7 +444,8 @@ private slots:
             QVERIFY2(h.headers().contains(c.header), qPrintable(c.action + ": " + h.headers().join(",")));
             QCOMPARE(h.headers().first(), QString("Rank"));
             QVERIFY(h.w.model->rowCount() > 0);
-            QCOMPARE(h.w.count->text(), QString("%1 rows").arg(QLocale(QLocale::English).toString(h.w.model->rowCount())));
+            QCOMPARE(h.w.count->text(),
+                     QString("%1 rows").arg(QLocale(QLocale::English).toString(h.w.model->rowCount())));
             QCOMPARE(int(h.w.display_docs.size()), 59);
             QVERIFY(!h.w.settings_expanded);
             QVERIFY(h.w.options->isHidden());
@@ -510,8 +511,8 @@ private slots:
         Harness h;
         h.open({write_file(dir, "cmn_hans.txt", QByteArray::fromStdString(text))});
         WAIT_JOB(h);
-        for (const auto& [word, count] : {std::pair<QString, int>{QString::fromUtf8("人"), 104},
-                                          {QString::fromUtf8("权利"), 30}}) {
+        for (const auto& [word, count] :
+             {std::pair<QString, int>{QString::fromUtf8("人"), 104}, {QString::fromUtf8("权利"), 30}}) {
             h.run("Search", word);
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
@@ -681,8 +682,8 @@ private slots:
         const QStringList warnings = h.warnings();
         QCOMPARE(warnings.size(), 1);
         const bool by_exchange = warnings[0] == "The background task stopped: " && h.w.status->text() == FAILED;
-        const bool by_timer =
-            warnings[0] == "The background process exited without returning results." && h.w.status->text() == CANCELLED;
+        const bool by_timer = warnings[0] == "The background process exited without returning results." &&
+                              h.w.status->text() == CANCELLED;
         QVERIFY2(by_exchange || by_timer, qPrintable(warnings[0] + " / " + h.w.status->text()));
         QCOMPARE(h.w.output, before);
         QCOMPARE(h.w.worker->pid(), -1);

@@ -54,15 +54,20 @@ private slots:
     void every_key_runs_its_command_and_is_named_in_a_tooltip() {
         const QString guide_title = app::PRODUCT_NAME + QString::fromUtf8(" \u00B7 User Guide");
         const std::vector<KeyCase> cases = {
-            {"Ctrl+O", Qt::CTRL | Qt::Key_O, "Open Files", {},
+            {"Ctrl+O",
+             Qt::CTRL | Qt::Key_O,
+             "Open Files",
+             {},
              [](Harness& h) { return h.titles() == QStringList{"Open Files"}; }},
-            {"Ctrl+Shift+O", Qt::CTRL | Qt::SHIFT | Qt::Key_O, "Open Folder", {},
+            {"Ctrl+Shift+O",
+             Qt::CTRL | Qt::SHIFT | Qt::Key_O,
+             "Open Folder",
+             {},
              [](Harness& h) { return h.titles() == QStringList{"Open Folder (recursive TXT / TSV)"}; }},
             {"Ctrl+Return", Qt::CTRL | Qt::Key_Return, "Run",
              [](Harness& h) { harness::load(h.w, harness::small_corpus()); },
              [](Harness& h) { return h.w.job.has_value() && h.w.history.size() == 1; }},
-            {"Ctrl+F", Qt::CTRL | Qt::Key_F, "filter",
-             [](Harness& h) { h.w.filter->setText("old filter"); },
+            {"Ctrl+F", Qt::CTRL | Qt::Key_F, "filter", [](Harness& h) { h.w.filter->setText("old filter"); },
              [](Harness& h) { return h.w.filter->hasFocus() && h.w.filter->selectedText() == "old filter"; }},
             {"Ctrl+S", Qt::CTRL | Qt::Key_S, "Save",
              [](Harness& h) {
@@ -93,8 +98,8 @@ private slots:
             h.w.table->setFocus();  // keys work from anywhere in the window, not only their control
             QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
             QVERIFY2(c.done(h), c.name);
-            QWidget* control = QString(c.control) == "filter" ? static_cast<QWidget*>(h.w.filter)
-                                                              : button_of(h.w, c.control);
+            QWidget* control =
+                QString(c.control) == "filter" ? static_cast<QWidget*>(h.w.filter) : button_of(h.w, c.control);
             QVERIFY2(control, c.name);
             QVERIFY2(control->toolTip().contains(QKeySequence(c.keys).toString(QKeySequence::NativeText)),
                      qPrintable(QString("%1: %2").arg(c.name, control->toolTip())));

@@ -26,9 +26,7 @@ int distance(QColor a, QColor b) {
 }
 
 // The rectangle of `widget` in the coordinates of its window.
-QRect in_window(const QWidget* widget) {
-    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-}
+QRect in_window(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
 
 }  // namespace
 
@@ -49,7 +47,8 @@ private slots:
         QCOMPARE(h.messages.size(), size_t{1});
         QCOMPARE(h.messages[0].icon, QMessageBox::Information);
         QCOMPARE(h.messages[0].title, app::PRODUCT_NAME);
-        QVERIFY2(h.messages[0].text.contains(QString::fromUtf8("\u201c") + h.w.ref_btn->text() + QString::fromUtf8("\u201d")),
+        QVERIFY2(h.messages[0].text.contains(QString::fromUtf8("\u201c") + h.w.ref_btn->text() +
+                                             QString::fromUtf8("\u201d")),
                  qPrintable(h.messages[0].text));
         QVERIFY(h.messages[0].text.endsWith('.'));
         QVERIFY(h.w.history.empty());  // nothing ran, so there is nothing to go back from
@@ -59,10 +58,14 @@ private slots:
     void the_query_box_hints_at_what_to_type_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("hint");  // a word the hint holds; empty: no hint
-        QTest::newRow("concordance") << "Search" << "phrase to find";
-        QTest::newRow("collocation") << "Collocation" << "node word";
-        QTest::newRow("list") << "List" << "";
-        QTest::newRow("keyword") << "Keyword" << "";
+        QTest::newRow("concordance") << "Search"
+                                     << "phrase to find";
+        QTest::newRow("collocation") << "Collocation"
+                                     << "node word";
+        QTest::newRow("list") << "List"
+                              << "";
+        QTest::newRow("keyword") << "Keyword"
+                                 << "";
     }
     void the_query_box_hints_at_what_to_type() {
         QFETCH(QString, action);
@@ -80,8 +83,9 @@ private slots:
         Window w;
         w.show();
         auto t = std::make_shared<tess::ResultTable>();
-        t->headers = {"Rank", "Term", "Per Million Frequency", "Reference Frequency", "Co-occurrence Frequency",
-                      "Frequency", "Left Context"};
+        t->headers = {
+            "Rank",      "Term",        "Per Million Frequency", "Reference Frequency", "Co-occurrence Frequency",
+            "Frequency", "Left Context"};
         t->rows.push_back(tess::Row(t->headers.size(), tess::Cell{int64_t{1}}));
         w.output = t;
         w.show_rows(all_rows(*t));
@@ -138,7 +142,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::newRow("quiet") << QString();
         // A long line at the bottom wraps, and the lines it takes must not come out of the tools.
-        QTest::newRow("long status") << QString("Subcorpora set for 1,234 texts; 5,678 mapping names not found. ").repeated(4);
+        QTest::newRow("long status")
+            << QString("Subcorpora set for 1,234 texts; 5,678 mapping names not found. ").repeated(4);
     }
     void at_its_smallest_the_window_keeps_run_apart_from_the_tools() {
         QFETCH(QString, status);
@@ -151,8 +156,14 @@ private slots:
         const QRect run = in_window(w.run_btn);
         const QRect tools = in_window(w.nav);
         QVERIFY2(!run.intersects(tools), qPrintable(QString("run %1,%2 %3x%4; tools %5,%6 %7x%8")
-                                                        .arg(run.x()).arg(run.y()).arg(run.width()).arg(run.height())
-                                                        .arg(tools.x()).arg(tools.y()).arg(tools.width()).arg(tools.height())));
+                                                        .arg(run.x())
+                                                        .arg(run.y())
+                                                        .arg(run.width())
+                                                        .arg(run.height())
+                                                        .arg(tools.x())
+                                                        .arg(tools.y())
+                                                        .arg(tools.width())
+                                                        .arg(tools.height())));
         QVERIFY(run.top() >= tools.bottom());
         // Every control of the side column keeps at least its smallest height.
         QVERIFY(w.run_btn->height() >= w.run_btn->minimumSizeHint().height());

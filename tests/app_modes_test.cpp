@@ -96,14 +96,22 @@ private slots:
     void side_files_replace_the_last_extension_or_append_one_data() {
         QTest::addColumn<QString>("report");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("json") << "out/report.json" << "out/report.png";
-        QTest::newRow("no extension") << "out/report" << "out/report.png";
-        QTest::newRow("only the last extension") << "report.tar.gz" << "report.tar.png";
-        QTest::newRow("a dotted folder is no extension") << "runs.d/report" << "runs.d/report.png";
-        QTest::newRow("hidden file") << "/tmp/.report" << "/tmp/.report.png";
-        QTest::newRow("hidden file with extension") << "/tmp/.report.json" << "/tmp/.report.png";
-        QTest::newRow("trailing dot") << "report." << "report.png";
-        QTest::newRow("bare name") << "r" << "r.png";
+        QTest::newRow("json") << "out/report.json"
+                              << "out/report.png";
+        QTest::newRow("no extension") << "out/report"
+                                      << "out/report.png";
+        QTest::newRow("only the last extension") << "report.tar.gz"
+                                                 << "report.tar.png";
+        QTest::newRow("a dotted folder is no extension") << "runs.d/report"
+                                                         << "runs.d/report.png";
+        QTest::newRow("hidden file") << "/tmp/.report"
+                                     << "/tmp/.report.png";
+        QTest::newRow("hidden file with extension") << "/tmp/.report.json"
+                                                    << "/tmp/.report.png";
+        QTest::newRow("trailing dot") << "report."
+                                      << "report.png";
+        QTest::newRow("bare name") << "r"
+                                   << "r.png";
     }
     void side_files_replace_the_last_extension_or_append_one() {
         QFETCH(QString, report);
@@ -113,9 +121,10 @@ private slots:
     }
 
     void the_screenshot_report_is_one_exact_line() {
-        QCOMPARE(QByteArray::fromStdString(app::screenshot_report("Tessarow: \"Ostrevin\" 欢迎", 3, "10.42 2022-12-11")),
-                 QByteArray("{\"title\": \"Tessarow: \\\"Ostrevin\\\" 欢迎\", \"rows\": 3, \"qt\": true, "
-                            "\"engine\": \"10.42 2022-12-11\"}"));
+        QCOMPARE(
+            QByteArray::fromStdString(app::screenshot_report("Tessarow: \"Ostrevin\" 欢迎", 3, "10.42 2022-12-11")),
+            QByteArray("{\"title\": \"Tessarow: \\\"Ostrevin\\\" 欢迎\", \"rows\": 3, \"qt\": true, "
+                       "\"engine\": \"10.42 2022-12-11\"}"));
     }
 
     void the_end_to_end_report_has_its_exact_layout() {
@@ -127,31 +136,32 @@ private slots:
         report.errors = {"No output: Keyword", "a\ttab, a \"quote\", C:\\path and \x01"};
         report.pcre2 = "10.42 2022-12-11";
         report.executable = "/opt/t\u00E9ssarow/bin/tessarow";
-        const std::string expected = "{\n"
-                                     "  \"version\": \"2.1.2.0\",\n"
-                                     "  \"frozen\": false,\n"
-                                     "  \"checks\": [\n"
-                                     "    {\n"
-                                     "      \"action\": \"Search\",\n"
-                                     "      \"rows\": 3,\n"
-                                     "      \"rank_column\": true\n"
-                                     "    },\n"
-                                     "    {\n"
-                                     "      \"corpus_files\": 3,\n"
-                                     "      \"list_to_kwic\": false,\n"
-                                     "      \"remove_all\": true\n"
-                                     "    },\n"
-                                     "    {\n"
-                                     "      \"filtered_rows\": 0\n"
-                                     "    }\n"
-                                     "  ],\n"
-                                     "  \"errors\": [\n"
-                                     "    \"No output: Keyword\",\n"
-                                     "    \"a\\ttab, a \\\"quote\\\", C:\\\\path and \\u0001\"\n"
-                                     "  ],\n"
-                                     "  \"pcre2\": \"10.42 2022-12-11\",\n"
-                                     "  \"executable\": \"/opt/t\u00E9ssarow/bin/tessarow\"\n"
-                                     "}";
+        const std::string expected =
+            "{\n"
+            "  \"version\": \"2.1.2.0\",\n"
+            "  \"frozen\": false,\n"
+            "  \"checks\": [\n"
+            "    {\n"
+            "      \"action\": \"Search\",\n"
+            "      \"rows\": 3,\n"
+            "      \"rank_column\": true\n"
+            "    },\n"
+            "    {\n"
+            "      \"corpus_files\": 3,\n"
+            "      \"list_to_kwic\": false,\n"
+            "      \"remove_all\": true\n"
+            "    },\n"
+            "    {\n"
+            "      \"filtered_rows\": 0\n"
+            "    }\n"
+            "  ],\n"
+            "  \"errors\": [\n"
+            "    \"No output: Keyword\",\n"
+            "    \"a\\ttab, a \\\"quote\\\", C:\\\\path and \\u0001\"\n"
+            "  ],\n"
+            "  \"pcre2\": \"10.42 2022-12-11\",\n"
+            "  \"executable\": \"/opt/t\u00E9ssarow/bin/tessarow\"\n"
+            "}";
         QCOMPARE(QByteArray::fromStdString(app::end_to_end_report(report)), QByteArray::fromStdString(expected));
         // Windows ends its text lines with a carriage return too.
         std::string crlf;
@@ -163,8 +173,9 @@ private slots:
         report.errors.clear();
         report.frozen = true;
         QCOMPARE(QByteArray::fromStdString(app::end_to_end_report(report)),
-                 QByteArray("{\n  \"version\": \"2.1.2.0\",\n  \"frozen\": true,\n  \"checks\": [],\n  \"errors\": [],\n"
-                            "  \"pcre2\": \"10.42 2022-12-11\",\n  \"executable\": \"/opt/t\xC3\xA9ssarow/bin/tessarow\"\n}"));
+                 QByteArray(
+                     "{\n  \"version\": \"2.1.2.0\",\n  \"frozen\": true,\n  \"checks\": [],\n  \"errors\": [],\n"
+                     "  \"pcre2\": \"10.42 2022-12-11\",\n  \"executable\": \"/opt/t\xC3\xA9ssarow/bin/tessarow\"\n}"));
     }
 
     // The rank test sees the rows as shown: a sort or a filter that leaves gaps fails it.
@@ -188,7 +199,9 @@ private slots:
         QFETCH(bool, passes);
         auto table = std::make_shared<tess::ResultTable>();
         for (const QString& h : headers) table->headers.push_back(h.toStdString());
-        table->rows = {{int64_t{1}, std::string("a")}, {int64_t{2}, std::string("b")}, {int64_t{3}, std::string("c")},
+        table->rows = {{int64_t{1}, std::string("a")},
+                       {int64_t{2}, std::string("b")},
+                       {int64_t{3}, std::string("c")},
                        {std::string("1"), std::string("d")}};
         std::vector<tess::RowRef> shown;
         for (int i : order) shown.push_back(&table->rows[size_t(i)]);
@@ -235,8 +248,8 @@ private slots:
         const QString path = dir.filePath("shot.json");
         QCOMPARE(app::gui_smoke(*qApp, path), 0);
         const QByteArray report = read_file(path);
-        QCOMPARE(report, QByteArray::fromStdString(app::screenshot_report(app::PRODUCT_NAME.toStdString(), 3,
-                                                                          tess::pcre2_version())));
+        QCOMPARE(report, QByteArray::fromStdString(
+                             app::screenshot_report(app::PRODUCT_NAME.toStdString(), 3, tess::pcre2_version())));
         QCOMPARE(parsed(report)["rows"].toInt(), 3);
         QVERIFY(!tess::pcre2_version().empty());
         const QImage picture(dir.filePath("shot.png"));

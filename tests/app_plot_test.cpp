@@ -40,8 +40,10 @@ std::vector<tess::RowRef> all_rows(const tess::ResultTable& t) {
     return out;
 }
 
-std::vector<app::PlotText> texts_of(const tess::ResultTable& t, const tess::Docs& docs, const tess::AnalysisSettings& cfg) {
-    return app::plot_texts(t, all_rows(t), docs, [&](const tess::DocPtr& d) { return tess::token_counts({d}, cfg).front(); });
+std::vector<app::PlotText> texts_of(const tess::ResultTable& t, const tess::Docs& docs,
+                                    const tess::AnalysisSettings& cfg) {
+    return app::plot_texts(t, all_rows(t), docs,
+                           [&](const tess::DocPtr& d) { return tess::token_counts({d}, cfg).front(); });
 }
 
 QPointF centre(const QRectF& r) { return r.center(); }
@@ -136,12 +138,14 @@ private slots:
         const auto rows = app::plot_rows(texts, 900);
         for (size_t t = 0; t < texts.size(); ++t)
             for (size_t k = 0; k < texts[t].marks.size(); ++k)
-                QCOMPARE(app::line_at(texts, rows, centre(rows[t].marks[k])), std::optional<int64_t>(texts[t].marks[k].line));
+                QCOMPARE(app::line_at(texts, rows, centre(rows[t].marks[k])),
+                         std::optional<int64_t>(texts[t].marks[k].line));
         // Between two marks of the strip, beside the strips and below the last there is nothing.
         const QRectF gap((rows[0].marks[0].right() + rows[0].marks[1].left()) / 2, rows[0].strip.top(), 1, 1);
         QCOMPARE(app::line_at(texts, rows, gap.topLeft()), std::nullopt);
         QCOMPARE(app::line_at(texts, rows, QPointF(5, rows[0].strip.center().y())), std::nullopt);
-        QCOMPARE(app::line_at(texts, rows, QPointF(rows[0].strip.center().x(), rows.back().strip.bottom() + 40)), std::nullopt);
+        QCOMPARE(app::line_at(texts, rows, QPointF(rows[0].strip.center().x(), rows.back().strip.bottom() + 40)),
+                 std::nullopt);
     }
 
     void a_click_on_a_mark_opens_its_lines_context_and_the_plot_saves_as_png() {
@@ -160,8 +164,8 @@ private slots:
             int64_t start;
         };
         // "cat" at 0, 10 and 20 in three.txt; at 21 in one.txt.
-        const std::vector<Click> clicks = {{0, 0, "three.txt", 0}, {0, 1, "three.txt", 10}, {0, 2, "three.txt", 20},
-                                           {1, 0, "one.txt", 21}};
+        const std::vector<Click> clicks = {
+            {0, 0, "three.txt", 0}, {0, 1, "three.txt", 10}, {0, 2, "three.txt", 20}, {1, 0, "one.txt", 21}};
         QTemporaryDir dir;
         for (const auto& c : clicks) {
             QString context_title, highlighted;

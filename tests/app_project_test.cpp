@@ -95,7 +95,8 @@ bool drop_onto_corpus(Window& w, const QStringList& paths) {
 QString small_project(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
     tess::save_project(path.toStdString(),
-                       {tess::make_document("p/zh.txt", "east", "\xE6\x88\x91\xE4\xBB\xAC\xE7\xA0\x94\xE7\xA9\xB6\xE8\xAF\xAD\xE8\xA8\x80",
+                       {tess::make_document("p/zh.txt", "east",
+                                            "\xE6\x88\x91\xE4\xBB\xAC\xE7\xA0\x94\xE7\xA9\xB6\xE8\xAF\xAD\xE8\xA8\x80",
                                             "/projects/zh.txt"),
                         tess::make_document("p/en.txt", "west", "the cat and the dog", "/projects/en.txt")},
                        {tess::make_document("ref.txt", "", "a dog and a bird", "/projects/ref.txt")});
@@ -132,7 +133,8 @@ private slots:
         QByteArray mapping;
         for (const auto& d : a.w.docs) {
             const QString name = QFileInfo(QString::fromStdString(d->name)).fileName();
-            mapping += (name + "\t" + (name.startsWith("17") || name.startsWith("18") ? "early" : "late") + "\n").toUtf8();
+            mapping +=
+                (name + "\t" + (name.startsWith("17") || name.startsWith("18") ? "early" : "late") + "\n").toUtf8();
         }
         a.files = {write_file(dir, "groups.txt", mapping)};
         a.w.set_group();
@@ -162,8 +164,11 @@ private slots:
             QString query;
             int n;
         };
-        const std::vector<Run> runs = {{"List", {}, 1},        {"List", {}, 2},         {"Search", "freedom", 1},
-                                       {"Keyword", {}, 1},     {"Collocation", "liberty", 1},
+        const std::vector<Run> runs = {{"List", {}, 1},
+                                       {"List", {}, 2},
+                                       {"Search", "freedom", 1},
+                                       {"Keyword", {}, 1},
+                                       {"Collocation", "liberty", 1},
                                        {"Vocabulary Levels", {}, 1}};
         const auto tables = [&](Harness& h, std::vector<QStringList>& out) {
             h.w.levels = levels;
@@ -280,12 +285,13 @@ private slots:
              QByteArray::fromStdString(head + "\"documents\": [{\"name\": \"n\"}], \"reference\": []}"), false},
             {"foreign", "foreign.tessarow", "{\"format\": \"Another Program\", \"version\": 1}", false},
             {"newer", "newer.tessarow",
-             "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": [], \"more\": 1}", false},
-            {"not UTF-8", "latin1.tessarow", QByteArray::fromStdString(head + "\"documents\": [{\"name\": \"caf\xE9\"}]}"),
+             "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": [], \"more\": 1}",
              false},
+            {"not UTF-8", "latin1.tessarow",
+             QByteArray::fromStdString(head + "\"documents\": [{\"name\": \"caf\xE9\"}]}"), false},
             {"gone", "gone.tessarow", QByteArray(), false},
-            {"dropped, damaged", "dropped.tessarow", QByteArray::fromStdString(head + "\"documents\": 5, \"reference\": []}"),
-             true},
+            {"dropped, damaged", "dropped.tessarow",
+             QByteArray::fromStdString(head + "\"documents\": 5, \"reference\": []}"), true},
         };
         for (const auto& c : cases) {
             Harness h;
@@ -378,7 +384,7 @@ private slots:
         const QString added = write_file(dir, "added.txt", "one more text");
         struct Case {
             const char* label;
-            bool project;                         // whether the corpora were saved as a project first
+            bool project;                          // whether the corpora were saved as a project first
             std::function<void(Harness&)> change;  // what the user does then
             QMessageBox::StandardButton answer;
             bool asked;
@@ -508,8 +514,8 @@ private slots:
             QCOMPARE(h.asked.back().label, QString("The project mine.tessarow has unsaved changes to its texts or "
                                                    "subcorpora. Save them before opening other.tessarow?"));
             WAIT_JOB(h);
-            if (answer == QMessageBox::Save) QTRY_VERIFY_WITH_TIMEOUT(!h.w.job && h.w.docs.size() == 2 &&
-                                                                      h.w.docs[0]->name == "p/zh.txt", WAIT_MS);
+            if (answer == QMessageBox::Save)
+                QTRY_VERIFY_WITH_TIMEOUT(!h.w.job && h.w.docs.size() == 2 && h.w.docs[0]->name == "p/zh.txt", WAIT_MS);
             QVERIFY(h.warnings().isEmpty());
             if (answer == QMessageBox::Cancel) {
                 QCOMPARE(fields(h.w.docs) == changed, true);
@@ -548,7 +554,11 @@ private slots:
         const std::vector<Case> cases = {
             {"a project dropped", {project}, false, {"p/zh.txt", "p/en.txt"}, titled("dropped.tessarow")},
             {"a project of another name dropped", {json}, false, {"p/zh.txt", "p/en.txt"}, titled("saved.json")},
-            {"a project and a text dropped", {text, project}, false, {"p/zh.txt", "p/en.txt", "extra.txt"}, titled("dropped.tessarow")},
+            {"a project and a text dropped",
+             {text, project},
+             false,
+             {"p/zh.txt", "p/en.txt", "extra.txt"},
+             titled("dropped.tessarow")},
             {"a JSON text dropped", {plain_json}, false, {"a.txt", "b.txt", "plain.json"}, app::PRODUCT_NAME},
             {"a project on the command line", {project}, true, {"p/zh.txt", "p/en.txt"}, titled("dropped.tessarow")},
         };

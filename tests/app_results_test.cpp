@@ -36,10 +36,12 @@ QStringList column_texts(const Results& m, int column) {
 std::shared_ptr<tess::ResultTable> concordance() {
     auto t = std::make_shared<tess::ResultTable>();
     t->headers = {"Rank", "Left Context", "Search Term", "Right Context"};
-    const std::vector<std::pair<std::string, std::string>> lines = {
-        {"We the land of the", " and the home of"}, {"in the cause of", ", that all"},
-        {"a new birth of", " and the"},             {"The Cause Of", " AND THE HOME of"},
-        {"the cause\tof ", " and  the home OF"},    {"liberty and", " of the world"}};
+    const std::vector<std::pair<std::string, std::string>> lines = {{"We the land of the", " and the home of"},
+                                                                    {"in the cause of", ", that all"},
+                                                                    {"a new birth of", " and the"},
+                                                                    {"The Cause Of", " AND THE HOME of"},
+                                                                    {"the cause\tof ", " and  the home OF"},
+                                                                    {"liberty and", " of the world"}};
     int64_t rank = 1;
     for (const auto& [left, right] : lines)
         t->rows.push_back({Cell{rank++}, Cell{left}, Cell{std::string("freedom")}, Cell{right}});
@@ -77,8 +79,11 @@ private slots:
 
     void texts_sort_by_case_folding_and_stay_stable() {
         auto t = column_of({Cell{std::string("Banana")}, Cell{std::string("apple")}, Cell{std::string("APPLE")},
-                            Cell{std::string("\xC3\x89" "clair")}, Cell{std::string("Apple")},
-                            Cell{std::string("\xC3\xA9" "clair")}});
+                            Cell{std::string("\xC3\x89"
+                                             "clair")},
+                            Cell{std::string("Apple")},
+                            Cell{std::string("\xC3\xA9"
+                                             "clair")}});
         Results m(t, all_rows(*t));
         m.sort(1, Qt::AscendingOrder);
         // Folding, not code points: "apple" before "Banana"; equal folds keep their first order.
@@ -90,8 +95,10 @@ private slots:
     }
 
     void full_case_folding_makes_sharp_s_equal_to_ss() {
-        auto t = column_of({Cell{std::string("strasse")}, Cell{std::string("Stra\xC3\x9F" "e")}, Cell{std::string("STRASSE")},
-                            Cell{std::string("stras")}, Cell{std::string("strasz")}});
+        auto t = column_of({Cell{std::string("strasse")},
+                            Cell{std::string("Stra\xC3\x9F"
+                                             "e")},
+                            Cell{std::string("STRASSE")}, Cell{std::string("stras")}, Cell{std::string("strasz")}});
         Results m(t, all_rows(*t));
         m.sort(1, Qt::AscendingOrder);
         QCOMPARE(ranks(m), (QList<int64_t>{4, 1, 2, 3, 5}));
@@ -155,11 +162,15 @@ private slots:
         QTest::addColumn<int>("order");
         QTest::addColumn<QList<int64_t>>("expected");
         // Left: "and" < "of birth" < "of cause the" (4 and 5 tie) < "of cause the in" < "the ...".
-        QTest::newRow("left ascending") << "Left Context" << int(Qt::AscendingOrder) << QList<int64_t>{6, 3, 4, 5, 2, 1};
-        QTest::newRow("left descending") << "Left Context" << int(Qt::DescendingOrder) << QList<int64_t>{1, 2, 4, 5, 3, 6};
+        QTest::newRow("left ascending") << "Left Context" << int(Qt::AscendingOrder)
+                                        << QList<int64_t>{6, 3, 4, 5, 2, 1};
+        QTest::newRow("left descending") << "Left Context" << int(Qt::DescendingOrder)
+                                         << QList<int64_t>{1, 2, 4, 5, 3, 6};
         // Right: "," < "and the" < "and the home of" (1, 4 and 5 tie) < "of the world".
-        QTest::newRow("right ascending") << "Right Context" << int(Qt::AscendingOrder) << QList<int64_t>{2, 3, 1, 4, 5, 6};
-        QTest::newRow("right descending") << "Right Context" << int(Qt::DescendingOrder) << QList<int64_t>{6, 1, 4, 5, 3, 2};
+        QTest::newRow("right ascending") << "Right Context" << int(Qt::AscendingOrder)
+                                         << QList<int64_t>{2, 3, 1, 4, 5, 6};
+        QTest::newRow("right descending")
+            << "Right Context" << int(Qt::DescendingOrder) << QList<int64_t>{6, 1, 4, 5, 3, 2};
         // Every other text column still compares whole texts: the hit column is all ties.
         QTest::newRow("hit") << "Search Term" << int(Qt::DescendingOrder) << QList<int64_t>{1, 2, 3, 4, 5, 6};
     }
@@ -169,7 +180,8 @@ private slots:
         QFETCH(QList<int64_t>, expected);
         auto t = concordance();
         Results m(t, all_rows(*t));
-        const int column = int(std::find(t->headers.begin(), t->headers.end(), header.toStdString()) - t->headers.begin());
+        const int column =
+            int(std::find(t->headers.begin(), t->headers.end(), header.toStdString()) - t->headers.begin());
         m.sort(column, Qt::SortOrder(order));
         QCOMPARE(ranks(m), expected);
     }
@@ -190,11 +202,14 @@ private slots:
         QTest::addColumn<QString>("kept");     // what stays in sight
         QTest::addColumn<QString>("dropped");  // what the cut takes away
         QTest::newRow("left loses its start")
-            << "Left Context" << "fellow citizens of the senate and of the house, we pledge the cause of"
-            << "the cause of" << "fellow";
-        QTest::newRow("right loses its end")
-            << "Right Context" << " and the home of the brave, which our fathers won at so great a cost"
-            << "and the home" << "cost";
+            << "Left Context"
+            << "fellow citizens of the senate and of the house, we pledge the cause of"
+            << "the cause of"
+            << "fellow";
+        QTest::newRow("right loses its end") << "Right Context"
+                                             << " and the home of the brave, which our fathers won at so great a cost"
+                                             << "and the home"
+                                             << "cost";
     }
     void a_narrow_context_column_keeps_the_words_next_to_the_hit() {
         QFETCH(QString, header);
@@ -219,7 +234,7 @@ private slots:
 
     void cell_roles_data() {
         QTest::addColumn<QString>("header");
-        QTest::addColumn<int>("cell");  // 0 text, 1 integer, 2 real
+        QTest::addColumn<int>("cell");       // 0 text, 1 integer, 2 real
         QTest::addColumn<int>("alignment");  // -1: none given
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("coloured");
@@ -304,7 +319,9 @@ private slots:
         Window w;
         auto t = std::make_shared<tess::ResultTable>();
         t->headers = {"Rank", "Term", "Corpus Frequency", "Frequency"};
-        for (int i = 0; i < rows; ++i) t->rows.push_back({Cell{int64_t{i + 1}}, Cell{std::string("w")}, Cell{int64_t{i}}, Cell{int64_t{rows - i}}});
+        for (int i = 0; i < rows; ++i)
+            t->rows.push_back(
+                {Cell{int64_t{i + 1}}, Cell{std::string("w")}, Cell{int64_t{i}}, Cell{int64_t{rows - i}}});
         w.output = t;
         w.show_rows(all_rows(*t));
         QCOMPARE(w.count->text(), count);
@@ -341,8 +358,8 @@ private slots:
         auto with_note = column_of({Cell{int64_t{1}}});
         with_note->note = "Tokens: 1,000";
         auto without = column_of({Cell{int64_t{1}}});
-        for (const auto& [t, visible] : {std::pair{without, false}, std::pair{with_note, true}, std::pair{without, false},
-                                          std::pair{with_note, true}}) {
+        for (const auto& [t, visible] : {std::pair{without, false}, std::pair{with_note, true},
+                                         std::pair{without, false}, std::pair{with_note, true}}) {
             w.output = t;
             w.show_rows(all_rows(*t));
             QCOMPARE(w.note->isVisible(), visible);

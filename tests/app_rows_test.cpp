@@ -77,8 +77,10 @@ QString browser_text(QDialog& dialog) {
 // contexts, letters beyond ASCII, a hit at a text's very start and end, two subcorpora, and file
 // names alike in their first sixteen bytes (where a sort's prefix of the key does not decide).
 tess::Docs line_texts() {
-    return {tess::make_document("speeches from the north.txt", "North", "The river ran.\nThe road turned; the Hill stood over the town", "/n.txt"),
-            tess::make_document("speeches from the south.txt", "South", "Über the sea, the ÉCOLE and THE quay met the", "/a.txt"),
+    return {tess::make_document("speeches from the north.txt", "North",
+                                "The river ran.\nThe road turned; the Hill stood over the town", "/n.txt"),
+            tess::make_document("speeches from the south.txt", "South", "Über the sea, the ÉCOLE and THE quay met the",
+                                "/a.txt"),
             tess::make_document("speeches from the east.txt", "North", "No hits here at all.", "/c.txt"),
             tess::make_document("speeches from the west.txt", "South", "the\n\nthe  the", "/d.txt")};
 }
@@ -237,8 +239,10 @@ private slots:
     void a_bad_filter_is_a_warning_and_keeps_the_rows_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("start");
-        QTest::newRow("does not compile") << "(free" << "";
-        QTest::newRow("exceeds the match limit") << "(a+)+$" << "";
+        QTest::newRow("does not compile") << "(free"
+                                          << "";
+        QTest::newRow("exceeds the match limit") << "(a+)+$"
+                                                 << "";
     }
     void a_bad_filter_is_a_warning_and_keeps_the_rows() {
         QFETCH(QString, expression);
@@ -312,10 +316,16 @@ private slots:
         QTest::newRow("more than shown") << "10" << 3LL << 0LL << "Only 3 rows are available.";
         QTest::newRow("thousands in the refusal") << "2000" << 1500LL << 0LL << "Only 1,500 rows are available.";
         QTest::newRow("a huge count") << "1e300" << 1500LL << 0LL << "Only 1,500 rows are available.";
-        QTest::newRow("a word") << "ten" << 5LL << 0LL << "\"ten\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
-        QTest::newRow("a comma") << "1,000" << 5000LL << 0LL << "\"1,000\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
-        QTest::newRow("two signs") << "+-2" << 5LL << 0LL << "\"+-2\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
-        QTest::newRow("nothing") << "  " << 5LL << 0LL << "\"\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
+        QTest::newRow("a word") << "ten" << 5LL << 0LL
+                                << "\"ten\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
+        QTest::newRow("a comma")
+            << "1,000" << 5000LL << 0LL
+            << "\"1,000\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
+        QTest::newRow("two signs")
+            << "+-2" << 5LL << 0LL
+            << "\"+-2\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
+        QTest::newRow("nothing") << "  " << 5LL << 0LL
+                                 << "\"\" is not a number; enter a row count such as 50 or a fraction such as 0.2.";
     }
     void sample_size_reads_counts_fractions_and_refusals() {
         QFETCH(QString, text);
@@ -329,8 +339,25 @@ private slots:
 
     void any_typed_text_gives_a_count_within_the_table_or_a_sentence() {
         // Texts built from the pieces numbers are made of, and bytes that are none of them.
-        const QStringList pieces = {"0", "1", "9", ".", "e", "E", "-", "+", " ", "\t", "inf", "nan", "x", ",",
-                                    QString::fromUtf8("\u00A0"), QString::fromUtf8("\u0661"), "(", "1e308", "0x1"};
+        const QStringList pieces = {"0",
+                                    "1",
+                                    "9",
+                                    ".",
+                                    "e",
+                                    "E",
+                                    "-",
+                                    "+",
+                                    " ",
+                                    "\t",
+                                    "inf",
+                                    "nan",
+                                    "x",
+                                    ",",
+                                    QString::fromUtf8("\u00A0"),
+                                    QString::fromUtf8("\u0661"),
+                                    "(",
+                                    "1e308",
+                                    "0x1"};
         std::mt19937_64 random(11);
         for (int trial = 0; trial < 20000; ++trial) {
             QString text;
@@ -377,7 +404,8 @@ private slots:
         QCOMPARE(h.w.count->text(), QString("3 rows"));
         const std::set<tess::RowRef> drawn(h.w.model->rows.begin(), h.w.model->rows.end());
         QCOMPARE(drawn.size(), size_t{3});
-        for (const auto& row : drawn) QVERIFY(row.held_row() >= &table->rows.front() && row.held_row() <= &table->rows.back());
+        for (const auto& row : drawn)
+            QVERIFY(row.held_row() >= &table->rows.front() && row.held_row() <= &table->rows.back());
 
         // A second resample draws from what is shown.
         h.typed = "3";
@@ -390,11 +418,12 @@ private slots:
             h.typed = QString(refused);
             h.w.resample();
         }
-        QCOMPARE(h.warnings(), (QStringList{"Only 3 rows are available.",
-                                            "A row count must be an integer; fractions must be below 1.",
-                                            "Enter a positive row count or fraction.", "Enter a positive row count or fraction.",
-                                            "Enter a positive row count or fraction.", "Enter a positive row count or fraction.",
-                                            "\"abc\" is not a number; enter a row count such as 50 or a fraction such as 0.2."}));
+        QCOMPARE(
+            h.warnings(),
+            (QStringList{"Only 3 rows are available.", "A row count must be an integer; fractions must be below 1.",
+                         "Enter a positive row count or fraction.", "Enter a positive row count or fraction.",
+                         "Enter a positive row count or fraction.", "Enter a positive row count or fraction.",
+                         "\"abc\" is not a number; enter a row count such as 50 or a fraction such as 0.2."}));
         h.typed.reset();
         h.w.resample();
         QCOMPARE(h.w.model->rows, shown);
@@ -464,7 +493,8 @@ private slots:
         t->headers = {"Rank", "Collocate", "Log Likelihood", "Delta P", "MI", "Corpus Frequency"};
         for (int64_t i = 1; i <= 30; ++i) {
             const Cell delta = i % 3 == 0 ? txt("N/A") : Cell{0.001 * double(i)};
-            t->rows.push_back({num(i), Cell{"word" + std::to_string(i)}, Cell{100.0 - double(i)}, delta, Cell{1.5}, num(i % 4)});
+            t->rows.push_back(
+                {num(i), Cell{"word" + std::to_string(i)}, Cell{100.0 - double(i)}, delta, Cell{1.5}, num(i % 4)});
         }
         show(h.w, t, "Collocation");
         ChartSeen seen;
@@ -524,8 +554,9 @@ private slots:
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a concordance has only its rank") << QStringList{"Rank", "Left Context", "Search Term", "Right Context", "File"} << 3
-                                                         << "The current table has no numeric columns.";
+        QTest::newRow("a concordance has only its rank")
+            << QStringList{"Rank", "Left Context", "Search Term", "Right Context", "File"} << 3
+            << "The current table has no numeric columns.";
         QTest::newRow("an empty table") << QStringList{"Rank", "Term", "Frequency"} << 0 << "Run an analysis first.";
     }
     void chart_refusals() {
@@ -560,8 +591,9 @@ private slots:
     void top_rows_compare_exactly_and_keep_ties_in_order() {
         tess::ResultTable t;
         // 2^53 + 1 as an integer is above the real 2^53, which a conversion to double would lose.
-        const std::vector<Cell> values = {num(3), Cell{3.0}, txt("N/A"), num(9007199254740993), Cell{9007199254740992.0},
-                                          Cell{std::nan("")}, num(-1), num(3)};
+        const std::vector<Cell> values = {
+            num(3),  Cell{3.0}, txt("N/A"), num(9007199254740993), Cell{9007199254740992.0}, Cell{std::nan("")},
+            num(-1), num(3)};
         for (size_t i = 0; i < values.size(); ++i) t.rows.push_back({num(int64_t(i + 1)), values[i]});
         QList<int64_t> order;
         for (const auto& row : app::top_rows(all_rows(t), 1, 20)) order << std::get<int64_t>(row.cells()[0]);
@@ -573,11 +605,15 @@ private slots:
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("column");
-        QTest::newRow("concordance by file") << QStringList{"Rank", "Left Context", "Search Term", "Right Context", "Subcorpus", "File"} << "Search" << 5;
+        QTest::newRow("concordance by file")
+            << QStringList{"Rank", "Left Context", "Search Term", "Right Context", "Subcorpus", "File"} << "Search"
+            << 5;
         QTest::newRow("list by term") << QStringList{"Rank", "Term", "Frequency"} << "List" << 1;
         QTest::newRow("collocation by collocate") << QStringList{"Rank", "Collocate", "MI"} << "Collocation" << 1;
-        QTest::newRow("profile by term before family and file") << QStringList{"Rank", "Subcorpus", "File", "Term", "Level", "Family"} << "Vocabulary Levels" << 3;
-        QTest::newRow("family before file") << QStringList{"Rank", "File", "Family", "Hits"} << "Vocabulary Levels" << 2;
+        QTest::newRow("profile by term before family and file")
+            << QStringList{"Rank", "Subcorpus", "File", "Term", "Level", "Family"} << "Vocabulary Levels" << 3;
+        QTest::newRow("family before file")
+            << QStringList{"Rank", "File", "Family", "Hits"} << "Vocabulary Levels" << 2;
         QTest::newRow("none: the rank") << QStringList{"Rank", "Subcorpus", "Hits"} << "Distribution" << 0;
         QTest::newRow("a search without files") << QStringList{"Rank", "Term", "Hits"} << "Search" << 0;
     }
@@ -694,9 +730,10 @@ private slots:
         QGuiApplication::clipboard()->clear();
         h.w.table->setFocus();
         QTest::keyClick(h.w.table, Qt::Key_C, Qt::ControlModifier);
-        const QString expected = "Rank\tTerm\tFrequency\tPer Million Frequency\tFiles\n"
-                                 "4\tfree nation new\t12\t120.0\t1\n"
-                                 "2\tThe Union\t80\t800.0\t3\n";
+        const QString expected =
+            "Rank\tTerm\tFrequency\tPer Million Frequency\tFiles\n"
+            "4\tfree nation new\t12\t120.0\t1\n"
+            "2\tThe Union\t80\t800.0\t3\n";
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
         // The table's context menu offers the same command.
@@ -726,9 +763,10 @@ private slots:
 
     void markup_is_escaped_and_exact() {
         tess::Row row{num(1), txt("<b>&'\"x\"'"), Cell{0.5}};
-        QCOMPARE(app::details_markup({"Rank", "A<B", "Score"}, row),
-                 QString::fromUtf8("<b>Rank</b>\u30001<br><b>A&lt;B</b>\u3000&lt;b&gt;&amp;&#x27;&quot;x&quot;&#x27;<br>"
-                                   "<b>Score</b>\u30000.5"));
+        QCOMPARE(
+            app::details_markup({"Rank", "A<B", "Score"}, row),
+            QString::fromUtf8("<b>Rank</b>\u30001<br><b>A&lt;B</b>\u3000&lt;b&gt;&amp;&#x27;&quot;x&quot;&#x27;<br>"
+                              "<b>Score</b>\u30000.5"));
         // Positions are code points: the hit "d\xC3\xBCr" after three two-byte letters.
         const auto doc = tess::make_document("d.txt", "", "\xC3\xA4\xC3\xB6\xC3\xBC d\xC3\xBCr <&>\nend");
         QCOMPARE(app::context_markup(*doc, 4, 7),
@@ -743,7 +781,8 @@ private slots:
         const auto doc = tess::make_document("d.txt", "", text);
         const QString far = app::context_markup(*doc, 2000, 2003);
         QVERIFY(!far.contains("START"));
-        QVERIFY(far.contains(">" + QString(1500, 'x') + "<span style=\"background:#ffdb86\">HIT</span>" + QString(1500, 'x') + "</pre>"));
+        QVERIFY(far.contains(">" + QString(1500, 'x') + "<span style=\"background:#ffdb86\">HIT</span>" +
+                             QString(1500, 'x') + "</pre>"));
         const QString near = app::context_markup(*doc, 1000, 1003);  // within reach of the start
         QVERIFY(near.contains(">START"));
     }
@@ -797,8 +836,8 @@ private slots:
         QCOMPARE(h.titles(), QStringList{"Result Details"});
         // The browser shows the ideographic space between header and value as a space of its own.
         const QChar gap(' '), line(QChar::LineSeparator);
-        QCOMPARE(text, "Rank" + QString(gap) + "4" + line + "Term" + gap + "free nation" + line + "Frequency" + gap + "12" +
-                           line + "Per Million Frequency" + gap + "120.0" + line + "Files" + gap + "1");
+        QCOMPARE(text, "Rank" + QString(gap) + "4" + line + "Term" + gap + "free nation" + line + "Frequency" + gap +
+                           "12" + line + "Per Million Frequency" + gap + "120.0" + line + "Files" + gap + "1");
         // Nothing while a job runs or without an output.
         Harness idle;
         idle.w.context(idle.w.model->index(0, 0));
@@ -811,15 +850,20 @@ private slots:
         harness::write_file(dir, "THIRD_PARTY_NOTICES/Qt.txt", "qt");
         harness::write_file(dir, "THIRD_PARTY_NOTICES/a b\xC3\xBC.txt", "ab");
         harness::write_file(dir, "THIRD_PARTY_NOTICES/sub/x.txt", "x");
-        const QString guide = "<a href=\"THIRD_PARTY_NOTICES/Qt.txt\">1</a> <a href=\"THIRD_PARTY_NOTICES/a b\u00FC.txt\">2</a> "
-                              "<a href='THIRD_PARTY_NOTICES/Qt.txt'>3</a> <a href=\"THIRD_PARTY_NOTICES/sub/x.txt\">4</a> "
-                              "<a href=\"THIRD_PARTY_NOTICES/Qt.txt.bak\">5</a> <a href=\"#top\">6</a>";
+        const QString guide =
+            "<a href=\"THIRD_PARTY_NOTICES/Qt.txt\">1</a> <a href=\"THIRD_PARTY_NOTICES/a b\u00FC.txt\">2</a> "
+            "<a href='THIRD_PARTY_NOTICES/Qt.txt'>3</a> <a href=\"THIRD_PARTY_NOTICES/sub/x.txt\">4</a> "
+            "<a href=\"THIRD_PARTY_NOTICES/Qt.txt.bak\">5</a> <a href=\"#top\">6</a>";
         const QString folder = QFileInfo(dir.filePath("THIRD_PARTY_NOTICES")).absoluteFilePath();
         const QString linked = app::link_notices(guide, dir.filePath("THIRD_PARTY_NOTICES"));
-        QCOMPARE(linked, "<a href=\"file://" + QString(QUrl::toPercentEncoding(folder, "/")) + "/Qt.txt\">1</a> "
-                         "<a href=\"file://" + QString(QUrl::toPercentEncoding(folder, "/")) + "/a%20b%C3%BC.txt\">2</a> "
-                         "<a href='THIRD_PARTY_NOTICES/Qt.txt'>3</a> <a href=\"THIRD_PARTY_NOTICES/sub/x.txt\">4</a> "
-                         "<a href=\"THIRD_PARTY_NOTICES/Qt.txt.bak\">5</a> <a href=\"#top\">6</a>");
+        QCOMPARE(linked,
+                 "<a href=\"file://" + QString(QUrl::toPercentEncoding(folder, "/")) +
+                     "/Qt.txt\">1</a> "
+                     "<a href=\"file://" +
+                     QString(QUrl::toPercentEncoding(folder, "/")) +
+                     "/a%20b%C3%BC.txt\">2</a> "
+                     "<a href='THIRD_PARTY_NOTICES/Qt.txt'>3</a> <a href=\"THIRD_PARTY_NOTICES/sub/x.txt\">4</a> "
+                     "<a href=\"THIRD_PARTY_NOTICES/Qt.txt.bak\">5</a> <a href=\"#top\">6</a>");
         QCOMPARE(app::link_notices(guide, dir.filePath("no such folder")), guide);
     }
 
@@ -944,7 +988,8 @@ private slots:
             };
             h.w.context(h.w.model->index(row, 2));
             QCOMPARE(title, h.cell(row, "File") + QString::fromUtf8(" \u00B7 Extended Context"));
-            const QString line = h.cell(row, "Left Context") + h.cell(row, "Search Term") + h.cell(row, "Right Context");
+            const QString line =
+                h.cell(row, "Left Context") + h.cell(row, "Search Term") + h.cell(row, "Right Context");
             QVERIFY2(text.contains(line), qPrintable(line));
         }
 

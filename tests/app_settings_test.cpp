@@ -21,11 +21,16 @@ namespace {
 
 // The values of the settings panel, as text, in a fixed order.
 QStringList panel(const Window& w) {
-    return {QString::number(w.regex->isChecked()),        QString::number(w.case_sensitive->isChecked()),
-            QString::number(w.segment->isChecked()),      QString::number(w.user_exclude->isChecked()),
-            QString::number(w.n->value()),                QString::number(w.span->value()),
-            QString::number(w.left->value()),             QString::number(w.right->value()),
-            w.token_pattern->text(),                      QString::number(w.pattern_auto)};
+    return {QString::number(w.regex->isChecked()),
+            QString::number(w.case_sensitive->isChecked()),
+            QString::number(w.segment->isChecked()),
+            QString::number(w.user_exclude->isChecked()),
+            QString::number(w.n->value()),
+            QString::number(w.span->value()),
+            QString::number(w.left->value()),
+            QString::number(w.right->value()),
+            w.token_pattern->text(),
+            QString::number(w.pattern_auto)};
 }
 
 QStringList default_panel() {
@@ -33,9 +38,7 @@ QStringList default_panel() {
     return panel(fresh);
 }
 
-QString settings_file() {
-    return QSettings(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION).fileName();
-}
+QString settings_file() { return QSettings(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION).fileName(); }
 
 void write_settings_file(const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(settings_file()).path());
@@ -144,11 +147,15 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("n");  // what a readable line before the damage still gives
         QTest::newRow("random bytes") << random_bytes(4096, 7) << 1;
-        QTest::newRow("random bytes after a good start") << QByteArray("[settings]\nn=3\n") + random_bytes(2048, 11) << 3;
-        QTest::newRow("values of the wrong kind") << QByteArray(
-            "[window]\ngeometry=@ByteArray(\x01\x02garbage)\nsplitter=not a state\n"
-            "[settings]\nregex=maybe\ncase=2\nn=abc\nspan=1000\nleft=-3\nright=9999999999999\ntoken_pattern=@ByteArray(x)\n"
-            "[folders]\nsize=3\n1\\dialog=Open Files\n") << 1;
+        QTest::newRow("random bytes after a good start")
+            << QByteArray("[settings]\nn=3\n") + random_bytes(2048, 11) << 3;
+        QTest::newRow("values of the wrong kind")
+            << QByteArray(
+                   "[window]\ngeometry=@ByteArray(\x01\x02garbage)\nsplitter=not a state\n"
+                   "[settings]\nregex=maybe\ncase=2\nn=abc\nspan=1000\nleft=-3\nright=9999999999999\ntoken_pattern=@"
+                   "ByteArray(x)\n"
+                   "[folders]\nsize=3\n1\\dialog=Open Files\n")
+            << 1;
         QTest::newRow("empty") << QByteArray() << 1;
     }
     void a_damaged_settings_file_is_ignored() {
@@ -194,13 +201,15 @@ private slots:
         };
         // Settings that would change what the runs see, were they read.
         const QString stored_home = home.filePath("stored");
-        const QString stored = stored_home + "/" + app::SETTINGS_ORGANIZATION + "/" + app::SETTINGS_APPLICATION + ".conf";
+        const QString stored =
+            stored_home + "/" + app::SETTINGS_ORGANIZATION + "/" + app::SETTINGS_APPLICATION + ".conf";
         QDir().mkpath(QFileInfo(stored).path());
         {
             QFile out(stored);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write("[settings]\nregex=true\ncase=true\nn=5\nspan=2\nleft=0\nright=0\ntoken_pattern=x\n"
-                      "[window]\nsplitter=@ByteArray()\n");
+            out.write(
+                "[settings]\nregex=true\ncase=true\nn=5\nspan=2\nleft=0\nright=0\ntoken_pattern=x\n"
+                "[window]\nsplitter=@ByteArray()\n");
         }
         const QByteArray before = harness::read_file(stored);
         const QString empty_home = home.filePath("empty");

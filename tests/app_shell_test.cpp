@@ -51,12 +51,21 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("option");  // empty: none requested
         QTest::addColumn<QString>("path");
-        QTest::newRow("none") << QStringList{"tessarow", "-style", "x"} << "" << "";
-        QTest::newRow("gui") << QStringList{"tessarow", "--gui-smoke", "r.json"} << "--gui-smoke" << "r.json";
-        QTest::newRow("integration") << QStringList{"tessarow", "--integration-smoke", "out/r"} << "--integration-smoke" << "out/r";
-        QTest::newRow("gui wins") << QStringList{"tessarow", "--integration-smoke", "a", "--gui-smoke", "b"} << "--gui-smoke" << "b";
-        QTest::newRow("first occurrence") << QStringList{"tessarow", "--gui-smoke", "a", "--gui-smoke", "b"} << "--gui-smoke" << "a";
-        QTest::newRow("path may look like an option") << QStringList{"tessarow", "--gui-smoke", "--integration-smoke"} << "--gui-smoke" << "--integration-smoke";
+        QTest::newRow("none") << QStringList{"tessarow", "-style", "x"} << ""
+                              << "";
+        QTest::newRow("gui") << QStringList{"tessarow", "--gui-smoke", "r.json"} << "--gui-smoke"
+                             << "r.json";
+        QTest::newRow("integration") << QStringList{"tessarow", "--integration-smoke", "out/r"} << "--integration-smoke"
+                                     << "out/r";
+        QTest::newRow("gui wins") << QStringList{"tessarow", "--integration-smoke", "a", "--gui-smoke", "b"}
+                                  << "--gui-smoke"
+                                  << "b";
+        QTest::newRow("first occurrence")
+            << QStringList{"tessarow", "--gui-smoke", "a", "--gui-smoke", "b"} << "--gui-smoke"
+            << "a";
+        QTest::newRow("path may look like an option")
+            << QStringList{"tessarow", "--gui-smoke", "--integration-smoke"} << "--gui-smoke"
+            << "--integration-smoke";
     }
     void verification_options() {
         QFETCH(QStringList, arguments);
@@ -83,8 +92,13 @@ private slots:
         QCOMPARE(windows.last(), QString("QProgressBar::chunk{background:#bf601f;}"));
         for (qsizetype i = 0; i < windows.size(); ++i) {
             if (windows[i].startsWith("QWidget{")) {
-                QCOMPARE(windows[i], QString(R"(QWidget{font-family:"Segoe UI","Microsoft YaHei UI";font-size:12px;color:#49382e;})"));
-                QCOMPARE(mac[i], QString(R"(QWidget{font-family:"Helvetica Neue","PingFang SC","Arial";font-size:12px;color:#49382e;})"));
+                QCOMPARE(
+                    windows[i],
+                    QString(R"(QWidget{font-family:"Segoe UI","Microsoft YaHei UI";font-size:12px;color:#49382e;})"));
+                QCOMPARE(
+                    mac[i],
+                    QString(
+                        R"(QWidget{font-family:"Helvetica Neue","PingFang SC","Arial";font-size:12px;color:#49382e;})"));
             } else {
                 QCOMPARE(mac[i], windows[i]);
             }
@@ -106,11 +120,16 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("refused");
         QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << QStringList{"tessarow"} << true;
-        QTest::newRow("empty values") << QByteArray("") << QByteArray("") << QByteArray("") << QStringList{"tessarow"} << true;
-        QTest::newRow("x display") << QByteArray(":99") << QByteArray() << QByteArray() << QStringList{"tessarow"} << false;
-        QTest::newRow("wayland") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QStringList{"tessarow"} << false;
-        QTest::newRow("platform") << QByteArray() << QByteArray() << QByteArray("offscreen") << QStringList{"tessarow"} << false;
-        QTest::newRow("platform argument") << QByteArray() << QByteArray() << QByteArray() << QStringList{"tessarow", "-platform", "vnc"} << false;
+        QTest::newRow("empty values") << QByteArray("") << QByteArray("") << QByteArray("") << QStringList{"tessarow"}
+                                      << true;
+        QTest::newRow("x display") << QByteArray(":99") << QByteArray() << QByteArray() << QStringList{"tessarow"}
+                                   << false;
+        QTest::newRow("wayland") << QByteArray() << QByteArray("wayland-0") << QByteArray() << QStringList{"tessarow"}
+                                 << false;
+        QTest::newRow("platform") << QByteArray() << QByteArray() << QByteArray("offscreen") << QStringList{"tessarow"}
+                                  << false;
+        QTest::newRow("platform argument")
+            << QByteArray() << QByteArray() << QByteArray() << QStringList{"tessarow", "-platform", "vnc"} << false;
     }
     void missing_display_message() {
         QFETCH(QByteArray, display);
@@ -140,9 +159,8 @@ private slots:
             << QStringList{"tessarow", "--unknown", "-x", "/data/a.txt"} << QStringList{"/data/a.txt"};
         QTest::newRow("a verification run's report is no text")
             << QStringList{"tessarow", "--gui-smoke", "report.json", "/data/a.txt"} << QStringList{"/data/a.txt"};
-        QTest::newRow("after -- everything is a path")
-            << QStringList{"tessarow", "--", "-odd.txt", "--gui-smoke"}
-            << QStringList{here + "/-odd.txt", here + "/--gui-smoke"};
+        QTest::newRow("after -- everything is a path") << QStringList{"tessarow", "--", "-odd.txt", "--gui-smoke"}
+                                                       << QStringList{here + "/-odd.txt", here + "/--gui-smoke"};
         QTest::newRow("names with spaces and other scripts")
             << QStringList{"tessarow", QString::fromUtf8("/home/u/My Texts/语料 1.txt")}
             << QStringList{QString::fromUtf8("/home/u/My Texts/语料 1.txt")};
@@ -169,7 +187,8 @@ private slots:
         Window w;
         QStringList warnings;
         w.dialogs.message = [&](QMessageBox::Icon, const QString&, const QString& text) { warnings << text; };
-        w.open_paths(app::files_to_open({"tessarow", "a.txt", dir.filePath("folder"), "missing.txt", "--", "-dash.txt"}));
+        w.open_paths(
+            app::files_to_open({"tessarow", "a.txt", dir.filePath("folder"), "missing.txt", "--", "-dash.txt"}));
         QVERIFY(w.job.has_value());
         QTRY_VERIFY_WITH_TIMEOUT(!w.job, 60000);
         QStringList names;
@@ -216,8 +235,10 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("log");
         QTest::newRow("default") << QString() << "/home/u/.local/state/tessarow/tessarow-error.log";
-        QTest::newRow("set") << "/var/st" << "/var/st/tessarow/tessarow-error.log";
-        QTest::newRow("relative is ignored") << "st" << "/home/u/.local/state/tessarow/tessarow-error.log";
+        QTest::newRow("set") << "/var/st"
+                             << "/var/st/tessarow/tessarow-error.log";
+        QTest::newRow("relative is ignored") << "st"
+                                             << "/home/u/.local/state/tessarow/tessarow-error.log";
     }
     void the_installed_programs_crash_log_goes_to_the_users_state_folder() {
         QFETCH(QString, state);

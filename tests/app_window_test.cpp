@@ -27,7 +27,9 @@ const char* CHINESE_TEXT = "\xE8\xAF\xAD\xE6\x96\x99\xE5\xBA\x93\xE5\x88\x86\xE6
 void pick(Window& w, const QString& label) { w.nav->setCurrentItem(w.nav_items.value(label)); }
 
 // Shown inside the window's own hierarchy, whether or not the window itself is on screen.
-bool shown(const QWidget* widget) { return !widget->isHidden() && (!widget->parentWidget() || widget->isVisibleTo(widget->window())); }
+bool shown(const QWidget* widget) {
+    return !widget->isHidden() && (!widget->parentWidget() || widget->isVisibleTo(widget->window()));
+}
 
 tess::Docs english_docs(int count) {
     tess::Docs out;
@@ -53,7 +55,8 @@ private slots:
         QVERIFY(!w.nav_items.value("Search")->isExpanded());
         QCOMPARE(w.current_action(), QString("List"));
         QCOMPARE(w.heading->text(), QString("N-Gram"));
-        QCOMPARE(w.desc->text(), QString::fromUtf8("Generate N-gram lists (1\u20135 words) with frequency and subcorpus counts."));
+        QCOMPARE(w.desc->text(),
+                 QString::fromUtf8("Generate N-gram lists (1\u20135 words) with frequency and subcorpus counts."));
         QVERIFY(!shown(w.options));
         QCOMPARE(w.options_btn->text(), QString("Show Settings"));
         QVERIFY(!shown(w.query));
@@ -99,12 +102,24 @@ private slots:
         QTest::addColumn<bool>("described");
         // query, n, span, left/right enabled; ref, levels, resources, user, user exclude, list mode shown
         QTest::addColumn<QString>("controls");
-        QTest::newRow("List") << "List" << "List" << "N-Gram" << true << "-n--|---u+-";
-        QTest::newRow("N-Gram") << "N-Gram" << "List" << "N-Gram" << true << "-n--|---u+m";
-        QTest::newRow("Keyword") << "Keyword" << "Keyword" << "Keyword" << true << "-n--|r-r---";
-        QTest::newRow("Search") << "Search" << "Search" << "Concordance" << false << "q-s-|---u--";
-        QTest::newRow("Concordance") << "Concordance" << "Search" << "Concordance" << false << "q-s-|---u--";
-        QTest::newRow("Collocation") << "Collocation" << "Collocation" << "Collocation" << true << "q--l|---u--";
+        QTest::newRow("List") << "List"
+                              << "List"
+                              << "N-Gram" << true << "-n--|---u+-";
+        QTest::newRow("N-Gram") << "N-Gram"
+                                << "List"
+                                << "N-Gram" << true << "-n--|---u+m";
+        QTest::newRow("Keyword") << "Keyword"
+                                 << "Keyword"
+                                 << "Keyword" << true << "-n--|r-r---";
+        QTest::newRow("Search") << "Search"
+                                << "Search"
+                                << "Concordance" << false << "q-s-|---u--";
+        QTest::newRow("Concordance") << "Concordance"
+                                     << "Search"
+                                     << "Concordance" << false << "q-s-|---u--";
+        QTest::newRow("Collocation") << "Collocation"
+                                     << "Collocation"
+                                     << "Collocation" << true << "q--l|---u--";
     }
     void tools_set_heading_description_and_controls() {
         QFETCH(QString, label);
@@ -123,10 +138,14 @@ private slots:
         seen += w.query->isEnabled() && shown(w.query) ? 'q' : '-';
         seen += w.n->isEnabled() ? 'n' : '-';
         seen += w.span->isEnabled() ? 's' : '-';
-        seen += w.left->isEnabled() && w.right->isEnabled() ? 'l' : w.left->isEnabled() || w.right->isEnabled() ? '?' : '-';
+        seen += w.left->isEnabled() && w.right->isEnabled()   ? 'l'
+                : w.left->isEnabled() || w.right->isEnabled() ? '?'
+                                                              : '-';
         seen += '|';
         seen += shown(w.ref_btn) ? 'r' : '-';
-        seen += shown(w.level_btn) && shown(w.clear_levels_btn) ? 'v' : shown(w.level_btn) || shown(w.clear_levels_btn) ? '?' : '-';
+        seen += shown(w.level_btn) && shown(w.clear_levels_btn)   ? 'v'
+                : shown(w.level_btn) || shown(w.clear_levels_btn) ? '?'
+                                                                  : '-';
         seen += shown(w.resources) ? 'r' : '-';
         const int user = int(shown(w.user_btn)) + int(shown(w.clear_user_btn)) + int(shown(w.user_info));
         seen += user == 3 ? 'u' : user == 0 ? '-' : '?';
@@ -169,11 +188,16 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("expanded");
-        QTest::newRow("vocabulary") << "Vocabulary Levels" << "N-Gram" << 1 << "List";
-        QTest::newRow("list") << "List" << "List" << 0 << "";
-        QTest::newRow("search") << "Search" << "Search" << 0 << "";
-        QTest::newRow("keyword") << "Keyword" << "Keyword" << 0 << "List";
-        QTest::newRow("collocation") << "Collocation" << "Collocation" << 0 << "Search";
+        QTest::newRow("vocabulary") << "Vocabulary Levels"
+                                    << "N-Gram" << 1 << "List";
+        QTest::newRow("list") << "List"
+                              << "List" << 0 << "";
+        QTest::newRow("search") << "Search"
+                                << "Search" << 0 << "";
+        QTest::newRow("keyword") << "Keyword"
+                                 << "Keyword" << 0 << "List";
+        QTest::newRow("collocation") << "Collocation"
+                                     << "Collocation" << 0 << "Search";
     }
     void select_action_moves_the_navigation_for_the_program() {
         QFETCH(QString, action);
@@ -190,8 +214,7 @@ private slots:
         QVERIFY(!w.settings_expanded);
         QVERIFY(!shown(w.options));
         QVERIFY(!w.navigating);
-        for (const QString top : {"List", "Search"})
-            QCOMPARE(w.nav_items.value(top)->isExpanded(), top == expanded);
+        for (const QString top : {"List", "Search"}) QCOMPARE(w.nav_items.value(top)->isExpanded(), top == expanded);
     }
 
     void user_navigation_collapses_the_settings() {
@@ -234,7 +257,8 @@ private slots:
         QCOMPARE(w.status->text(), QString());  // no output: the status is left alone
         auto t = std::make_shared<tess::ResultTable>();
         t->headers = {"Rank", "Left Context", "Search Term", "Right Context"};
-        t->rows = {{tess::Cell{int64_t{1}}, tess::Cell{std::string("a")}, tess::Cell{std::string("b")}, tess::Cell{std::string("c")}}};
+        t->rows = {{tess::Cell{int64_t{1}}, tess::Cell{std::string("a")}, tess::Cell{std::string("b")},
+                    tess::Cell{std::string("c")}}};
         w.output = t;
         w.output_action = "Search";
         w.show_rows(all_rows(*t));
@@ -329,7 +353,8 @@ private slots:
         QVERIFY(w.pattern_auto);
         QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
         QVERIFY(w.token_pattern->isEnabled());  // texts in other scripts may still need a pattern
-        QCOMPARE(w.token_pattern->toolTip(), QString("Chinese texts always use this rule; other texts use the English default."));
+        QCOMPARE(w.token_pattern->toolTip(),
+                 QString("Chinese texts always use this rule; other texts use the English default."));
         QCOMPARE(w.corpus_info->text(), QString("3 files"));
         QStringList names, tips;
         for (int i = 0; i < w.corpus->count(); ++i) {
@@ -363,7 +388,8 @@ private slots:
         QVERIFY(shown(w.pattern_choices));
         QVERIFY(shown(w.segment));
         w.docs = {tess::make_document("zh.txt", "", CHINESE_TEXT, "/c/zh.txt"),
-                  tess::make_document("ru.txt", "", "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8", "/c/ru.txt")};
+                  tess::make_document("ru.txt", "", "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8",
+                                      "/c/ru.txt")};
         w.refresh_corpus();
         QVERIFY(w.pattern_auto);
         QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
@@ -379,8 +405,9 @@ private slots:
         QVERIFY(!w.pattern_auto);
         QVERIFY(!w.term_tokens);
         QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
-        QCOMPARE(w.token_pattern->toolTip(), QString("Chinese texts always use the Chinese rule and English texts the "
-                                                     "English one; this pattern tokenizes the texts in other scripts."));
+        QCOMPARE(w.token_pattern->toolTip(),
+                 QString("Chinese texts always use the Chinese rule and English texts the "
+                         "English one; this pattern tokenizes the texts in other scripts."));
         QCOMPARE(w.cfg().token_pattern, std::optional<std::string>(tess::ANY_SCRIPT_PATTERN));
         QCOMPARE(w.cfg().auto_pattern, std::optional<bool>(false));
 
@@ -448,9 +475,11 @@ private slots:
         };
         w.info("Import and check at least one working corpus file first.");
         w.error("Bad pattern.");
-        QCOMPARE(seen, (QStringList{QString("%1|%2|Import and check at least one working corpus file first.")
-                                        .arg(int(QMessageBox::Information)).arg(app::PRODUCT_NAME),
-                                    QString("%1|Unable to Complete Action|Bad pattern.").arg(int(QMessageBox::Warning))}));
+        QCOMPARE(seen,
+                 (QStringList{QString("%1|%2|Import and check at least one working corpus file first.")
+                                  .arg(int(QMessageBox::Information))
+                                  .arg(app::PRODUCT_NAME),
+                              QString("%1|Unable to Complete Action|Bad pattern.").arg(int(QMessageBox::Warning))}));
     }
 };
 

@@ -24,14 +24,14 @@ int main(int argc, char** argv) {
         const ResultTable table = analyze(r.action, docs, {}, r.settings);
         const uint64_t n = docs.size();
         const std::string sound = flatten(encode(Reply::progress(n, n)));
-        for (const std::string& damaged : {sound.substr(0, sound.size() - 4), flatten(encode(Reply::progress(n + 5, n))),
-                                           flatten(encode(Reply{"progress", std::string("n")})), sound + "x"})
+        for (const std::string& damaged :
+             {sound.substr(0, sound.size() - 4), flatten(encode(Reply::progress(n + 5, n))),
+              flatten(encode(Reply{"progress", std::string("n")})), sound + "x"})
             send_record(fd, damaged);
         send_record(fd, sound);
         send_record(fd, flatten(encode(Reply::ok(table))));
         receive_record(fd);  // until the window closes the channel
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     ::close(fd);
     return 0;
 }

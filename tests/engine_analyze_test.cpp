@@ -155,8 +155,7 @@ TEST(Analyze, BatchSearchRunsEachItemOnceAcrossDocumentsAndForCollocationToo) {
     auto search = analyze("Search", docs, {}, cfg);
     // Numbered by item, then document, then text order: "free state" finds 1 to 3, "dom" nothing,
     // "Free" 4 to 7; sorted, "Free" precedes "free" within one folding.
-    EXPECT_EQ(column(search, 2),
-              (Strings{"Free", "free", "free", "free", "Free State", "free state", "free state"}));
+    EXPECT_EQ(column(search, 2), (Strings{"Free", "free", "free", "free", "Free State", "free state", "free state"}));
     EXPECT_EQ(ranks(search), (std::vector<int64_t>{6, 4, 5, 7, 2, 1, 3}));
     EXPECT_EQ(search.contexts.at(4), (ContextRef{0, 2, 6}));
     EXPECT_EQ(search.contexts.at(2), (ContextRef{1, 0, 10}));
@@ -175,12 +174,8 @@ TEST(Analyze, RowFilterMatchesTheTabJoinedTextForms) {
         std::vector<int64_t> ranks;
     };
     const Case cases[] = {
-        {"^1\t", false, false, {1}},
-        {"^1\t", false, true, {2, 3}},
-        {"cat\t bird", false, false, {2}},
-        {"DOG", false, false, {1, 2}},
-        {"DOG", true, false, {}},
-        {"", false, true, {1, 2, 3}},
+        {"^1\t", false, false, {1}},   {"^1\t", false, true, {2, 3}}, {"cat\t bird", false, false, {2}},
+        {"DOG", false, false, {1, 2}}, {"DOG", true, false, {}},      {"", false, true, {1, 2, 3}},
     };
     for (const auto& c : cases) {
         AnalysisSettings cfg = search_for("cat");

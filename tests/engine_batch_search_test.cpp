@@ -22,7 +22,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using testing_support::documents_of;
-const std::string BATCH_NOTE = "Batch search; terms sorted alphabetically. Double-click a row for the original context.";
+const std::string BATCH_NOTE =
+    "Batch search; terms sorted alphabetically. Double-click a row for the original context.";
 
 Strings hits(const ResultTable& t) { return testing_support::text_column(t, 2); }
 
@@ -33,12 +34,15 @@ AnalysisSettings items(const Strings& list, bool case_sensitive = false) {
     return cfg;
 }
 
-
 }  // namespace
 
 TEST(BatchSearch, ItemsDifferingOnlyInCaseAreOneItemUnlessCaseIsOn) {
     const Docs docs = documents_of({"cat Cat CAT dog"});
-    const ResultTable folded = analyze("Search", docs, {}, items({"cat", "Cat", "CAT", "Stra\xC3\x9F" "e", "STRASSE"}));
+    const ResultTable folded = analyze("Search", docs, {},
+                                       items({"cat", "Cat", "CAT",
+                                              "Stra\xC3\x9F"
+                                              "e",
+                                              "STRASSE"}));
     EXPECT_EQ(hits(folded), (Strings{"CAT", "Cat", "cat"}));
     EXPECT_EQ(folded.contexts.size(), 3u);
     // With Case on each spelling is an item of its own and finds only itself.
@@ -54,11 +58,13 @@ TEST(BatchSearch, ItemsTheTokenPatternCanNeverProduceAreNamedInTheNote) {
     const Docs english = documents_of({"don't stop the U.S. e-mail"});
     ResultTable t = analyze("Search", english, {}, items({"don't", "e-mail", "U.S.", "the"}));
     EXPECT_EQ(hits(t), (Strings{"e-mail", "the"}));
-    EXPECT_EQ(t.note, BATCH_NOTE + " 2 items can never be found, because the token pattern makes no tokens like them: "
-                                   "\"don't\", \"U.S.\".");
+    EXPECT_EQ(t.note, BATCH_NOTE +
+                          " 2 items can never be found, because the token pattern makes no tokens like them: "
+                          "\"don't\", \"U.S.\".");
     t = analyze("Search", english, {}, items({"don't"}));
-    EXPECT_EQ(t.note, BATCH_NOTE + " 1 item can never be found, because the token pattern makes no token like it: "
-                                   "\"don't\".");
+    EXPECT_EQ(t.note, BATCH_NOTE +
+                          " 1 item can never be found, because the token pattern makes no token like it: "
+                          "\"don't\".");
     EXPECT_EQ(analyze("Search", english, {}, items({"stop the"})).note, BATCH_NOTE);
 
     // An item that one text's pattern can produce is not named, even where another text's cannot:

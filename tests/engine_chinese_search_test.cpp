@@ -41,7 +41,8 @@ int64_t integer(const ResultTable& t, size_t row, const std::string& header) {
 Strings words_of(const std::string& item) {
     Strings out;
     size_t from = 0;
-    for (size_t at; (at = item.find(' ', from)) != std::string::npos; from = at + 1) out.push_back(item.substr(from, at - from));
+    for (size_t at; (at = item.find(' ', from)) != std::string::npos; from = at + 1)
+        out.push_back(item.substr(from, at - from));
     out.push_back(item.substr(from));
     return out;
 }
@@ -127,7 +128,7 @@ TEST(ChineseSearch, BatchItemsMatchInsideRunsButNotAcrossTheirEndsWhileTermToken
         {"世界人权 宣言书", "人权 宣言", {"人权 宣言"}, {}},
         {"世界人权 宣言书", "世界人权 宣言书", {"世界人权 宣言书"}, {"世界人权 宣言书"}},
         {"世界人权 宣言书", "世界 宣言", {}, {}},  // "世界" does not reach the end of its token
-        {"人权。宣言", "人权 宣言", {}, {}},      // the full stop breaks the sequence
+        {"人权。宣言", "人权 宣言", {}, {}},       // the full stop breaks the sequence
         // The Chinese pattern makes one token of the Latin word and the clause it leans on.
         {"Ostrevin欢迎你", "ostrevin", {"Ostrevin"}, {}},
         {"Ostrevin欢迎你", "ostrevin欢迎你", {"Ostrevin欢迎你"}, {"Ostrevin欢迎你"}},
@@ -164,7 +165,8 @@ TEST(ChineseSearch, ADrillDownFromAListOfClausesShowsAsManyLinesAsTheListCounted
         EXPECT_EQ(static_cast<int64_t>(analyze("Search", docs, {}, drill, &cache).rows.size()),
                   integer(list, row, "Frequency"));
         // The typed query finds the clause inside longer ones as well, which is why the two differ.
-        found_inside_other_clauses = found_inside_other_clauses ||
+        found_inside_other_clauses =
+            found_inside_other_clauses ||
             static_cast<int64_t>(analyze("Search", docs, {}, search_for(terms[row]), &cache).rows.size()) >
                 integer(list, row, "Frequency");
     }

@@ -62,8 +62,10 @@ TEST(CliLanguages, ExpressionsAreCheckedAsTypedBeforeAnyTextIsRead) {
         {{"search", "--regex", "--query", "zzz)|(", text},
          "The regular expression is not valid at position 3: unmatched closing parenthesis."},
         // Every text is English, so the pattern would never be used: it is refused all the same.
-        {{"list", "--token-pattern", "(", text}, "The regular expression is not valid at position 1: missing closing parenthesis."},
-        {{"search", "--query", "free", "--token-pattern", "x*", text}, "The tokenization regex must not match an empty string."},
+        {{"list", "--token-pattern", "(", text},
+         "The regular expression is not valid at position 1: missing closing parenthesis."},
+        {{"search", "--query", "free", "--token-pattern", "x*", text},
+         "The tokenization regex must not match an empty string."},
     };
     for (const auto& c : cases) {
         auto r = cli(c.args);
@@ -75,11 +77,15 @@ TEST(CliLanguages, ExpressionsAreCheckedAsTypedBeforeAnyTextIsRead) {
 
 TEST(CliLanguages, TheNoteNamesTextsInOtherScriptsAndTheItemsNoTokenMatches) {
     TempDir dir;
-    const std::string sv = dir.write("sv.txt", "Alla m\xC3\xA4nniskor \xC3\xA4r f\xC3\xB6""dda fria.").string();
+    const std::string sv = dir.write("sv.txt",
+                                     "Alla m\xC3\xA4nniskor \xC3\xA4r f\xC3\xB6"
+                                     "dda fria.")
+                               .string();
     const std::string ru = dir.write("ru.txt", "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8").string();
     auto r = cli({"list", "--format", "tsv", sv, ru});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("2 texts that are neither English nor Chinese were tokenized with the English pattern"));
+    EXPECT_THAT(r.err,
+                HasSubstr("2 texts that are neither English nor Chinese were tokenized with the English pattern"));
     r = cli({"list", "--format", "tsv", "--token-pattern", "[\\p{L}\\p{M}\\p{N}]+", sv, ru});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, testing::Not(HasSubstr("neither English nor Chinese")));

@@ -20,9 +20,9 @@
 #include "test_support.h"
 
 using testing::HasSubstr;
-using testing_support::pcre2_count;
 using testing_support::cli;
 using testing_support::lines_of;
+using testing_support::pcre2_count;
 using testing_support::TempDir;
 
 namespace {
@@ -87,8 +87,10 @@ TEST(Cli, FailuresExitWithOneAndTheMessage) {
         {{"keyword", text}, "Both working and reference corpora must contain tokens."},
         {{"Vocabulary Levels", text}, "Load vocabulary lists (TXT, CSV or XLSX) first."},
         {{"levels", "--levels", missing, text}, "Cannot read " + missing + ": No such file or directory."},
-        {{"search", "--query", "free", "--project", missing}, "Cannot read " + missing + ": No such file or directory."},
-        {{"search", "--query", "free", "--subcorpora", missing, text}, "Cannot read " + missing + ": No such file or directory."},
+        {{"search", "--query", "free", "--project", missing},
+         "Cannot read " + missing + ": No such file or directory."},
+        {{"search", "--query", "free", "--subcorpora", missing, text},
+         "Cannot read " + missing + ": No such file or directory."},
         {{"search", "--query", "free", "--items", blank, text}, "The selected lists contain no items."},
         {{"search", "--query", "free", "--items", missing, text}, missing},
         {{"search", "--query", "free", "--items", dir.path().string(), text}, dir.path().string() + ": "},
@@ -153,7 +155,8 @@ TEST(Cli, SearchRowsKeepTheirNumbersThroughTheFilterInEveryFormat) {
     const std::string folder = (dir.path() / "corpus").string();
     const std::string headers_json =
         "{\"headers\": [\"Rank\", \"Left Context\", \"Search Term\", \"Right Context\", \"Subcorpus\", \"File\"], ";
-    const std::string note_json = "\"note\": \"Span is measured in tokens. Double-click a row for the original context.\"}\n";
+    const std::string note_json =
+        "\"note\": \"Span is measured in tokens. Double-click a row for the original context.\"}\n";
     struct Case {
         const char* query;
         const char* format;
@@ -167,8 +170,10 @@ TEST(Cli, SearchRowsKeepTheirNumbersThroughTheFilterInEveryFormat) {
          "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
          "1,the ,cat, and the dog,corpus,a.txt\r\n3,dog ,cat,,corpus,c.txt\r\n"},
         {"cat", "json",
-         headers_json + "\"rows\": [[1, \"the \", \"cat\", \" and the dog\", \"corpus\", \"a.txt\"], "
-                        "[3, \"dog \", \"cat\", \"\", \"corpus\", \"c.txt\"]], " + note_json},
+         headers_json +
+             "\"rows\": [[1, \"the \", \"cat\", \" and the dog\", \"corpus\", \"a.txt\"], "
+             "[3, \"dog \", \"cat\", \"\", \"corpus\", \"c.txt\"]], " +
+             note_json},
         {"bird", "tsv", "Rank\tLeft Context\tSearch Term\tRight Context\tSubcorpus\tFile\n"},
         {"bird", "json", headers_json + "\"rows\": [], " + note_json},
     };
@@ -266,12 +271,15 @@ TEST(Cli, ChosenEncodingReadsTextsLikeTheirUtf8Twins) {
     std::string traditional;
     for (const auto& line : lines_of(texts["cmn_hant.txt"])) {
         try {
-            if (testing_support::decoded(testing_support::encoded(line, "Big5"), "Big5") == line) traditional += line + "\n";
-        } catch (const std::runtime_error&) {
-        }
+            if (testing_support::decoded(testing_support::encoded(line, "Big5"), "Big5") == line)
+                traditional += line + "\n";
+        } catch (const std::runtime_error&) {}
     }
     ASSERT_GT(traditional.size(), texts["cmn_hant.txt"].size() / 2);
-    struct Case { std::string encoding, text; std::vector<std::string> args; };
+    struct Case {
+        std::string encoding, text;
+        std::vector<std::string> args;
+    };
     const Case cases[] = {
         {"GB18030", texts["cmn_hans.txt"], {"list"}},
         {"GB18030", texts["cmn_hans.txt"], {"search", "--regex", "--query", "\\p{Han}+"}},

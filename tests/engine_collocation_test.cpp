@@ -21,7 +21,8 @@ const std::string NOTE_TAIL =
     "outside the union of windows. Delta P = P(collocate | inside) \u2212 P(collocate | outside); N/A "
     "when no outside tokens exist. Click a collocate for concordance lines.";
 
-ResultTable collocations_of(const std::vector<std::pair<std::string, std::string>>& texts, const AnalysisSettings& cfg) {
+ResultTable collocations_of(const std::vector<std::pair<std::string, std::string>>& texts,
+                            const AnalysisSettings& cfg) {
     Docs docs;
     for (const auto& [group, text] : texts) docs.push_back(make_document("f.txt", group, text));
     return collocations(prepared_of(docs, cfg), cfg);
@@ -63,9 +64,9 @@ TEST(Collocations, NodeRecurringWithinItsOwnSpan) {
     // Z = 1.5 / √1.5 = 1.224744...; union {1, 3}: a = 2, b = 0, c = 0, d = 2, so Delta P = 1 and
     // G² = 8 ln 2 = 5.545177...
     ResultTable t = collocations_of({{"g", "a b a b"}}, with_query("a", 1, 1));
-    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Collocate", "Log Likelihood", "Delta P", "MI", "MI3",
-                                                   "T-score", "Z-score", "Corpus Frequency",
-                                                   "Co-occurrence Frequency", "L1", "R1", "g"}));
+    EXPECT_EQ(t.headers,
+              (std::vector<std::string>{"Rank", "Collocate", "Log Likelihood", "Delta P", "MI", "MI3", "T-score",
+                                        "Z-score", "Corpus Frequency", "Co-occurrence Frequency", "L1", "R1", "g"}));
     const std::vector<Row> expected{{int64_t{1}, std::string("b"), 5.54518, 1.0, 1.0, 4.16993, 0.86603, 1.22474,
                                      int64_t{2}, int64_t{3}, int64_t{1}, int64_t{2}, int64_t{3}}};
     EXPECT_EQ(t.rows, expected);
@@ -76,10 +77,10 @@ TEST(Collocations, NodeRecurringWithinItsOwnSpan) {
     // MI3 = log2(8 / 2) = 2; for b: E = 1, all zero. The higher co-occurrence of a puts it first.
     t = collocations_of({{"g", "a a b"}}, with_query("a", 1, 1));
     const std::vector<Row> self{
-        {int64_t{1}, std::string("a"), 0.0, std::string("N/A"), 0.0, 2.0, 0.0, 0.0, int64_t{2}, int64_t{2},
-         int64_t{1}, int64_t{1}, int64_t{2}},
-        {int64_t{2}, std::string("b"), 0.0, std::string("N/A"), 0.0, 0.0, 0.0, 0.0, int64_t{1}, int64_t{1},
-         int64_t{0}, int64_t{1}, int64_t{1}},
+        {int64_t{1}, std::string("a"), 0.0, std::string("N/A"), 0.0, 2.0, 0.0, 0.0, int64_t{2}, int64_t{2}, int64_t{1},
+         int64_t{1}, int64_t{2}},
+        {int64_t{2}, std::string("b"), 0.0, std::string("N/A"), 0.0, 0.0, 0.0, 0.0, int64_t{1}, int64_t{1}, int64_t{0},
+         int64_t{1}, int64_t{1}},
     };
     EXPECT_EQ(t.rows, self);
     EXPECT_EQ(t.note, "Node hits: 2; valid window positions: 3" + NOTE_TAIL);
@@ -111,8 +112,8 @@ TEST(Collocations, WindowsAroundHitsThatCoverOrMissTokens) {
         cfg.token_pattern = "";
         ResultTable t = collocations_of({{"", c.text}}, cfg);
         EXPECT_EQ(collocates(t), c.collocates) << c.text;
-        EXPECT_EQ(t.note, "Node hits: " + std::to_string(c.hits) + "; valid window positions: " +
-                              std::to_string(c.slots) + NOTE_TAIL)
+        EXPECT_EQ(t.note, "Node hits: " + std::to_string(c.hits) +
+                              "; valid window positions: " + std::to_string(c.slots) + NOTE_TAIL)
             << c.text;
     }
 }
@@ -124,7 +125,8 @@ TEST(Collocations, PositionAndSubcorpusColumns) {
     EXPECT_EQ(std::vector<std::string>(t.headers.begin() + 10, t.headers.end()),
               (std::vector<std::string>{"L2", "L1", "R1", "X", "Z"}));
     ASSERT_EQ(t.rows.size(), 1u);
-    EXPECT_EQ(Row(t.rows[0].begin() + 10, t.rows[0].end()), (Row{int64_t{0}, int64_t{1}, int64_t{1}, int64_t{1}, int64_t{1}}));
+    EXPECT_EQ(Row(t.rows[0].begin() + 10, t.rows[0].end()),
+              (Row{int64_t{0}, int64_t{1}, int64_t{1}, int64_t{1}, int64_t{1}}));
 
     // No window at all: no position columns, no rows, and the hits are still reported.
     t = collocations_of({{"Z", "a b a"}}, with_query("a", 0, 0));
@@ -139,7 +141,8 @@ TEST(Collocations, BadRequestsFailWithTheirSentences) {
     EXPECT_EQ(error_message([&] { analyze("Collocation", docs, {}, empty); }), "Enter a search query.");
     AnalysisSettings other = with_query("a");
     other.mode = "Lemma";
-    EXPECT_EQ(error_message([&] { analyze("Collocation", docs, {}, other); }), "Only word representations are supported.");
+    EXPECT_EQ(error_message([&] { analyze("Collocation", docs, {}, other); }),
+              "Only word representations are supported.");
     AnalysisSettings wide = with_query("a", 5, 1'000'000);
     EXPECT_EQ(error_message([&] { analyze("Collocation", docs, {}, wide); }),
               "The collocation window must reach 0 to 1,000 tokens on each side.");

@@ -30,7 +30,9 @@ ResultTable lines_of(const std::vector<std::string>& texts, const AnalysisSettin
     return concordance(prepare(docs, cfg), cfg);
 }
 
-std::string cell(const ResultTable& t, size_t row, size_t column) { return std::get<std::string>(t.rows.at(row).at(column)); }
+std::string cell(const ResultTable& t, size_t row, size_t column) {
+    return std::get<std::string>(t.rows.at(row).at(column));
+}
 
 std::vector<std::string> hits_of(const std::string& text, const AnalysisSettings& cfg) {
     auto t = lines_of({text}, cfg);
@@ -67,8 +69,16 @@ TEST(Query, LiteralQueriesAreEscapedAndWrappedInWordBoundaries) {
         {"Corpus CORPUS corpus", "corpus", false, true, {"corpus"}},
         {"corpora corpus", "corpus", false, false, {"corpus"}},
         // The expression library folds simply, so "strasse" never finds the sharp s.
-        {"Stra\xC3\x9F" "e strasse", "strasse", false, false, {"strasse"}},
-        {"\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xBC\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\xB8\xD1\x80", false, false,
+        {"Stra\xC3\x9F"
+         "e strasse",
+         "strasse",
+         false,
+         false,
+         {"strasse"}},
+        {"\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xBC\xD0\xB8\xD1\x80",
+         "\xD0\xBC\xD0\xB8\xD1\x80",
+         false,
+         false,
          {"\xD0\x9C\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\xB8\xD1\x80"}},
     };
     for (const auto& c : cases) {
@@ -106,8 +116,19 @@ TEST(HitSpans, TermTokensMatchTokenSequencesWithoutBreaks) {
         {"Corpus Research", {"corpus", "research"}, true, {}},
         {"a a a", {"a", "a"}, false, {"a a", "a a"}},
         // Full case folding: the term strasse finds the token with a sharp s.
-        {"Stra\xC3\x9F" "e strasse", {"strasse"}, false, {"Stra\xC3\x9F" "e", "strasse"}},
-        {"Stra\xC3\x9F" "e", {"STRASSE"}, false, {"Stra\xC3\x9F" "e"}},
+        {"Stra\xC3\x9F"
+         "e strasse",
+         {"strasse"},
+         false,
+         {"Stra\xC3\x9F"
+          "e",
+          "strasse"}},
+        {"Stra\xC3\x9F"
+         "e",
+         {"STRASSE"},
+         false,
+         {"Stra\xC3\x9F"
+          "e"}},
         {"word", {"word", "more"}, false, {}},
     };
     for (const auto& c : cases) {
@@ -204,9 +225,9 @@ TEST(Concordance, CollocateFilterLooksWithinLeftAndRight) {
         bool kept;
     };
     const Case cases[] = {
-        {1, 0, "red", true},   {0, 1, "red", false}, {0, 1, "sat", true}, {0, 0, "red", false},
-        {0, 0, "sat", false},  {2, 0, "the", true},  {1, 0, "the", false}, {5, 3, "mat", false}, {5, 4, "mat", true},
-        {5, 5, "Red", false},  // values are case-folded, the collocate is compared as given
+        {1, 0, "red", true},  {0, 1, "red", false}, {0, 1, "sat", true},  {0, 0, "red", false},
+        {0, 0, "sat", false}, {2, 0, "the", true},  {1, 0, "the", false}, {5, 3, "mat", false},
+        {5, 4, "mat", true},  {5, 5, "Red", false},  // values are case-folded, the collocate is compared as given
         {5, 5, "", false},
     };
     for (const auto& c : cases) {
@@ -226,14 +247,30 @@ TEST(Concordance, CollocateFilterComparesFullCaseFoldings) {
         bool kept;
     };
     const Case cases[] = {
-        {false, "grosse", true}, {false, "Gro\xC3\x9F" "e", false}, {false, "gro\xC3\x9F" "e", false},
-        {true, "Gro\xC3\x9F" "e", true}, {true, "grosse", false},
+        {false, "grosse", true},
+        {false,
+         "Gro\xC3\x9F"
+         "e",
+         false},
+        {false,
+         "gro\xC3\x9F"
+         "e",
+         false},
+        {true,
+         "Gro\xC3\x9F"
+         "e",
+         true},
+        {true, "grosse", false},
     };
     for (const auto& c : cases) {
         AnalysisSettings cfg = literal("cat", c.case_sensitive);
         cfg.collocate = c.collocate;
         cfg.token_pattern = "\\p{L}+";  // the text is not English, so the custom pattern applies
-        EXPECT_EQ(lines_of({"Gro\xC3\x9F" "e cat"}, cfg).rows.size(), c.kept ? 1u : 0u)
+        EXPECT_EQ(lines_of({"Gro\xC3\x9F"
+                            "e cat"},
+                           cfg)
+                      .rows.size(),
+                  c.kept ? 1u : 0u)
             << c.case_sensitive << " " << c.collocate;
     }
 }
@@ -309,7 +346,8 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
     };
     const auto state_union = testing_support::corpus("state_union.zip");
     if (!state_union.empty())
-        for (const auto& d : import_paths({state_union.string()}).documents) texts.push_back({d->text, ENGLISH_PATTERN});
+        for (const auto& d : import_paths({state_union.string()}).documents)
+            texts.push_back({d->text, ENGLISH_PATTERN});
     const std::string chinese = testing_support::udhr_text("cmn_hans.txt");
     if (!chinese.empty()) texts.push_back({chinese, CHINESE_PATTERN});
 
@@ -317,8 +355,8 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
         std::string query;
         bool regex;
     };
-    const std::vector<Query> queries = {{"the", false}, {"-the", false}, {"e", true}, {"[a-z]+-", true},
-                                        {"\\W+", true},  {"自由", false}, {"50%", false}, {"freedom", false}};
+    const std::vector<Query> queries = {{"the", false}, {"-the", false}, {"e", true},    {"[a-z]+-", true},
+                                        {"\\W+", true}, {"自由", false}, {"50%", false}, {"freedom", false}};
     size_t compared = 0;
     for (const auto& [text, pattern] : texts) {
         const DocPtr d = make_document("t.txt", "", text);

@@ -21,7 +21,9 @@ std::string undecodable(const std::string& name) {
 }  // namespace
 
 TEST(Decode, DecodesEachEncodingStrictly) {
-    struct Case { std::string bytes, encoding, text; };
+    struct Case {
+        std::string bytes, encoding, text;
+    };
     const Case cases[] = {
         {"", "Auto", ""},
         {"plain ascii\r\nline\rend\n", "Auto", "plain ascii\r\nline\rend\n"},
@@ -56,17 +58,32 @@ TEST(Decode, DecodesEachEncodingStrictly) {
 }
 
 TEST(Decode, RejectsWhatTheEncodingDoesNotDefine) {
-    struct Case { std::string bytes, encoding; };
+    struct Case {
+        std::string bytes, encoding;
+    };
     const Case cases[] = {
         // The five bytes Windows-1252 leaves unassigned.
-        {"\x81", "Auto"}, {"a\x8D", "Windows-1252"}, {"\x8F", "ANSI"}, {"\x90", "Auto"}, {"\x9D", "Windows-1252"},
+        {"\x81", "Auto"},
+        {"a\x8D", "Windows-1252"},
+        {"\x8F", "ANSI"},
+        {"\x90", "Auto"},
+        {"\x9D", "Windows-1252"},
         // Malformed UTF-8: overlong, surrogate, above U+10FFFF, bad lead, stray continuation, cut short.
-        {"\xC0\x80", "UTF-8"}, {"\xE0\x80\x80", "UTF-8"}, {"\xF0\x80\x80\x80", "UTF-8"},
-        {"\xED\xA0\x80", "UTF-8"}, {"\xF4\x90\x80\x80", "UTF-8"}, {"\xF5\x80\x80\x80", "UTF-8"},
-        {"\xFF", "UTF-8"}, {"abc\x80", "UTF-8"}, {"\xC3(", "UTF-8"}, {"\xE2\x82", "UTF-8"},
+        {"\xC0\x80", "UTF-8"},
+        {"\xE0\x80\x80", "UTF-8"},
+        {"\xF0\x80\x80\x80", "UTF-8"},
+        {"\xED\xA0\x80", "UTF-8"},
+        {"\xF4\x90\x80\x80", "UTF-8"},
+        {"\xF5\x80\x80\x80", "UTF-8"},
+        {"\xFF", "UTF-8"},
+        {"abc\x80", "UTF-8"},
+        {"\xC3(", "UTF-8"},
+        {"\xE2\x82", "UTF-8"},
         {"0123456789\xF0\x9F\x98", "UTF-8"},
         // A truncated GB18030 sequence, an undefined Shift_JIS one.
-        {"\xD6", "GB18030 / GB2312"}, {"\x81\x30\x81", "GB18030 / GB2312"}, {"\x85\x40", "Shift_JIS"},
+        {"\xD6", "GB18030 / GB2312"},
+        {"\x81\x30\x81", "GB18030 / GB2312"},
+        {"\x85\x40", "Shift_JIS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding + " / " + c.bytes);
@@ -121,9 +138,15 @@ TEST(Decode, UnknownEncodingNamesIt) {
 
 // Converter output arrives in chunks; characters that straddle a chunk's end must survive whole.
 TEST(Decode, LongTextsDecodeWhole) {
-    struct Case { std::string unit, encoding, expected_unit; };
+    struct Case {
+        std::string unit, encoding, expected_unit;
+    };
     const Case cases[] = {
-        {"\xD6\xD0\xCE\xC4" "ab\x81\x30\x81\x30", "GB18030 / GB2312", "\xE4\xB8\xAD\xE6\x96\x87" "ab\xC2\x80"},
+        {"\xD6\xD0\xCE\xC4"
+         "ab\x81\x30\x81\x30",
+         "GB18030 / GB2312",
+         "\xE4\xB8\xAD\xE6\x96\x87"
+         "ab\xC2\x80"},
         {"caf\xE9 \x80 ", "Auto", "caf\xC3\xA9 \xE2\x82\xAC "},
         {"\xE2\x82\xAC\xF0\x9F\x98\x80x", "UTF-8", "\xE2\x82\xAC\xF0\x9F\x98\x80x"},
     };
@@ -150,7 +173,10 @@ TEST(Decode, ResultClassifiesAsExpected) {
 TEST(Decode, AutoFollowsUnicodeByteOrderMarks) {
     using testing_support::encoded;
     const std::string text = "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\r\nline\t2\n";
-    struct Case { std::string mark; const char* encoding; };
+    struct Case {
+        std::string mark;
+        const char* encoding;
+    };
     const Case cases[] = {
         {"\xFF\xFE", "UTF-16LE"},
         {"\xFE\xFF", "UTF-16BE"},
@@ -166,7 +192,10 @@ TEST(Decode, AutoFollowsUnicodeByteOrderMarks) {
         EXPECT_EQ(decode(c.mark, "f.txt"), "");
     }
     // A mark followed by what that form cannot be: an odd byte, a lone surrogate.
-    for (const std::string& bad : {std::string("\xFF\xFE" "a"), std::string("\xFE\xFF\xD8\x00\x00" "a")})
+    for (const std::string& bad : {std::string("\xFF\xFE"
+                                               "a"),
+                                   std::string("\xFE\xFF\xD8\x00\x00"
+                                               "a")})
         EXPECT_EQ(testing_support::error_message([&] { decode(bad, "u.txt"); }),
                   "u.txt: cannot decode this text. Its byte-order mark says UTF-16, but the text is not valid UTF-16.");
     // Named encodings other than Auto take the bytes as that encoding says.
@@ -178,7 +207,8 @@ TEST(Decode, AutoRefusesTextsWithNulBytes) {
     const std::string refusal =
         "f.txt: cannot read this text, because it holds NUL bytes, as binary data and UTF-16 text without a "
         "byte-order mark do; choose its encoding (such as UTF-16) when opening it.";
-    for (const std::string& bytes : {std::string("a\0b", 3), std::string("\0h\0i", 4), std::string("\x89PNG\r\n\x1A\n\0\0", 10)})
+    for (const std::string& bytes :
+         {std::string("a\0b", 3), std::string("\0h\0i", 4), std::string("\x89PNG\r\n\x1A\n\0\0", 10)})
         EXPECT_EQ(testing_support::error_message([&] { decode(bytes, "f.txt"); }), refusal);
     // A NUL is a character like any other once the user names the encoding.
     EXPECT_EQ(decode(std::string("a\0b", 3), "f.txt", "UTF-8"), std::string("a\0b", 3));
@@ -192,7 +222,8 @@ TEST(Decode, EveryOfferedEncodingReadsItsOwnText) {
         {"UTF-8", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
         {"GB18030", "\xE4\xB8\xAD\xE6\x96\x87\xE8\xAF\xAD\xE6\x96\x99 \xE2\x82\xAC"},
         {"Big5", "\xE4\xB8\xAD\xE6\x96\x87\xE8\xAA\x9E\xE6\x96\x99"},
-        {"Shift_JIS", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"},
+        {"Shift_JIS",
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"},
         {"EUC-KR", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"},
         {"Windows-1252", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"},
         {"Windows-1251", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},

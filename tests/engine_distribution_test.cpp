@@ -31,10 +31,10 @@ TEST(Distribution, HitsFallIntoTenthsByTheirStart) {
         make_document("seven-b.txt", "g", " x x x "),
     };
     ResultTable t = distribution(prepared_of(docs), with_query("x"));
-    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Subcorpus", "File", "Tokens", "Hits", "Per Million Tokens",
-                                                   "0\u201310%", "10\u201320%", "20\u201330%", "30\u201340%",
-                                                   "40\u201350%", "50\u201360%", "60\u201370%", "70\u201380%",
-                                                   "80\u201390%", "90\u2013100%"}));
+    EXPECT_EQ(t.headers,
+              (std::vector<std::string>{"Rank", "Subcorpus", "File", "Tokens", "Hits", "Per Million Tokens",
+                                        "0\u201310%", "10\u201320%", "20\u201330%", "30\u201340%", "40\u201350%",
+                                        "50\u201360%", "60\u201370%", "70\u201380%", "80\u201390%", "90\u2013100%"}));
     const int64_t o = 0, i = 1, two = 2;
     EXPECT_EQ(tenths(t.rows[0]), (Row{two, two, o, o, o, o, o, o, o, two}));
     EXPECT_EQ(tenths(t.rows[1]), (Row{i, o, i, o, o, i, o, o, i, o}));
@@ -55,10 +55,13 @@ TEST(Distribution, CountsAndRatesPerDocument) {
     cfg.auto_pattern = true;
     ResultTable t = analyze("Distribution", docs, {}, cfg);
     auto head = [](const Row& r) { return Row(r.begin(), r.begin() + 6); };
-    EXPECT_EQ(head(t.rows[0]), (Row{int64_t{1}, std::string("A"), std::string("a.txt"), int64_t{7}, int64_t{3}, 428571.429}));
+    EXPECT_EQ(head(t.rows[0]),
+              (Row{int64_t{1}, std::string("A"), std::string("a.txt"), int64_t{7}, int64_t{3}, 428571.429}));
     EXPECT_EQ(head(t.rows[1]), (Row{int64_t{2}, std::string("B"), std::string("b.txt"), int64_t{3}, int64_t{0}, 0.0}));
-    EXPECT_EQ(head(t.rows[2]), (Row{int64_t{3}, std::string("C"), std::string("c.txt"), int64_t{0}, int64_t{2}, int64_t{0}}));
-    EXPECT_EQ(head(t.rows[3]), (Row{int64_t{4}, std::string("D"), std::string("d.txt"), int64_t{0}, int64_t{0}, int64_t{0}}));
+    EXPECT_EQ(head(t.rows[2]),
+              (Row{int64_t{3}, std::string("C"), std::string("c.txt"), int64_t{0}, int64_t{2}, int64_t{0}}));
+    EXPECT_EQ(head(t.rows[3]),
+              (Row{int64_t{4}, std::string("D"), std::string("d.txt"), int64_t{0}, int64_t{0}, int64_t{0}}));
 }
 
 TEST(Distribution, OverlappingTermTokenHitsEachCount) {
@@ -68,7 +71,7 @@ TEST(Distribution, OverlappingTermTokenHitsEachCount) {
     // Hits start at 0 and 2 of 5 code points: tenths 0 and 4.
     EXPECT_EQ(std::get<int64_t>(t.rows[0][4]), 2);
     EXPECT_EQ(tenths(t.rows[0]), (Row{int64_t{1}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{1}, int64_t{0},
-                                     int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}}));
+                                      int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}}));
 }
 
 TEST(Distribution, EmptyQueryFails) {

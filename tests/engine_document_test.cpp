@@ -8,7 +8,10 @@
 using namespace tess;
 
 TEST(Language, ClassifiesByFirstDecidingCodePoint) {
-    struct Case { const char* text; const char* language; };
+    struct Case {
+        const char* text;
+        const char* language;
+    };
     const Case cases[] = {
         {"", "Other"},
         {"Hello world", "English"},
@@ -50,7 +53,9 @@ TEST(Document, IdentityAndGroupChange) {
 
 TEST(Document, CodePointConversionsOverLongMixedText) {
     // A supplementary character, a two-byte letter and ASCII, repeated past several index strides.
-    std::string unit = "\xF0\xA0\x80\x80 \xC3\xA9" "ab";  // U+20000, space, é, a, b: 5 code points in 9 bytes
+    std::string unit =
+        "\xF0\xA0\x80\x80 \xC3\xA9"
+        "ab";  // U+20000, space, é, a, b: 5 code points in 9 bytes
     std::string text;
     for (int i = 0; i < 1000; ++i) text += unit;
     auto d = make_document("x", "", text);

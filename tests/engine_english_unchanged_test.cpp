@@ -62,7 +62,8 @@ std::string first_difference(const ResultTable& a, const ResultTable& b) {
         return out;
     };
     for (size_t i = 0; i < std::min(a.rows.size(), b.rows.size()); ++i)
-        if (a.rows[i] != b.rows[i]) return "row " + std::to_string(i + 1) + ": " + line(a.rows[i]) + "  vs  " + line(b.rows[i]);
+        if (a.rows[i] != b.rows[i])
+            return "row " + std::to_string(i + 1) + ": " + line(a.rows[i]) + "  vs  " + line(b.rows[i]);
     if (a.rows.size() != b.rows.size())
         return std::to_string(a.rows.size()) + " rows vs " + std::to_string(b.rows.size());
     return a.contexts == b.contexts ? "" : "contexts differ";
@@ -100,15 +101,9 @@ TEST(EnglishUnchanged, StateOfTheUnionHitsEqualPlainWordBoundariesWithOrWithoutA
         bool case_sensitive;
     };
     const Case cases[] = {
-        {"freedom", false, false},
-        {"the", false, false},
-        {"United States", false, true},
-        {"self-government", false, false},
-        {"U.S", false, false},
-        {"\\w+ness", true, false},
-        {"free(dom|ly)?", true, false},
-        {"[0-9]+", true, false},
-        {"Americ\\w*", true, true},
+        {"freedom", false, false},         {"the", false, false},   {"United States", false, true},
+        {"self-government", false, false}, {"U.S", false, false},   {"\\w+ness", true, false},
+        {"free(dom|ly)?", true, false},    {"[0-9]+", true, false}, {"Americ\\w*", true, true},
         {"(?i)tax|tariffs?", true, true},
     };
     for (const auto& c : cases) {
@@ -162,9 +157,11 @@ TEST(EnglishUnchanged, SegmentationLeavesEnglishListsKeywordsAndConcordancesAsTh
         ASSERT_GT(list.rows.size(), 1000u);
         ListCache fresh;
         EXPECT_EQ(first_difference(fast_list(english, on, fresh), list), "") << n;
-        EXPECT_EQ(first_difference(fast_list(english, on, lists), list), "") << n;  // through the cache filled without it
+        EXPECT_EQ(first_difference(fast_list(english, on, lists), list), "")
+            << n;  // through the cache filled without it
         if (n == 1) {
-            EXPECT_EQ(first_difference(analyze("Keyword", english, refs, on), analyze("Keyword", english, refs, off)), "");
+            EXPECT_EQ(first_difference(analyze("Keyword", english, refs, on), analyze("Keyword", english, refs, off)),
+                      "");
             EXPECT_EQ(first_difference(analyze("Search", english, {}, on), analyze("Search", english, {}, off)), "");
         }
     }

@@ -111,7 +111,8 @@ TEST(ExportCsv, WritesTheSpreadsheetForm) {
 TEST(ExportCsv, RowsHeldElsewhereAreWrittenInTheGivenOrder) {
     TempDir dir;
     const auto path = (dir.path() / "shown.csv").string();
-    const std::vector<Row> rows = {{int64_t{1}, std::string("a,b")}, {int64_t{2}, 0.25}, {int64_t{3}, std::string("c")}};
+    const std::vector<Row> rows = {
+        {int64_t{1}, std::string("a,b")}, {int64_t{2}, 0.25}, {int64_t{3}, std::string("c")}};
     export_csv_of(path, {"Rank", "Term"}, {&rows[2], &rows[0]});
     EXPECT_EQ(read_file(path), BOM + "Rank,Term\r\n3,c\r\n1,\"a,b\"\r\n");
     EXPECT_EQ(csv_text_of({"Rank", "Term"}, {&rows[1]}), csv_text({"Rank", "Term"}, {rows[1]}));
@@ -133,7 +134,8 @@ TEST(ExportCsv, FailedWriteLeavesThePreviousFileIntact) {
     const std::string previous = "Rank,Term\r\n1,kept\r\n";
     const auto path = dir.write("table.csv", previous).string();
     std::vector<Row> rows;
-    for (int64_t i = 0; i < 20000; ++i) rows.push_back({i, std::string("a longer term to fill the file ") + std::to_string(i)});
+    for (int64_t i = 0; i < 20000; ++i)
+        rows.push_back({i, std::string("a longer term to fill the file ") + std::to_string(i)});
 
     // The disk refuses the write half-way: a file-size limit in a child process stands in for a full disk.
     EXPECT_EXIT(export_under_file_size_limit(path, rows), testing::ExitedWithCode(7), "");
@@ -168,7 +170,8 @@ TEST(ExportCsv, CommandLineSearchFileIsWrittenPieceByPieceAsTheTablesExport) {
     TempDir dir;
     // Enough documents and lines for the rows to arrive in several pieces.
     std::string text;
-    for (int i = 0; i < 400; ++i) text += "=sum(free) free+1, free@home \"free\"\nline " + std::to_string(i) + " free\n";
+    for (int i = 0; i < 400; ++i)
+        text += "=sum(free) free+1, free@home \"free\"\nline " + std::to_string(i) + " free\n";
     for (int i = 0; i < 30; ++i) dir.write("texts/t" + std::to_string(100 + i) + ".txt", text);
     const std::string texts = (dir.path() / "texts").string();
 
@@ -205,7 +208,8 @@ TEST(ExportCsv, NeighbourFilesAreKept) {
          [](const auto& other, const auto& neighbour) { std::filesystem::create_symlink(other, neighbour); }},
         {"a second name of another file",
          [](const auto& other, const auto& neighbour) { std::filesystem::create_hard_link(other, neighbour); }},
-        {"a file of the user's", [](const auto&, const auto& neighbour) { std::ofstream(neighbour) << "half a table"; }},
+        {"a file of the user's",
+         [](const auto&, const auto& neighbour) { std::ofstream(neighbour) << "half a table"; }},
         {"a folder", [](const auto&, const auto& neighbour) { std::filesystem::create_directory(neighbour); }},
     };
     for (const auto& c : cases) {
@@ -231,9 +235,9 @@ TEST(ExportCsv, NeighbourFilesAreKept) {
 TEST(ExportCsv, WritesTheFileALinkPointsTo) {
     struct Case {
         const char* label;
-        std::string link;    // relative to the folder
-        std::string target;  // what the link holds; "@" stands for the folder
-        std::string written; // the file that must receive the table, relative to the folder
+        std::string link;     // relative to the folder
+        std::string target;   // what the link holds; "@" stands for the folder
+        std::string written;  // the file that must receive the table, relative to the folder
     };
     const Case cases[] = {
         {"relative link", "table.csv", "data/real.csv", "data/real.csv"},
@@ -327,16 +331,18 @@ TEST(ExportCsv, WhereNothingCanBeCreatedBesideTheTargetItIsWrittenInPlace) {
         char buffer[256];
         for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<size_t>(n));
     });
-    EXPECT_EQ(in_child([&] {
-                  if (::dup2(ends[1], 1) < 0) return 2;
-                  try {
-                      export_csv("/dev/stdout", {"Rank"}, {{int64_t{9}}});
-                      return 0;
-                  } catch (const Error& e) {
-                      std::fprintf(stderr, "%s\n", e.what());
-                      return 1;
-                  }
-              }, false),
+    EXPECT_EQ(in_child(
+                  [&] {
+                      if (::dup2(ends[1], 1) < 0) return 2;
+                      try {
+                          export_csv("/dev/stdout", {"Rank"}, {{int64_t{9}}});
+                          return 0;
+                      } catch (const Error& e) {
+                          std::fprintf(stderr, "%s\n", e.what());
+                          return 1;
+                      }
+                  },
+                  false),
               0);
     ::close(ends[1]);
     drain.join();

@@ -12,8 +12,8 @@
 #include "engine/text/expression.h"
 
 using namespace tess;
-using testing_support::error_message;
 using testing::HasSubstr;
+using testing_support::error_message;
 
 namespace {
 
@@ -70,22 +70,33 @@ TEST(Regex, SearchMatchAtAndEmptyText) {
     EXPECT_FALSE(rx("b")->match_at("abc", 4));  // past the end
     EXPECT_TRUE(rx("$")->match_at("abc", 3));
 
-    struct Case { const char* pattern; bool empty; };
+    struct Case {
+        const char* pattern;
+        bool empty;
+    };
     const Case cases[] = {{"\\w*", true}, {"$", true}, {"(?<=a)", false}, {"a", false}, {"a?", true}};
     for (const auto& c : cases) EXPECT_EQ(rx(c.pattern)->matches_empty(), c.empty) << c.pattern;
 }
 
 TEST(Regex, UnicodeClassesAndCaseRules) {
-    struct Case { const char* pattern; bool case_sensitive; const char* text; bool found; };
+    struct Case {
+        const char* pattern;
+        bool case_sensitive;
+        const char* text;
+        bool found;
+    };
     const Case cases[] = {
-        {"^\\w$", true, "\xC3\xA9", true},               // é is a word character
-        {"^\\d$", true, "\xD9\xA3", true},               // Arabic-Indic three is a digit
-        {"^\\s$", true, "\xE3\x80\x80", true},           // ideographic space
-        {"a", true, "A", false},                         // case-sensitive by default
+        {"^\\w$", true, "\xC3\xA9", true},      // é is a word character
+        {"^\\d$", true, "\xD9\xA3", true},      // Arabic-Indic three is a digit
+        {"^\\s$", true, "\xE3\x80\x80", true},  // ideographic space
+        {"a", true, "A", false},                // case-sensitive by default
         {"a", false, "A", true},
-        {"\xC3\xA9", false, "\xC3\x89", true},           // é caseless matches É
+        {"\xC3\xA9", false, "\xC3\x89", true},  // é caseless matches É
         // Caseless matching inside expressions is simple folding: ß is not ss.
-        {"strasse", false, "Stra\xC3\x9F" "e", false},
+        {"strasse", false,
+         "Stra\xC3\x9F"
+         "e",
+         false},
         {"STRASSE", false, "strasse", true},
     };
     for (const auto& c : cases)
@@ -150,8 +161,7 @@ TEST(ExpressionCache, ConcurrentCompileAndMatch) {
                 std::string text = "x " + word + " y W" + std::to_string(k);
                 auto spans = iter_spans(*r, text);
                 size_t expected = (i & 1) ? 1 : 2;
-                if (spans.size() != expected || spans[0].start != 2 || r->pattern() != "\\b" + word + "\\b")
-                    ++wrong;
+                if (spans.size() != expected || spans[0].start != 2 || r->pattern() != "\\b" + word + "\\b") ++wrong;
             }
         });
     }
@@ -161,7 +171,8 @@ TEST(ExpressionCache, ConcurrentCompileAndMatch) {
 
 TEST(WordBoundary, AgreesWithTheLibraryAtEveryPosition) {
     const std::string text =
-        "ab \xC3\xA9t\xC3\xA9 x_y a-b 3\xD9\xA3 \xE4\xB8\xAD\xE6\x96\x87, \xF0\xA0\x80\x80z 'q' \xE2\x80\x94" "end";
+        "ab \xC3\xA9t\xC3\xA9 x_y a-b 3\xD9\xA3 \xE4\xB8\xAD\xE6\x96\x87, \xF0\xA0\x80\x80z 'q' \xE2\x80\x94"
+        "end";
     std::vector<bool> by_walk(text.size() + 1, false);
     for (const Span& s : iter_spans(*rx(word_edge()), text))
         by_walk[static_cast<size_t>(s.text.data() - text.data())] = true;

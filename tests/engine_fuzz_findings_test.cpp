@@ -34,8 +34,9 @@ TEST(FuzzFindings, ANulQuotedFromAFileNoLongerCutsTheSentenceShort) {
     EXPECT_EQ(error_message([&] { apply_subcorpora(docs, table, "UTF-8"); }),
               "Line 2: conflicting subcorpora for a" + NUL_SHOWN + ".txt.");
     EXPECT_EQ(error_message([&] { apply_subcorpora(docs, table); }),
-              table + ": cannot read this text, because it holds NUL bytes, as binary data and UTF-16 text without "
-                      "a byte-order mark do; choose its encoding (such as UTF-16) when opening it.");
+              table +
+                  ": cannot read this text, because it holds NUL bytes, as binary data and UTF-16 text without "
+                  "a byte-order mark do; choose its encoding (such as UTF-16) when opening it.");
     EXPECT_EQ(docs[0]->group, "g");
 
     const std::string project = fixture("project-nul-in-member-name.json");

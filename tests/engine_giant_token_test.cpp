@@ -122,7 +122,9 @@ TEST(GiantToken, TextsCountedTogetherOnSeveralThreadsHoldItOnce) {
         for (int i = 0; i < 12; ++i) {
             const std::string words = "a b c" + std::to_string(i);
             docs.push_back(make_document("t" + std::to_string(i), "g",
-                                         i % 4 == 1 ? GIANT + " " + words : i % 4 == 3 ? words + " " + other : words));
+                                         i % 4 == 1   ? GIANT + " " + words
+                                         : i % 4 == 3 ? words + " " + other
+                                                      : words));
         }
         DocumentCounts one_by_one;
         for (const auto& d : docs)
@@ -130,7 +132,8 @@ TEST(GiantToken, TextsCountedTogetherOnSeveralThreadsHoldItOnce) {
         const std::weak_ptr<Document> first_giant = docs[1], first_other = docs[3];
 
         ListCache cache(8);  // too small for most tables, so the texts' tables leave it
-        EXPECT_EQ(fast_list(docs, AnalysisSettings{}, cache).rows, wordlist_counts(one_by_one, AnalysisSettings{}).rows);
+        EXPECT_EQ(fast_list(docs, AnalysisSettings{}, cache).rows,
+                  wordlist_counts(one_by_one, AnalysisSettings{}).rows);
         one_by_one.clear();
         docs.clear();
         EXPECT_FALSE(first_giant.expired());

@@ -84,11 +84,13 @@ void patch(const fs::path& path, size_t offset, const std::string& bytes) {
     std::string data = testing_support::read_file(path);
     ASSERT_LE(offset + bytes.size(), data.size());
     data.replace(offset, bytes.size(), bytes);
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 uint16_t le16(const std::string& data, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(data[at]) | (static_cast<unsigned char>(data[at + 1]) << 8));
+    return static_cast<uint16_t>(static_cast<unsigned char>(data[at]) |
+                                 (static_cast<unsigned char>(data[at + 1]) << 8));
 }
 
 }  // namespace
@@ -132,7 +134,9 @@ TEST(ImportFolder, FailingEntriesBecomeOneLineEachAndTheRestGoesOn) {
     const fs::path root = tmp.path() / "top";
     tmp.write("top/a.txt", "fine");
     tmp.write("top/sub/bad.txt", "caf\x81");
-    tmp.write("top/sub/bom.txt", "\xEF\xBB\xBF" "ok\xFF");
+    tmp.write("top/sub/bom.txt",
+              "\xEF\xBB\xBF"
+              "ok\xFF");
     tmp.write("top/z.txt", "last");
     fs::create_directories(root / "folder.txt");
 
@@ -152,7 +156,9 @@ TEST(ImportFolder, FailingEntriesBecomeOneLineEachAndTheRestGoesOn) {
 // text full of NULs without a mark is refused instead of read as garbage.
 TEST(ImportFolder, UnicodeTextsReadLikeTheirUtf8Twins) {
     using testing_support::encoded;
-    const std::string text = "Stra\xC3\x9F" "e \xE8\xAF\xAD\xE6\x96\x99 corpus\r\nsecond line\r\n";
+    const std::string text =
+        "Stra\xC3\x9F"
+        "e \xE8\xAF\xAD\xE6\x96\x99 corpus\r\nsecond line\r\n";
     TempDir tmp;
     tmp.write("u/1-utf8.txt", text);
     tmp.write("u/2-le.txt", "\xFF\xFE" + encoded(text, "UTF-16LE"));
@@ -235,8 +241,9 @@ TEST(ImportFolder, TextsBeyondTheLongestPathAreReportedEach) {
             EXPECT_EQ(texts[name], "text " + std::to_string(level));
         } else {
             EXPECT_NE(std::find(r.errors.begin(), r.errors.end(),
-                                display + name + ": Its path is longer than the 4,096 bytes the system allows, so it "
-                                                 "cannot be opened; move it closer to the top folder."),
+                                display + name +
+                                    ": Its path is longer than the 4,096 bytes the system allows, so it "
+                                    "cannot be opened; move it closer to the top folder."),
                       r.errors.end())
                 << name;
         }
@@ -294,7 +301,10 @@ TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
     const std::vector<std::string> paths{(tmp.path() / "c").string(), (tmp.path() / "arch.zip").string()};
 
     int asked = 0;
-    auto full = import_paths(paths, "Auto", [&] { ++asked; return false; });
+    auto full = import_paths(paths, "Auto", [&] {
+        ++asked;
+        return false;
+    });
     ASSERT_EQ(full.documents.size(), 3u);
     ASSERT_EQ(full.errors.size(), 1u);
     for (int stop_at = 1; stop_at <= asked; ++stop_at) {
@@ -316,7 +326,8 @@ TEST(ImportPaths, ProgressCountsEveryFileOfEveryPathOnce) {
     const std::vector<std::string> paths{(tmp.path() / "many").string(), single.string(), "",
                                          (tmp.path() / "arch.zip").string(), single.string()};
     std::vector<std::pair<uint64_t, uint64_t>> heard;
-    auto r = import_paths(paths, "Auto", {}, 0, [&](uint64_t done, uint64_t total) { heard.emplace_back(done, total); });
+    auto r =
+        import_paths(paths, "Auto", {}, 0, [&](uint64_t done, uint64_t total) { heard.emplace_back(done, total); });
     EXPECT_EQ(r.documents.size(), 150u + 1 + 2);
     EXPECT_EQ(r.errors.size(), 2u);  // the undecodable text and the empty path
     const uint64_t files = 151 + 1 + 1 + 1;
@@ -369,14 +380,17 @@ TEST(ImportArchive, ChecksumFailureStopsTheArchiveButKeepsEarlierMembers) {
     auto after = tmp.write("after.txt", "after");
 
     auto r = import_paths({zip.string(), after.string()});
-    expect_documents(r.documents, {{"a.txt", ".", "first member"}, {"after.txt", fs::path(tmp.path()).filename().string(), "after"}});
+    expect_documents(r.documents, {{"a.txt", ".", "first member"},
+                                   {"after.txt", fs::path(tmp.path()).filename().string(), "after"}});
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0], "arch.zip: CRC error.");
 }
 
 TEST(ImportArchive, UnreadableArchivesFailAsOneLine) {
     TempDir tmp;
-    struct Case { std::string file, bytes, line; };
+    struct Case {
+        std::string file, bytes, line;
+    };
     const Case cases[] = {
         {"text.zip", "this is plain text, not an archive", "text.zip: Not a zip archive."},
         {"empty.zip", "", "empty.zip: Not a zip archive."},
@@ -398,7 +412,8 @@ TEST(ImportArchive, UnreadableArchivesFailAsOneLine) {
 TEST(ImportArchive, MembersThatCannotBeReadAreReportedAndTheRestIsRead) {
     TempDir tmp;
     const fs::path encrypted = tmp.path() / "secret.zip";
-    write_zip(encrypted, {{"open.txt", "readable"}, {"locked.txt", "secret", false, "password"}, {"after.txt", "after"}});
+    write_zip(encrypted,
+              {{"open.txt", "readable"}, {"locked.txt", "secret", false, "password"}, {"after.txt", "after"}});
 
     // Deflate data whose first block has the reserved type 3: damaged compressed data.
     const fs::path damaged = tmp.path() / "damaged.zip";
@@ -423,7 +438,8 @@ TEST(ImportArchive, MembersThatCannotBeReadAreReportedAndTheRestIsRead) {
         std::string error;
     };
     const Case cases[] = {
-        {encrypted, {{"open.txt", ".", "readable"}, {"after.txt", ".", "after"}},
+        {encrypted,
+         {{"open.txt", ".", "readable"}, {"after.txt", ".", "after"}},
          "locked.txt: It is encrypted, and encrypted members cannot be imported."},
         {damaged, {{"fine.txt", ".", "fine"}}, "broken.txt: Its compressed data is damaged."},
         {unsupported, {{"plain.txt", ".", "plain"}}, "odd.txt: It is compressed by a method that cannot be read."},
@@ -446,7 +462,8 @@ TEST(ImportArchive, MembersThatCannotBeReadAreReportedAndTheRestIsRead) {
     EXPECT_THAT(list.out, testing::HasSubstr("\treadable\t"));
     EXPECT_THAT(list.out, testing::HasSubstr("\tafter\t"));
     EXPECT_THAT(list.out, testing::Not(testing::HasSubstr("secret")));
-    EXPECT_THAT(list.err, testing::HasSubstr("locked.txt: It is encrypted, and encrypted members cannot be imported.\n"));
+    EXPECT_THAT(list.err,
+                testing::HasSubstr("locked.txt: It is encrypted, and encrypted members cannot be imported.\n"));
 }
 
 namespace {
@@ -481,8 +498,9 @@ TEST(ImportArchive, EntriesThatShareTheirDataAreRefused) {
     share_data(zip, "d.txt", "a.txt");
     const auto r = import_paths({zip.string()});
     expect_documents(r.documents, {{"c.txt", ".", "on its own"}});
-    const std::string reason = ": Its data is shared with another entry of the archive, as only a damaged or hostile "
-                               "archive has it, so it was not read.";
+    const std::string reason =
+        ": Its data is shared with another entry of the archive, as only a damaged or hostile "
+        "archive has it, so it was not read.";
     EXPECT_EQ(r.errors, (std::vector<std::string>{"a.txt" + reason, "b.txt" + reason, "d.txt" + reason}));
 }
 
@@ -490,15 +508,17 @@ TEST(ImportArchive, InflatedBytesOfOneImportStayWithinTheBudget) {
     TempDir tmp;
     const fs::path first = tmp.path() / "first.zip";
     const fs::path second = tmp.path() / "second.zip";
-    write_zip(first, {{"a.txt", std::string(40, 'a')}, {"b.txt", std::string(50, 'b')}, {"c.txt", std::string(20, 'c')}});
+    write_zip(first,
+              {{"a.txt", std::string(40, 'a')}, {"b.txt", std::string(50, 'b')}, {"c.txt", std::string(20, 'c')}});
     write_zip(second, {{"d.txt", std::string(10, 'd')}, {"e.txt", std::string(1, 'e')}});
     const auto r = import_paths({first.string(), second.string()}, "Auto", {}, 100);
     // 40 + 50 fit; c's 20 would pass 100, d's 10 still fits, and then nothing more does.
     std::vector<std::string> names;
     for (const auto& d : r.documents) names.push_back(d->name);
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
-    const std::string reason = ": Reading it would take the texts inflated from archives in this import past 0.0 GB, "
-                               "half of this computer's memory; import fewer or smaller archives at a time.";
+    const std::string reason =
+        ": Reading it would take the texts inflated from archives in this import past 0.0 GB, "
+        "half of this computer's memory; import fewer or smaller archives at a time.";
     EXPECT_EQ(r.errors, (std::vector<std::string>{"c.txt" + reason, "e.txt" + reason}));
     // The budget is the call's: the next call starts afresh.
     EXPECT_EQ(import_paths({second.string()}, "Auto", {}, 100).documents.size(), 2u);
@@ -517,7 +537,8 @@ TEST(ImportArchive, SizeLimitIsExactlyOneHundredTwentyEightMebibytes) {
         const size_t central = bytes.find("PK\x01\x02");
         ASSERT_EQ(bytes.substr(central + 46, 8), "over.txt");
         const uint32_t size = LIMIT + 1;  // the format stores it little-endian
-        patch(zip, central + 24, {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF), char(size >> 24)});
+        patch(zip, central + 24,
+              {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF), char(size >> 24)});
     }
     auto r = import_paths({zip.string()});
     ASSERT_EQ(r.documents.size(), 1u);
@@ -553,15 +574,22 @@ TEST(ImportCorpora, GenesisEightBitMembers) {
     const auto it = std::find_if(swedish.documents.begin(), swedish.documents.end(),
                                  [](const DocPtr& d) { return d->name == "swedish.txt"; });
     ASSERT_NE(it, swedish.documents.end());
-    EXPECT_NE((*it)->text.find("Och jorden var \xC3\xB6" "de och tom, och m\xC3\xB6rker var \xC3\xB6ver djupet"),
+    EXPECT_NE((*it)->text.find("Och jorden var \xC3\xB6"
+                               "de och tom, och m\xC3\xB6rker var \xC3\xB6ver djupet"),
               std::string::npos);
     EXPECT_NE((*it)->text.find("Ande sv\xC3\xA4vade \xC3\xB6ver vattnet"), std::string::npos);
-    struct Case { size_t index; std::string fragment, language; };
+    struct Case {
+        size_t index;
+        std::string fragment, language;
+    };
     const Case cases[] = {
         {0, "In the beginning God created", "English"},
         {2, "Alussa Jumala loi taivaan ja maan", "Other"},
         {2, "tyhj\xC3\xA4", "Other"},
-        {3, "Au commencement, Dieu cr\xC3\xA9" "a", "Other"},
+        {3,
+         "Au commencement, Dieu cr\xC3\xA9"
+         "a",
+         "Other"},
         {4, "Am Anfang schuf Gott Himmel und Erde", "Other"},
         {4, "\xC3\xBC", "Other"},
     };
@@ -579,8 +607,12 @@ TEST(ImportCorpora, UniversalDeclarationInManyScripts) {
     EXPECT_GT(r.documents.size(), 300u);
     std::map<std::string, DocPtr> by_name;
     for (const auto& d : r.documents) by_name[d->name] = d;
-    struct Case { std::string name, language; };
-    const Case cases[] = {{"cmn_hans.txt", "Chinese"}, {"rus.txt", "Other"}, {"nku.txt", "Other"},
+    struct Case {
+        std::string name, language;
+    };
+    const Case cases[] = {{"cmn_hans.txt", "Chinese"},
+                          {"rus.txt", "Other"},
+                          {"nku.txt", "Other"},
                           // Typographic hyphens (U+2010) make even the English text Other.
                           {"eng.txt", "Other"}};
     for (const auto& c : cases) {

@@ -30,8 +30,8 @@ TEST(Keywords, ScoresAgainstTheReferenceToSixPlaces) {
     // Log ratio = log2((2.5 / 4) / (1.5 / 5)) = log2(2.0833) = 1.0588937.
     // b: a = 1, c = 3: the same G² and χ², negative; log2((1.5 / 4) / (3.5 / 5)) = −0.9004637.
     ResultTable t = keywords_of("a b a", "a b b b");
-    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Term", "Frequency", "Reference Frequency",
-                                                   "Signed G\u00B2", "\u03C7\u00B2", "Log ratio"}));
+    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Term", "Frequency", "Reference Frequency", "Signed G\u00B2",
+                                                   "\u03C7\u00B2", "Log ratio"}));
     const std::vector<Row> expected{
         {int64_t{1}, std::string("a"), int64_t{2}, int64_t{1}, 1.242947, 1.215278, 1.058894},
         {int64_t{2}, std::string("b"), int64_t{1}, int64_t{3}, -1.242947, 1.215278, -0.900464},
@@ -76,7 +76,8 @@ TEST(Keywords, BigramsRespectBreaksInBothCorpora) {
     std::vector<std::tuple<std::string, int64_t, int64_t>> counts;
     for (const auto& row : t.rows)
         counts.emplace_back(std::get<std::string>(row[1]), std::get<int64_t>(row[2]), std::get<int64_t>(row[3]));
-    EXPECT_EQ(counts, (std::vector<std::tuple<std::string, int64_t, int64_t>>{{"a b", 2, 1}, {"b a", 0, 1}, {"b c", 0, 1}}));
+    EXPECT_EQ(counts,
+              (std::vector<std::tuple<std::string, int64_t, int64_t>>{{"a b", 2, 1}, {"b a", 0, 1}, {"b c", 0, 1}}));
     EXPECT_EQ(t.note.substr(0, 38), "Target N-grams=2; reference N-grams=3.");
 }
 
@@ -89,7 +90,8 @@ TEST(Keywords, MissingOrEmptyCorporaAndBadRequestsFail) {
     EXPECT_EQ(error_message([&] { analyze("Keyword", {make_document("w.txt", "", "!")}, docs, cfg); }), both);
     AnalysisSettings lemma;
     lemma.mode = "Lemma";
-    EXPECT_EQ(error_message([&] { keywords(prepared_of(docs), docs, lemma); }), "Only word representations are supported.");
+    EXPECT_EQ(error_message([&] { keywords(prepared_of(docs), docs, lemma); }),
+              "Only word representations are supported.");
     // A reference text classed Other takes the custom pattern, which must not match the empty string.
     AnalysisSettings custom;
     custom.token_pattern = "\\w*";

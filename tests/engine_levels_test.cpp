@@ -78,15 +78,15 @@ TEST(Delimited, SplitsRecordsInTheSpreadsheetDialect) {
         {"run,runs,ran,running", ',', {{"run", "runs", "ran", "running"}}},
         {"\"go, went\",x\n", ',', {{"go, went", "x"}}},
         {"\"say \"\"hi\"\"\"", ',', {{"say \"hi\""}}},
-        {"\"ab\"cd,e", ',', {{"abcd", "e"}}},             // text after the closing quote joins the field
-        {"\"ab\"c\"d\",e", ',', {{"abc\"d\"", "e"}}},     // ... and a later quote there is ordinary
-        {"a\"b,c", ',', {{"a\"b", "c"}}},                 // a quote inside an unquoted field is ordinary
-        {" a , b", ',', {{" a ", " b"}}},                 // spaces are kept
-        {"a\r\n\r\nb\n", ',', {{"a"}, {}, {"b"}}},        // an empty line is a record without fields
-        {"\"x\ny\r\nz\",w\n", ',', {{"x\ny\r\nz", "w"}}}, // line breaks inside quotes belong to the field
+        {"\"ab\"cd,e", ',', {{"abcd", "e"}}},              // text after the closing quote joins the field
+        {"\"ab\"c\"d\",e", ',', {{"abc\"d\"", "e"}}},      // ... and a later quote there is ordinary
+        {"a\"b,c", ',', {{"a\"b", "c"}}},                  // a quote inside an unquoted field is ordinary
+        {" a , b", ',', {{" a ", " b"}}},                  // spaces are kept
+        {"a\r\n\r\nb\n", ',', {{"a"}, {}, {"b"}}},         // an empty line is a record without fields
+        {"\"x\ny\r\nz\",w\n", ',', {{"x\ny\r\nz", "w"}}},  // line breaks inside quotes belong to the field
         {"a,\n,", ',', {{"a", ""}, {"", ""}}},
         {"\"\"", ',', {{""}}},
-        {"a\r", ',', {{"a"}}},                            // a CR at the very end still ends the record
+        {"a\r", ',', {{"a"}}},  // a CR at the very end still ends the record
         {"run,runs\tx y", '\t', {{"run,runs", "x y"}}},
         {"", ',', {}},
     };
@@ -110,12 +110,12 @@ TEST(Delimited, RefusesDamagedText) {
          "Line 2 of lists.csv holds a field longer than the limit of 131,072 characters."},
         {"ok\n\"runaway,\nand on\n" + std::string(300000, 'y'),
          "Line 4 of lists.csv holds a field longer than the limit of 131,072 characters."},
-        {"a,b\rc,d\r", "Line 1 of lists.csv ends in a carriage return without a line feed; save the file with "
-                       "ordinary line ends."},
+        {"a,b\rc,d\r",
+         "Line 1 of lists.csv ends in a carriage return without a line feed; save the file with "
+         "ordinary line ends."},
         {"a\n\"never closed,\nb", "The quoted field that begins on line 2 of lists.csv is never closed."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(error_message([&] { read_delimited(c.text, ',', "lists.csv"); }), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(error_message([&] { read_delimited(c.text, ',', "lists.csv"); }), c.expected);
 }
 
 TEST(LoadLevel, TextFormsByExtension) {
@@ -127,13 +127,18 @@ TEST(LoadLevel, TextFormsByExtension) {
         Mapping mapping;
     };
     const Case cases[] = {
-        {"Level 1.csv", "run,runs,ran,running\n", "Level 1",
+        {"Level 1.csv",
+         "run,runs,ran,running\n",
+         "Level 1",
          {{"run", "run"}, {"runs", "run"}, {"ran", "run"}, {"running", "run"}}},
         {"Level 1.txt", "run,runs,ran,running\n", "Level 1", {{"run,runs,ran,running", "run,runs,ran,running"}}},
         {"Upper.CSV", "a,b\n", "Upper", {{"a", "a"}, {"b", "a"}}},
         {"tabs.tsv", "go\t\"go, went\"\tgone\n", "tabs", {{"go", "go"}, {"go, went", "go"}, {"gone", "go"}}},
         // Trimmed, empty cells dropped, case-folded; the first remaining cell is the head.
-        {"heads.csv", ",  Runs  ,RUN,\n\n ,\t, \nStra\xC3\x9F" "e,X\n", "heads",
+        {"heads.csv",
+         ",  Runs  ,RUN,\n\n ,\t, \nStra\xC3\x9F"
+         "e,X\n",
+         "heads",
          {{"runs", "runs"}, {"run", "runs"}, {"strasse", "strasse"}, {"x", "strasse"}}},
         // A word in several rows keeps its first place and takes the head of its last row.
         {"dup.csv", "a,shared\nb,shared,c\n", "dup", {{"a", "a"}, {"shared", "b"}, {"b", "b"}, {"c", "b"}}},
@@ -164,11 +169,16 @@ TEST(LoadLevel, WorkbookWrittenBySpreadsheetProgram) {
     // 1999 a number cell, the empty fourth row and the gap in the fifth omitted from the file.
     const auto level = load_level(std::string(TESSAROW_FIXTURES) + "/levels/calc-shared-strings.xlsx");
     EXPECT_EQ(level.name, "calc-shared-strings");
-    const Mapping expected = {{"run", "run"},           {"runs", "run"},
-                              {"ran", "run"},           {"running", "run"},
-                              {"go", "go"},             {"go, went", "go"},
-                              {"1999", "go"},           {"caf\xC3\xA9", "caf\xC3\xA9"},
-                              {"strasse", "caf\xC3\xA9"}, {"well", "well"}};
+    const Mapping expected = {{"run", "run"},
+                              {"runs", "run"},
+                              {"ran", "run"},
+                              {"running", "run"},
+                              {"go", "go"},
+                              {"go, went", "go"},
+                              {"1999", "go"},
+                              {"caf\xC3\xA9", "caf\xC3\xA9"},
+                              {"strasse", "caf\xC3\xA9"},
+                              {"well", "well"}};
     EXPECT_EQ(level.mapping, expected);
 }
 
@@ -184,18 +194,25 @@ TEST(LoadLevel, WorkbookWithInlineStringsAndOtherCellTypes) {
         "<row r=\"2\"/>"
         "<row r=\"3\" xmlns:o=\"urn:other\"><o:c t=\"inlineStr\"><o:is><o:t>hidden</o:t></o:is></o:c>"
         "<c t=\"inlineStr\"><is><t>Were</t><o:t>no</o:t></is></c><c><v>2.5</v><v>ignored</v></c></row>";
-    const auto path = write_zip(dir.path() / "Inline Level.xlsx",
-                                {{"xl/worksheets/sheet1.xml", sheet(rows)},
-                                 {"xl/sharedStrings.xml", shared("<si><t>zero</t></si><si><r><t>A</t></r><r><t>M</t>"
-                                                                 "</r><rPh><t>x</t></rPh></si>")},
-                                 {"xl/worksheets/sheet2.xml", sheet("<row><c t=\"inlineStr\"><is><t>no</t></is></c></row>")}});
+    const auto path =
+        write_zip(dir.path() / "Inline Level.xlsx",
+                  {{"xl/worksheets/sheet1.xml", sheet(rows)},
+                   {"xl/sharedStrings.xml", shared("<si><t>zero</t></si><si><r><t>A</t></r><r><t>M</t>"
+                                                   "</r><rPh><t>x</t></rPh></si>")},
+                   {"xl/worksheets/sheet2.xml", sheet("<row><c t=\"inlineStr\"><is><t>no</t></is></c></row>")}});
     // The phonetic run (rPh) is a reading, not text; a boolean reads as a spreadsheet shows it.
     EXPECT_EQ(read_xlsx_rows(path.string(), "Inline Level.xlsx"),
               (std::vector<Record>{{"Be", "is ", "1999", "TRUE", "AM", "Was", "", ""}, {"Were", "2.5"}}));
     const auto level = load_level(path.string());
     EXPECT_EQ(level.name, "Inline Level");
-    EXPECT_EQ(level.mapping, (Mapping{{"be", "be"}, {"is", "be"}, {"1999", "be"}, {"true", "be"}, {"am", "be"},
-                                      {"was", "be"}, {"were", "were"}, {"2.5", "were"}}));
+    EXPECT_EQ(level.mapping, (Mapping{{"be", "be"},
+                                      {"is", "be"},
+                                      {"1999", "be"},
+                                      {"true", "be"},
+                                      {"am", "be"},
+                                      {"was", "be"},
+                                      {"were", "were"},
+                                      {"2.5", "were"}}));
 }
 
 namespace {
@@ -267,8 +284,9 @@ TEST(LoadLevel, WorkbooksAsSpreadsheetProgramsOrganiseThem) {
         {"strict",
          workbook(true, {{"Words", "worksheets/sheet1.xml"}},
                   {{"xl/worksheets/sheet1.xml",
-                    sheet_in(strict, "<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>runs</t></is></c>"
-                                     "<c t=\"b\"><v>0</v></c></row>")}},
+                    sheet_in(strict,
+                             "<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>runs</t></is></c>"
+                             "<c t=\"b\"><v>0</v></c></row>")}},
                   "<?xml version=\"1.0\"?><sst xmlns=\"" + strict + "\"><si><t>Run</t></si></sst>"),
          {{"run", "run"}, {"runs", "run"}, {"false", "run"}}},
         {"phonetic readings",
@@ -285,8 +303,8 @@ TEST(LoadLevel, WorkbooksAsSpreadsheetProgramsOrganiseThem) {
         EXPECT_EQ(load_level(path.string()).mapping, c.mapping) << c.label;
     }
     // A workbook that lists no worksheet at all.
-    const auto charts = write_zip(dir.path() / "charts.xlsx",
-                                  workbook(false, {{"Chart", "charts/chart1.xml"}}, {{"xl/charts/chart1.xml", "<c/>"}}));
+    const auto charts = write_zip(dir.path() / "charts.xlsx", workbook(false, {{"Chart", "charts/chart1.xml"}},
+                                                                       {{"xl/charts/chart1.xml", "<c/>"}}));
     EXPECT_EQ(error_message([&] { load_level(charts.string()); }), "charts.xlsx has no worksheet.");
 }
 
@@ -297,26 +315,31 @@ TEST(LoadLevel, AListWithoutWordsIsRefused) {
         {"empty.csv", dir.write("empty.csv", "")},
         {"blank.txt", dir.write("blank.txt", " \t \r\n\r\n\t\t\n")},
         {"commas.csv", dir.write("commas.csv", ",,,\n , \n")},
-        {"cells.xlsx", write_zip(dir.path() / "cells.xlsx",
-                                 {{"xl/worksheets/sheet1.xml", sheet("<row><c/><c t=\"inlineStr\"><is><t> </t></is></c></row>")}})},
+        {"cells.xlsx",
+         write_zip(dir.path() / "cells.xlsx",
+                   {{"xl/worksheets/sheet1.xml", sheet("<row><c/><c t=\"inlineStr\"><is><t> </t></is></c></row>")}})},
     };
     for (const auto& [name, path] : files) {
         const std::string file = path.string();  // Clang 14 cannot capture a structured binding
         EXPECT_EQ(error_message([&] { load_level(file); }),
-                  name + " holds no words; a vocabulary list names a word family in the first column of each row and "
-                         "its members in the other columns.");
+                  name +
+                      " holds no words; a vocabulary list names a word family in the first column of each row and "
+                      "its members in the other columns.");
     }
 }
 
 // A list saved as "Unicode text" by a spreadsheet program: UTF-16 with a byte-order mark, tabs and CR LF.
 TEST(LoadLevel, UnicodeTextListsReadLikeTheirUtf8Twins) {
     TempDir dir;
-    const std::string rows = "run\truns\tran\r\nStra\xC3\x9F" "e\tstreet\r\n\xE8\xAF\xAD\xE6\x96\x99\r\n";
+    const std::string rows =
+        "run\truns\tran\r\nStra\xC3\x9F"
+        "e\tstreet\r\n\xE8\xAF\xAD\xE6\x96\x99\r\n";
     const auto twin = load_level(dir.write("A1.txt", rows).string());
     ASSERT_EQ(twin.mapping.size(), 6u);
     for (const char* form : {"UTF-16LE", "UTF-16BE"}) {
         const std::string mark = std::string(form) == "UTF-16LE" ? "\xFF\xFE" : "\xFE\xFF";
-        const auto level = load_level(dir.write(std::string(form) + "/A1.txt", mark + testing_support::encoded(rows, form)).string());
+        const auto level =
+            load_level(dir.write(std::string(form) + "/A1.txt", mark + testing_support::encoded(rows, form)).string());
         EXPECT_EQ(level.mapping, twin.mapping) << form;
     }
 }
@@ -349,8 +372,9 @@ TEST(LoadLevel, CommandLineReadsListsAndTablesFromNamedPipes) {
     writers.push_back(fifo("levels", "run\tran\truns\n", std::chrono::milliseconds(0)));
     writers.push_back(fifo("items", "the\ncat\n", std::chrono::milliseconds(300)));
     writers.push_back(fifo("groups", "essay.txt\tEssays\n", std::chrono::milliseconds(600)));
-    const auto r = cli({"levels", "--levels", (dir.path() / "levels").string(), "--items", (dir.path() / "items").string(),
-                        "--subcorpora", (dir.path() / "groups").string(), "--format", "tsv", text});
+    const auto r =
+        cli({"levels", "--levels", (dir.path() / "levels").string(), "--items", (dir.path() / "items").string(),
+             "--subcorpora", (dir.path() / "groups").string(), "--format", "tsv", text});
     ended = true;
     for (auto& w : writers) w.join();
     ASSERT_EQ(r.status, 0) << r.err;
@@ -390,10 +414,14 @@ TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {
         {"not a zip", [&] { return dir.write("plain.xlsx", "run,runs\n"); },
          "plain.xlsx is not an XLSX workbook: it is not a readable ZIP archive."},
         {"no first sheet",
-         [&] { return write_zip(dir.path() / "nosheet.xlsx", {{"xl/worksheets/sheet2.xml", good_sheet}}); },
+         [&] {
+             return write_zip(dir.path() / "nosheet.xlsx", {{"xl/worksheets/sheet2.xml", good_sheet}});
+         },
          "nosheet.xlsx has no first worksheet (xl/worksheets/sheet1.xml)."},
         {"broken sheet",
-         [&] { return write_zip(dir.path() / "broken.xlsx", {{"xl/worksheets/sheet1.xml", "<worksheet><row>"}}); },
+         [&] {
+             return write_zip(dir.path() / "broken.xlsx", {{"xl/worksheets/sheet1.xml", "<worksheet><row>"}});
+         },
          "The part xl/worksheets/sheet1.xml of broken.xlsx is not well-formed XML"},
         {"broken strings",
          [&] {
@@ -402,13 +430,15 @@ TEST(LoadLevel, DamagedWorkbooksFailWithAClearMessage) {
          },
          "The part xl/sharedStrings.xml of strings.xlsx is not well-formed XML"},
         {"entity expansion",
-         [&] { return write_zip(dir.path() / "laughs.xlsx", {{"xl/worksheets/sheet1.xml", laughs}}); },
+         [&] {
+             return write_zip(dir.path() / "laughs.xlsx", {{"xl/worksheets/sheet1.xml", laughs}});
+         },
          "The part xl/worksheets/sheet1.xml of laughs.xlsx is not well-formed XML: Entity expands to more characters "
          "than the entity expansion limit (line 1, column "},
         {"index out of range",
          [&] {
-             return write_zip(dir.path() / "range.xlsx", {{"xl/worksheets/sheet1.xml", good_sheet},
-                                                          {"xl/sharedStrings.xml", shared("")}});
+             return write_zip(dir.path() / "range.xlsx",
+                              {{"xl/worksheets/sheet1.xml", good_sheet}, {"xl/sharedStrings.xml", shared("")}});
          },
          "range.xlsx has a cell that names shared string \"0\", which the workbook does not hold."},
         {"index not a number",
@@ -489,18 +519,27 @@ TEST(Profile, ListsEachWordWithItsLevelAndFamily) {
     EXPECT_EQ(table.headers, (std::vector<std::string>{"Rank", "Subcorpus", "File", "Term", "Level", "Family",
                                                        "Frequency", "Within-file %"}));
     const std::vector<Row> expected = {
-        {int64_t{1}, std::string("G1"), std::string("a.txt"), std::string("the"), std::string("First"), std::string("the"), int64_t{3}, 33.3333},
-        {int64_t{2}, std::string("G1"), std::string("a.txt"), std::string("run"), std::string("First"), std::string("run"), int64_t{2}, 22.2222},
-        {int64_t{3}, std::string("G1"), std::string("a.txt"), std::string("zebra"), std::string("Second"), std::string("horse"), int64_t{2}, 22.2222},
-        {int64_t{4}, std::string("G1"), std::string("a.txt"), std::string("runs"), std::string("First"), std::string("run"), int64_t{1}, 11.1111},
-        {int64_t{5}, std::string("G1"), std::string("a.txt"), std::string("stripes"), std::string("Second"), std::string("horse"), int64_t{1}, 11.1111},
-        {int64_t{6}, std::string("G2"), std::string("b.txt"), std::string("x"), std::string("Second"), std::string("x"), int64_t{1}, 33.3333},
-        {int64_t{7}, std::string("G2"), std::string("b.txt"), std::string("y"), std::string("Not in the lists"), std::string("y"), int64_t{1}, 33.3333},
-        {int64_t{8}, std::string("G2"), std::string("b.txt"), std::string("z"), std::string("Not in the lists"), std::string("z"), int64_t{1}, 33.3333},
+        {int64_t{1}, std::string("G1"), std::string("a.txt"), std::string("the"), std::string("First"),
+         std::string("the"), int64_t{3}, 33.3333},
+        {int64_t{2}, std::string("G1"), std::string("a.txt"), std::string("run"), std::string("First"),
+         std::string("run"), int64_t{2}, 22.2222},
+        {int64_t{3}, std::string("G1"), std::string("a.txt"), std::string("zebra"), std::string("Second"),
+         std::string("horse"), int64_t{2}, 22.2222},
+        {int64_t{4}, std::string("G1"), std::string("a.txt"), std::string("runs"), std::string("First"),
+         std::string("run"), int64_t{1}, 11.1111},
+        {int64_t{5}, std::string("G1"), std::string("a.txt"), std::string("stripes"), std::string("Second"),
+         std::string("horse"), int64_t{1}, 11.1111},
+        {int64_t{6}, std::string("G2"), std::string("b.txt"), std::string("x"), std::string("Second"), std::string("x"),
+         int64_t{1}, 33.3333},
+        {int64_t{7}, std::string("G2"), std::string("b.txt"), std::string("y"), std::string("Not in the lists"),
+         std::string("y"), int64_t{1}, 33.3333},
+        {int64_t{8}, std::string("G2"), std::string("b.txt"), std::string("z"), std::string("Not in the lists"),
+         std::string("z"), int64_t{1}, 33.3333},
     };
     EXPECT_EQ(table.rows, expected);
-    EXPECT_EQ(table.note, "Duplicate words belong to the first imported level; matching ignores case. Families follow "
-                          "imported definitions.");
+    EXPECT_EQ(table.note,
+              "Duplicate words belong to the first imported level; matching ignores case. Families follow "
+              "imported definitions.");
 
     // Loading the levels in the other order moves "run" to the other level and family.
     const ResultTable swapped = analyze("Vocabulary Levels", {docs[0]}, {}, with_levels({second, first}));
@@ -510,7 +549,9 @@ TEST(Profile, ListsEachWordWithItsLevelAndFamily) {
 
 TEST(Profile, FoldsCaseFullyAndKeepsFirstOccurrenceOrder) {
     // Straße and STRASSE fold alike; the merged word keeps the place of its first spelling.
-    const Docs docs = {make_document("de.txt", "", "b STRASSE a Stra\xC3\x9F" "e b a")};
+    const Docs docs = {make_document("de.txt", "",
+                                     "b STRASSE a Stra\xC3\x9F"
+                                     "e b a")};
     AnalysisSettings words;
     words.token_pattern = "\\w+";
     const auto table = profile(prepare(docs, words), with_levels({level("L", {{"strasse", "weg"}})}));
@@ -522,8 +563,9 @@ TEST(Profile, FoldsCaseFullyAndKeepsFirstOccurrenceOrder) {
 
 TEST(Profile, WithoutLevelsFails) {
     const Docs docs = {make_document("a.txt", "", "words")};
-    const std::string expected = "Load vocabulary lists (TXT, CSV or XLSX) first. The first column names the family; "
-                                 "remaining columns contain its members.";
+    const std::string expected =
+        "Load vocabulary lists (TXT, CSV or XLSX) first. The first column names the family; "
+        "remaining columns contain its members.";
     EXPECT_EQ(error_message([&] { analyze("Vocabulary Levels", docs, {}, AnalysisSettings{}); }), expected);
     EXPECT_EQ(error_message([&] { analyze("Vocabulary Levels", docs, {}, with_levels({})); }), expected);
 }
@@ -551,8 +593,8 @@ TEST(Profile, RealCorpusAgainstLevelsFromFiles) {
             total += count;
             EXPECT_TRUE(seen.insert(std::get<std::string>(row.at(3))).second);
             const auto& term = std::get<std::string>(row.at(3));
-            const bool listed = term == "the" || term == "be" || term == "is" || term == "are" || term == "was" ||
-                                term == "were";
+            const bool listed =
+                term == "the" || term == "be" || term == "is" || term == "are" || term == "was" || term == "were";
             EXPECT_EQ(std::get<std::string>(row.at(4)), listed ? "Basic" : "Not in the lists") << term;
         }
         EXPECT_EQ(total, static_cast<int64_t>(tokens->size())) << doc->name;

@@ -102,8 +102,8 @@ TEST(WordList, TableCountsRatesFilesAndSubcorpusColumns) {
               make_document("empty.txt", "C", "...")};
     ListCache cache;
     ResultTable t = fast_list(docs, list_settings(1), cache);
-    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Term", "Frequency", "Per Million Frequency", "Files",
-                                                   "A", "B", "C"}));
+    EXPECT_EQ(t.headers,
+              (std::vector<std::string>{"Rank", "Term", "Frequency", "Per Million Frequency", "Files", "A", "B", "C"}));
     // 2 / 7 * 1e6 = 285714.2857... and 1 / 7 * 1e6 = 142857.1428...; equal counts keep first-counted order.
     const std::vector<Row> expected{
         {int64_t{1}, std::string("the"), int64_t{2}, 285714.286, int64_t{1}, int64_t{0}, int64_t{2}, int64_t{0}},
@@ -113,8 +113,9 @@ TEST(WordList, TableCountsRatesFilesAndSubcorpusColumns) {
         {int64_t{5}, std::string("a"), int64_t{1}, 142857.143, int64_t{1}, int64_t{1}, int64_t{0}, int64_t{0}},
     };
     EXPECT_EQ(t.rows, expected);
-    EXPECT_EQ(t.note,
-              "1-gram; 7 N-grams, 5 types. N-grams do not span punctuation marks or line breaks and stay within files.");
+    EXPECT_EQ(
+        t.note,
+        "1-gram; 7 N-grams, 5 types. N-grams do not span punctuation marks or line breaks and stay within files.");
 }
 
 TEST(WordList, MergeOverEvictedDocumentsKeepsFilesAndSubcorpusCounts) {
@@ -137,11 +138,12 @@ TEST(WordList, MergeOverEvictedDocumentsKeepsFilesAndSubcorpusCounts) {
         {int64_t{3}, std::string("blue"), int64_t{2}, 181818.182, int64_t{2}, int64_t{2}, int64_t{0}, int64_t{0}},
         {int64_t{4}, std::string("yellow"), int64_t{1}, 90909.091, int64_t{1}, int64_t{0}, int64_t{0}, int64_t{1}},
     };
-    EXPECT_EQ(t.headers, (std::vector<std::string>{"Rank", "Term", "Frequency", "Per Million Frequency", "Files",
-                                                   "A", "B", "C"}));
+    EXPECT_EQ(t.headers,
+              (std::vector<std::string>{"Rank", "Term", "Frequency", "Per Million Frequency", "Files", "A", "B", "C"}));
     EXPECT_EQ(t.rows, expected);
-    EXPECT_EQ(t.note,
-              "1-gram; 11 N-grams, 4 types. N-grams do not span punctuation marks or line breaks and stay within files.");
+    EXPECT_EQ(
+        t.note,
+        "1-gram; 11 N-grams, 4 types. N-grams do not span punctuation marks or line breaks and stay within files.");
     // The table from all the documents' counts held at once is the same.
     DocumentCounts counts;
     for (const auto& d : docs) counts.emplace_back(d, std::make_shared<const CountTable>(count_document(*d, cfg)));
@@ -170,7 +172,8 @@ TEST(WordList, ACacheForOneListGivesTheSameListAndKeepsNothing) {
 }
 
 TEST(WordList, UserItemsIncludeEveryItemAndExcludeKeepsTheTotal) {
-    Docs docs{make_document("one.txt", "", "I like green tea. Green tea and a cat"), make_document("two.txt", "", "cat")};
+    Docs docs{make_document("one.txt", "", "I like green tea. Green tea and a cat"),
+              make_document("two.txt", "", "cat")};
     AnalysisSettings cfg = list_settings(1);
     cfg.user_items = std::vector<std::string>{"Nowhere", "green tea", "cat", "CAT"};
     ListCache cache;
@@ -228,8 +231,10 @@ TEST(FastPath, EqualsTokenByTokenCountingOverRealCorpora) {
     }
     docs.push_back(make_document("inaugural", "", all_inaugural));
     docs.push_back(make_document("genesis", "", all_genesis));
-    docs.push_back(make_document("cmn_hans", "", testing_support::zip_member_text(udhr2.string(), "udhr2/cmn_hans.txt")));
-    docs.push_back(make_document("sinica", "", testing_support::zip_member_text(sinica.string(), "sinica_treebank/raw")));
+    docs.push_back(
+        make_document("cmn_hans", "", testing_support::zip_member_text(udhr2.string(), "udhr2/cmn_hans.txt")));
+    docs.push_back(
+        make_document("sinica", "", testing_support::zip_member_text(sinica.string(), "sinica_treebank/raw")));
     ASSERT_EQ(docs.back()->language(), "Chinese");
     ASSERT_GT(docs.back()->length(), LIST_CHUNK);
     ASSERT_FALSE(docs[docs.size() - 3]->is_ascii());
@@ -251,7 +256,7 @@ TEST(FastPath, TokenStraddlingAChunkBoundaryCountsOnceWhole) {
     };
     const Case cases[] = {
         {" ", "Straddling"},
-        {"\xC3\xA9", "Straddling"},             // é: two bytes per code point before the token
+        {"\xC3\xA9", "Straddling"},                                // é: two bytes per code point before the token
         {"\xE3\x80\x82", "\xE8\xAF\xAD\xE6\x96\x99\xEF\xBC\xA1"},  // 。 then 语料Ａ under the Chinese pattern
     };
     for (const auto& c : cases) {
@@ -307,13 +312,16 @@ TEST(Cancellation, SlowPathStopsWithin4096Ngrams) {
 // path, with user items of other lengths, and when the remembered list answers at once.
 TEST(WordList, ProgressCountsEveryTextUpToAll) {
     Docs docs;
-    for (int i = 0; i < 12; ++i) docs.push_back(make_document("t" + std::to_string(i), "", "alpha beta gamma " + std::to_string(i)));
+    for (int i = 0; i < 12; ++i)
+        docs.push_back(make_document("t" + std::to_string(i), "", "alpha beta gamma " + std::to_string(i)));
     AnalysisSettings items = list_settings(1);
     items.user_items = std::vector<std::string>{"alpha beta", "gamma"};
     const struct {
         const char* what;
         AnalysisSettings cfg;
-    } cases[] = {{"unigrams", list_settings(1)}, {"bigrams", list_settings(2)}, {"items", items},
+    } cases[] = {{"unigrams", list_settings(1)},
+                 {"bigrams", list_settings(2)},
+                 {"items", items},
                  {"remembered", list_settings(2)}};
     ListCache cache;
     for (const auto& c : cases) {
@@ -439,7 +447,8 @@ namespace {
 // A cached table's (term, count) pairs, its ids read through the cache's dictionary.
 Entries entries(const TermCounts& t, const ListCache& cache) {
     Entries out;
-    for (size_t i = 0; i < t.size(); ++i) out.emplace_back(std::string(cache.dictionary().term(t.id_at(i))), t.count_at(i));
+    for (size_t i = 0; i < t.size(); ++i)
+        out.emplace_back(std::string(cache.dictionary().term(t.id_at(i))), t.count_at(i));
     return out;
 }
 
@@ -449,7 +458,8 @@ TEST(SharedTerms, CachedTablesEqualFreshCountsThroughEvictionsAndRecounts) {
     REQUIRE_CORPUS(inaugural, "inaugural.zip");
     REQUIRE_CORPUS(udhr2, "udhr2.zip");
     Docs docs = import_paths({inaugural.string()}).documents;
-    docs.push_back(make_document("cmn_hans", "", testing_support::zip_member_text(udhr2.string(), "udhr2/cmn_hans.txt")));
+    docs.push_back(
+        make_document("cmn_hans", "", testing_support::zip_member_text(udhr2.string(), "udhr2/cmn_hans.txt")));
     // A bound of a few documents' types: later documents evict earlier ones, the second pass
     // mixes cached tables and recounts into a dictionary that already holds their terms.
     ListCache cache(5'000);
@@ -489,7 +499,8 @@ TEST(SharedTerms, DictionaryStaysBoundedAcrossManyCorporaAndCachedTablesSurviveI
         fast_list({kept, make_document("d.txt", "", text)}, cfg, cache);
         largest = std::max(largest, cache.dictionary().size());
     }
-    EXPECT_LE(largest, static_cast<size_t>(ListCache::DICTIONARY_SLACK * BOUND + ListCache::DICTIONARY_FLOOR + 2 * WORDS + 3));
+    EXPECT_LE(largest,
+              static_cast<size_t>(ListCache::DICTIONARY_SLACK * BOUND + ListCache::DICTIONARY_FLOOR + 2 * WORDS + 3));
     ASSERT_TRUE(cache.contains(*kept, ENGLISH_PATTERN, 1, false));
     // A new label forces a merge from the cached table, whose ids went through the rebuilds.
     kept->group = "G";

@@ -27,8 +27,8 @@ Matches library_walk(const std::string& pattern, bool case_sensitive, const std:
     pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
     Matches out;
     size_t from = 0;
-    while (from <= text.size() && pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
-                                              data, nullptr) > 0) {
+    while (from <= text.size() &&
+           pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, data, nullptr) > 0) {
         const PCRE2_SIZE* o = pcre2_get_ovector_pointer(data);
         out.emplace_back(o[0], o[1]);
         from = o[1] > o[0] ? o[1] : o[1] + 1;  // queries here never match empty
@@ -68,8 +68,7 @@ std::vector<std::string> archive_texts(const std::string& path, const std::strin
         if (!name.ends_with(".txt") || name.find(part) == std::string::npos) continue;
         std::string bytes(st.size, '\0');
         zip_file_t* f = zip_fopen_index(z, i, 0);
-        if (f && zip_fread(f, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size) &&
-            tess::is_valid_utf8(bytes))
+        if (f && zip_fread(f, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size) && tess::is_valid_utf8(bytes))
             texts.push_back(std::move(bytes));
         if (f) zip_fclose(f);
     }
@@ -79,15 +78,39 @@ std::vector<std::string> archive_texts(const std::string& path, const std::strin
 
 // KELVIN SIGN and LONG S stand in for k and s in caseless matching; the scan must not miss them.
 const std::string FIXTURE =
-    "The \xE2\x84\xAA" "elvin scale; KELVIN, kelvin. A gla\xC5\xBF" "s of water, GLASS, glass-blower, "
-    "\xC5\xBF" "ask ask. e.g. e.g.x U.S. us, a.b axb a.b; New York, new  york, new\nyork, \"new york\". "
-    "self-evident SELF-EVIDENT 1945 19450 x1945 caf\xC3\xA9the the_the th\xC3\xA9 the\xCC\x81 the. Stra\xC3\x9F" "e "
+    "The \xE2\x84\xAA"
+    "elvin scale; KELVIN, kelvin. A gla\xC5\xBF"
+    "s of water, GLASS, glass-blower, "
+    "\xC5\xBF"
+    "ask ask. e.g. e.g.x U.S. us, a.b axb a.b; New York, new  york, new\nyork, \"new york\". "
+    "self-evident SELF-EVIDENT 1945 19450 x1945 caf\xC3\xA9the the_the th\xC3\xA9 the\xCC\x81 the. Stra\xC3\x9F"
+    "e "
     "strasse \xC3\xA9t\xC3\xA9 \xC3\xA9T\xC3\xA9 k s K S \xE2\x84\xAA \xC5\xBF "
-    "\xE8\xAF\xAD\xE8\xA8\x80\xE5\xAD\xA6 x\xE8\xAF\xAD\xE8\xA8\x80 \xE8\xAF\xAD\xE8\xA8\x80" "abc";  // 语言学 x语言 语言abc
+    "\xE8\xAF\xAD\xE8\xA8\x80\xE5\xAD\xA6 x\xE8\xAF\xAD\xE8\xA8\x80 \xE8\xAF\xAD\xE8\xA8\x80"
+    "abc";  // 语言学 x语言 语言abc
 
 const std::vector<std::string> QUERIES = {
-    "the", "kelvin", "glass", "ask", "k", "s", "e.g", "e.g.", "a.b", "U.S", "new york", "self-evident", "1945",
-    "freedom", "Freedom", "THE", "-", "x1945", "sks", "\xE8\xAF\xAD\xE8\xA8\x80", "\xE8\xAF\xAD",
+    "the",
+    "kelvin",
+    "glass",
+    "ask",
+    "k",
+    "s",
+    "e.g",
+    "e.g.",
+    "a.b",
+    "U.S",
+    "new york",
+    "self-evident",
+    "1945",
+    "freedom",
+    "Freedom",
+    "THE",
+    "-",
+    "x1945",
+    "sks",
+    "\xE8\xAF\xAD\xE8\xA8\x80",
+    "\xE8\xAF\xAD",
 };
 
 TEST(LiteralScan, RecognisesOnlyBoundedLiterals) {
@@ -119,8 +142,8 @@ TEST(LiteralScan, RecognisesOnlyBoundedLiterals) {
 
 TEST(LiteralScan, KelvinSignAndLongSMatchCaselessOnly) {
     const std::vector<std::tuple<std::string, bool, size_t>> cases = {
-        {"kelvin", false, 3}, {"kelvin", true, 1}, {"glass", false, 3}, {"sask", false, 1}, {"sask", true, 0},
-        {"k", false, 3}, {"s", false, 4}, {"s", true, 1},
+        {"kelvin", false, 3}, {"kelvin", true, 1}, {"glass", false, 3}, {"sask", false, 1},
+        {"sask", true, 0},    {"k", false, 3},     {"s", false, 4},     {"s", true, 1},
     };
     for (const auto& [q, case_sensitive, expected] : cases) {
         auto compiled = literal_query(q, case_sensitive);
@@ -131,8 +154,13 @@ TEST(LiteralScan, KelvinSignAndLongSMatchCaselessOnly) {
 
 TEST(LiteralScan, SameMatchesAsTheLibraryOnFixtures) {
     // Candidates at both ends of the text and across the 16-byte blocks of the scan.
-    std::vector<std::string> texts = {FIXTURE, "the", "the the", "xthe", std::string(15, ' ') + "the",
-                                      std::string(16, 'a') + " the " + std::string(17, 'b'), ""};
+    std::vector<std::string> texts = {FIXTURE,
+                                      "the",
+                                      "the the",
+                                      "xthe",
+                                      std::string(15, ' ') + "the",
+                                      std::string(16, 'a') + " the " + std::string(17, 'b'),
+                                      ""};
     for (const auto& q : QUERIES)
         for (bool case_sensitive : {false, true}) {
             auto compiled = literal_query(q, case_sensitive);

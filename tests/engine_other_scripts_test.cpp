@@ -26,10 +26,11 @@ const std::string TWO_TEXTS_NOTE =
     "letters A to Z, digits and hyphens: choose a token pattern for them, such as letters and digits of any script "
     "(Tokenization under Show Settings, or --token-pattern '[\\p{L}\\p{M}\\p{N}]+').";
 
-
 Strings terms(const ResultTable& t) { return testing_support::text_column(t, 1); }
 
-bool has(const Strings& list, const std::string& word) { return std::find(list.begin(), list.end(), word) != list.end(); }
+bool has(const Strings& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
 
 }  // namespace
 
@@ -43,17 +44,18 @@ TEST(OtherScripts, LettersBeyondAsciiAreWhatTheEnglishPatternLoses) {
         {"\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x94 it\xE2\x80\x99s typography only", false},
         {"caf\xC3\xA9", true},
         {"r\xC3\xA4ttigheter", true},
-        {"\xD0\x92\xD1\x81\xD0\xB5", true},                      // Cyrillic
-        {"e\xCC\x81", true},                                        // a combining accent
-        {"\xD9\xA3 digits", true},                                   // an Arabic-Indic digit
-        {"\xC2\xBD \xC2\xB2 \xE2\x82\xAC", false},                  // a fraction, a superscript, the euro sign
+        {"\xD0\x92\xD1\x81\xD0\xB5", true},         // Cyrillic
+        {"e\xCC\x81", true},                        // a combining accent
+        {"\xD9\xA3 digits", true},                  // an Arabic-Indic digit
+        {"\xC2\xBD \xC2\xB2 \xE2\x82\xAC", false},  // a fraction, a superscript, the euro sign
         {"a long ASCII stretch before the letter: \xC3\xB8", true},
     };
     for (const auto& c : cases) EXPECT_EQ(has_letters_beyond_ascii(c.text), c.letters) << c.text;
 }
 
 TEST(OtherScripts, TheNoteCountsSwedishAndRussianTextsUnderTheEnglishPattern) {
-    const std::string swedish = testing_support::udhr_text("swe.txt"), russian = testing_support::udhr_text("rus.txt"), english = testing_support::udhr_text("eng.txt");
+    const std::string swedish = testing_support::udhr_text("swe.txt"), russian = testing_support::udhr_text("rus.txt"),
+                      english = testing_support::udhr_text("eng.txt");
     if (swedish.empty() || russian.empty() || english.empty()) GTEST_SKIP() << "shared corpus udhr2.zip is not present";
     const Docs docs = {make_document("swe.txt", "", swedish), make_document("rus.txt", "", russian),
                        make_document("eng.txt", "", english),
@@ -91,7 +93,8 @@ TEST(OtherScripts, TheNoteCountsSwedishAndRussianTextsUnderTheEnglishPattern) {
 }
 
 TEST(OtherScripts, AMixedChineseAndRussianCorpusListsRussianWordsUnderALettersPattern) {
-    const std::string chinese = testing_support::udhr_text("cmn_hans.txt"), russian = testing_support::udhr_text("rus.txt");
+    const std::string chinese = testing_support::udhr_text("cmn_hans.txt"),
+                      russian = testing_support::udhr_text("rus.txt");
     if (chinese.empty() || russian.empty()) GTEST_SKIP() << "shared corpus udhr2.zip is not present";
     const Docs docs = {make_document("cmn_hans.txt", "", chinese), make_document("rus.txt", "", russian)};
     // The pattern that follows a corpus with Chinese texts shows the Chinese pattern; the Russian
@@ -110,9 +113,11 @@ TEST(OtherScripts, AMixedChineseAndRussianCorpusListsRussianWordsUnderALettersPa
     letters.token_pattern = ANY_SCRIPT_PATTERN;
     const ResultTable after = fast_list(docs, letters, cache);
     const Strings words = terms(after);
-    EXPECT_TRUE(has(words, "\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8"));                          // люди
-    EXPECT_TRUE(has(words, "\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xB0"));                  // права
-    EXPECT_TRUE(has(words, "\xE4\xB8\x96\xE7\x95\x8C\xE4\xBA\xBA\xE6\x9D\x83\xE5\xAE\xA3\xE8\xA8\x80"));  // the Chinese text keeps its runs
+    EXPECT_TRUE(has(words, "\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8"));          // люди
+    EXPECT_TRUE(has(words, "\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xB0"));  // права
+    EXPECT_TRUE(has(
+        words,
+        "\xE4\xB8\x96\xE7\x95\x8C\xE4\xBA\xBA\xE6\x9D\x83\xE5\xAE\xA3\xE8\xA8\x80"));  // the Chinese text keeps its runs
     EXPECT_EQ(after.note.find("neither English nor Chinese"), std::string::npos);
     // Searches see the Russian tokens too: the context of a hit holds whole Russian words.
     AnalysisSettings search = letters;

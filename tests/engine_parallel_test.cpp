@@ -163,10 +163,17 @@ TEST(ParallelResults, TablesAreTheSameWhateverTheThreadCount) {
         AnalysisSettings cfg;
     };
     const std::vector<Case> cases = {
-        {"Search", settings("the")},         {"Search", settings("\\w+ness", true)}, {"Search", collocated},
-        {"Search", filtered},                {"Search", segmented},                  {"Search", terms},
-        {"Collocation", settings("nation")}, {"Distribution", settings("we")},        {"List", {}},
-        {"List", trigrams},                  {"Collocation", segmented},
+        {"Search", settings("the")},
+        {"Search", settings("\\w+ness", true)},
+        {"Search", collocated},
+        {"Search", filtered},
+        {"Search", segmented},
+        {"Search", terms},
+        {"Collocation", settings("nation")},
+        {"Distribution", settings("we")},
+        {"List", {}},
+        {"List", trigrams},
+        {"Collocation", segmented},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " " + c.cfg.get_query());
@@ -216,7 +223,9 @@ TEST(ParallelResults, ListsAndTheirCacheAreTheSameWhateverTheThreadCount) {
         const char* what;
         AnalysisSettings cfg;
         bool plain;  // no user items: comparable with counting text by text
-    } cases[] = {{"unigrams", {}, true}, {"bigrams", bigrams, true}, {"included", included, false},
+    } cases[] = {{"unigrams", {}, true},
+                 {"bigrams", bigrams, true},
+                 {"included", included, false},
                  {"excluded", excluded, false}};
 
     auto one_by_one = [](const Docs& in, const AnalysisSettings& cfg) {
@@ -225,7 +234,8 @@ TEST(ParallelResults, ListsAndTheirCacheAreTheSameWhateverTheThreadCount) {
         return wordlist_counts(counts, cfg);
     };
     auto label = [&](int shift) {
-        for (size_t i = 0; i < docs.size(); ++i) docs[i]->group = std::string(1, static_cast<char>('a' + (i + shift) % 3));
+        for (size_t i = 0; i < docs.size(); ++i)
+            docs[i]->group = std::string(1, static_cast<char>('a' + (i + shift) % 3));
     };
     // Everything one round of lists leaves to compare: tables, notes, progress and cache state.
     struct Round {
@@ -249,7 +259,9 @@ TEST(ParallelResults, ListsAndTheirCacheAreTheSameWhateverTheThreadCount) {
                 r.notes.push_back(t.note);
                 r.progress.push_back(done);
                 r.sizes.push_back(cache.size());
-                for (const auto& d : docs) r.cached.push_back(cache.contains(*d, document_pattern(*d, c.cfg), c.cfg.get_n(), c.cfg.get_case()));
+                for (const auto& d : docs)
+                    r.cached.push_back(
+                        cache.contains(*d, document_pattern(*d, c.cfg), c.cfg.get_n(), c.cfg.get_case()));
             };
             label(0);
             list(docs);
@@ -294,7 +306,8 @@ TEST(ParallelResults, ListsAndTheirCacheAreTheSameWhateverTheThreadCount) {
 TEST(ParallelResults, StoppedListIsPromptAndLeavesTheCacheSound) {
     const Docs reviews = imported("movie_reviews.zip");
     if (reviews.empty()) GTEST_SKIP() << "shared corpus movie_reviews.zip is not present";
-    const Docs docs(reviews.begin(), reviews.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(reviews.size(), 600)));
+    const Docs docs(reviews.begin(),
+                    reviews.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(reviews.size(), 600)));
     AnalysisSettings cfg;
     cfg.n = 2;
     ListCache reference_cache;
@@ -395,9 +408,9 @@ TEST(StreamedSearch, RowsAreThoseOfTheTable) {
     collocated.collocate = "of";
     AnalysisSettings sensitive = settings("Freedom");
     sensitive.case_sensitive = true;
-    const std::vector<AnalysisSettings> cases = {settings("the"),       settings("\\w+ness", true), exclude, narrow,
-                                                 segmented,             collocated,                 sensitive,
-                                                 settings("nowhereword")};
+    const std::vector<AnalysisSettings> cases = {
+        settings("the"), settings("\\w+ness", true), exclude, narrow, segmented, collocated,
+        sensitive,       settings("nowhereword")};
     for (const auto& cfg : cases) {
         SCOPED_TRACE(cfg.get_query());
         const ResultTable table = analyze("Search", docs, {}, cfg);
@@ -423,8 +436,11 @@ TEST(StreamedSearch, FailsAsTheTableDoesBeforeAnyRow) {
         Docs docs;
         AnalysisSettings cfg;
     };
-    const std::vector<Case> cases = {
-        {docs, settings("")}, {docs, settings("a)(", true)}, {{}, settings("text")}, {docs, bad_mode}, {docs, bad_filter}};
+    const std::vector<Case> cases = {{docs, settings("")},
+                                     {docs, settings("a)(", true)},
+                                     {{}, settings("text")},
+                                     {docs, bad_mode},
+                                     {docs, bad_filter}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cfg.get_query());
         std::string expected;

@@ -51,17 +51,21 @@ TEST(Project, WritesTheExactForm) {
     EXPECT_EQ(project_json(docs, refs),
               "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"documents\": ["
               "{\"name\": \"a \\\"q\\\" \\\\ /.txt\", \"group\": \".\", "
-              "\"text\": \"l\xC3\xA9ne\\n\\ttab\\r\\b\\f\\u0001\\u001f\x7F \xF0\x9F\x98\x80\", \"source\": \"/corpus/a.txt\"}, "
+              "\"text\": \"l\xC3\xA9ne\\n\\ttab\\r\\b\\f\\u0001\\u001f\x7F \xF0\x9F\x98\x80\", \"source\": "
+              "\"/corpus/a.txt\"}, "
               "{\"name\": \"b\", \"group\": \"G\", \"text\": \"\", \"source\": \"\"}], "
-              "\"reference\": [{\"name\": \"\xE8\xAF\xAD\", \"group\": \"R\", \"text\": \"x\", \"source\": \"z.zip:r.txt\"}]}");
-    EXPECT_EQ(project_json({}, {}), "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"documents\": [], \"reference\": []}");
+              "\"reference\": [{\"name\": \"\xE8\xAF\xAD\", \"group\": \"R\", \"text\": \"x\", \"source\": "
+              "\"z.zip:r.txt\"}]}");
+    EXPECT_EQ(project_json({}, {}),
+              "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"documents\": [], \"reference\": []}");
 }
 
 TEST(Project, SaveThenOpenGivesEqualCorpora) {
     TempDir dir;
     const auto path = (dir.path() / "corpus.json").string();
-    const Docs docs = {make_document("one.txt", "A", "Straße " + all_controls() + " \xF0\x9F\x98\x80 \"\\", "/x/one.txt"),
-                       make_document("two.txt", "B", "\xE2\x80\xA8\xE2\x80\xA9 second\r\n", "")};
+    const Docs docs = {
+        make_document("one.txt", "A", "Straße " + all_controls() + " \xF0\x9F\x98\x80 \"\\", "/x/one.txt"),
+        make_document("two.txt", "B", "\xE2\x80\xA8\xE2\x80\xA9 second\r\n", "")};
     const Docs refs = {make_document("ref.txt", ".", "\xE8\xAF\xAD\xE6\x96\x99 reference", "r.zip:ref.txt")};
     dir.write("corpus.json", "an older project");
     save_project(path, docs, refs);
@@ -102,10 +106,11 @@ TEST(Project, TextsBeginningWithByteOrderMarksRoundTripExactly) {
 TEST(Project, OpensProjectsWrittenByOtherTools) {
     TempDir dir;
     // Byte-order mark, indentation, another member order, escaped non-ASCII, no "source".
-    const auto path = dir.write("other.json",
-                                "\xEF\xBB\xBF{\n  \"reference\": [],\n  \"version\": 1.0,\n  \"documents\": [\n"
-                                "    {\"text\": \"caf\\u00e9 \\ud83d\\ude00\", \"group\": \"g\", \"name\": \"n\"}\n  ],\n"
-                                "  \"format\": \"Mirelda Tessarow 2\"\n}\n");
+    const auto path =
+        dir.write("other.json",
+                  "\xEF\xBB\xBF{\n  \"reference\": [],\n  \"version\": 1.0,\n  \"documents\": [\n"
+                  "    {\"text\": \"caf\\u00e9 \\ud83d\\ude00\", \"group\": \"g\", \"name\": \"n\"}\n  ],\n"
+                  "  \"format\": \"Mirelda Tessarow 2\"\n}\n");
     const auto [docs, refs] = open_project(path.string());
     EXPECT_EQ(fields(docs), (std::vector<Fields>{{"n", "g", "caf\xC3\xA9 \xF0\x9F\x98\x80", ""}}));
     EXPECT_TRUE(refs.empty());
@@ -121,28 +126,38 @@ TEST(Project, RefusesOtherAndDamagedFiles) {
         std::string expected;  // the whole message, or its start when it ends in "..."
     };
     const std::vector<Case> cases = {
-        {"version 2", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": []}", unsupported},
-        {"version as text", "{\"format\": \"Mirelda Tessarow 2\", \"version\": \"1\", \"documents\": [], \"reference\": []}", unsupported},
-        {"format differs by one character", "{\"format\": \"Mirelda Tessarow 3\", \"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
-        {"format in other case", "{\"format\": \"mirelda tessarow 2\", \"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
+        {"version 2", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": []}",
+         unsupported},
+        {"version as text",
+         "{\"format\": \"Mirelda Tessarow 2\", \"version\": \"1\", \"documents\": [], \"reference\": []}", unsupported},
+        {"format differs by one character",
+         "{\"format\": \"Mirelda Tessarow 3\", \"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
+        {"format in other case",
+         "{\"format\": \"mirelda tessarow 2\", \"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
         {"no format", "{\"version\": 1, \"documents\": [], \"reference\": []}", unsupported},
         {"top level is a list", "[1, 2]", unsupported},
         {"not JSON", "name,group,text\n", "@ is not a corpus project: ..."},
         {"cut short", head + "\"documents\": [" + doc, "@ is not a corpus project: ..."},
-        {"not UTF-8", head + "\"documents\": [{\"name\": \"caf\xE9\", \"group\": \"g\", \"text\": \"t\"}], \"reference\": []}",
+        {"not UTF-8",
+         head + "\"documents\": [{\"name\": \"caf\xE9\", \"group\": \"g\", \"text\": \"t\"}], \"reference\": []}",
          "@ is not a corpus project: ..."},
         {"no documents", head + "\"reference\": []}", "The corpus project @ is damaged: it lacks \"documents\"."},
         {"no reference", head + "\"documents\": []}", "The corpus project @ is damaged: it lacks \"reference\"."},
         {"documents not a list", head + "\"documents\": {}, \"reference\": []}",
          "The corpus project @ is damaged: \"documents\" is not a list."},
-        {"entry lacks text", head + "\"documents\": [], \"reference\": [" + doc + ", {\"name\": \"n\", \"group\": \"g\"}]}",
+        {"entry lacks text",
+         head + "\"documents\": [], \"reference\": [" + doc + ", {\"name\": \"n\", \"group\": \"g\"}]}",
          "The corpus project @ is damaged: entry 2 of \"reference\" lacks \"text\"."},
         {"entry with another member",
-         head + "\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"t\", \"language\": \"English\"}], \"reference\": []}",
+         head + "\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"t\", \"language\": \"English\"}], "
+                "\"reference\": []}",
          "The corpus project @ is damaged: entry 1 of \"documents\" holds an unknown member \"language\"."},
-        {"member not a text", head + "\"documents\": [{\"name\": 5, \"group\": \"g\", \"text\": \"t\"}], \"reference\": []}",
+        {"member not a text",
+         head + "\"documents\": [{\"name\": 5, \"group\": \"g\", \"text\": \"t\"}], \"reference\": []}",
          "The corpus project @ is damaged: \"name\" of entry 1 of \"documents\" is not a text."},
-        {"null source", head + "\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"t\", \"source\": null}], \"reference\": []}",
+        {"null source",
+         head + "\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"t\", \"source\": null}], "
+                "\"reference\": []}",
          "The corpus project @ is damaged: \"source\" of entry 1 of \"documents\" is not a text."},
         {"entry not an object", head + "\"documents\": [\"text\"], \"reference\": []}",
          "The corpus project @ is damaged: entry 1 of \"documents\" is not an object."},
@@ -197,7 +212,8 @@ TEST(Project, CommandLineSaveThenOpenRoundTripsBothCorpora) {
     const auto second = (dir.path() / "second.json").string();
     const auto ref = (dir.path() / "ref").string();
 
-    const auto saved = cli({"search", "--query", "freedom", "--reference", ref, "--save-project", first, archive.string()});
+    const auto saved =
+        cli({"search", "--query", "freedom", "--reference", ref, "--save-project", first, archive.string()});
     ASSERT_EQ(saved.status, 0) << saved.err;
     const auto reopened = cli({"search", "--query", "freedom", "--project", first, "--save-project", second});
     ASSERT_EQ(reopened.status, 0) << reopened.err;
@@ -229,16 +245,24 @@ TEST(Project, ReadsWhatAStandardJsonReaderAccepts) {
         {"every escape", head + entry(R"("\"\\\/\b\f\n\r\t\u0041\u00e9\u4e2d\u0000")"),
          std::string("\"\\/\b\f\n\r\tA\xC3\xA9\xE4\xB8\xAD") + '\0'},
         {"a surrogate pair", head + entry(R"("\ud83d\ude00")"), "\xF0\x9F\x98\x80"},
-        {"a lone high surrogate", head + entry(R"("a\ud800b")"), "a\xEF\xBF\xBD" "b"},
-        {"a high surrogate before another escape", head + entry(R"("\ud800\u0041")"), "\xEF\xBF\xBD" "A"},
+        {"a lone high surrogate", head + entry(R"("a\ud800b")"),
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"a high surrogate before another escape", head + entry(R"("\ud800\u0041")"),
+         "\xEF\xBF\xBD"
+         "A"},
         {"a lone low surrogate", head + entry(R"("\udc00")"), "\xEF\xBF\xBD"},
         {"two high surrogates", head + entry(R"("\ud800\ud800\udc00")"), "\xEF\xBF\xBD\xF0\x90\x80\x80"},
-        {"white space of every kind", "\t\r\n {\n\t\"format\"\r\n:\t\"Mirelda Tessarow 2\" ,\"version\":1,\"reference\":[ ],"
-                                      "\"documents\" : [ {\"name\":\"n\" , \"group\":\"g\",\"text\":\"t\"} ] }\r\n",
+        {"white space of every kind",
+         "\t\r\n {\n\t\"format\"\r\n:\t\"Mirelda Tessarow 2\" ,\"version\":1,\"reference\":[ ],"
+         "\"documents\" : [ {\"name\":\"n\" , \"group\":\"g\",\"text\":\"t\"} ] }\r\n",
          "t"},
-        {"version 1.0", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1.0, \"reference\": [], " + entry("\"t\""), "t"},
-        {"version 10e-1", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 10e-1, \"reference\": [], " + entry("\"t\""), "t"},
-        {"version 0.1E+1", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 0.1E+1, \"reference\": [], " + entry("\"t\""), "t"},
+        {"version 1.0", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 1.0, \"reference\": [], " + entry("\"t\""),
+         "t"},
+        {"version 10e-1",
+         "{\"format\": \"Mirelda Tessarow 2\", \"version\": 10e-1, \"reference\": [], " + entry("\"t\""), "t"},
+        {"version 0.1E+1",
+         "{\"format\": \"Mirelda Tessarow 2\", \"version\": 0.1E+1, \"reference\": [], " + entry("\"t\""), "t"},
         {"members named twice count with the last value",
          "{\"format\": \"other\", \"version\": 2, \"format\": \"Mirelda Tessarow 2\", \"version\": 1, \"documents\": "
          "[{\"name\": \"n\", \"group\": \"g\", \"text\": 5, \"text\": \"last\"}], \"reference\": []}",
@@ -246,8 +270,9 @@ TEST(Project, ReadsWhatAStandardJsonReaderAccepts) {
         {"a list named twice counts with the last one",
          head + "\"documents\": [{\"bad\": 1}], " + entry("\"second\"").substr(0, entry("\"second\"").size() - 1) + "}",
          "second"},
-        {"other members of any depth", head + "\"notes\": " + deep + ", \"more\": {\"x\": [1, -2.5e+3, true, false, null, \"\\\"\"]}, " +
-                                           entry("\"t\""),
+        {"other members of any depth",
+         head + "\"notes\": " + deep + ", \"more\": {\"x\": [1, -2.5e+3, true, false, null, \"\\\"\"]}, " +
+             entry("\"t\""),
          "t"},
     };
     TempDir dir;
@@ -286,7 +311,9 @@ TEST(Project, NamesTheFaultOfMalformedJsonAndItsPlaceInTheFile) {
         {head + "\"documents\": [], \"x\" 1}", "a colon was expected after a member name", "1}"},
         {head + "\"documents\": [{\"name\": \"n\"", "the text ends before every bracket is closed", ""},
         {head + "\"documents\": []} {}", "more follows the end of the value", "{}"},
-        {"\xEF\xBB\xBF" "{x}", "a member name was expected", "x}"},  // offsets count the mark
+        {"\xEF\xBB\xBF"
+         "{x}",
+         "a member name was expected", "x}"},  // offsets count the mark
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -296,7 +323,8 @@ TEST(Project, NamesTheFaultOfMalformedJsonAndItsPlaceInTheFile) {
                   path + " is not a corpus project: " + c.problem + " at byte " + std::to_string(at) + ".")
             << c.bytes.substr(0, 200);
     }
-    const auto latin1 = dir.write("latin1.json", "\xEF\xBB\xBF" + head + "\"documents\": [{\"name\": \"caf\xE9\"}]}").string();
+    const auto latin1 =
+        dir.write("latin1.json", "\xEF\xBB\xBF" + head + "\"documents\": [{\"name\": \"caf\xE9\"}]}").string();
     EXPECT_EQ(error_message([&] { open_project(latin1); }),
               latin1 + " is not a corpus project: it is not UTF-8, since the byte 0xE9 at byte " +
                   std::to_string(3 + head.size() + 27) + " is not followed by a valid continuation byte.");

@@ -26,9 +26,7 @@ AnalysisSettings regex_query(const std::string& q) {
     return cfg;
 }
 
-Docs english(const std::string& text = "free freedom zzz and more words") {
-    return {make_document("e.txt", "", text)};
-}
+Docs english(const std::string& text = "free freedom zzz and more words") { return {make_document("e.txt", "", text)}; }
 
 }  // namespace
 
@@ -42,8 +40,9 @@ TEST(QueryCheck, FaultyExpressionsAreRefusedAsTypedWithPositionsInTheUsersText) 
         // Inside the word edges these would close the edges' own group and run as something else.
         {"a)(", "The regular expression is not valid at position 1: unmatched closing parenthesis."},
         {"zzz)|(", "The regular expression is not valid at position 3: unmatched closing parenthesis."},
-        {"\xC3\xA9\xC3\xA9[", "The regular expression is not valid at position 3: missing terminating ] for "
-                              "character class."},
+        {"\xC3\xA9\xC3\xA9[",
+         "The regular expression is not valid at position 3: missing terminating ] for "
+         "character class."},
     };
     for (const auto& c : cases)
         for (const char* action : {"Search", "Collocation", "Distribution"})
@@ -73,7 +72,8 @@ TEST(QueryCheck, AMissingQueryFailsBeforeAnyTextIsTokenized) {
         TokenCache cache;
         AnalysisSettings cfg;
         if (std::string(action) == "Search") cfg.term_tokens = Strings{"free"};
-        EXPECT_EQ(error_message([&] { analyze(action, english(), {}, cfg, &cache); }), "Enter a search query.") << action;
+        EXPECT_EQ(error_message([&] { analyze(action, english(), {}, cfg, &cache); }), "Enter a search query.")
+            << action;
         EXPECT_EQ(cache.entry_count(), 0u) << action;
         cfg.query = "(";
         cfg.regex = true;

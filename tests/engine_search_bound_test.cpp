@@ -42,12 +42,13 @@ Matches library_walk(const std::string& pattern, const std::string& subject, boo
     bool after_empty = false;
     while (offset <= subject.size()) {
         const uint32_t options = after_empty ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
-        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
-                                   options, data, nullptr);
+        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, options,
+                                   data, nullptr);
         if (rc == PCRE2_ERROR_NOMATCH) {
             if (!after_empty || offset >= subject.size()) break;
             after_empty = false;
-            do ++offset; while (offset < subject.size() && (subject[offset] & 0xC0) == 0x80);
+            do ++offset;
+            while (offset < subject.size() && (subject[offset] & 0xC0) == 0x80);
             continue;
         }
         EXPECT_GE(rc, 0) << pattern;

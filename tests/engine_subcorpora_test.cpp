@@ -38,27 +38,55 @@ TEST(Subcorpora, MatchesNamesForgivingly) {
         std::pair<int64_t, int64_t> counts;
     };
     const std::vector<Case> cases = {
-        {"tab-separated, spaces inside the subcorpus", "a.txt\tGroup A\nb.txt\t  Group B  \n", {"a.txt", "b.txt", "c.txt"},
-         {"Group A", "Group B", "old"}, {2, 0}},
-        {"whitespace-separated: the rest of the line is the subcorpus", "  essay1.txt   Group\u00A0A  x\n",
-         {"essay1.txt"}, {"Group\u00A0A  x"}, {1, 0}},
+        {"tab-separated, spaces inside the subcorpus",
+         "a.txt\tGroup A\nb.txt\t  Group B  \n",
+         {"a.txt", "b.txt", "c.txt"},
+         {"Group A", "Group B", "old"},
+         {2, 0}},
+        {"whitespace-separated: the rest of the line is the subcorpus",
+         "  essay1.txt   Group\u00A0A  x\n",
+         {"essay1.txt"},
+         {"Group\u00A0A  x"},
+         {1, 0}},
         {"case-blind, extension optional", "essay 1\tX\n", {"Essay 1.TXT"}, {"X"}, {1, 0}},
-        {"backslash read as slash; the folder candidate wins over the base", "dir\\a.txt\tD\na.txt\tA\n",
-         {"DIR/a.txt", "other/a.txt"}, {"D", "A"}, {2, 0}},
-        {"full name before the name without extension", "report.txt\tFull\nreport\tStem\n", {"report.txt"},
-         {"Full"}, {1, 1}},
-        {"a second document may use the shorter name", "report.txt\tFull\nreport\tStem\n",
-         {"report.txt", "report.md"}, {"Full", "Stem"}, {2, 0}},
+        {"backslash read as slash; the folder candidate wins over the base",
+         "dir\\a.txt\tD\na.txt\tA\n",
+         {"DIR/a.txt", "other/a.txt"},
+         {"D", "A"},
+         {2, 0}},
+        {"full name before the name without extension",
+         "report.txt\tFull\nreport\tStem\n",
+         {"report.txt"},
+         {"Full"},
+         {1, 1}},
+        {"a second document may use the shorter name",
+         "report.txt\tFull\nreport\tStem\n",
+         {"report.txt", "report.md"},
+         {"Full", "Stem"},
+         {2, 0}},
         {"same names in two folders both count", "a.txt\tG\n", {"x/a.txt", "y/a.txt"}, {"G", "G"}, {2, 0}},
         {"an unchanged subcorpus still counts", "a.txt\told\n", {"a.txt"}, {"old"}, {1, 0}},
         {"only the last extension goes", "essay.second\tS\n", {"essay.second.txt"}, {"S"}, {1, 0}},
-        {"a leading or trailing full stop is no extension", ".notes\tN\nnotes\tX\n", {"notes.", ".notes"},
-         {"old", "N"}, {1, 1}},
-        {"identical repeats do not conflict; case folding", "A.TXT\tX\na.txt\tX\nSTRASSE.txt\tY\n",
-         {"a.txt", "stra\u00DFe.txt"}, {"X", "Y"}, {2, 0}},
-        {"every Unicode line boundary; blank lines skipped", "a\tA\r\n\rb\tB\x0B" "c\tC\x0C" "d\tD\x1C" "e\tE\x1D" "f\tF\x1E"
+        {"a leading or trailing full stop is no extension",
+         ".notes\tN\nnotes\tX\n",
+         {"notes.", ".notes"},
+         {"old", "N"},
+         {1, 1}},
+        {"identical repeats do not conflict; case folding",
+         "A.TXT\tX\na.txt\tX\nSTRASSE.txt\tY\n",
+         {"a.txt", "stra\u00DFe.txt"},
+         {"X", "Y"},
+         {2, 0}},
+        {"every Unicode line boundary; blank lines skipped",
+         "a\tA\r\n\rb\tB\x0B"
+         "c\tC\x0C"
+         "d\tD\x1C"
+         "e\tE\x1D"
+         "f\tF\x1E"
          "g\tG\u0085h\tH\u2028i\tI\u2029 \t \nj\tJ",
-         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}, {10, 0}},
+         {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+         {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"},
+         {10, 0}},
         {"Windows-1252 table", "caf\xE9.txt\tG\n", {"caf\u00E9.txt"}, {"G"}, {1, 0}},
     };
     for (const auto& c : cases) {
@@ -77,7 +105,8 @@ TEST(Subcorpora, FailuresChangeNothing) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"trailing tab makes a third field", "a.txt\tGroup A\t\n", "Line 1: expected filename and subcorpus separated by a tab."},
+        {"trailing tab makes a third field", "a.txt\tGroup A\t\n",
+         "Line 1: expected filename and subcorpus separated by a tab."},
         {"one field only", "a.txt\tA\n\nb.txt\n", "Line 3: expected filename and subcorpus separated by a tab."},
         {"blank field after a tab", "a.txt\t  \n", "Line 1: expected filename and subcorpus separated by a tab."},
         // CR alone ends a line too, so the table below has four lines and the fourth is the bad one.
@@ -87,12 +116,14 @@ TEST(Subcorpora, FailuresChangeNothing) {
          "Line 2: conflicting subcorpora for a.txt."},
         {"conflict is case-sensitive in the subcorpus", "dir\\A.txt\tX\ndir/a.txt\tx\n",
          "Line 2: conflicting subcorpora for dir/a.txt."},
-        {"first failing line ends the reading", "a.txt\tA\nb.txt\tB\nc.txt\tC\nd.txt\tD\ne.txt\tE\nf.txt\tF\nbroken\nx\ty\tz\n",
+        {"first failing line ends the reading",
+         "a.txt\tA\nb.txt\tB\nc.txt\tC\nd.txt\tD\ne.txt\tE\nf.txt\tF\nbroken\nx\ty\tz\n",
          "Line 7: expected filename and subcorpus separated by a tab."},
         {"only blank lines", "\n  \r\n\t\n", "The mapping table is empty."},
         {"empty file", "", "The mapping table is empty."},
         {"no loaded text matches", "z.txt\tZ\nfolder/a.txt\tF\n", "No mapping filenames match the loaded corpus."},
-        {"undecodable", "a.txt\tA\x81\n", "@: cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again."},
+        {"undecodable", "a.txt\tA\x81\n",
+         "@: cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again."},
     };
     for (const auto& c : cases) {
         TempDir dir;

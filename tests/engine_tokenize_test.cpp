@@ -19,16 +19,23 @@ using namespace tess;
 using testing_support::error_message;
 
 TEST(CaseFolding, FullUnicodeFoldingWithAsciiFastPath) {
-    struct Case { std::string text; std::string folded; };
+    struct Case {
+        std::string text;
+        std::string folded;
+    };
     const Case cases[] = {
         {"", ""},
         {"Hello, World-42", "hello, world-42"},
-        {"Stra\xC3\x9F" "e", "strasse"},                         // ß folds to two letters
+        {"Stra\xC3\x9F"
+         "e",
+         "strasse"},  // ß folds to two letters
         {"STRASSE", "strasse"},
-        {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},                  // ÉTÉ
+        {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},                                                // ÉTÉ
         {"\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1"},  // Σοφία
-        {"\xCF\x82", "\xCF\x83"},                                  // final sigma folds to sigma
-        {"\xEF\xAC\x81" "le", "file"},                             // the fi ligature
+        {"\xCF\x82", "\xCF\x83"},  // final sigma folds to sigma
+        {"\xEF\xAC\x81"
+         "le",
+         "file"},                                                  // the fi ligature
         {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},                  // Deseret capital long I (supplementary)
         {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},  // no case: unchanged
         {"A\xFF", "a\xEF\xBF\xBD"},                                // a stray byte becomes U+FFFD, never a crash
@@ -39,8 +46,15 @@ TEST(CaseFolding, FullUnicodeFoldingWithAsciiFastPath) {
     for (int i = 0; i < 3000; ++i) long_text += "\xE1\xBA\x9E", long_folded += "ss";
     EXPECT_EQ(fold_case(long_text), long_folded);
     EXPECT_EQ(fold_case("\xC3\x89"), "\xC3\xA9");  // short again after the long one
-    EXPECT_EQ(normalized("Stra\xC3\x9F" "e", true), "Stra\xC3\x9F" "e");
-    EXPECT_EQ(normalized("Stra\xC3\x9F" "e", false), "strasse");
+    EXPECT_EQ(normalized("Stra\xC3\x9F"
+                         "e",
+                         true),
+              "Stra\xC3\x9F"
+              "e");
+    EXPECT_EQ(normalized("Stra\xC3\x9F"
+                         "e",
+                         false),
+              "strasse");
 }
 
 namespace {
@@ -72,41 +86,60 @@ const std::string CHINESE_AS_EXPRESSION = "[\\x{4e00}-\\x{9fa5}Ａ-ＺA-Za-zａ-
 
 TEST(BuiltinPatterns, TextsAreExact) {
     EXPECT_EQ(ENGLISH_PATTERN, "[A-Za-z0-9-]+");
-    EXPECT_EQ(CHINESE_PATTERN, "[\\u4e00-\\u9fa5\xEF\xBC\xA1-\xEF\xBC\xBA" "A-Za-z\xEF\xBD\x81-\xEF\xBD\x9A"
-                               "0-9\xEF\xBC\x90-\xEF\xBC\x99\\.%\xEF\xBC\x85]+");
+    EXPECT_EQ(CHINESE_PATTERN,
+              "[\\u4e00-\\u9fa5\xEF\xBC\xA1-\xEF\xBC\xBA"
+              "A-Za-z\xEF\xBD\x81-\xEF\xBD\x9A"
+              "0-9\xEF\xBC\x90-\xEF\xBC\x99\\.%\xEF\xBC\x85]+");
     EXPECT_EQ(builtin_pattern(ENGLISH_PATTERN), BuiltinPattern::English);
     EXPECT_EQ(builtin_pattern(CHINESE_PATTERN), BuiltinPattern::Chinese);
     EXPECT_EQ(builtin_pattern("[A-Za-z0-9-]+ "), std::nullopt);
 }
 
 TEST(BuiltinPatterns, RunsAndBreaks) {
-    struct Case { const std::string& pattern; std::string text; std::vector<Tok> expected; };
+    struct Case {
+        const std::string& pattern;
+        std::string text;
+        std::vector<Tok> expected;
+    };
     const Case cases[] = {
-        {ENGLISH_PATTERN, "well-known e-mail, fine",
+        {ENGLISH_PATTERN,
+         "well-known e-mail, fine",
          {{"well-known", 0, 10, false}, {"e-mail", 11, 17, false}, {"fine", 19, 23, true}}},
         {ENGLISH_PATTERN, "\"Quote\" ends", {{"Quote", 1, 6, true}, {"ends", 8, 12, true}}},
         // Letters outside ASCII are not token characters: they split words and break N-grams.
-        {ENGLISH_PATTERN, "na\xC3\xAFve caf\xC3\xA9 ok",
+        {ENGLISH_PATTERN,
+         "na\xC3\xAFve caf\xC3\xA9 ok",
          {{"na", 0, 2, false}, {"ve", 3, 5, true}, {"caf", 6, 9, false}, {"ok", 11, 13, true}}},
-        {ENGLISH_PATTERN, "ab\xE4\xB8\xAD" "cd \xEF\xBC\xA1", {{"ab", 0, 2, false}, {"cd", 3, 5, true}}},
+        {ENGLISH_PATTERN,
+         "ab\xE4\xB8\xAD"
+         "cd \xEF\xBC\xA1",
+         {{"ab", 0, 2, false}, {"cd", 3, 5, true}}},
         {ENGLISH_PATTERN, "", {}},
         {ENGLISH_PATTERN, " ,; ", {}},
         // Two clauses around an ideographic full stop; the fullwidth figure stays in its token.
-        {CHINESE_PATTERN, "\xE6\x88\x91\xE4\xBB\xAC\xE5\xAD\xA6\xE4\xB9\xA0\xE3\x80\x82\xE4\xBB\x96\xE4\xBB\xAC"
-                          "\xEF\xBC\x95\xEF\xBC\x90\xEF\xBC\x85\xE5\xB7\xA5\xE4\xBD\x9C",
+        {CHINESE_PATTERN,
+         "\xE6\x88\x91\xE4\xBB\xAC\xE5\xAD\xA6\xE4\xB9\xA0\xE3\x80\x82\xE4\xBB\x96\xE4\xBB\xAC"
+         "\xEF\xBC\x95\xEF\xBC\x90\xEF\xBC\x85\xE5\xB7\xA5\xE4\xBD\x9C",
          {{"\xE6\x88\x91\xE4\xBB\xAC\xE5\xAD\xA6\xE4\xB9\xA0", 0, 4, false},
           {"\xE4\xBB\x96\xE4\xBB\xAC\xEF\xBC\x95\xEF\xBC\x90\xEF\xBC\x85\xE5\xB7\xA5\xE4\xBD\x9C", 5, 12, true}}},
         // Kana and Hangul are not token characters and break N-grams, also between spaces.
-        {CHINESE_PATTERN, "\xE4\xB8\xAD\xE6\x96\x87\xE3\x81\x8B\xE3\x81\xAA\xE4\xB8\xAD\xE6\x96\x87",
+        {CHINESE_PATTERN,
+         "\xE4\xB8\xAD\xE6\x96\x87\xE3\x81\x8B\xE3\x81\xAA\xE4\xB8\xAD\xE6\x96\x87",
          {{"\xE4\xB8\xAD\xE6\x96\x87", 0, 2, false}, {"\xE4\xB8\xAD\xE6\x96\x87", 4, 6, true}}},
-        {CHINESE_PATTERN, "\xE4\xB8\xAD\xE6\x96\x87 \xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xE4\xB8\xAD\xE6\x96\x87",
+        {CHINESE_PATTERN,
+         "\xE4\xB8\xAD\xE6\x96\x87 \xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xE4\xB8\xAD\xE6\x96\x87",
          {{"\xE4\xB8\xAD\xE6\x96\x87", 0, 2, false}, {"\xE4\xB8\xAD\xE6\x96\x87", 7, 9, true}}},
         // Edges of the ideograph range: U+4E00 and U+9FA5 belong, U+9FA6 does not.
-        {CHINESE_PATTERN, "\xE4\xB8\x80\xE9\xBE\xA5\xE9\xBE\xA6\xE4\xB8\x80",
+        {CHINESE_PATTERN,
+         "\xE4\xB8\x80\xE9\xBE\xA5\xE9\xBE\xA6\xE4\xB8\x80",
          {{"\xE4\xB8\x80\xE9\xBE\xA5", 0, 2, false}, {"\xE4\xB8\x80", 3, 4, true}}},
-        {CHINESE_PATTERN, "3.5% abc \xEF\xBC\xA1\xEF\xBD\x82 a-b",
-         {{"3.5%", 0, 4, false}, {"abc", 5, 8, false}, {"\xEF\xBC\xA1\xEF\xBD\x82", 9, 11, false},
-          {"a", 12, 13, false}, {"b", 14, 15, true}}},
+        {CHINESE_PATTERN,
+         "3.5% abc \xEF\xBC\xA1\xEF\xBD\x82 a-b",
+         {{"3.5%", 0, 4, false},
+          {"abc", 5, 8, false},
+          {"\xEF\xBC\xA1\xEF\xBD\x82", 9, 11, false},
+          {"a", 12, 13, false},
+          {"b", 14, 15, true}}},
     };
     for (const auto& c : cases) EXPECT_EQ(words_of(c.text, c.pattern), c.expected) << c.text;
 }
@@ -127,9 +160,14 @@ TEST(BuiltinScanner, ScansRangesRelativeToTheirStartAndCanStop) {
     scan_builtin(text, BuiltinPattern::Chinese, [&](const ScannedToken&) { return ++runs < 2; });
     EXPECT_EQ(runs, 2);
 
-    struct Case { char32_t c; bool english; bool chinese; };
-    const Case cases[] = {{'-', true, false}, {'.', false, true}, {'%', false, true}, {'_', false, false},
-                          {0xFF05, false, true}, {0xFF0E, false, false}, {0x4DFF, false, false}, {0x3042, false, false}};
+    struct Case {
+        char32_t c;
+        bool english;
+        bool chinese;
+    };
+    const Case cases[] = {{'-', true, false},     {'.', false, true},    {'%', false, true},
+                          {'_', false, false},    {0xFF05, false, true}, {0xFF0E, false, false},
+                          {0x4DFF, false, false}, {0x3042, false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(is_token_char(c.c, BuiltinPattern::English), c.english) << std::hex << uint32_t(c.c);
         EXPECT_EQ(is_token_char(c.c, BuiltinPattern::Chinese), c.chinese) << std::hex << uint32_t(c.c);
@@ -137,16 +175,29 @@ TEST(BuiltinScanner, ScansRangesRelativeToTheirStartAndCanStop) {
 }
 
 TEST(NgramBreak, LineBreaksAndNonWhitespaceBreakOtherWhitespaceDoesNot) {
-    struct Case { const char* gap; bool breaks; };
+    struct Case {
+        const char* gap;
+        bool breaks;
+    };
     const Case cases[] = {
-        {"\n", true}, {"\r", true}, {"\r\n", true}, {"\v", true}, {"\f", true},
-        {"\xC2\x85", true},                           // U+0085
-        {"\xE2\x80\xA8", true}, {"\xE2\x80\xA9", true},  // U+2028, U+2029
-        {" \n ", true}, {",", true}, {" ; ", true},
-        {"\xE2\x80\x8B", true},                       // zero-width space is not whitespace
-        {"", false}, {" ", false}, {"\t", false}, {" \t  ", false},
-        {"\xC2\xA0", false},                          // no-break space
-        {"\xE3\x80\x80", false},                      // ideographic space
+        {"\n", true},
+        {"\r", true},
+        {"\r\n", true},
+        {"\v", true},
+        {"\f", true},
+        {"\xC2\x85", true},  // U+0085
+        {"\xE2\x80\xA8", true},
+        {"\xE2\x80\xA9", true},  // U+2028, U+2029
+        {" \n ", true},
+        {",", true},
+        {" ; ", true},
+        {"\xE2\x80\x8B", true},  // zero-width space is not whitespace
+        {"", false},
+        {" ", false},
+        {"\t", false},
+        {" \t  ", false},
+        {"\xC2\xA0", false},      // no-break space
+        {"\xE3\x80\x80", false},  // ideographic space
         {"\x1C\x1D\x1E\x1F", false},
         {"\xE2\x80\x89\xE2\x80\xAF\xE2\x81\x9F\xE1\x9A\x80", false},
     };
@@ -169,8 +220,9 @@ TEST(CustomPattern, EmptyMatchesFail) {
     EXPECT_EQ(seen, 0);
     // One that matches an empty string only after an "a" fails when that match is reached.
     std::vector<int64_t> starts;
-    EXPECT_EQ(error_message([&] { token_spans("ba", "b|(?<=a)", [&](const TokenSpan& s) { starts.push_back(s.start); }); }),
-              EMPTY_MESSAGE);
+    EXPECT_EQ(
+        error_message([&] { token_spans("ba", "b|(?<=a)", [&](const TokenSpan& s) { starts.push_back(s.start); }); }),
+        EMPTY_MESSAGE);
     EXPECT_EQ(starts, (std::vector<int64_t>{0}));
     EXPECT_EQ(error_message([] { _tokenize_pattern("xxab", "(?<=a)"); }), EMPTY_MESSAGE);
     // Without an "a" no empty match is ever reached.
@@ -179,10 +231,16 @@ TEST(CustomPattern, EmptyMatchesFail) {
 }
 
 TEST(CustomPattern, SkipsWhitespaceMatchesAndCountsCodePoints) {
-    struct Case { const char* pattern; std::string text; std::vector<Tok> expected; };
+    struct Case {
+        const char* pattern;
+        std::string text;
+        std::vector<Tok> expected;
+    };
     const Case cases[] = {
         // Skipped whitespace matches stay in the gap: the line feed still breaks.
-        {"\\s+|\\w+", "one two\n three\xE3\x80\x80" "four",
+        {"\\s+|\\w+",
+         "one two\n three\xE3\x80\x80"
+         "four",
          {{"one", 0, 3, false}, {"two", 4, 7, false}, {"three", 9, 14, true}, {"four", 15, 19, false}}},
         {"\\p{L}+", "\xF0\xA0\x80\x80 ab", {{"\xF0\xA0\x80\x80", 0, 1, false}, {"ab", 2, 4, false}}},
         // Custom patterns ignore the Case setting and are matched as written.
@@ -198,14 +256,15 @@ TEST(PatternChoice, ByLanguageAndSettings) {
     auto chinese = make_document("c", "", "\xE4\xB8\xAD\xE6\x96\x87 text");
     auto other = make_document("o", "", "\xC3\xA9t\xC3\xA9-mail");
     const std::string custom = "\\w+";
-    struct Case { const DocPtr& d; AnalysisSettings cfg; std::string pattern; };
+    struct Case {
+        const DocPtr& d;
+        AnalysisSettings cfg;
+        std::string pattern;
+    };
     const Case cases[] = {
-        {english, with_pattern(custom), ENGLISH_PATTERN},
-        {chinese, with_pattern(custom), CHINESE_PATTERN},
-        {chinese, with_pattern(custom, true), CHINESE_PATTERN},
-        {other, with_pattern(custom), custom},
-        {other, with_pattern(custom, true), ENGLISH_PATTERN},
-        {other, with_pattern(""), ENGLISH_PATTERN},
+        {english, with_pattern(custom), ENGLISH_PATTERN},       {chinese, with_pattern(custom), CHINESE_PATTERN},
+        {chinese, with_pattern(custom, true), CHINESE_PATTERN}, {other, with_pattern(custom), custom},
+        {other, with_pattern(custom, true), ENGLISH_PATTERN},   {other, with_pattern(""), ENGLISH_PATTERN},
         {other, AnalysisSettings{}, ENGLISH_PATTERN},
     };
     for (const auto& c : cases) EXPECT_EQ(document_pattern(*c.d, c.cfg), c.pattern) << c.d->name;
@@ -230,7 +289,9 @@ TEST(PatternChoice, ByLanguageAndSettings) {
 }
 
 TEST(TokenValue, FoldsByDefaultAndRefusesOtherModes) {
-    const std::string text = "Stra\xC3\x9F" "e";
+    const std::string text =
+        "Stra\xC3\x9F"
+        "e";
     auto tokens = _tokenize_pattern(text, "\\w+");
     ASSERT_EQ(tokens.size(), 1u);
     AnalysisSettings cfg;
@@ -327,8 +388,9 @@ TEST(TokenizeInto, ReusedVectorHoldsOnlyTheNewTextsTokens) {
         std::string text;
         std::string pattern;
     };
-    const Case cases[] = {{large, ENGLISH_PATTERN}, {"two words", ENGLISH_PATTERN}, {large, custom},
-                          {"", ENGLISH_PATTERN},    {"b.\nc d", custom},          {"\xE4\xB8\xAD\xE6\x96\x87 x", CHINESE_PATTERN}};
+    const Case cases[] = {{large, ENGLISH_PATTERN}, {"two words", ENGLISH_PATTERN},
+                          {large, custom},          {"", ENGLISH_PATTERN},
+                          {"b.\nc d", custom},      {"\xE4\xB8\xAD\xE6\x96\x87 x", CHINESE_PATTERN}};
     TokenVector reused;
     for (const auto& c : cases) {
         std::vector<TokenSpan> expected;
@@ -359,8 +421,8 @@ std::vector<std::string> archive_texts(const std::filesystem::path& path) {
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || st.size == 0) continue;
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0),
-                                                            zip_fclose);
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(
+            zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0), zip_fclose);
         if (!f) continue;
         std::string bytes(st.size, '\0');
         if (zip_fread(f.get(), bytes.data(), st.size) != static_cast<zip_int64_t>(st.size)) continue;

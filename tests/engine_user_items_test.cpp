@@ -17,10 +17,24 @@ TEST(UserItems, OneItemPerLineWithWhitespaceSqueezed) {
     };
     const Case cases[] = {
         {"the   cat\n  the cat  \n\ndog", {"the cat", "the cat", "dog"}},
-        {"a\r\nb\rc\x0B" "d\x0C" "e\x1C" "f\x1D" "g\x1E" "h", {"a", "b", "c", "d", "e", "f", "g", "h"}},
-        {"a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d", {"a", "b", "c", "d"}},
+        {"a\r\nb\rc\x0B"
+         "d\x0C"
+         "e\x1C"
+         "f\x1D"
+         "g\x1E"
+         "h",
+         {"a", "b", "c", "d", "e", "f", "g", "h"}},
+        {"a\xC2\x85"
+         "b\xE2\x80\xA8"
+         "c\xE2\x80\xA9"
+         "d",
+         {"a", "b", "c", "d"}},
         // Whitespace that does not end a line joins words: tab, no-break space, U+001F, U+3000.
-        {"a\tb\xC2\xA0" "c\x1F" "d\xE3\x80\x80" "e", {"a b c d e"}},
+        {"a\tb\xC2\xA0"
+         "c\x1F"
+         "d\xE3\x80\x80"
+         "e",
+         {"a b c d e"}},
         {" \t\n\xE3\x80\x80\n", {}},
         {"", {}},
     };

@@ -17,7 +17,10 @@ TempDir::TempDir() {
     std::random_device rd;
     for (;;) {
         auto p = std::filesystem::temp_directory_path() / ("tessarow-test-" + std::to_string(rd()));
-        if (std::filesystem::create_directory(p)) { path_ = p; break; }
+        if (std::filesystem::create_directory(p)) {
+            path_ = p;
+            break;
+        }
     }
 }
 

@@ -28,6 +28,6 @@ std::string read_file(const std::filesystem::path& p);
 }  // namespace testing_support
 
 // Skips the current test with a clear message when a shared corpus is missing.
-#define REQUIRE_CORPUS(var, file)                                                  \
-    const auto var = testing_support::corpus(file);                                \
+#define REQUIRE_CORPUS(var, file)                   \
+    const auto var = testing_support::corpus(file); \
     if (var.empty()) GTEST_SKIP() << "shared corpus " << (file) << " is not present"

@@ -54,15 +54,19 @@ TEST(WorkerChild, RepeatedAnalysisSendsKeysOnlyAndGetsTheSameTable) {
 TEST(WorkerChild, AnalysesTellTheirProgressBeforeTheirAnswer) {
     Docs docs;
     for (int i = 0; i < 40; ++i)
-        docs.push_back(make_document("t" + std::to_string(i) + ".txt", "", "a cat and a dog, text " + std::to_string(i)));
+        docs.push_back(
+            make_document("t" + std::to_string(i) + ".txt", "", "a cat and a dog, text " + std::to_string(i)));
     const Docs refs = {make_document("ref.txt", "", "a dog and another dog")};
     AnalysisSettings batch;
     batch.user_items = std::vector<std::string>{"cat", "dog"};
     const struct {
         const char* action;
         AnalysisSettings cfg;
-    } cases[] = {{"Search", search_for("cat")}, {"Search", batch}, {"Collocation", search_for("cat")},
-                 {"Distribution", search_for("dog")}, {"Keyword", AnalysisSettings{}}};
+    } cases[] = {{"Search", search_for("cat")},
+                 {"Search", batch},
+                 {"Collocation", search_for("cat")},
+                 {"Distribution", search_for("dog")},
+                 {"Keyword", AnalysisSettings{}}};
     auto h = host_handle();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
@@ -167,9 +171,8 @@ TEST(WorkerChild, ImportIsAnsweredWithDocumentsAndErrorLines) {
     auto good = dir.write("texts/a.txt", "The first text.");
     dir.write("texts/sub/b.txt", "Ünïcödé text.");
     auto h = host_handle();
-    Reply r = exchange(h, {"import", ImportRequest{{(dir.path() / "texts").string(),
-                                                    (dir.path() / "missing.txt").string()},
-                                                   "Auto"}});
+    Reply r = exchange(
+        h, {"import", ImportRequest{{(dir.path() / "texts").string(), (dir.path() / "missing.txt").string()}, "Auto"}});
     ASSERT_EQ(r.state, "ok") << r.message();
     const auto& imported = std::get<ImportResult>(r.data);
     ASSERT_EQ(imported.documents.size(), 2u);
@@ -184,8 +187,10 @@ TEST(WorkerChild, ImportIsAnsweredWithDocumentsAndErrorLines) {
 TEST(WorkerChild, ClosingTheWindowsEndEndsTheWorkerNormally) {
     for (bool served : {false, true}) {
         auto h = host_handle();
-        if (served) table_of(run_analysis(h, "Search", small_corpus(), {}, search_for("cat")).reply);
-        else h.ensure_started();
+        if (served)
+            table_of(run_analysis(h, "Search", small_corpus(), {}, search_for("cat")).reply);
+        else
+            h.ensure_started();
         int status = h.close_and_wait();
         EXPECT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -294,8 +299,7 @@ TEST(WorkerChild, WorkerEndsWithTheWindowsProcess) {
         try {
             h.ensure_started();
             worker = h.pid();
-        } catch (...) {
-        }
+        } catch (...) {}
         ssize_t n = ::write(report[1], &worker, sizeof worker);
         ::_exit(n == sizeof worker ? 0 : 1);
     }
@@ -343,9 +347,12 @@ TEST(WorkerLaunch, OnlyTheOwnArgumentWithAnOpenSocketRunsTheWorker) {
     testing_support::TempDir dir;
     int file = ::open(dir.write("f", "x").c_str(), O_RDONLY | O_CLOEXEC);
     const std::vector<std::vector<std::string>> refused = {
-        {"t", "--tessarow-worker-fd"},           {"t", "--tessarow-worker-fd", "abc"},
-        {"t", "--tessarow-worker-fd", "1"},      {"t", "--tessarow-worker-fd", "999999"},
-        {"t", "--tessarow-worker-fd", "-3"},     {"t", "--tessarow-worker-fd", std::to_string(file)},
+        {"t", "--tessarow-worker-fd"},
+        {"t", "--tessarow-worker-fd", "abc"},
+        {"t", "--tessarow-worker-fd", "1"},
+        {"t", "--tessarow-worker-fd", "999999"},
+        {"t", "--tessarow-worker-fd", "-3"},
+        {"t", "--tessarow-worker-fd", std::to_string(file)},
         {"t", "--tessarow-worker-fd", "12345678901234567890"},
     };
     for (const auto& args : refused) {

@@ -19,8 +19,8 @@ ResultTable every_kind_of_cell() {
     t.headers = {"Rank", "Term", "Frequency", "Score", "Ünïcödé 中文"};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<double> reals = {0.0, -0.0, 1e-05, 0.1 + 0.2, 12.0, -3.25e300, 4.9e-324, inf, -inf, nan,
-                                       std::numeric_limits<double>::max()};
+    const std::vector<double> reals = {
+        0.0, -0.0, 1e-05, 0.1 + 0.2, 12.0, -3.25e300, 4.9e-324, inf, -inf, nan, std::numeric_limits<double>::max()};
     int64_t rank = 1;
     for (double v : reals)
         t.rows.push_back({Cell{rank++}, Cell{std::string("w\tith\nbreaks\0and nul", 20)}, Cell{int64_t{-1}}, Cell{v},
@@ -60,7 +60,7 @@ TEST(WorkerCodec, TableRoundTripKeepsEveryCellKindAndEveryRealExactly) {
 }
 
 TEST(WorkerCodec, AbsentAndPresentSettingsStayApart) {
-    AnalysisSettings none;  // every field absent
+    AnalysisSettings none;   // every field absent
     AnalysisSettings empty;  // every field present with an empty or false value
     empty.query = "";
     empty.regex = false;
@@ -126,8 +126,8 @@ TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
     big += " ünïcödé";
     auto held = make_document("held.txt", "A", "short text", "/c/held.txt");
     auto sent = make_document("big.txt", "sub/dir", big, "/c/a.zip::big.txt");
-    AnalysisRequest r{"Keyword", {{key_of(*held), nullptr}, {key_of(*sent), sent}}, {{key_of(*held), held}},
-                      AnalysisSettings{}};
+    AnalysisRequest r{
+        "Keyword", {{key_of(*held), nullptr}, {key_of(*sent), sent}}, {{key_of(*held), held}}, AnalysisSettings{}};
     Request q = decode_request(flatten(encode(Request{"analyze", r})));
     ASSERT_EQ(q.task, "analyze");
     auto& got = std::get<AnalysisRequest>(q.payload);
@@ -154,8 +154,7 @@ TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
 TEST(WorkerCodec, EveryReplyKindRoundTrips) {
     ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {"b.txt: could not be read."}};
     const std::vector<Reply> replies = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
-                                        Reply::error("The background process ran out of memory."),
-                                        Reply::error("")};
+                                        Reply::error("The background process ran out of memory."), Reply::error("")};
     for (const auto& r : replies) {
         Reply got = decode_reply(flatten(encode(r)));
         EXPECT_EQ(got.state, r.state);
@@ -218,9 +217,8 @@ TEST(WorkerCodec, ImpossibleValuesAreRefused) {
         const char* what;
         std::string record;
     } replies[] = {
-        {"a map that repeats a key", format + text("ok") + '\x01' + u64(1) + text("Rank") + u64(0) + text("") +
-                                         u64(2) + u64(1) + u64(0) + u64(0) + u64(0) + u64(1) + u64(0) + u64(0) +
-                                         u64(0)},
+        {"a map that repeats a key", format + text("ok") + '\x01' + u64(1) + text("Rank") + u64(0) + text("") + u64(2) +
+                                         u64(1) + u64(0) + u64(0) + u64(0) + u64(1) + u64(0) + u64(0) + u64(0)},
         {"a cell of an unknown kind", format + text("ok") + '\x01' + u64(1) + text("Rank") + u64(1) + u64(1) + '\x03'},
         {"an absent imported document", format + text("ok") + '\x02' + u64(1) + '\x00' + u64(0)},
     };
@@ -239,7 +237,8 @@ using namespace tess::worker;
 // A progress record reads back exactly, and is known as one even when its contents are damaged, so
 // the window can pass it over; the answers of older formats, which never held one, read unchanged.
 TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
-    for (const auto& [done, total] : std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}, {3, 7}, {~uint64_t{0}, ~uint64_t{0}}}) {
+    for (const auto& [done, total] :
+         std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}, {3, 7}, {~uint64_t{0}, ~uint64_t{0}}}) {
         const std::string record = flatten(encode(Reply::progress(done, total)));
         EXPECT_TRUE(is_progress_record(record));
         const Reply got = decode_reply(record);
@@ -391,11 +390,12 @@ TEST(WorkerCodec, DamagedLinePlacesAreRefused) {
         {"a hit whose code points end before they start", 5, p.end + 1},
         {"a hit past the text's code points", 6, b_points + 1},
         {"the largest offset", 4, ~uint32_t{0}},
-        {"a left context that starts inside a character", 1, 1},  // "Ü" is two bytes
+        {"a left context that starts inside a character", 1, 1},        // "Ü" is two bytes
         {"a left context that starts inside a later character", 1, 4},  // so is "ï"
     };
     EXPECT_NO_THROW(decode_reply(with_field(0, 1), docs));  // the place as it is reads
-    for (const auto& c : cases) EXPECT_THROW(decode_reply(with_field(c.field, c.value), docs), MalformedRecord) << c.what;
+    for (const auto& c : cases)
+        EXPECT_THROW(decode_reply(with_field(c.field, c.value), docs), MalformedRecord) << c.what;
     // Without the texts it refers to, or with fewer of them, a table of places is refused too.
     EXPECT_THROW(decode_reply(record), MalformedRecord);
     EXPECT_THROW(decode_reply(record, {docs[0]}), MalformedRecord);

@@ -52,7 +52,9 @@ TEST(WorkerChannel, RecordsOfManyRangesAndLargeSizeArriveWhole) {
 // record cut short or damaged fails as it does when read whole.
 TEST(WorkerChannel, ARequestReadAsItArrivesIsTheRequestReadWhole) {
     Docs docs;
-    for (int i = 0; i < 300; ++i) docs.push_back(make_document("t" + std::to_string(i), "g", std::string(size_t(i) * 7, static_cast<char>('a' + i % 26)), "/t"));
+    for (int i = 0; i < 300; ++i)
+        docs.push_back(make_document("t" + std::to_string(i), "g",
+                                     std::string(size_t(i) * 7, static_cast<char>('a' + i % 26)), "/t"));
     docs.push_back(make_document("long.txt", "", std::string(size_t{3} << 20, 'z') + "\xC3\xA9 end", "/long.txt"));
     docs.push_back(make_document("empty.txt", "", "", "/empty.txt"));
     AnalysisSettings cfg;
@@ -112,7 +114,8 @@ TEST(WorkerChannel, ALongAnswerReadAsItArrivesIsTheAnswerReadWhole) {
         sender.join();
         EXPECT_EQ(flatten(encode(got)), record);
         const ResultTable table = worker_support::held(std::get<ResultTable>(got.data));
-        worker_support::expect_same_table(table, worker_support::held(std::get<ResultTable>(decode_reply(record, docs).data)));
+        worker_support::expect_same_table(table,
+                                          worker_support::held(std::get<ResultTable>(decode_reply(record, docs).data)));
         EXPECT_EQ(table.rows.size(), size_t{60000});
     }
 }
@@ -169,10 +172,10 @@ TEST(WorkerExchange, ProgressBeforeTheAnswerIsTakenAndDamagedProgressPassedOver)
     const std::string good = flatten(encode(Reply::progress(1, 3)));
     const std::vector<std::string> records = {
         good,
-        good.substr(0, good.size() - 3),                        // cut short
-        flatten(encode(Reply::progress(5, 3))),                 // more done than there is
+        good.substr(0, good.size() - 3),                       // cut short
+        flatten(encode(Reply::progress(5, 3))),                // more done than there is
         flatten(encode(Reply{"progress", std::string("x")})),  // a progress that holds no count
-        good + "tail",                                          // bytes after its contents
+        good + "tail",                                         // bytes after its contents
         flatten(encode(Reply::progress(3, 3))),
     };
     for (const auto& answer : {Reply::ok(small_table()), Reply::error("Enter a search query.")}) {
@@ -210,8 +213,7 @@ TEST(WorkerExchange, EveryFailureBecomesOneStoppedReply) {
         {"closed before ready", true, [](int) {}, PREFIX},
         {"first message not ready", true, [](int fd) { send(fd, Reply::ok(small_table())); },
          PREFIX + "Worker did not initialize."},
-        {"died while the exchange waits", false,
-         [](int fd) { receive_record(fd); }, PREFIX},
+        {"died while the exchange waits", false, [](int fd) { receive_record(fd); }, PREFIX},
         {"answer that cannot be read", false,
          [](int fd) {
              receive_record(fd);
@@ -237,8 +239,7 @@ TEST(WorkerExchange, EveryFailureBecomesOneStoppedReply) {
         std::thread worker([&] {
             try {
                 c.worker(ch.fd[1]);
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
             ch.close_end(1);
         });
         Exchange x(ch.fd[0], analyze_request(worker_support::small_corpus()), c.starting);

@@ -84,7 +84,8 @@ Heard run_listening(Exchange& x) {
 
 void wait_until_sent(int fd) {
     int queued = 0;
-    while (::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 WorkerHandle host_handle() { return WorkerHandle(TESSAROW_WORKER_HOST); }

@@ -43,7 +43,10 @@ bool read_exact(int fd, char* out, size_t n) {
     size_t got = 0;
     while (got < n) {
         ssize_t r = ::recv(fd, out + got, n - got, 0);
-        if (r > 0) { got += static_cast<size_t>(r); continue; }
+        if (r > 0) {
+            got += static_cast<size_t>(r);
+            continue;
+        }
         if (r == 0) {
             if (got == 0) return false;
             throw ChannelClosed();
@@ -95,8 +98,7 @@ uint64_t receive_record_length(int fd) {
     char header[HEADER_BYTES];
     if (!read_exact(fd, header, HEADER_BYTES)) throw ChannelClosed();
     uint64_t length = decode_length(header);
-    if (length > MAX_RECORD_BYTES)
-        throw MalformedRecord("A record on the channel announced more than 2 GiB.");
+    if (length > MAX_RECORD_BYTES) throw MalformedRecord("A record on the channel announced more than 2 GiB.");
     return length;
 }
 

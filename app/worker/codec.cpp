@@ -29,55 +29,73 @@ constexpr size_t RESERVE_AT_MOST = 4096;
 
 // Each record lists its fields once, in the order they travel; writing and reading both walk
 // that one list, so the two sides cannot drift apart.
-template <class T, class F> void fields(T& c, F&& f) requires std::same_as<std::remove_const_t<T>, ContextRef> {
+template <class T, class F>
+void fields(T& c, F&& f) requires std::same_as<std::remove_const_t<T>, ContextRef> {
     f(c.doc), f(c.start), f(c.end);
 }
-template <class T, class F> void fields(T& l, F&& f) requires std::same_as<std::remove_const_t<T>, VocabularyLevel> {
+template <class T, class F>
+void fields(T& l, F&& f) requires std::same_as<std::remove_const_t<T>, VocabularyLevel> {
     f(l.name), f(l.mapping);
 }
-template <class T, class F> void fields(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
+template <class T, class F>
+void fields(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
     f(s.query), f(s.regex), f(s.case_sensitive), f(s.token_mode), f(s.token_pattern), f(s.auto_pattern);
     f(s.term_tokens), f(s.mode), f(s.n), f(s.span), f(s.left), f(s.right), f(s.levels), f(s.user_items);
     f(s.user_exclude), f(s.collocate), f(s.filter), f(s.exclude);
 }
 // The settings' fields that format 2 added, after the others.
-template <class T, class F> void fields_since_2(T& s, F&& f) { f(s.segment); }
-template <class T, class F> void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
+template <class T, class F>
+void fields_since_2(T& s, F&& f) {
+    f(s.segment);
+}
+template <class T, class F>
+void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
     f(t.headers), f(t.rows), f(t.note), f(t.contexts);
 }
-template <class T, class F> void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, LinePlace> {
+template <class T, class F>
+void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, LinePlace> {
     f(p.doc), f(p.left), f(p.hit_start), f(p.hit_end), f(p.right), f(p.start), f(p.end);
 }
 // The bytes of one line place on the channel.
 constexpr size_t PLACE_BYTES = 7 * 4;
-template <class T, class F> void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
+template <class T, class F>
+void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
     f(r.documents), f(r.errors);
 }
-template <class T, class F> void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, Progress> {
+template <class T, class F>
+void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, Progress> {
     f(p.done), f(p.total);
 }
-template <class T, class F> void fields(T& k, F&& f) requires std::same_as<std::remove_const_t<T>, DocumentKey> {
+template <class T, class F>
+void fields(T& k, F&& f) requires std::same_as<std::remove_const_t<T>, DocumentKey> {
     f(k.document), f(k.text), f(k.name), f(k.group), f(k.source);
 }
-template <class T, class F> void fields(T& e, F&& f) requires std::same_as<std::remove_const_t<T>, DocumentEntry> {
+template <class T, class F>
+void fields(T& e, F&& f) requires std::same_as<std::remove_const_t<T>, DocumentEntry> {
     f(e.key), f(e.document);
 }
-template <class T, class F> void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisRequest> {
+template <class T, class F>
+void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisRequest> {
     f(q.action), f(q.docs), f(q.refs), f(q.settings);
 }
-template <class T, class F> void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportRequest> {
+template <class T, class F>
+void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportRequest> {
     f(q.paths), f(q.encoding);
 }
 
-template <class T, class F> void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, Request> {
+template <class T, class F>
+void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, Request> {
     f(q.task), f(q.payload);
 }
-template <class T, class F> void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, Reply> {
+template <class T, class F>
+void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, Reply> {
     f(r.state), f(r.data);
 }
 
 template <class T>
-concept Record = requires(T& t) { fields(t, [](auto&) {}); };
+concept Record = requires(T& t) {
+    fields(t, [](auto&) {});
+};
 
 // ---- writing ----
 
@@ -98,14 +116,19 @@ void put(Writer& w, const DocPtr& d) {
     put(w, d->source);
 }
 
-template <class T> void put(Writer& w, const std::vector<T>& items);
-template <class T> void put(Writer& w, const std::optional<T>& v);
-template <class K, class V> void put(Writer& w, const std::map<K, V>& m);
-template <class... T> void put(Writer& w, const std::variant<T...>& v);
+template <class T>
+void put(Writer& w, const std::vector<T>& items);
+template <class T>
+void put(Writer& w, const std::optional<T>& v);
+template <class K, class V>
+void put(Writer& w, const std::map<K, V>& m);
+template <class... T>
+void put(Writer& w, const std::variant<T...>& v);
 void put(Writer& w, const AnalysisSettings& s);
 void put(Writer& w, const ResultTable& t);
 
-template <Record T> void put(Writer& w, const T& record) {
+template <Record T>
+void put(Writer& w, const T& record) {
     fields(record, [&](const auto& field) { put(w, field); });
 }
 
@@ -134,27 +157,32 @@ void put(Writer& w, const ResultTable& t) {
     }
 }
 
-template <class A, class B> void put(Writer& w, const std::pair<A, B>& p) {
+template <class A, class B>
+void put(Writer& w, const std::pair<A, B>& p) {
     put(w, p.first);
     put(w, p.second);
 }
 
-template <class T> void put(Writer& w, const std::vector<T>& items) {
+template <class T>
+void put(Writer& w, const std::vector<T>& items) {
     w.u64(items.size());
     for (const auto& item : items) put(w, item);
 }
 
-template <class T> void put(Writer& w, const std::optional<T>& v) {
+template <class T>
+void put(Writer& w, const std::optional<T>& v) {
     w.byte(v ? 1 : 0);
     if (v) put(w, *v);
 }
 
-template <class K, class V> void put(Writer& w, const std::map<K, V>& m) {
+template <class K, class V>
+void put(Writer& w, const std::map<K, V>& m) {
     w.u64(m.size());
     for (const auto& item : m) put(w, item);
 }
 
-template <class... T> void put(Writer& w, const std::variant<T...>& v) {
+template <class... T>
+void put(Writer& w, const std::variant<T...>& v) {
     w.byte(static_cast<uint8_t>(v.index()));
     std::visit([&](const auto& x) { put(w, x); }, v);
 }
@@ -181,14 +209,19 @@ void get(Reader& r, DocPtr& d) {
     d = make_document(std::move(name), std::move(group), std::move(text), std::move(source));
 }
 
-template <class T> void get(Reader& r, std::vector<T>& items);
-template <class T> void get(Reader& r, std::optional<T>& v);
-template <class K, class V> void get(Reader& r, std::map<K, V>& m);
-template <class... T> void get(Reader& r, std::variant<T...>& v);
+template <class T>
+void get(Reader& r, std::vector<T>& items);
+template <class T>
+void get(Reader& r, std::optional<T>& v);
+template <class K, class V>
+void get(Reader& r, std::map<K, V>& m);
+template <class... T>
+void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
 void get(Reader& r, ResultTable& t);
 
-template <Record T> void get(Reader& r, T& record) {
+template <Record T>
+void get(Reader& r, T& record) {
     fields(record, [&](auto& field) { get(r, field); });
 }
 
@@ -214,24 +247,30 @@ void get(Reader& r, ResultTable& t) {
     t.source = std::make_shared<const ConcordanceSource>(*documents, std::move(places));
 }
 
-template <class A, class B> void get(Reader& r, std::pair<A, B>& p) {
+template <class A, class B>
+void get(Reader& r, std::pair<A, B>& p) {
     get(r, p.first);
     get(r, p.second);
 }
 
-template <class T> void get(Reader& r, std::vector<T>& items) {
+template <class T>
+void get(Reader& r, std::vector<T>& items) {
     items.clear();
     size_t n = r.count();
     items.reserve(std::min(n, RESERVE_AT_MOST));
     for (size_t i = 0; i < n; ++i) get(r, items.emplace_back());
 }
 
-template <class T> void get(Reader& r, std::optional<T>& v) {
-    if (r.truth()) get(r, v.emplace());
-    else v.reset();
+template <class T>
+void get(Reader& r, std::optional<T>& v) {
+    if (r.truth())
+        get(r, v.emplace());
+    else
+        v.reset();
 }
 
-template <class K, class V> void get(Reader& r, std::map<K, V>& m) {
+template <class K, class V>
+void get(Reader& r, std::map<K, V>& m) {
     m.clear();
     size_t n = r.count();
     for (size_t i = 0; i < n; ++i) {
@@ -242,7 +281,8 @@ template <class K, class V> void get(Reader& r, std::map<K, V>& m) {
 }
 
 // Fills a variant from its tag; every alternative must be default-constructible.
-template <class V, size_t I = 0> void get_alternative(Reader& r, V& v, size_t tag) {
+template <class V, size_t I = 0>
+void get_alternative(Reader& r, V& v, size_t tag) {
     if constexpr (I < std::variant_size_v<V>) {
         if (tag == I) {
             get(r, v.template emplace<I>());
@@ -254,7 +294,10 @@ template <class V, size_t I = 0> void get_alternative(Reader& r, V& v, size_t ta
     }
 }
 
-template <class... T> void get(Reader& r, std::variant<T...>& v) { get_alternative(r, v, r.byte()); }
+template <class... T>
+void get(Reader& r, std::variant<T...>& v) {
+    get_alternative(r, v, r.byte());
+}
 
 void read_format(Reader& r) {
     const uint8_t format = r.byte();
@@ -263,11 +306,13 @@ void read_format(Reader& r) {
     r.set_format(format);
 }
 
-template <class T> void append_little_endian(std::string& out, T v) {
+template <class T>
+void append_little_endian(std::string& out, T v) {
     for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-template <class T> T from_little_endian(const char* in) {
+template <class T>
+T from_little_endian(const char* in) {
     T v = 0;
     for (size_t i = 0; i < sizeof(T); ++i) v |= T{static_cast<unsigned char>(in[i])} << (8 * i);
     return v;
@@ -279,14 +324,16 @@ Reader open_record(std::string_view record) {
     return r;
 }
 
-template <class T> Writer encode_one(const T& value) {
+template <class T>
+Writer encode_one(const T& value) {
     Writer w;
     w.byte(FORMAT);
     put(w, value);
     return w;
 }
 
-template <class T> T decode_one(std::string_view record, const Docs* documents = nullptr) {
+template <class T>
+T decode_one(std::string_view record, const Docs* documents = nullptr) {
     Reader r = open_record(record);
     r.set_documents(documents);
     T value;

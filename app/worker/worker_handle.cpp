@@ -51,8 +51,7 @@ bool WorkerHandle::alive() {
 
 Request WorkerHandle::build_request(const std::string& action, const Docs& docs, const Docs& refs,
                                     const AnalysisSettings& cfg) {
-    AnalysisRequest r{action, entries(docs), action == "Keyword" ? entries(refs) : std::vector<DocumentEntry>{},
-                      cfg};
+    AnalysisRequest r{action, entries(docs), action == "Keyword" ? entries(refs) : std::vector<DocumentEntry>{}, cfg};
     std::set<DocumentKey> held;
     for (auto* list : {&r.docs, &r.refs})
         for (auto& e : *list) {

@@ -34,8 +34,7 @@ public:
     // The "analyze" request for these texts: a document travels only when the worker does not
     // hold its key, and from now on the worker is assumed to hold exactly the request's documents.
     // References travel only with "Keyword".
-    Request build_request(const std::string& action, const Docs& docs, const Docs& refs,
-                          const AnalysisSettings& cfg);
+    Request build_request(const std::string& action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg);
 
     // Ends the worker by force and forgets it. `job` is the running job's thread, if any: it is
     // asked to stop, and once the process has ended it is waited for before the channel closes,

@@ -19,7 +19,7 @@
 
 namespace tess {
 
-const std::vector<std::string> ACTIONS = {"Search", "List", "Collocation", "Keyword", "Vocabulary Levels",
+const std::vector<std::string> ACTIONS = {"Search",      "List", "Collocation", "Keyword", "Vocabulary Levels",
                                           "Distribution"};
 
 namespace {

@@ -31,7 +31,8 @@ bool han_beside(std::string_view s, size_t pos) {
     const char* begin = s.data();
     const char* at = begin + pos;
     const char* before = at;
-    return (pos > 0 && is_han(utf8::prev(before, begin))) || (pos < s.size() && is_han(utf8::next(at, begin + s.size())));
+    return (pos > 0 && is_han(utf8::prev(before, begin))) ||
+           (pos < s.size() && is_han(utf8::next(at, begin + s.size())));
 }
 
 // Whether `word` can lie inside one token under `pattern`: its tokens cover it without a gap, and
@@ -111,9 +112,10 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
     std::vector<Found> found;
     for (size_t i = 0; i < prepared.size(); ++i) {
         const auto& [doc, tokens] = prepared[i];
-        matcher.find(doc->text, *tokens, document_pattern(*doc, cfg) == SEGMENTED_CHINESE, [&](size_t item, const Hit& h) {
-            found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
-        });
+        matcher.find(doc->text, *tokens, document_pattern(*doc, cfg) == SEGMENTED_CHINESE,
+                     [&](size_t item, const Hit& h) {
+                         found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
+                     });
     }
     // Found document by document; numbered item by item, as one concordance per item would number them.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.item < b.item; });

@@ -67,12 +67,12 @@ void tally_document(const Document& d, const TokenVector& tokens, const std::vec
         if (h.start == h.end) continue;
         ++t.hits;
         // Tokens li to ri - 1 overlap the hit: they are the node, never its own collocates.
-        const int64_t li = std::partition_point(tokens.begin(), tokens.end(),
-                                                [&](const Token& tok) { return tok.end <= h.start; }) -
-                           tokens.begin();
-        const int64_t ri = std::partition_point(tokens.begin(), tokens.end(),
-                                                [&](const Token& tok) { return tok.start < h.end; }) -
-                           tokens.begin();
+        const int64_t li =
+            std::partition_point(tokens.begin(), tokens.end(), [&](const Token& tok) { return tok.end <= h.start; }) -
+            tokens.begin();
+        const int64_t ri =
+            std::partition_point(tokens.begin(), tokens.end(), [&](const Token& tok) { return tok.start < h.end; }) -
+            tokens.begin();
         for (int64_t slot = 0; slot < left + right; ++slot) {
             const int64_t pos = slot < left ? li - (left - slot) : ri + (slot - left);
             if (pos < 0 || pos >= count) continue;
@@ -113,9 +113,9 @@ Scored score(uint32_t w, const Tally& t) {
     if (c + d == 0)
         s.delta_p = std::string("N/A");
     else
-        s.delta_p = round_half_even(static_cast<double>(a) / static_cast<double>(a + b) -
-                                        static_cast<double>(c) / static_cast<double>(c + d),
-                                    PLACES);
+        s.delta_p = round_half_even(
+            static_cast<double>(a) / static_cast<double>(a + b) - static_cast<double>(c) / static_cast<double>(c + d),
+            PLACES);
     s.log_likelihood = round_half_even(g2({a, b, c, d}), PLACES);
     return s;
 }
@@ -145,8 +145,9 @@ ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) 
         return t.values.term(x.id) < t.values.term(y.id);
     });
 
-    std::vector<std::string> headers{"Collocate", "Log Likelihood", "Delta P", "MI", "MI3", "T-score", "Z-score",
-                                     "Corpus Frequency", "Co-occurrence Frequency"};
+    std::vector<std::string> headers{
+        "Collocate",        "Log Likelihood",         "Delta P", "MI", "MI3", "T-score", "Z-score",
+        "Corpus Frequency", "Co-occurrence Frequency"};
     // Appended rather than "L" + text: GCC 12 warns falsely about that form when optimizing.
     auto offset_header = [](char side, int64_t k) { return std::string(1, side).append(std::to_string(k)); };
     for (int64_t k = left; k >= 1; --k) headers.push_back(offset_header('L', k));
@@ -156,14 +157,21 @@ ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) 
     std::vector<Row> rows;
     rows.reserve(scored.size());
     for (const Scored& s : scored) {
-        Row row{std::string(t.values.term(s.id)), s.log_likelihood, s.delta_p, s.mi, s.mi3, s.t_score, s.z_score,
-                t.f.at(s.id), t.o.at(s.id)};
+        Row row{std::string(t.values.term(s.id)),
+                s.log_likelihood,
+                s.delta_p,
+                s.mi,
+                s.mi3,
+                s.t_score,
+                s.z_score,
+                t.f.at(s.id),
+                t.o.at(s.id)};
         for (const Counts& c : t.by_offset) row.emplace_back(c.at(s.id));
         for (const auto& [label, counts] : t.by_label) row.emplace_back(counts.at(s.id));
         rows.push_back(std::move(row));
     }
-    std::string note = "Node hits: " + std::to_string(t.hits) + "; valid window positions: " +
-                       std::to_string(t.slots) + NOTE_TAIL;
+    std::string note =
+        "Node hits: " + std::to_string(t.hits) + "; valid window positions: " + std::to_string(t.slots) + NOTE_TAIL;
     return result(std::move(headers), std::move(rows), std::move(note));
 }
 

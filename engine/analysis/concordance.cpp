@@ -158,14 +158,15 @@ LinePlace place_of(const Document& d, int64_t doc_index, const Hit& h, int64_t s
     size_t right_byte = h.byte_end;
     if (span >= 1) {
         left_byte = left ? *left : static_cast<size_t>(d.byte_offset(std::max<int64_t>(0, h.start - LEFT_FALLBACK)));
-        right_byte = right ? *right
-                           : static_cast<size_t>(d.byte_offset(h.end + std::min(RIGHT_FALLBACK, d.length() - h.end)));
+        right_byte =
+            right ? *right : static_cast<size_t>(d.byte_offset(h.end + std::min(RIGHT_FALLBACK, d.length() - h.end)));
     }
     left_byte = std::min(left_byte, h.byte_start);
     right_byte = std::max(right_byte, h.byte_end);
-    return LinePlace{static_cast<uint32_t>(doc_index), static_cast<uint32_t>(left_byte),
+    return LinePlace{static_cast<uint32_t>(doc_index),    static_cast<uint32_t>(left_byte),
                      static_cast<uint32_t>(h.byte_start), static_cast<uint32_t>(h.byte_end),
-                     static_cast<uint32_t>(right_byte), static_cast<uint32_t>(h.start), static_cast<uint32_t>(h.end)};
+                     static_cast<uint32_t>(right_byte),   static_cast<uint32_t>(h.start),
+                     static_cast<uint32_t>(h.end)};
 }
 
 // Whether the character that starts at `p` is a token character of `pattern`.
@@ -209,9 +210,8 @@ std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const 
     const size_t start = from ? *from : 0;
     const auto li = static_cast<int64_t>(
         first_after(tokens, start, [&](const Token& t) { return static_cast<int64_t>(t.end) <= h.start; }));
-    const auto ri = static_cast<int64_t>(first_after(tokens, static_cast<size_t>(li), [&](const Token& t) {
-        return static_cast<int64_t>(t.start) < h.end;
-    }));
+    const auto ri = static_cast<int64_t>(first_after(
+        tokens, static_cast<size_t>(li), [&](const Token& t) { return static_cast<int64_t>(t.start) < h.end; }));
     if (from) *from = static_cast<size_t>(li);
     if (cfg.collocate && !has_collocate(d, tokens, static_cast<size_t>(li), static_cast<size_t>(ri), cfg))
         return std::nullopt;
@@ -221,8 +221,7 @@ std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const 
     return place_of(d, doc_index, h, span, left, right);
 }
 
-LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h,
-                             int64_t span) {
+LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h, int64_t span) {
     std::optional<size_t> left, right;
     const char* const begin = d.text.data();
     const char* const end = begin + d.text.size();
@@ -349,7 +348,8 @@ void for_each_prepared_place(const Prepared& prepared, const AnalysisSettings& c
     for (size_t i = 0; i < prepared.size(); ++i) {
         static const TokenVector none;
         const auto& [doc, tokens] = prepared[i];
-        for (const LinePlace& place : hit_line_places(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, hits[i], cfg))
+        for (const LinePlace& place :
+             hit_line_places(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, hits[i], cfg))
             take(*doc, place);
     }
 }

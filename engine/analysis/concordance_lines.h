@@ -20,12 +20,12 @@ namespace tess {
 // text whenever they are read, so that a line holds no copies of its contexts. Offsets fit 32 bits
 // as token offsets do.
 struct LinePlace {
-    uint32_t doc = 0;         // index of the document in the request
-    uint32_t left = 0;        // byte offsets: left context start, hit start and end, right context end
+    uint32_t doc = 0;   // index of the document in the request
+    uint32_t left = 0;  // byte offsets: left context start, hit start and end, right context end
     uint32_t hit_start = 0;
     uint32_t hit_end = 0;
     uint32_t right = 0;
-    uint32_t start = 0;       // the hit in code points, the place of the line's original context
+    uint32_t start = 0;  // the hit in code points, the place of the line's original context
     uint32_t end = 0;
     bool operator==(const LinePlace&) const = default;
 };
@@ -49,8 +49,7 @@ void for_each_prepared_place(const Prepared& prepared, const AnalysisSettings& c
 // The place of hit `h`'s line read from the text itself, outwards from the hit as far as its
 // contexts reach, for a text tokenized by a built-in pattern (whose tokens are the maximal runs of
 // its token characters) and a request without collocate: the place line_place gives.
-LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h,
-                             int64_t span);
+LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h, int64_t span);
 // The places of every line of `d` (built-in pattern, no collocate, no term) as document_line_places
 // gives them, found the quicker way for the density of its hits: read outwards from sparse hits,
 // or from the tokens of the whole text (made in `scratch`) when the contexts would cover it.

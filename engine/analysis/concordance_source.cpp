@@ -25,8 +25,8 @@ ContextRef ConcordanceSource::context(size_t i) const {
 bool place_fits(const Docs& documents, const LinePlace& p) {
     if (p.doc >= documents.size() || !documents[p.doc]) return false;
     const Document& d = *documents[p.doc];
-    const bool bytes = p.left <= p.hit_start && p.hit_start <= p.hit_end && p.hit_end <= p.right &&
-                       p.right <= d.text.size();
+    const bool bytes =
+        p.left <= p.hit_start && p.hit_start <= p.hit_end && p.hit_end <= p.right && p.right <= d.text.size();
     // A cell cut inside a character would not be text.
     const auto starts_character = [&](uint32_t at) {
         return at == d.text.size() || (static_cast<unsigned char>(d.text[at]) & 0xC0) != 0x80;

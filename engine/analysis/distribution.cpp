@@ -32,7 +32,8 @@ ResultTable distribution(const Prepared& prepared, const AnalysisSettings& cfg) 
         const auto hit_count = static_cast<int64_t>(hits.size());
         Row row{doc->group, doc->name, token_count, hit_count};
         if (token_count > 0)
-            row.emplace_back(round_half_even(static_cast<double>(hit_count) * 1'000'000.0 / static_cast<double>(token_count), 3));
+            row.emplace_back(
+                round_half_even(static_cast<double>(hit_count) * 1'000'000.0 / static_cast<double>(token_count), 3));
         else
             row.emplace_back(int64_t{0});
         for (int64_t c : tenths) row.emplace_back(c);

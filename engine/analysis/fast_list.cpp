@@ -89,11 +89,13 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
     for (size_t begin = 0; begin < docs.size();) {
         stop_if(cancelled);
         const size_t end = block_end(docs, begin, BLOCK_DOCS, BLOCK_BYTES);
-        const Docs block(docs.begin() + static_cast<std::ptrdiff_t>(begin), docs.begin() + static_cast<std::ptrdiff_t>(end));
+        const Docs block(docs.begin() + static_cast<std::ptrdiff_t>(begin),
+                         docs.begin() + static_cast<std::ptrdiff_t>(end));
         std::vector<TermCountsPtr> tables = cache.get_block(block, configs, workers, cancelled);
         for (size_t i = 0; i < block.size(); ++i) {
             TermCountsPtr* own = &tables[i * configs.size()];
-            TermCountsPtr table = include ? with_items(std::move(*own), items, own + 1, cache.dictionary()) : std::move(*own);
+            TermCountsPtr table =
+                include ? with_items(std::move(*own), items, own + 1, cache.dictionary()) : std::move(*own);
             totals.add(*block[i], *table);
             report(progress, ++done, docs.size());
         }

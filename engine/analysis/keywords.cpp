@@ -66,8 +66,7 @@ ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisS
 
     std::vector<Row> out;
     out.reserve(rows.size());
-    for (const auto& r : rows)
-        out.push_back(Row{std::string(r.term), r.a, r.c, r.signed_g2, r.chi2, r.log_ratio});
+    for (const auto& r : rows) out.push_back(Row{std::string(r.term), r.a, r.c, r.signed_g2, r.chi2, r.log_ratio});
     std::string note = "Target N-grams=" + with_thousands(t1) + "; reference N-grams=" + with_thousands(t2) +
                        ". G\u00B2 uses the full 2\u00D72 table; negative values indicate underuse. Log ratio adds "
                        "0.5 to each cell.";

@@ -21,8 +21,9 @@ std::string english_pattern_note(const Docs& docs, const AnalysisSettings& cfg) 
     out += one ? " text that is" : " texts that are";
     out += " neither English nor Chinese ";
     out += one ? "was" : "were";
-    out += " tokenized with the English pattern, which keeps only the letters A to Z, digits and hyphens: choose "
-           "a token pattern for ";
+    out +=
+        " tokenized with the English pattern, which keeps only the letters A to Z, digits and hyphens: choose "
+        "a token pattern for ";
     out += one ? "it" : "them";
     out += ", such as letters and digits of any script (Tokenization under Show Settings, or --token-pattern '";
     out += ANY_SCRIPT_PATTERN;

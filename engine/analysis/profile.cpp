@@ -57,8 +57,9 @@ ResultTable profile(const Prepared& prepared, const AnalysisSettings& cfg) {
     static const std::vector<VocabularyLevel> none;
     const auto& levels = cfg.levels ? *cfg.levels : none;
     if (levels.empty())
-        throw Error("Load vocabulary lists (TXT, CSV or XLSX) first. The first column names the family; "
-                    "remaining columns contain its members.");
+        throw Error(
+            "Load vocabulary lists (TXT, CSV or XLSX) first. The first column names the family; "
+            "remaining columns contain its members.");
     const auto lookup = build_lookup(levels);
     std::vector<Row> rows;
     for (const auto& [doc, tokens] : prepared) {

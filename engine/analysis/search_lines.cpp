@@ -30,8 +30,8 @@ void for_each_block(const Docs& docs, Fn fn) {
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
 std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
-                                                 const AnalysisSettings& cfg, const Regex& compiled,
-                                                 TokenCache* cache, ProgressCount* count = nullptr) {
+                                                 const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
+                                                 ProgressCount* count = nullptr) {
     std::vector<std::vector<LinePlace>> places(last - first);
     std::vector<char> matched(last - first, 0);
     std::vector<TokenList> made(last - first);
@@ -112,7 +112,8 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
             // Room for every line at once: its cells' bytes and a few for numbers and separators.
             const Document& d = *docs[first + k];
             size_t bytes = 0;
-            for (const LinePlace& place : places[k]) bytes += place.right - place.left + d.group.size() + d.name.size() + 16;
+            for (const LinePlace& place : places[k])
+                bytes += place.right - place.left + d.group.size() + d.name.size() + 16;
             texts[k].reserve(bytes);
             for (const LinePlace& place : places[k]) {
                 line_cells_into(row, d, place, ++number);

@@ -45,7 +45,8 @@ bool TermMatcher::cuts_of(std::string_view text, const Token& t, bool whole_toke
         else
             c = utf8::next(p, end);
         const bool han = is_han(c);
-        if (!whole_tokens && at != base + t.byte_start && (han || previous_han)) out.push_back({static_cast<size_t>(at - base), point});
+        if (!whole_tokens && at != base + t.byte_start && (han || previous_han))
+            out.push_back({static_cast<size_t>(at - base), point});
         previous_han = han;
         exact = exact && (b < 0x80 || is_caseless_cjk(c));
         ++point;
@@ -133,7 +134,8 @@ void TermMatcher::find(std::string_view text, const TokenVector& tokens, bool wh
                     const auto& terms = sequences_[k];
                     Cut end = cuts[e];
                     // Only the last term may end inside a token.
-                    if (terms.size() > 1 && (e != last_cut || !rest_matches(text, tokens, i, terms, whole_tokens, scratch, end)))
+                    if (terms.size() > 1 &&
+                        (e != last_cut || !rest_matches(text, tokens, i, terms, whole_tokens, scratch, end)))
                         continue;
                     if (!word_boundary_at(text, cuts[s].byte) || !word_boundary_at(text, end.byte)) continue;
                     fn(k, Hit{cuts[s].point, end.point, cuts[s].byte, end.byte});

@@ -54,12 +54,13 @@ private:
     // character (case respected, or only ASCII and caseless Chinese characters in the token).
     bool cuts_of(std::string_view text, const Token& t, bool whole_tokens, std::vector<Cut>& out) const;
     std::string_view value_of(std::string& buf, std::string_view s) const;
-    bool rest_matches(std::string_view text, const TokenVector& tokens, size_t first, const std::vector<std::string>& terms,
-                      bool whole_tokens, std::vector<Cut>& scratch, Cut& end) const;
+    bool rest_matches(std::string_view text, const TokenVector& tokens, size_t first,
+                      const std::vector<std::string>& terms, bool whole_tokens, std::vector<Cut>& scratch,
+                      Cut& end) const;
 
     std::vector<std::vector<std::string>> sequences_;
     bool case_sensitive_;
-    TermIndex firsts_;                           // the distinct first terms
+    TermIndex firsts_;                             // the distinct first terms
     std::vector<std::vector<uint32_t>> by_first_;  // first term id -> the sequences that begin with it
     int64_t longest_first_ = 0;                    // code points of the longest first term
     std::vector<int64_t> first_lengths_;           // the first terms' lengths in code points, ascending

@@ -71,7 +71,7 @@ ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings
 // The List table of `docs` in the given order, counting through `cache` and answering an
 // identical request from its remembered list. `cancelled` is asked between steps; a stop fails
 // with tess::Cancelled and leaves the remembered list as it was. `progress` hears the texts counted.
-ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache,
-                      const CancelTest& cancelled = {}, const ProgressReport& progress = {});
+ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled = {},
+                      const ProgressReport& progress = {});
 
 }  // namespace tess

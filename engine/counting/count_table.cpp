@@ -5,9 +5,7 @@
 
 namespace tess {
 
-size_t expected_types(size_t bytes) {
-    return static_cast<size_t>(4.0 * std::sqrt(static_cast<double>(bytes)));
-}
+size_t expected_types(size_t bytes) { return static_cast<size_t>(4.0 * std::sqrt(static_cast<double>(bytes))); }
 
 int64_t CountTable::total() const { return std::accumulate(counts_.begin(), counts_.end(), int64_t{0}); }
 

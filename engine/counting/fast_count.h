@@ -16,8 +16,7 @@ constexpr int64_t LIST_CHUNK = 262'144;
 // of LIST_CHUNK code points (each extended to the end of a token that straddles its end), an
 // ASCII text is folded as text (a chunk at a time) and any other text token by token. Fails with
 // tess::Cancelled when `cancelled` returns true at the start of a chunk.
-CountTable count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive,
-                                  const CancelTest& cancelled);
+CountTable count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled);
 // The same counts into `out`, by the ids of its dictionary (see DenseCounter::take).
 void count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled,
                             DenseCounter& out);

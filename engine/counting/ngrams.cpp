@@ -33,8 +33,7 @@ size_t ngram_length(const AnalysisSettings& cfg) {
     return static_cast<size_t>(n);
 }
 
-void for_each_ngram(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg,
-                    const NgramFn& fn) {
+void for_each_ngram(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg, const NgramFn& fn) {
     if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
     NgramWindow window(ngram_length(cfg));
     const bool case_sensitive = cfg.get_case();

@@ -40,8 +40,7 @@ size_t ngram_length(const AnalysisSettings& cfg);
 // The N-gram texts of one document's token list, in text order. Values are token_value's:
 // case-folded unless `case`; fails with "Only word representations are supported." when `mode`
 // is not "Word".
-void for_each_ngram(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg,
-                    const NgramFn& fn);
+void for_each_ngram(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg, const NgramFn& fn);
 std::vector<std::string> ngrams(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg);
 
 // The same N-gram texts straight from the document's text under its own token pattern, without

@@ -117,7 +117,7 @@ private:
 
     std::vector<std::string_view> terms_;
     std::vector<uint32_t> borrowed_;  // indexes of the terms kept as views (intern_borrowed); few
-    std::vector<uint64_t> slots_;  // 0 = empty; else (32-bit hash << 32) | (index + 1)
+    std::vector<uint64_t> slots_;     // 0 = empty; else (32-bit hash << 32) | (index + 1)
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t next_block_ = 0;  // size of the next arena block; 0 = the smallest
     size_t block_used_ = 0;

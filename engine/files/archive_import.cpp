@@ -37,14 +37,21 @@ enum class FaultKind { InputOutput, Malformed, Member };
 
 FaultKind kind_of(int code) {
     switch (code) {
-        case ZIP_ER_READ: case ZIP_ER_SEEK: case ZIP_ER_TELL: case ZIP_ER_OPEN: case ZIP_ER_CLOSE:
-        case ZIP_ER_WRITE: case ZIP_ER_TMPOPEN: case ZIP_ER_MEMORY:
-            return FaultKind::InputOutput;
-        case ZIP_ER_NOZIP: case ZIP_ER_INCONS: case ZIP_ER_CRC: case ZIP_ER_EOF: case ZIP_ER_MULTIDISK:
-        case ZIP_ER_NOENT:
-            return FaultKind::Malformed;
-        default:
-            return FaultKind::Member;
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_WRITE:
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_MEMORY: return FaultKind::InputOutput;
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_EOF:
+    case ZIP_ER_MULTIDISK:
+    case ZIP_ER_NOENT: return FaultKind::Malformed;
+    default: return FaultKind::Member;
     }
 }
 
@@ -71,14 +78,13 @@ struct MemberFault {
 // Why a member that the reader cannot read as intended was left out, as its error line.
 std::string member_fault(const MemberFault& fault, const std::string& member) {
     switch (fault.code) {
-        case ZIP_ER_NOPASSWD: case ZIP_ER_WRONGPASSWD: case ZIP_ER_ENCRNOTSUPP:
-            return member + ": It is encrypted, and encrypted members cannot be imported.";
-        case ZIP_ER_COMPNOTSUPP:
-            return member + ": It is compressed by a method that cannot be read.";
-        case ZIP_ER_ZLIB: case ZIP_ER_COMPRESSED_DATA:
-            return member + ": Its compressed data is damaged.";
-        default:
-            return member + ": " + fault.message;
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_ENCRNOTSUPP: return member + ": It is encrypted, and encrypted members cannot be imported.";
+    case ZIP_ER_COMPNOTSUPP: return member + ": It is compressed by a method that cannot be read.";
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA: return member + ": Its compressed data is damaged.";
+    default: return member + ": " + fault.message;
     }
 }
 
@@ -108,8 +114,8 @@ std::variant<std::string, MemberFault> read_member(zip_t* archive, zip_uint64_t 
         // and reading on to the end is what makes the reader verify the checksum.
         char extra;
         const bool within = got < size;
-        const zip_int64_t n = within ? zip_fread(file.get(), data.data() + got, size - got)
-                                     : zip_fread(file.get(), &extra, 1);
+        const zip_int64_t n =
+            within ? zip_fread(file.get(), data.data() + got, size - got) : zip_fread(file.get(), &extra, 1);
         if (n < 0) {
             zip_error_t* error = zip_file_get_error(file.get());
             return MemberFault{zip_error_code_zip(error), describe(error)};
@@ -185,14 +191,17 @@ bool import_archive(const std::string& path, const std::string& display, const s
         }
 
         if (static_cast<size_t>(i) < shared.size() && shared[static_cast<size_t>(i)]) {
-            out.errors.push_back(member + ": Its data is shared with another entry of the archive, as only a damaged "
-                                          "or hostile archive has it, so it was not read.");
+            out.errors.push_back(member +
+                                 ": Its data is shared with another entry of the archive, as only a damaged "
+                                 "or hostile archive has it, so it was not read.");
             continue;
         }
         const uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         if (size > budget.left) {
-            out.errors.push_back(member + ": Reading it would take the texts inflated from archives in this import past " +
-                                 gigabytes(budget.total) + ", half of this computer's memory; import fewer or smaller "
+            out.errors.push_back(member +
+                                 ": Reading it would take the texts inflated from archives in this import past " +
+                                 gigabytes(budget.total) +
+                                 ", half of this computer's memory; import fewer or smaller "
                                  "archives at a time.");
             continue;
         }
@@ -205,15 +214,9 @@ bool import_archive(const std::string& path, const std::string& display, const s
         }
         if (auto* fault = std::get_if<MemberFault>(&bytes)) {
             switch (kind_of(fault->code)) {
-                case FaultKind::InputOutput:
-                    out.errors.push_back(member + ": " + fault->message);
-                    continue;
-                case FaultKind::Malformed:
-                    out.errors.push_back(display + ": " + fault->message);
-                    return true;
-                case FaultKind::Member:
-                    out.errors.push_back(member_fault(*fault, member));
-                    continue;
+            case FaultKind::InputOutput: out.errors.push_back(member + ": " + fault->message); continue;
+            case FaultKind::Malformed: out.errors.push_back(display + ": " + fault->message); return true;
+            case FaultKind::Member: out.errors.push_back(member_fault(*fault, member)); continue;
             }
         }
         // The member holds no more than it recorded, so this is what it took.

@@ -17,8 +17,7 @@ public:
     void add(char c) {
         if (!utf8::is_continuation(c) && ++length_ > FIELD_SIZE_LIMIT)
             throw Error("Line " + std::to_string(line_) + " of " + std::string(name_) +
-                        " holds a field longer than the limit of " + with_thousands(FIELD_SIZE_LIMIT) +
-                        " characters.");
+                        " holds a field longer than the limit of " + with_thousands(FIELD_SIZE_LIMIT) + " characters.");
         text_ += c;
     }
     std::string take() {
@@ -125,14 +124,11 @@ void for_each_record(std::string_view text, char delimiter, std::string_view nam
         }
     }
     switch (state) {
-    case State::StartRecord:
-        break;
+    case State::StartRecord: break;
     case State::InQuoted:
-        throw Error("The quoted field that begins on line " + std::to_string(quote_line) + " of " +
-                    std::string(name) + " is never closed.");
-    default:
-        end_field();
-        end_record();
+        throw Error("The quoted field that begins on line " + std::to_string(quote_line) + " of " + std::string(name) +
+                    " is never closed.");
+    default: end_field(); end_record();
     }
 }
 

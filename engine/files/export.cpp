@@ -27,8 +27,13 @@ void append_csv_record(std::string& out, const std::vector<std::string>& fields)
 bool reads_as_formula(std::string_view text) {
     if (text.empty()) return false;
     switch (text.front()) {
-        case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
-        default: return false;
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r': return true;
+    default: return false;
     }
 }
 
@@ -86,12 +91,14 @@ void write_csv(const std::string& path, const std::vector<std::string>& headers,
 }  // namespace
 
 std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows, CsvCells cells) {
-    return csv_of(headers, rows, [](const Row& row) -> const Row& { return row; }, cells);
+    return csv_of(
+        headers, rows, [](const Row& row) -> const Row& { return row; }, cells);
 }
 
 std::string csv_text_of(const std::vector<std::string>& headers, const std::vector<RowRef>& rows, CsvCells cells) {
     Row scratch;  // a row cut from its text is cut into this one, row after row
-    return csv_of(headers, rows, [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); }, cells);
+    return csv_of(
+        headers, rows, [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); }, cells);
 }
 
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows) {

@@ -202,7 +202,8 @@ void FileReplacement::fail(int error) {
 
 void FileReplacement::write(std::string_view bytes) {
     if (!stream_) fail(EBADF);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) fail(errno ? errno : EIO);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size())
+        fail(errno ? errno : EIO);
 }
 
 void FileReplacement::commit() {

@@ -46,9 +46,7 @@ bool wait_for_writer(int fd, std::string& data) {
 
 }  // namespace
 
-std::string system_message(int error_number) {
-    return std::generic_category().message(error_number) + ".";
-}
+std::string system_message(int error_number) { return std::generic_category().message(error_number) + "."; }
 
 std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) {
     // Non-blocking, so that opening a pipe without a writer cannot hang; the file type is checked

@@ -6,8 +6,8 @@ namespace tess {
 
 // Which kinds of file a read accepts besides regular files.
 enum class FileKinds {
-    RegularOnly,   // folder scans and imports: a pipe there could block and a device never end
-    PipesToo,      // a list or table the user named, such as a shell's process substitution
+    RegularOnly,  // folder scans and imports: a pipe there could block and a device never end
+    PipesToo,     // a list or table the user named, such as a shell's process substitution
 };
 
 // Reads a file whole. Fails with tess::Error carrying the operating system's description of the

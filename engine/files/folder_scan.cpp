@@ -93,8 +93,10 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
         for (auto& [name, folder] : list_folder(top.fd, here)) {
             Components parts = here;
             parts.push_back(name);
-            if (name.ends_with(".txt")) txt.push_back(parts);
-            else if (name.ends_with(".tsv")) tsv.push_back(parts);
+            if (name.ends_with(".txt"))
+                txt.push_back(parts);
+            else if (name.ends_with(".tsv"))
+                tsv.push_back(parts);
             // A link to a folder is listed by its name but never entered.
             if (folder) pending.push_back(std::move(parts));
         }

@@ -27,8 +27,8 @@ namespace {
 // One file to import: from a given folder, or a path given on its own.
 struct Entry {
     fs::path file;
-    std::string display;   // names the file in error lines and, for texts, in decode's message
-    std::string name;      // the document's name
+    std::string display;  // names the file in error lines and, for texts, in decode's message
+    std::string name;     // the document's name
     std::string subcorpus;
 };
 
@@ -122,8 +122,8 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
 
 // Reads and decodes the text files on every core, each into its own slot, then appends their
 // documents and error lines in the given order: the result is that of a plain loop.
-bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files,
-                       std::string_view encoding, const CancelTest& cancelled, ProgressCount& count, ImportResult& out) {
+bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files, std::string_view encoding,
+                       const CancelTest& cancelled, ProgressCount& count, ImportResult& out) {
     std::vector<ImportResult> slots(files.size());
     if (!parallel_for(
             files.size(),
@@ -145,7 +145,8 @@ bool import_text_files(const std::vector<std::pair<const Entry*, const std::stri
 bool import_entries(const std::vector<Entry>& entries, std::string_view encoding, const CancelTest& cancelled,
                     InflateBudget& budget, std::set<std::string>& seen, ProgressCount& count, ImportResult& out) {
     std::vector<std::string> resolved(entries.size());
-    if (!parallel_for(entries.size(), [&](size_t i) { resolved[i] = resolved_path(entries[i].file); }, cancelled))
+    if (!parallel_for(
+            entries.size(), [&](size_t i) { resolved[i] = resolved_path(entries[i].file); }, cancelled))
         return false;
     std::vector<std::pair<const Entry*, const std::string*>> texts;  // waiting to be read together
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -171,8 +172,8 @@ bool import_entries(const std::vector<Entry>& entries, std::string_view encoding
 
 }  // namespace
 
-ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
-                          const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress) {
+ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding, const CancelTest& cancelled,
+                          uint64_t inflate_budget, const ProgressReport& progress) {
     const auto stop = [&] { return cancelled && cancelled(); };
     ImportResult out;
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();

@@ -45,7 +45,9 @@ JsonReader::JsonReader(std::string_view json, CancelTest cancelled)
 
 void JsonReader::fail(std::string problem) const { fail_at(at_, std::move(problem)); }
 
-void JsonReader::fail_at(size_t offset, std::string problem) const { throw JsonSyntaxError{offset, std::move(problem)}; }
+void JsonReader::fail_at(size_t offset, std::string problem) const {
+    throw JsonSyntaxError{offset, std::move(problem)};
+}
 
 void JsonReader::check_stop() {
     if (cancelled_ && cancelled_()) throw Cancelled();
@@ -86,7 +88,9 @@ bool JsonReader::next(bool first, char close) {
         ++at_;
         return false;
     }
-    if (!first) expect(',', close == '}' ? "a comma or a closing brace was expected" : "a comma or a closing bracket was expected");
+    if (!first)
+        expect(',',
+               close == '}' ? "a comma or a closing brace was expected" : "a comma or a closing bracket was expected");
     return true;
 }
 
@@ -134,7 +138,9 @@ void JsonReader::scan_text(std::string* out) {
         const char e = json_[at_++];
         char32_t cp = 0;
         switch (e) {
-        case '"': case '\\': case '/': cp = static_cast<char32_t>(e); break;
+        case '"':
+        case '\\':
+        case '/': cp = static_cast<char32_t>(e); break;
         case 'b': cp = '\b'; break;
         case 'f': cp = '\f'; break;
         case 'n': cp = '\n'; break;
@@ -167,8 +173,7 @@ void JsonReader::scan_text(std::string* out) {
             }
             break;
         }
-        default:
-            fail_at(escape, "an unknown escape stands in a text");
+        default: fail_at(escape, "an unknown escape stands in a text");
         }
         if (out) append_utf8(*out, cp);
         run = at_;

@@ -37,8 +37,10 @@ public:
             std::string folded = fold_case(word);
             if (head.empty()) head = folded;
             const uint32_t place = words_.intern(folded);
-            if (place == level_.mapping.size()) level_.mapping.emplace_back(std::move(folded), head);
-            else level_.mapping[place].second = head;
+            if (place == level_.mapping.size())
+                level_.mapping.emplace_back(std::move(folded), head);
+            else
+                level_.mapping[place].second = head;
         }
     }
     VocabularyLevel take() { return std::move(level_); }
@@ -65,13 +67,15 @@ VocabularyLevel load_level(const std::string& path) {
         for (const auto& row : read_xlsx_rows(path, file_name)) builder.add(row);
     } else {
         const std::string text = decode(read_file_bytes(path, FileKinds::PipesToo), file_name);
-        for_each_record(text, extension == ".csv" ? ',' : '\t', file_name, [&](const Record& row) { builder.add(row); });
+        for_each_record(text, extension == ".csv" ? ',' : '\t', file_name,
+                        [&](const Record& row) { builder.add(row); });
     }
     VocabularyLevel level = builder.take();
     // An empty level would load without a word and then silently match nothing.
     if (level.mapping.empty())
-        throw Error(file_name + " holds no words; a vocabulary list names a word family in the first column of each "
-                                "row and its members in the other columns.");
+        throw Error(file_name +
+                    " holds no words; a vocabulary list names a word family in the first column of each "
+                    "row and its members in the other columns.");
     return level;
 }
 

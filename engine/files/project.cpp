@@ -79,8 +79,10 @@ struct EntryField {
 };
 
 void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
-    EntryField fields[] = {{"name", true, false, false, {}}, {"group", true, false, false, {}},
-                           {"text", true, false, false, {}}, {"source", false, false, false, {}}};
+    EntryField fields[] = {{"name", true, false, false, {}},
+                           {"group", true, false, false, {}},
+                           {"text", true, false, false, {}},
+                           {"source", false, false, false, {}}};
     std::optional<std::string> unknown;
     std::string key;
     reader.open_object();
@@ -243,7 +245,8 @@ std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& ca
     try {
         read = read_project(json, cancelled);
     } catch (const JsonSyntaxError& e) {
-        throw Error(path + " is not a corpus project: " + e.problem + " at byte " + std::to_string(e.offset + skip) + ".");
+        throw Error(path + " is not a corpus project: " + e.problem + " at byte " + std::to_string(e.offset + skip) +
+                    ".");
     }
     if (!read.top_is_object || !read.format_matches || !read.version_matches) throw Error(UNSUPPORTED);
     Docs docs = checked(read.documents, "documents", path);

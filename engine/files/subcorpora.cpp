@@ -28,8 +28,8 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     while (p < end) {
         const char* here = p;
         const char32_t c = utf8::next(p, end);
-        const bool boundary = (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 ||
-                              c == 0x2029;
+        const bool boundary =
+            (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 || c == 0x2029;
         if (!boundary) continue;
         lines.emplace_back(line_start, static_cast<size_t>(here - line_start));
         if (c == '\r' && p < end && *p == '\n') ++p;
@@ -96,7 +96,8 @@ Mapping read_mapping(const std::string& path, std::string_view encoding) {
             throw Error("Line " + std::to_string(number) + ": expected filename and subcorpus separated by a tab.");
         std::string name = normalize_name(fields[0]);
         auto [it, inserted] = mapping.index.try_emplace(name, mapping.entries.size());
-        if (inserted) mapping.entries.emplace_back(std::move(name), std::string(fields[1]));
+        if (inserted)
+            mapping.entries.emplace_back(std::move(name), std::string(fields[1]));
         else if (mapping.entries[it->second].second != fields[1])
             throw Error("Line " + std::to_string(number) + ": conflicting subcorpora for " + name + ".");
     }

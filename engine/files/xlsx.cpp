@@ -24,7 +24,8 @@ const QString MAIN_NAMESPACE = QStringLiteral("http://schemas.openxmlformats.org
 const QString STRICT_MAIN_NAMESPACE = QStringLiteral("http://purl.oclc.org/ooxml/spreadsheetml/main");
 const QString RELATIONSHIP_ID_NAMESPACE =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-const QString STRICT_RELATIONSHIP_ID_NAMESPACE = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
+const QString STRICT_RELATIONSHIP_ID_NAMESPACE =
+    QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
 const QString PACKAGE_RELATIONSHIPS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 // Where a workbook that lists no parts of its own keeps them.
 constexpr const char* SHARED_STRINGS = "xl/sharedStrings.xml";
@@ -63,8 +64,7 @@ std::optional<std::string> read_member(zip_t* z, const std::string& member, cons
     const zip_int64_t index = zip_name_locate(z, member.c_str(), 0);
     if (index < 0) return std::nullopt;
     auto too_large = [&] {
-        return Error("The part " + member + " of " + name + " is larger than " +
-                     with_thousands(limit) + " bytes.");
+        return Error("The part " + member + " of " + name + " is larger than " + with_thousands(limit) + " bytes.");
     };
     zip_stat_t st;
     if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
@@ -72,7 +72,8 @@ std::optional<std::string> read_member(zip_t* z, const std::string& member, cons
         throw too_large();
     std::unique_ptr<zip_file_t, MemberCloser> file(zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0));
     if (!file)
-        throw Error("Cannot read the part " + member + " of " + name + ": " + zip_error_strerror(zip_get_error(z)) + ".");
+        throw Error("Cannot read the part " + member + " of " + name + ": " + zip_error_strerror(zip_get_error(z)) +
+                    ".");
     std::string bytes;
     char chunk[65536];
     for (;;) {
@@ -94,16 +95,14 @@ void check_parsed(const QXmlStreamReader& xml, const std::string& member, const 
     if (!xml.hasError()) return;
     std::string reason = xml.errorString().toStdString();
     if (!reason.empty() && reason.back() == '.') reason.pop_back();
-    throw Error("The part " + member + " of " + name + " is not well-formed XML: " + reason +
-                " (line " + std::to_string(xml.lineNumber()) + ", column " +
-                std::to_string(xml.columnNumber()) + ").");
+    throw Error("The part " + member + " of " + name + " is not well-formed XML: " + reason + " (line " +
+                std::to_string(xml.lineNumber()) + ", column " + std::to_string(xml.columnNumber()) + ").");
 }
 
-bool is_text(const QXmlStreamReader& xml) {
-    return xml.isCharacters() || xml.isEntityReference();
-}
+bool is_text(const QXmlStreamReader& xml) { return xml.isCharacters() || xml.isEntityReference(); }
 
-std::vector<std::string> parse_shared_strings(const std::string& bytes, const std::string& member, const std::string& name) {
+std::vector<std::string> parse_shared_strings(const std::string& bytes, const std::string& member,
+                                              const std::string& name) {
     std::vector<std::string> strings;
     QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
     int depth = 0;
@@ -194,15 +193,14 @@ std::vector<Record> parse_sheet(const std::string& bytes, const std::vector<std:
                                       type == QLatin1StringView("s"), type == QLatin1StringView("b"), false,
                                       QString()});
                 kind = Kind::Cell;
-            } else if (parent_is_cell && is_main(xml, QLatin1StringView("v")) &&
-                       !open_cells.back().inline_string && !open_cells.back().value_seen) {
+            } else if (parent_is_cell && is_main(xml, QLatin1StringView("v")) && !open_cells.back().inline_string &&
+                       !open_cells.back().value_seen) {
                 open_cells.back().value_seen = true;
                 kind = Kind::Captured;
             } else if (!open_cells.empty() && open_cells.back().inline_string &&
                        is_main(xml, QLatin1StringView("rPh"))) {
                 kind = Kind::Phonetic;
-            } else if (!open_cells.empty() && open_cells.back().inline_string &&
-                       is_main(xml, QLatin1StringView("t"))) {
+            } else if (!open_cells.empty() && open_cells.back().inline_string && is_main(xml, QLatin1StringView("t"))) {
                 kind = Kind::Captured;
             }
             if (kind == Kind::Captured) ++captured;

@@ -16,14 +16,14 @@ uint64_t field(std::string_view bytes, size_t at, size_t width) {
 }
 
 struct Directory {
-    uint64_t offset = 0;   // where the central directory begins in the file
+    uint64_t offset = 0;  // where the central directory begins in the file
     uint64_t size = 0;
     uint64_t entries = 0;
 };
 
-constexpr size_t END_RECORD = 22;         // the end of central directory record without its comment
+constexpr size_t END_RECORD = 22;  // the end of central directory record without its comment
 constexpr size_t END_SEARCH = END_RECORD + 65535;
-constexpr size_t LOCATOR = 20;            // the ZIP64 end of central directory locator
+constexpr size_t LOCATOR = 20;  // the ZIP64 end of central directory locator
 constexpr size_t END_RECORD_64 = 56;
 constexpr size_t CENTRAL_HEADER = 46;
 constexpr size_t LOCAL_HEADER = 30;

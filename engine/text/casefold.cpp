@@ -31,8 +31,7 @@ std::string fold_case(std::string_view text) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
         return out;
     }
-    if (text.size() > static_cast<size_t>(INT32_MAX / 9))
-        throw Error("The text is too long to be case-folded.");
+    if (text.size() > static_cast<size_t>(INT32_MAX / 9)) throw Error("The text is too long to be case-folded.");
     const auto length = static_cast<int32_t>(text.size());
 
     // Values are folded per token in hot loops: buffers for short texts are kept per thread and
@@ -47,8 +46,8 @@ std::string fold_case(std::string_view text) {
     // Bytes that are not UTF-8 become U+FFFD instead of failing the fold.
     UErrorCode status = U_ZERO_ERROR;
     int32_t utf16_length = 0;
-    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16_length, text.data(), length,
-                         0xFFFD, nullptr, &status);
+    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16_length, text.data(), length, 0xFFFD,
+                         nullptr, &status);
     if (U_FAILURE(status)) fail(status);
 
     // Full folding can lengthen a text (ß becomes ss), at most threefold.

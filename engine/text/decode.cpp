@@ -25,10 +25,10 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // Windows-1252 bytes 0x80 to 0x9F; zero marks the five bytes the code page leaves unassigned.
 // Every other byte maps to the code point of the same value.
-constexpr std::array<char16_t, 32> CP1252_HIGH = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> CP1252_HIGH = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 std::optional<std::string> decode_cp1252(std::string_view data) {
     const auto* p = reinterpret_cast<const unsigned char*>(data.data());
@@ -194,8 +194,9 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
 
     if (encoding == "Auto") {
         if (auto text = decode_marked_unicode(data)) {
-            if (!text->ok) throw Error(std::string(name) + ": cannot decode this text. Its byte-order mark says " +
-                                       text->form + ", but the text is not valid " + text->form + ".");
+            if (!text->ok)
+                throw Error(std::string(name) + ": cannot decode this text. Its byte-order mark says " + text->form +
+                            ", but the text is not valid " + text->form + ".");
             return std::move(text->text);
         }
         // UTF-8 and the 8-bit code pages would take NUL bytes as characters: the text would load
@@ -214,18 +215,19 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
     }
     for (Candidate candidate : plan.candidates) {
         switch (candidate) {
-            case Candidate::Utf8:
-                if (!find_utf8_fault(data)) return as_is(0);
-                break;
-            case Candidate::Cp1252:
-                if (auto text = decode_cp1252(data)) return std::move(*text);
-                break;
-            case Candidate::Converter:
-                if (auto text = decode_with(converter.get(), data)) return std::move(*text);
-                break;
+        case Candidate::Utf8:
+            if (!find_utf8_fault(data)) return as_is(0);
+            break;
+        case Candidate::Cp1252:
+            if (auto text = decode_cp1252(data)) return std::move(*text);
+            break;
+        case Candidate::Converter:
+            if (auto text = decode_with(converter.get(), data)) return std::move(*text);
+            break;
         }
     }
-    throw Error(std::string(name) + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
+    throw Error(std::string(name) +
+                ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
 }
 
 }  // namespace

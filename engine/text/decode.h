@@ -20,7 +20,7 @@ std::string decode_owned(std::string data, std::string_view name, std::string_vi
 
 // The encodings offered where users open texts, "Auto" first; each name goes to `decode` as it is.
 inline constexpr std::array<std::string_view, 13> ENCODING_CHOICES = {
-    "Auto",       "UTF-8",      "GB18030",     "Big5",   "Shift_JIS", "EUC-KR", "Windows-1252",
+    "Auto",         "UTF-8",      "GB18030",     "Big5",   "Shift_JIS", "EUC-KR", "Windows-1252",
     "Windows-1251", "ISO-8859-1", "ISO-8859-15", "KOI8-R", "IBM850",    "UTF-16"};
 
 // The bytes begin with a UTF-8 byte-order mark but the rest is not UTF-8. The message names the

@@ -54,8 +54,8 @@ pcre2_match_data* thread_match_data() {
 // Runs one match; true when found, false when not, throws on any other outcome.
 bool run_match(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
                pcre2_match_data* data) {
-    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, options, data,
-                         nullptr);
+    int rc =
+        pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, options, data, nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) throw_match_error(rc);
     return true;
@@ -67,9 +67,7 @@ bool crlf_is_newline(const pcre2_code* code) {
     return newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY || newline == PCRE2_NEWLINE_ANYCRLF;
 }
 
-bool at_code_point_boundary(std::string_view s, size_t i) {
-    return i >= s.size() || !utf8::is_continuation(s[i]);
-}
+bool at_code_point_boundary(std::string_view s, size_t i) { return i >= s.size() || !utf8::is_continuation(s[i]); }
 
 // The process-wide cache of compiled expressions, least recently used first.
 class ExpressionCache {
@@ -168,9 +166,8 @@ const pcre2_code* Regex::code_for(std::string_view subject) const {
 }
 
 const AttemptProbe& Regex::probe() const {
-    std::call_once(probe_once_, [this] {
-        probe_ = std::make_unique<AttemptProbe>(PREFIX, pattern_, case_ ? 0 : PCRE2_CASELESS);
-    });
+    std::call_once(probe_once_,
+                   [this] { probe_ = std::make_unique<AttemptProbe>(PREFIX, pattern_, case_ ? 0 : PCRE2_CASELESS); });
     return *probe_;
 }
 
@@ -222,7 +219,8 @@ void Regex::for_each_match(std::string_view subject, const std::function<bool(si
             if (crlf && subject[offset] == '\r' && offset + 1 < subject.size() && subject[offset + 1] == '\n')
                 offset += 2;
             else
-                do ++offset; while (offset < subject.size() && utf8::is_continuation(subject[offset]));
+                do ++offset;
+                while (offset < subject.size() && utf8::is_continuation(subject[offset]));
             continue;
         }
         size_t a = ovector[0], b = ovector[1];

@@ -49,8 +49,8 @@ private:
     // library finds it, adding to `work` the steps of attempts beyond their free share
     // (search_bound.cpp). Throws when a limit is exceeded. Attempts past the free share are probed
     // with the whole pattern, which in a subject without Chinese characters matches as the twin does.
-    bool find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
-              pcre2_match_data* data, uint64_t& work) const;
+    bool find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options, pcre2_match_data* data,
+              uint64_t& work) const;
     const AttemptProbe& probe() const;
 
     // The code for `subject`: the plain twin when there is one and the subject has no Chinese character.

@@ -25,8 +25,8 @@ const std::string& close_text() {
 // Characters that carry a meaning in an expression when they stand unescaped.
 constexpr std::string_view SPECIAL = "\\.^$*+?{}[]|()#";
 // The only characters beyond ASCII that the library's caseless matching equates with ASCII letters.
-constexpr std::string_view KELVIN = "\xE2\x84\xAA";     // U+212A, equals k and K
-constexpr std::string_view LONG_S = "\xC5\xBF";         // U+017F, equals s and S
+constexpr std::string_view KELVIN = "\xE2\x84\xAA";  // U+212A, equals k and K
+constexpr std::string_view LONG_S = "\xC5\xBF";      // U+017F, equals s and S
 
 bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
@@ -144,8 +144,8 @@ bool LiteralScan::confirm(const pcre2_code* code, pcre2_match_data* data, std::s
     if (lit_end < s.size() && is_ascii_word(static_cast<unsigned char>(s[lit_end])) &&
         is_ascii_word(static_cast<unsigned char>(s[lit_end - 1])))
         return false;
-    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), p,
-                         PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, data, nullptr);
+    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), p, PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK,
+                         data, nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) {
         PCRE2_UCHAR buffer[256];
@@ -157,8 +157,8 @@ bool LiteralScan::confirm(const pcre2_code* code, pcre2_match_data* data, std::s
     return true;
 }
 
-bool LiteralScan::find(const pcre2_code* code, pcre2_match_data* data, std::string_view s, size_t from,
-                       size_t& start, size_t& end) const {
+bool LiteralScan::find(const pcre2_code* code, pcre2_match_data* data, std::string_view s, size_t from, size_t& start,
+                       size_t& end) const {
     const auto c0 = static_cast<unsigned char>(literal_[0]);
     const ByteSet first = first_bytes(c0, caseless_);
     // A second filter on the next byte holds only when the first character always takes one byte.
@@ -208,10 +208,14 @@ bool is_valid_utf8(std::string_view s) {
         }
         int n;
         char32_t c;
-        if (b >= 0xC2 && b <= 0xDF) n = 1, c = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF) n = 2, c = b & 0x0F;
-        else if (b >= 0xF0 && b <= 0xF4) n = 3, c = b & 0x07;
-        else return false;
+        if (b >= 0xC2 && b <= 0xDF)
+            n = 1, c = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            n = 2, c = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4)
+            n = 3, c = b & 0x07;
+        else
+            return false;
         if (end - p <= n) return false;
         for (int i = 1; i <= n; ++i) {
             if ((p[i] & 0xC0) != 0x80) return false;

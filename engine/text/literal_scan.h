@@ -29,8 +29,8 @@ public:
     // The first match that starts at or after byte `from`, as byte offsets [start, end); false
     // when there is none. `subject` must be valid UTF-8 (check once with is_valid_utf8); `from`
     // must lie on a character boundary. Throws tess::Error on a failure of the library.
-    bool find(const pcre2_code* code, pcre2_match_data* data, std::string_view subject, size_t from,
-              size_t& start, size_t& end) const;
+    bool find(const pcre2_code* code, pcre2_match_data* data, std::string_view subject, size_t from, size_t& start,
+              size_t& end) const;
 
     const std::string& literal() const { return literal_; }
 

@@ -22,8 +22,9 @@ size_t leading_settings(std::string_view pattern) {
     size_t i = 0;
     while (pattern.substr(i).starts_with("(*")) {
         size_t j = i + 2;
-        while (j < pattern.size() && ((pattern[j] >= 'A' && pattern[j] <= 'Z') ||
-                                      (pattern[j] >= '0' && pattern[j] <= '9') || pattern[j] == '_' || pattern[j] == '='))
+        while (j < pattern.size() &&
+               ((pattern[j] >= 'A' && pattern[j] <= 'Z') || (pattern[j] >= '0' && pattern[j] <= '9') ||
+                pattern[j] == '_' || pattern[j] == '='))
             ++j;
         if (j >= pattern.size() || pattern[j] != ')') break;
         i = j + 1;
@@ -34,8 +35,8 @@ size_t leading_settings(std::string_view pattern) {
 // What the probe's callout does when an attempt starts.
 struct ProbeState {
     size_t callout_position;
-    size_t skip_before;   // attempts that start before this fail at once: they are known not to match
-    size_t only = NONE;   // when set, an attempt that starts after this one ends the search
+    size_t skip_before;  // attempts that start before this fail at once: they are known not to match
+    size_t only = NONE;  // when set, an attempt that starts after this one ends the search
     size_t last_start = NONE;
     size_t next_start = NONE;
 };
@@ -76,8 +77,8 @@ pcre2_match_context* free_context() {
 [[noreturn]] void throw_library_error(int code) {
     PCRE2_UCHAR buffer[256];
     const int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-    const std::string text =
-        n < 0 ? "error " + std::to_string(code) : std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+    const std::string text = n < 0 ? "error " + std::to_string(code)
+                                   : std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
     throw Error("The regular expression could not be matched: " + text + ".");
 }
 

@@ -40,7 +40,8 @@ public:
     template <class Fn>
     void ends(std::string_view piece, Fn&& fn) {
         if (!iterator_)
-            throw Error("Chinese texts cannot be segmented into words: the word break rules are missing (" + error_ + ").");
+            throw Error("Chinese texts cannot be segmented into words: the word break rules are missing (" + error_ +
+                        ").");
         UErrorCode status = U_ZERO_ERROR;
         text_ = utext_openUTF8(text_, piece.data(), static_cast<int64_t>(piece.size()), &status);
         ubrk_setUText(iterator_, text_, &status);

@@ -23,7 +23,8 @@ const std::string ANY_SCRIPT_PATTERN = R"([\p{L}\p{M}\p{N}]+)";
 const std::vector<PatternChoice>& token_pattern_choices() {
     static const std::vector<PatternChoice> choices = {
         {"Letters and digits of any script", ANY_SCRIPT_PATTERN},
-        {"Words of any script with inner hyphens and apostrophes", R"([\p{L}\p{M}\p{N}]+(?:['\x{2019}-][\p{L}\p{M}\p{N}]+)*)"},
+        {"Words of any script with inner hyphens and apostrophes",
+         R"([\p{L}\p{M}\p{N}]+(?:['\x{2019}-][\p{L}\p{M}\p{N}]+)*)"},
         {"Everything between spaces", R"(\S+)"},
         {"English letters, digits and hyphens", ENGLISH_PATTERN},
     };
@@ -59,8 +60,7 @@ public:
     }
 
     // Called for every token of every text: kept small enough to inline into the scanners.
-    [[gnu::always_inline]] void add(size_t byte_start, size_t byte_end, int64_t start, int64_t end,
-                                    bool break_before) {
+    [[gnu::always_inline]] void add(size_t byte_start, size_t byte_end, int64_t start, int64_t end, bool break_before) {
         if (byte_end >= reserve_at_) reserve(byte_end);
         tokens_.push_back(Token{static_cast<uint32_t>(byte_start), static_cast<uint32_t>(byte_end),
                                 static_cast<uint32_t>(start), static_cast<uint32_t>(end), break_before});
@@ -129,9 +129,8 @@ void tokenize_into(std::string_view text, const std::string& pattern, TokenVecto
     require_token_offsets_fit(text);
     TokenSink sink(text.size(), tokens);
     if (pattern == SEGMENTED_CHINESE) {
-        segment_chinese(text, [&](const ScannedToken& t) {
-            sink.add(t.byte_start, t.byte_end, t.start, t.end, t.break_before);
-        });
+        segment_chinese(
+            text, [&](const ScannedToken& t) { sink.add(t.byte_start, t.byte_end, t.start, t.end, t.break_before); });
         return;
     }
     if (auto builtin = builtin_pattern(pattern)) {
@@ -145,7 +144,8 @@ void tokenize_into(std::string_view text, const std::string& pattern, TokenVecto
     size_t previous_end = 0;
     token_spans(text, pattern, [&](const TokenSpan& s) {
         size_t gap_start = std::min(previous_end, s.byte_start);
-        sink.add(s.byte_start, s.byte_end, s.start, s.end, ngram_break(text.substr(gap_start, s.byte_start - gap_start)));
+        sink.add(s.byte_start, s.byte_end, s.start, s.end,
+                 ngram_break(text.substr(gap_start, s.byte_start - gap_start)));
         previous_end = s.byte_end;
     });
 }

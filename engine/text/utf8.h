@@ -11,20 +11,26 @@ namespace tess::utf8 {
 // Decodes the code point at p (which must be before end) and advances p past it.
 inline char32_t next(const char*& p, const char* end) {
     auto b0 = static_cast<unsigned char>(*p);
-    if (b0 < 0x80) { ++p; return b0; }
+    if (b0 < 0x80) {
+        ++p;
+        return b0;
+    }
     if (b0 < 0xE0 && p + 1 < end) {
         char32_t c = ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(p[1]) & 0x3F);
-        p += 2; return c;
+        p += 2;
+        return c;
     }
     if (b0 < 0xF0 && p + 2 < end) {
         char32_t c = ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(p[1]) & 0x3F) << 6) |
                      (static_cast<unsigned char>(p[2]) & 0x3F);
-        p += 3; return c;
+        p += 3;
+        return c;
     }
     if (p + 3 < end) {
         char32_t c = ((b0 & 0x07) << 18) | ((static_cast<unsigned char>(p[1]) & 0x3F) << 12) |
                      ((static_cast<unsigned char>(p[2]) & 0x3F) << 6) | (static_cast<unsigned char>(p[3]) & 0x3F);
-        p += 4; return c;
+        p += 4;
+        return c;
     }
     ++p;  // truncated sequence: cannot happen for valid text; never loop forever
     return 0xFFFD;
@@ -61,27 +67,30 @@ inline int64_t count(std::string_view s) {
 }
 
 inline void append(std::string& out, char32_t c) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) { out += static_cast<char>(0xC0 | (c >> 6)); out += static_cast<char>(0x80 | (c & 0x3F)); }
-    else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12)); out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18)); out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); out += static_cast<char>(0x80 | (c & 0x3F));
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
 // The 29 whitespace code points: general category Zs, or bidirectional class WS, B or S.
 constexpr bool is_whitespace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The seven whitespace code points that end a line.
-constexpr bool is_line_break(char32_t c) {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+constexpr bool is_line_break(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 }  // namespace tess::utf8

@@ -8,9 +8,9 @@ namespace tess {
 
 // Where a byte string stops being well-formed UTF-8.
 struct Utf8Fault {
-    size_t offset;       // of the byte that starts the broken sequence
-    unsigned char byte;  // that byte
-    const char* problem; // completes "the byte ... at offset ... " into a sentence
+    size_t offset;        // of the byte that starts the broken sequence
+    unsigned char byte;   // that byte
+    const char* problem;  // completes "the byte ... at offset ... " into a sentence
 };
 
 // The first fault of `bytes` as UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,

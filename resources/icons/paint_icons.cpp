@@ -105,7 +105,7 @@ QByteArray ico(const QList<int>& sizes) {
 }
 
 QByteArray icns() {
-    const QList<QPair<const char*, int>> entries = {{"icp4", 16}, {"icp5", 32},  {"ic07", 128},
+    const QList<QPair<const char*, int>> entries = {{"icp4", 16},  {"icp5", 32},  {"ic07", 128},
                                                     {"ic08", 256}, {"ic09", 512}, {"ic10", 1024}};
     QByteArray body;
     for (const auto& [type, size] : entries) {
