@@ -1,15 +1,15 @@
 #include "engine/text/expression.h"
 
-#include <list>
-#include <map>
 #include <mutex>
 #include <utility>
 
 #include "engine/records/errors.h"
+#include "engine/records/lru_cache.h"
 #include "engine/text/han.h"
 #include "engine/text/literal_scan.h"
 #include "engine/text/search_bound.h"
 #include "engine/text/utf8.h"
+#include "engine/text/utf8_check.h"
 
 namespace tess {
 
@@ -18,7 +18,7 @@ namespace {
 // Every user expression runs in Unicode mode with fixed limits, so that no expression can run away.
 // When a pattern sets its own limits as well, the library keeps the lower value of each.
 constexpr std::string_view PREFIX = "(*UTF)(*UCP)(*LIMIT_MATCH=1000000)(*LIMIT_DEPTH=1000)";
-constexpr size_t CACHE_CAPACITY = 128;
+constexpr int64_t CACHE_CAPACITY = 128;
 
 std::string library_message(int code) {
     PCRE2_UCHAR buffer[256];
@@ -69,42 +69,30 @@ bool crlf_is_newline(const pcre2_code* code) {
 
 bool at_code_point_boundary(std::string_view s, size_t i) { return i >= s.size() || !utf8::is_continuation(s[i]); }
 
-// The process-wide cache of compiled expressions, least recently used first.
+// The process-wide cache of compiled expressions, least recently used first, behind a lock.
 class ExpressionCache {
 public:
     RegexPtr find(std::string_view pattern, bool case_sensitive) {
-        Key key{std::string(pattern), case_sensitive};
+        const Key key{std::string(pattern), case_sensitive};
         std::lock_guard lock(mutex_);
-        auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        order_.splice(order_.end(), order_, it->second);
-        return *it->second;
+        const RegexPtr* held = cache_.find(key);
+        return held ? *held : nullptr;
     }
 
     // Stores `compiled` unless another thread stored the same key meanwhile; returns the stored one,
     // so that every caller of one key shares a single object.
     RegexPtr insert(RegexPtr compiled) {
-        std::lock_guard lock(mutex_);
         Key key{compiled->pattern(), compiled->case_sensitive()};
-        if (auto it = index_.find(key); it != index_.end()) {
-            order_.splice(order_.end(), order_, it->second);
-            return *it->second;
-        }
-        if (order_.size() >= CACHE_CAPACITY) {
-            const RegexPtr& oldest = order_.front();
-            index_.erase({oldest->pattern(), oldest->case_sensitive()});
-            order_.pop_front();
-        }
-        order_.push_back(compiled);
-        index_.emplace(std::move(key), std::prev(order_.end()));
+        std::lock_guard lock(mutex_);
+        if (const RegexPtr* held = cache_.find(key)) return *held;
+        cache_.insert(std::move(key), compiled, 1);
         return compiled;
     }
 
 private:
     using Key = std::pair<std::string, bool>;
     std::mutex mutex_;
-    std::list<RegexPtr> order_;
-    std::map<Key, std::list<RegexPtr>::iterator> index_;
+    LruCache<Key, RegexPtr> cache_{CACHE_CAPACITY};
 };
 
 ExpressionCache& expression_cache() {
