@@ -15,6 +15,7 @@
 #include "corpora.h"
 #include "options.h"
 #include "request.h"
+#include "streamed_list.h"
 #include "table_output.h"
 
 namespace {
@@ -75,24 +76,35 @@ tess::ResultTable write_streamed_export(const std::string& path, const tess::Doc
     return table;
 }
 
+// A whole table to --output, or to standard output in the chosen format.
+void write_whole(const cli::Options& o, const tess::ResultTable& table) {
+    if (o.output)
+        tess::export_csv(*o.output, table.headers, table.rows);
+    else
+        cli::write_table(std::cout, table, o.format);
+}
+
 int run(const cli::Options& o) {
     // The small inputs are read first, so that a mistake in one of them stops the run before a long import.
     std::vector<std::string> items;
     if (!o.item_files.empty()) items = tess::load_user_items(o.item_files);
     std::vector<tess::VocabularyLevel> levels = tess::load_levels(o.level_files);
-    const cli::Corpora corpora = cli::load_corpora(o);
-    tess::AnalysisSettings cfg = cli::request_settings(o, corpora.docs, items);
-    cfg.levels = std::move(levels);
     tess::ResultTable table;
-    if (tess::streams_rows(o.action, cfg)) {
-        table = o.output ? write_streamed_export(*o.output, corpora.docs, cfg)
-                         : write_streamed(std::cout, o.format, corpora.docs, cfg);
-    } else if (o.output) {
-        table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
-        tess::export_csv(*o.output, table.headers, table.rows);
+    if (tess::AnalysisSettings cfg = cli::request_settings(o, {}, items); cli::streams_list(o, cfg)) {
+        // The list drops each block of texts once it is counted, so the corpus is never held whole.
+        table = cli::list_streamed(o, cfg);
+        write_whole(o, table);
     } else {
-        table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
-        cli::write_table(std::cout, table, o.format);
+        const cli::Corpora corpora = cli::load_corpora(o);
+        cfg = cli::request_settings(o, corpora.docs, items);
+        cfg.levels = std::move(levels);
+        if (tess::streams_rows(o.action, cfg)) {
+            table = o.output ? write_streamed_export(*o.output, corpora.docs, cfg)
+                             : write_streamed(std::cout, o.format, corpora.docs, cfg);
+        } else {
+            table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
+            write_whole(o, table);
+        }
     }
     if (!o.output) {
         std::cout.flush();

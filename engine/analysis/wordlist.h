@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/counting/list_cache.h"
 #include "engine/counting/term_counts.h"
 #include "engine/counting/term_index.h"
+#include "engine/counting/worker_counters.h"
 #include "engine/records/errors.h"
 #include "engine/records/progress.h"
 #include "engine/records/result.h"
@@ -67,6 +69,39 @@ private:
 // equals), per-million rate, number of files and one column per subcorpus label in code-point
 // order; user items select (each listed, by frequency and then by code point) or exclude rows.
 ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings& cfg);
+
+// A List counted block by block, for texts that need not all be held at once: documents are
+// added in request order, as many at a time as the caller likes, and each block can be let go once
+// added (the cache keeps what it needs of them). The table is that of fast_list over all the
+// documents added, without the remembered list. The cache is used by this run alone until it ends.
+class ListRun {
+public:
+    // Fails as fast_list does for a faulty token pattern. `progress` hears the texts counted of
+    // `total` (0 when not known beforehand).
+    ListRun(const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled = {},
+            const ProgressReport& progress = {}, uint64_t total = 0);
+    ListRun(const ListRun&) = delete;
+    ListRun& operator=(const ListRun&) = delete;
+    // Counts the next documents; fails with tess::Cancelled when `cancelled` asks to stop.
+    void add(const Docs& docs);
+    // The table of everything added so far, its note complete.
+    ResultTable table() const;
+    uint64_t documents() const { return done_; }
+    // The user items of lengths other than N and the settings each document is counted under.
+    struct Items;
+
+private:
+    AnalysisSettings cfg_;
+    ListCache& cache_;
+    CancelTest cancelled_;
+    ProgressReport progress_;
+    uint64_t total_;
+    std::shared_ptr<const Items> items_;
+    ListTotals totals_;
+    WorkerCounters workers_;
+    uint64_t done_ = 0;
+    int64_t english_pattern_texts_ = 0;
+};
 
 // The List table of `docs` in the given order, counting through `cache` and answering an
 // identical request from its remembered list. `cancelled` is asked between steps; a stop fails
