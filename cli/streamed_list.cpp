@@ -7,6 +7,7 @@
 #include "engine/counting/list_cache.h"
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
+#include "engine/text/expression.h"
 #include "engine/text/tokenize.h"
 
 namespace cli {
@@ -22,7 +23,8 @@ bool streams_list(const Options& o, const tess::AnalysisSettings& cfg) {
     return true;
 }
 
-tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& cfg) {
+tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& cfg, const tess::RowFormat& format,
+                                const HeadersWrite& headers, const tess::RowsWrite& write) {
     // Nothing is cached for a later list, nothing remembered: the run ends with this table.
     tess::ListCache cache(0, tess::ListCache::Memo::skipped);
     tess::ListRun run(cfg, cache);
@@ -32,9 +34,24 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
             run.add(block.documents);
         });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus
-    tess::ResultTable table = run.table();
-    tess::filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
-    return table;
+    const tess::ResultTable frame = run.frame();
+    const std::string& filter = cfg.get_filter();
+    const tess::RegexPtr kept = filter.empty() ? nullptr : tess::rx(filter, cfg.get_case());
+    headers(frame.headers);
+    constexpr size_t PIECE = 64 * 1024;
+    std::string text, scratch;
+    size_t rows = 0;
+    run.each_row([&](tess::Row& row) {
+        if (kept && !tess::row_kept(*kept, row, cfg.get_exclude(), scratch)) return;
+        format(row, text);
+        ++rows;
+        if (text.size() < PIECE) return;
+        write(text, rows);
+        text.clear();
+        rows = 0;
+    });
+    if (rows) write(text, rows);
+    return frame;
 }
 
 }  // namespace cli

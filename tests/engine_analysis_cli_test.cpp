@@ -133,4 +133,12 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
         EXPECT_EQ(o.out, tess::csv_text(expected.headers, expected.rows)) << c.label;
         EXPECT_EQ(o.err, error_lines + expected.note + "\n") << c.label;
     }
+    // The export file too is the whole table's.
+    const tess::ResultTable whole = tess::analyze("List", imported.documents, {}, cfg);
+    const auto ours = dir.path() / "ours.csv", theirs = dir.path() / "theirs.csv";
+    std::vector<std::string> args{"list", "--output", ours.string()};
+    args.insert(args.end(), paths.begin(), paths.end());
+    ASSERT_EQ(testing_support::cli(args).status, 0);
+    tess::export_csv(theirs.string(), whole.headers, whole.rows);
+    EXPECT_EQ(testing_support::read_file(ours), testing_support::read_file(theirs));
 }

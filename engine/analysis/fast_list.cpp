@@ -137,6 +137,12 @@ ResultTable ListRun::table() const {
     return table;
 }
 
+ResultTable ListRun::frame() const {
+    ResultTable table = totals_.frame(cfg_);
+    table.note += english_pattern_note(english_pattern_texts_);
+    return table;
+}
+
 ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled,
                       const ProgressReport& progress) {
     stop_if(cancelled);

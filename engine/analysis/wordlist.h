@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +41,24 @@ public:
     void add(const Document& d, const TermCounts& table);
     // The List table of everything added so far.
     ResultTable table(const AnalysisSettings& cfg) const;
+    // The same table a row at a time, for a caller that writes rows as they come instead of
+    // holding them: the headers and the note, without rows, and then each row in table order
+    // (`take` may move the row away; it is rebuilt for the next).
+    ResultTable frame(const AnalysisSettings& cfg) const;
+    void each_row(const AnalysisSettings& cfg, const std::function<void(Row&)>& take) const;
 
 private:
+    // The rows' terms in table order (an item that occurs nowhere has NONE), the N-gram total
+    // the rates divide by, and the distinct item texts.
+    struct Layout {
+        std::vector<std::pair<std::string_view, uint32_t>> rows;
+        int64_t total = 0;
+        TermIndex items;
+    };
+    Layout layout(const AnalysisSettings& cfg) const;
+    ResultTable frame(const AnalysisSettings& cfg, const Layout& layout) const;
+    void each_row(const Layout& layout, const std::function<void(Row&)>& take) const;
+    int64_t count_of(uint32_t t) const { return t == TermIndex::NONE ? int64_t{0} : totals_[t]; }
     [[gnu::always_inline]] void add_count(std::vector<int64_t>& label, uint32_t id, int64_t count) {
         if (id >= row_.size()) row_.resize(std::max<size_t>(dictionary_->size(), id + 1), TermIndex::NONE);
         uint32_t t = row_[id];
@@ -86,6 +103,9 @@ public:
     void add(const Docs& docs);
     // The table of everything added so far, its note complete.
     ResultTable table() const;
+    // The same, a row at a time (see ListTotals::each_row).
+    ResultTable frame() const;
+    void each_row(const std::function<void(Row&)>& take) const { totals_.each_row(cfg_, take); }
     uint64_t documents() const { return done_; }
     // The user items of lengths other than N and the settings each document is counted under.
     struct Items;
