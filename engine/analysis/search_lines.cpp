@@ -43,7 +43,10 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             }
         } counted{count};  // also for a document without a match, which leaves early
         const Document& d = *docs[first + k];
-        if (!compiled.search(d.text)) return;
+        // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
+        static const TokenVector none;  // a query's hits need no tokens, only a term's do
+        const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
+        if (hits.empty()) return;
         matched[k] = 1;
         const std::string pattern = document_pattern(d, cfg);
         // One vector per thread serves every document that is not kept for the cache.
@@ -51,7 +54,7 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
         // Without a cache to fill, a built-in pattern's sparse lines are found without tokenizing.
         const auto builtin = builtin_pattern(pattern);
         if (!cache && builtin && !cfg.collocate) {
-            places[k] = line_places_scanned(d, static_cast<int64_t>(first + k), *builtin, cfg, compiled, scratch);
+            places[k] = line_places_scanned(d, static_cast<int64_t>(first + k), *builtin, hits, cfg, scratch);
             return;
         }
         TokenList held = cache ? cache->find(d, pattern) : nullptr;
@@ -63,7 +66,7 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             tokenize_into(d.text, pattern, scratch);
             tokens = &scratch;
         }
-        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, hit_spans(d, *tokens, cfg, compiled), cfg);
+        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, hits, cfg);
     });
     if (cache)
         for (size_t k = 0; k < last - first; ++k)
