@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "app/overloaded.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 using app::Control;
 using app::Forgets;

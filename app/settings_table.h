@@ -62,7 +62,7 @@ using TextField = std::optional<std::string> tess::AnalysisSettings::*;
 struct Setting {
     std::string_view key;  // kept as "settings/<key>"; tests name the setting by it
     Control control;
-    QString label;  // a box's text, or the label in front of the control (none when empty)
+    QString label{};  // a box's text, or the label in front of the control (none when empty)
     std::variant<BoolField, NumberField, TextField> field;
     Place place;
     tess::WholeSetting range{0, 0, 0};  // numbers: the values allowed and the start
