@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/analysis/analyze.h"
+#include "engine/analysis/collocation.h"
+#include "engine/analysis/keywords.h"
 #include "engine/analysis/search_lines.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
@@ -193,6 +195,44 @@ TEST(ParallelResults, TablesAreTheSameWhateverTheThreadCount) {
             EXPECT_EQ(tables[k].note, tables[0].note);
         }
         for (const auto& t : cached) EXPECT_EQ(t.rows, tables[0].rows);
+    }
+}
+
+// Collocation and keywords read the corpus tokenized a block at a time, so that it is never held
+// tokenized whole; over a corpus of several blocks their tables are those of the whole prepared
+// corpus, with a token cache and without.
+TEST(ParallelResults, AnalysesTokenizedABlockAtATimeGiveTheWholeCorpusTables) {
+    const Docs docs = imported("movie_reviews.zip");
+    const Docs refs = imported("inaugural.zip");
+    if (docs.empty() || refs.empty()) GTEST_SKIP() << "shared corpora movie_reviews.zip, inaugural.zip are not present";
+    ASSERT_GT(docs.size(), 4 * 256u) << "several blocks of 256 texts";
+    AnalysisSettings narrow = settings("freedom");
+    narrow.left = 2;
+    narrow.right = 3;
+    AnalysisSettings bigrams;
+    bigrams.n = 2;
+    struct Case {
+        const char* action;
+        AnalysisSettings cfg;
+    };
+    const Case cases[] = {
+        {"Collocation", settings("the")},
+        {"Collocation", narrow},
+        {"Keyword", {}},
+        {"Keyword", bigrams},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.cfg.get_query());
+        const Prepared whole = prepare(docs, c.cfg);
+        const ResultTable expected =
+            std::string(c.action) == "Keyword" ? keywords(whole, refs, c.cfg) : collocations(whole, c.cfg);
+        ASSERT_FALSE(expected.rows.empty());
+        TokenCache cache(200'000);
+        for (TokenCache* through : {static_cast<TokenCache*>(nullptr), &cache}) {
+            const ResultTable t = analyze(c.action, docs, refs, c.cfg, through);
+            EXPECT_EQ(t.rows, expected.rows) << (through ? "with a cache" : "without");
+            EXPECT_EQ(t.note, expected.note);
+        }
     }
 }
 
