@@ -13,6 +13,7 @@
 
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/collocation.h"
+#include "engine/analysis/concordance.h"
 #include "engine/analysis/keywords.h"
 #include "engine/analysis/search_lines.h"
 #include "engine/analysis/wordlist.h"
@@ -186,6 +187,40 @@ TEST(ParallelResults, TablesAreTheSameWhateverTheThreadCount) {
             EXPECT_EQ(tables[k].note, tables[0].note);
         }
         for (const auto& t : cached) EXPECT_EQ(t.rows, tables[0].rows);
+    }
+}
+
+// A search with a token cache leaves the cache as a plain loop of `get` over the texts with hits
+// would leave it; a text with more tokens than the cache holds, which the cache would hand back
+// without keeping, is not tokenized for it at all, and its lines are the same.
+TEST(ParallelResults, SearchLeavesTheTokenCacheAsAPlainLoopDoes) {
+    const Docs docs = imported("inaugural.zip");
+    if (docs.empty()) GTEST_SKIP() << "shared corpus inaugural.zip is not present";
+    const int64_t bound = 5'000;
+    for (const char* word : {"freedom", "the"}) {
+        SCOPED_TRACE(word);
+        const AnalysisSettings cfg = settings(word);
+        TokenCache plain(bound);
+        size_t longer = 0;
+        const RegexPtr compiled = query(cfg);
+        for (const auto& d : docs) {
+            if (!compiled->search(d->text)) continue;
+            const TokenList tokens = plain.get(d, cfg);
+            if (static_cast<int64_t>(tokens->size()) > bound) ++longer;
+        }
+        ASSERT_GT(longer, 0u) << "some texts are longer than the cache";
+        for (int threads : THREAD_COUNTS) {
+            Threads fixed(threads);
+            TokenCache cache(bound);
+            const ResultTable t = analyze_with_places("Search", docs, {}, cfg, &cache);
+            EXPECT_EQ(row_count(t), row_count(analyze_with_places("Search", docs, {}, cfg)));
+            EXPECT_EQ(cache.size(), plain.size()) << threads << " threads";
+            EXPECT_EQ(cache.entry_count(), plain.entry_count());
+            for (const auto& d : docs) {
+                const Tokenizer tokenizer = document_pattern(*d, cfg);
+                EXPECT_EQ(cache.contains(*d, tokenizer), plain.contains(*d, tokenizer)) << d->name;
+            }
+        }
     }
 }
 
