@@ -112,7 +112,8 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
     std::vector<Found> found;
     for (size_t i = 0; i < prepared.size(); ++i) {
         const auto& [doc, tokens] = prepared[i];
-        matcher.find(doc->text, *tokens, document_pattern(*doc, cfg) == SEGMENTED_CHINESE,
+        matcher.find(doc->text, *tokens,
+                     document_pattern(*doc, cfg) == SEGMENTED_CHINESE ? TermEdges::WholeWords : TermEdges::Words,
                      [&](size_t item, const Hit& h) {
                          found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
                      });
