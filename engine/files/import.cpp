@@ -15,6 +15,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
+#include "engine/records/shown_text.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
@@ -204,6 +205,8 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
     }
     // Each document classified its language when it was made; a late cancel still discards all.
     if (stop()) return {};
+    // Lines quote file and member names, which may hold escape sequences for a terminal.
+    for (auto& line : out.errors) line = shown_text(line);
     return out;
 }
 
