@@ -6,7 +6,7 @@
 #include "engine/files/project.h"
 #include "engine/files/subcorpora.h"
 #include "engine/records/format.h"
-#include "engine/records/shown_text.h"
+#include "engine/text/shown_text.h"
 
 namespace cli {
 namespace {

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "engine/files/import.h"
-#include "engine/records/errors.h"
-#include "engine/records/shown_text.h"
+#include "engine/text/shown_text.h"
 #include "cli_run.h"
 #include "test_support.h"
 
@@ -68,7 +67,6 @@ TEST(ShownText, ControlCharactersShowAsStandIns) {
         EXPECT_EQ(shown_text(c.text), c.shown);
         EXPECT_EQ(shown_text(c.shown), c.shown);  // a shown text shows as itself
     }
-    EXPECT_EQ(std::string(Error("Cannot read " + HOSTILE + ".").what()), "Cannot read " + SHOWN + ".");
 }
 
 // On the command line: error lines of the import, the reason a run fails, and mistakes on the

@@ -10,8 +10,8 @@
 #include "codec.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
-#include "engine/records/shown_text.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/shown_text.h"
+#include "engine/text/token_cache.h"
 
 namespace tess::worker {
 

@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/records/shown_text.h"
-
 namespace tess {
 
 // Every failure the engine reports carries one complete English sentence meant for the user.
@@ -13,10 +11,12 @@ struct Error : std::runtime_error {
     explicit Error(const char* sentence) : Error(std::string(sentence)) {}
 
 private:
-    // Sentences quote names and bytes from outside, which reach terminals and message boxes: their
-    // control characters show as visible stand-ins (what() would also end at a NUL, cutting the
-    // sentence short), and bytes that are no UTF-8 as U+FFFD.
-    static std::string shown(const std::string& sentence) { return shown_text(sentence); }
+    // what() ends at the first NUL, so one quoted from a file (a name, a damaged member) would cut
+    // the sentence short; it shows as U+2400 SYMBOL FOR NULL instead.
+    static std::string shown(std::string sentence) {
+        for (size_t at; (at = sentence.find('\0')) != std::string::npos;) sentence.replace(at, 1, "\xE2\x90\x80");
+        return sentence;
+    }
 };
 
 // Thrown when a caller asked a long computation to stop; the message is the one the window shows.

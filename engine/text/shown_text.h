@@ -10,7 +10,8 @@ namespace tess {
 // visible stand-in: C0 controls and DEL their Control Pictures (U+2400 to U+241F and U+2421, so NUL
 // shows as U+2400), C1 controls (U+0080 to U+009F) "<U+0080>" and so on; each byte that begins no
 // well-formed UTF-8 sequence becomes U+FFFD. Everything else stays, so text that needs none of this
-// comes back unchanged, and a shown text shows as itself. One pass over the bytes.
+// comes back unchanged, and a shown text shows as itself. Two passes over the bytes (the first
+// checks them as UTF-8).
 std::string shown_text(std::string_view text);
 
 }  // namespace tess
