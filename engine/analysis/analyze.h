@@ -9,7 +9,7 @@
 #include "engine/analysis/search_lines.h"
 #include "engine/text/document.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 
