@@ -122,11 +122,11 @@ TEST(Jit, CustomTokensAndRowFiltersAreTheInterpreters) {
     const auto all = texts();
     for (const std::string pattern : {"\\p{L}+", "[\\p{L}\\p{M}\\p{N}]+", "\\w+(?:'\\w+)?", "\\S+"})
         for (const Text& t : all) {
-            const TokenVector jit = _tokenize_pattern(t.text, pattern);
+            const TokenVector jit = _tokenize_pattern(t.text, Tokenizer::of_pattern(pattern));
             TokenVector interpreted;
             {
                 Interpreted off;
-                interpreted = _tokenize_pattern(t.text, pattern);
+                interpreted = _tokenize_pattern(t.text, Tokenizer::of_pattern(pattern));
             }
             ASSERT_EQ(jit.size(), interpreted.size()) << pattern << " in " << t.name;
             for (size_t i = 0; i < jit.size(); ++i)

@@ -186,8 +186,8 @@ private:
 // collocate filter or a custom pattern needs its tokens.
 void stream_document(const Document& d, size_t doc_index, const AnalysisSettings& cfg, const Regex& compiled,
                      PieceWriter& out) {
-    const std::string pattern = document_pattern(d, cfg);
-    const auto builtin = builtin_pattern(pattern);
+    const Tokenizer tokenizer = document_pattern(d, cfg);
+    const auto builtin = tokenizer.builtin();
     const bool scanned = builtin && !cfg.collocate;
     const int64_t span = cfg.get_span();
     const auto index = static_cast<int64_t>(doc_index);
@@ -203,7 +203,7 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
             return true;
         }
         // Tokenized at the first hit, as a text without one never is.
-        if (!tokenized) tokenize_into(d.text, pattern, tokens);
+        if (!tokenized) tokenize_into(d.text, tokenizer, tokens);
         tokenized = true;
         if (const auto place = line_place(d, index, tokens, h, cfg, &from)) out.add(d, *place);
         return true;
