@@ -195,19 +195,22 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
     TokenVector tokens;
     bool tokenized = false;
     size_t from = 0;
-    for_each_span(compiled, d.text, [&](const Span& s) {
-        const auto byte_start = static_cast<size_t>(s.text.data() - d.text.data());
-        const Hit h{s.start, s.end, byte_start, byte_start + s.text.size()};
-        if (scanned) {
-            out.add(d, line_place_scanned(d, index, *builtin, h, span));
+    for_each_span(
+        compiled, d.text,
+        [&](const Span& s) {
+            const auto byte_start = static_cast<size_t>(s.text.data() - d.text.data());
+            const Hit h{s.start, s.end, byte_start, byte_start + s.text.size()};
+            if (scanned) {
+                out.add(d, line_place_scanned(d, index, *builtin, h, span));
+                return true;
+            }
+            // Tokenized at the first hit, as a text without one never is.
+            if (!tokenized) tokenize_into(d.text, tokenizer, tokens);
+            tokenized = true;
+            if (const auto place = line_place(d, index, tokens, h, cfg, &from)) out.add(d, *place);
             return true;
-        }
-        // Tokenized at the first hit, as a text without one never is.
-        if (!tokenized) tokenize_into(d.text, tokenizer, tokens);
-        tokenized = true;
-        if (const auto place = line_place(d, index, tokens, h, cfg, &from)) out.add(d, *place);
-        return true;
-    });
+        },
+        d.is_ascii());
 }
 
 }  // namespace
