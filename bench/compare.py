@@ -28,7 +28,8 @@ SEGMENT_BENCH = os.path.join(BUILD, "bench", "tessarow-segment-bench")
 WINDOW_PATH_BENCH = os.path.join(BUILD, "bench", "window_path_bench")
 SHARED = os.environ.get("TESSAROW_CORPORA", os.path.join(ROOT, "..", "shared", "corpora"))
 QUICK = os.environ.get("BENCH_QUICK") == "1"
-# BENCH_ONLY=search runs only the search targets (bench/search_targets.py), for a quick look at them.
+# BENCH_ONLY=search runs only the search targets (bench/search_targets.py) and writes
+# bench/RESULTS-search.md; the whole run writes the same rows into bench/RESULTS.md.
 ONLY = os.environ.get("BENCH_ONLY", "")
 MB = 1_000_000
 C_LOCALE = dict(os.environ, LC_ALL="C")
@@ -682,7 +683,7 @@ def main():
     if os.path.exists(notes):
         out += ["## Analysis", "", f"See [NOTES.md](NOTES.md) for profiles and suggestions.", ""]
     target = (os.path.join(BUILD, "RESULTS-quick.md") if QUICK else
-              os.path.join(BUILD, f"RESULTS-{ONLY}.md") if ONLY else os.path.join(ROOT, "bench", "RESULTS.md"))
+              os.path.join(ROOT, "bench", f"RESULTS-{ONLY}.md") if ONLY else os.path.join(ROOT, "bench", "RESULTS.md"))
     with open(target, "w") as f:
         f.write("\n".join(out))
     log(f"Wrote {os.path.relpath(target, ROOT)} in {time.time() - started:.0f} s.")

@@ -73,6 +73,23 @@ def one_line_chinese(c, path, size):
     return path
 
 
+JIT_EXPRESSIONS = (r"\w+ness", r"[a-z]+tion\b", r"(?:un|in)\w+able", r"\d+", r"\p{Han}+", r"\w+(?=\s+the)")
+
+
+def jit_table(c):
+    """The match walk of each expression both ways over real corpora: the same hits, and the time."""
+    c.log("Expressions on the JIT and on the interpreter")
+    for folder in (c.ENGLISH10, c.CHINESE, c.LATIN):
+        for q in JIT_EXPRESSIONS:
+            jit = c.bench("count", "--query", q, "--regex", folder, runs=3)
+            interpreted = c.bench("count", "--query", q, "--regex", "--interpreted", folder, runs=3)
+            same = "" if jit.error or interpreted.error else (
+                f"{'same' if jit.facts.get('hits') == interpreted.facts.get('hits') else 'DIFFERENT'} hits "
+                f"({jit.facts.get('hits')} vs {interpreted.facts.get('hits')})")
+            c.add(f"match walk of {cell(q)}, JIT", c.corpus_label(folder, jit), jit, "the interpreter", interpreted,
+                  same)
+
+
 def run(c, tmp):
     c.log("Search targets, two cores (taskset -c 0,1, TESSAROW_THREADS=2)")
     env = c.threads_env(2)
@@ -114,6 +131,7 @@ def run(c, tmp):
                               f"(2 cores)", f"{c.fmt(r, 2)}× ({c.fmt(ours.wall)} s against {c.fmt(grep.wall)} s); "
                               f"{c.fmt(c.ratio(ours, base), 2)}× the bare job ({c.fmt(base.wall)} s)"
                               if r else "not measured", c.verdict(r, target)))
+    jit_table(c)
     if c.QUICK:
         return
     # One long text streamed within itself: twice the text plus a fixed buffer, whatever the output.
