@@ -1,13 +1,15 @@
 """The search targets of bench/run: regular expressions and literal words through tessarow-cli end to
 end, against grep -P reading the same files and against the bare job of a literal search
-(bench/search_baseline.cpp), each pinned to two cores, and the peak memory of one long text
+(bench/search_baseline.cpp), each pinned to the same two cores (BENCH_CPUS, default 0,1) with
+TESSAROW_THREADS=2, and the peak memory of one long text
 streamed. Called from compare.py with that module, whose helpers and tables it fills.
 """
 import os
 import subprocess
 import zipfile
 
-PIN = "taskset -c 0,1"
+CPUS = os.environ.get("BENCH_CPUS", "0,1")
+PIN = f"taskset -c {CPUS}"
 REGEXES = (r"\w+ness", r"[a-z]+tion\b", r"(?:un|in)\w+able")
 LITERALS = (("freedom", 0.8), ("tariff", 0.8), ("the", 0.6))
 REGEX_TARGET = 0.5
@@ -91,7 +93,7 @@ def jit_table(c):
 
 
 def run(c, tmp):
-    c.log("Search targets, two cores (taskset -c 0,1, TESSAROW_THREADS=2)")
+    c.log(f"Search targets, two cores (taskset -c {CPUS}, TESSAROW_THREADS=2)")
     env = c.threads_env(2)
     baseline = os.path.join(c.BUILD, "bench", "search_baseline")
     folders = [c.ENGLISH200] if c.QUICK else [c.ENGLISH200, os.path.join(c.CORPORA, "english1000")]
@@ -144,7 +146,7 @@ def run(c, tmp):
         if not os.path.exists(path):
             continue
         size = os.path.getsize(path)
-        rss, err = c.peak_rss([c.CLI, "search", *args, path], env=env)
+        rss, err = c.peak_rss(["taskset", "-c", CPUS, c.CLI, "search", *args, path], env=env)
         c.add_memory(f"tessarow-cli search, one long text: {name}", os.path.basename(path), size, rss, err)
         fixed = 64 * c.MB
         c.TARGETS.append((f"one long text streamed ({name}) within 2× the text + a fixed buffer (64 MB)",
