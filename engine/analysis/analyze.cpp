@@ -9,6 +9,7 @@
 #include "engine/analysis/concordance_source.h"
 #include "engine/analysis/distribution.h"
 #include "engine/analysis/keywords.h"
+#include "engine/analysis/min_freq.h"
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/profile.h"
 #include "engine/analysis/search_lines.h"
@@ -99,11 +100,12 @@ ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs,
     }
     ResultTable table = run_analysis(action, docs, refs, cfg, cache, progress);
     filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
-    // The list adds this sentence itself, as the window runs it without this entry point.
+    // The list adds these sentences itself, as the window runs it without this entry point.
     if (action != "List") {
         Docs analysed = docs;
         if (action == "Keyword") analysed.insert(analysed.end(), refs.begin(), refs.end());
         table.note += english_pattern_note(analysed, cfg);
+        if (action == "Keyword" || action == "Collocation") table.note += min_freq_note(cfg);
     }
     return table;
 }

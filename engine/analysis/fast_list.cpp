@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/analysis/item_text.h"
+#include "engine/analysis/min_freq.h"
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
@@ -83,6 +84,7 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
     // (evicted, or above its bound) is freed with its block.
     cache.compact_dictionary();
     ListTotals totals(cache.dictionary());
+    if (cfg.get_extra_stats()) totals.gather_dispersion();
     WorkerCounters workers;
     uint64_t done = 0;
     report(progress, done, docs.size());
@@ -94,16 +96,18 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
         std::vector<TermCountsPtr> tables = cache.get_block(block, configs, workers, cancelled);
         for (size_t i = 0; i < block.size(); ++i) {
             TermCountsPtr* own = &tables[i * configs.size()];
+            // The document's N-grams of length N, before items of other lengths join its table.
+            const int64_t ngrams = include ? (*own)->total() : -1;
             TermCountsPtr table =
                 include ? with_items(std::move(*own), items, own + 1, cache.dictionary()) : std::move(*own);
-            totals.add(*block[i], *table);
+            totals.add(*block[i], *table, ngrams);
             report(progress, ++done, docs.size());
         }
         workers.trim();
         begin = end;
     }
     ResultTable table = totals.table(cfg);
-    table.note += english_pattern_note(docs, cfg);
+    table.note += english_pattern_note(docs, cfg) + min_freq_note(cfg);
     stop_if(cancelled);
     cache.remember(std::move(key), docs, table);
     return table;

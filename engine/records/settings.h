@@ -37,6 +37,11 @@ struct AnalysisSettings {
     std::optional<std::string> filter;
     std::optional<bool> exclude;
     std::optional<bool> segment;  // Chinese texts cut into dictionary words instead of runs
+    // Dispersion (List), p-values and effect sizes (Keyword), logDice and a log ratio (Collocation)
+    // as columns after the usual ones.
+    std::optional<bool> extra_stats;
+    // List, Keyword and Collocation rows counted fewer times than this are left out; 0 keeps all.
+    std::optional<int64_t> min_freq;
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(true); }
@@ -52,6 +57,8 @@ struct AnalysisSettings {
     std::string get_filter() const { return filter.value_or(""); }
     bool get_exclude() const { return exclude.value_or(false); }
     bool get_segment() const { return segment.value_or(false); }
+    bool get_extra_stats() const { return extra_stats.value_or(false); }
+    int64_t get_min_freq() const { return min_freq.value_or(0); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
 };
