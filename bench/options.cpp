@@ -5,8 +5,8 @@
 namespace bench {
 
 const char* USAGE =
-    "usage: tessarow-bench OP [--repeat K] [--mode cold|warm|regroup] [--n N] [--query TEXT] [--regex]\n"
-    "                      [--reference PATH]... [--levels FILE]... PATH...\n"
+    "usage: tessarow-bench OP [--repeat K] [--mode cold|warm|regroup|extra-paired] [--n N] [--query TEXT]\n"
+    "                      [--regex] [--extra-stats] [--reference PATH]... [--levels FILE]... PATH...\n"
     "OP: import, list, search, search-uncached, count, collocation, keyword, levels, memory\n";
 
 static int64_t integer(const std::string& name, const std::string& text, int64_t lo, int64_t hi) {
@@ -43,6 +43,8 @@ Options parse_options(int argc, char** argv) {
             o.query = value();
         else if (a == "--regex")
             o.regex = true;
+        else if (a == "--extra-stats")
+            o.extra_stats = true;
         else if (a == "--reference")
             o.references.push_back(value());
         else if (a == "--levels")
