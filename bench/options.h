@@ -7,7 +7,7 @@ namespace bench {
 
 // What one invocation of tessarow-bench measures.
 struct Options {
-    std::string op;  // import, list, search, count, collocation, keyword, levels, memory
+    std::string op;  // import, list, search, count, collocation, keyword, levels, memory, threads
     // list: cold, warm (identical request), regroup (labels changed), extra-paired (a cold list
     // without and one with the extra statistics, by turns)
     std::string list_mode = "cold";

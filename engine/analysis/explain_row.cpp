@@ -92,7 +92,7 @@ Explanation explain_keyword(const ResultTable& table, const Cells& cells) {
     const auto term = cells.text("Term");
     if (!t1 || !t2 || !m || !a || !c || !term || *t1 <= 0 || *t2 <= 0) return {};
     if (*a < 0 || *c < 0 || *a > *t1 || *c > *t2 || *m < 0) return {};
-    const KeywordCounts k{*a, *c, *t1, *t2};
+    const KeywordCells k{*a, *c, *t1, *t2};
     const KeywordScores s = keyword_scores(k);
     const TwoByTwo t{{k.a, k.b(), k.c, k.d()}};
     const std::array<std::string, 2> rows{"Working corpus", "Reference corpus"};

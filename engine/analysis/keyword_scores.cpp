@@ -17,7 +17,7 @@ constexpr int PERCENT_PLACES = 4;
 
 }  // namespace
 
-KeywordScores keyword_scores(const KeywordCounts& k) {
+KeywordScores keyword_scores(const KeywordCells& k) {
     const int64_t a = k.a, b = k.b(), c = k.c, d = k.d();
     // Real arithmetic throughout: the integer products overflow 64 bits for realistic corpora.
     const double da = static_cast<double>(a), db = static_cast<double>(b);

@@ -7,7 +7,7 @@ namespace tess {
 
 // The 2×2 table of one keyword: a and c the term's counts in the working and the reference
 // corpus, T1 and T2 the two corpora's N-gram totals; b = T1 − a, d = T2 − c.
-struct KeywordCounts {
+struct KeywordCells {
     int64_t a = 0, c = 0, t1 = 0, t2 = 0;
     int64_t b() const { return t1 - a; }
     int64_t d() const { return t2 - c; }
@@ -26,7 +26,7 @@ struct KeywordScores {
     double bic = 0;        // |G²| − ln(T1 + T2), 6 places
 };
 
-KeywordScores keyword_scores(const KeywordCounts& k);
+KeywordScores keyword_scores(const KeywordCells& k);
 
 // min(1, p × m) for m tests, to 6 significant digits.
 double bonferroni(double p_exact, int64_t m);
