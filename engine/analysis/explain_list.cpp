@@ -14,6 +14,7 @@ namespace tess {
 namespace {
 
 constexpr size_t TEXTS_SHOWN = 20;
+constexpr size_t TEXTS_PER_BLOCK = 256;
 
 // The settings under which the row's term is counted: an included user item of another length
 // than N is counted among the N-grams of its own length, as the list counted it.
@@ -39,13 +40,21 @@ Explanation explain_list_row(const Docs& docs, const AnalysisSettings& cfg, List
     std::vector<int64_t> counts, sizes;
     counts.reserve(docs.size());
     sizes.reserve(docs.size());
-    for (const DocPtr& d : docs) {
+    // What the cache lacks is counted on every core, a block of texts at a time.
+    std::vector<AnalysisSettings> configs{cfg};
+    if (other_length) configs.push_back(counted);
+    WorkerCounters workers;
+    for (size_t begin = 0; begin < docs.size(); begin += TEXTS_PER_BLOCK) {
         if (cancelled && cancelled()) throw Cancelled();
-        const TermCountsPtr own = cache.get(d, cfg, cancelled);
-        sizes.push_back(own->total());
-        const TermCountsPtr table = other_length ? cache.get(d, counted, cancelled) : own;
+        const size_t end = std::min(docs.size(), begin + TEXTS_PER_BLOCK);
+        const Docs block(docs.begin() + static_cast<std::ptrdiff_t>(begin),
+                         docs.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::vector<TermCountsPtr> tables = cache.get_block(block, configs, workers, cancelled);
         const uint32_t id = cache.dictionary().find(term);
-        counts.push_back(id == TermIndex::NONE ? 0 : table->count_of(id));
+        for (size_t i = 0; i < block.size(); ++i) {
+            sizes.push_back(tables[i * configs.size()]->total());
+            counts.push_back(id == TermIndex::NONE ? 0 : tables[i * configs.size() + configs.size() - 1]->count_of(id));
+        }
     }
     const Dispersion measured = dispersion(counts, sizes);
     const int64_t f = std::accumulate(counts.begin(), counts.end(), int64_t{0});
