@@ -293,7 +293,7 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
 
     // A record of format 1 is a record of format 2 without the fields added since: here the
     // settings' last fields, absent, which are one presence byte each at the end (segment, then the
-    // two of format 5).
+    // three of format 5).
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.token_pattern = "\\w+";
@@ -301,8 +301,8 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
     ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request
-    ASSERT_EQ(request.substr(request.size() - 3), std::string(3, '\x00'));
-    std::string old = request.substr(0, request.size() - 3);
+    ASSERT_EQ(request.substr(request.size() - 4), std::string(4, '\x00'));
+    std::string old = request.substr(0, request.size() - 4);
     old.front() = '\x01';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);
@@ -417,8 +417,9 @@ namespace {
 using namespace tess;
 using namespace tess::worker;
 
-// The extra statistics and the minimum frequency travel with the settings, absent, off or set; a
-// record of format 4, which lacks both, reads as absent, so its defaults (off and 0) hold.
+// The extra statistics, the minimum frequency and the profile's view travel with the settings,
+// absent or set; a record of format 4, which lacks them, reads as absent, so their defaults (off,
+// 0 and the words) hold.
 TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     for (std::optional<bool> extra : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}})
         for (std::optional<int64_t> min_freq :
@@ -430,20 +431,30 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
             EXPECT_EQ(back.extra_stats, extra);
             EXPECT_EQ(back.min_freq, min_freq);
         }
+    for (std::optional<std::string> view :
+         {std::optional<std::string>{}, std::optional<std::string>{"Words"}, std::optional<std::string>{"Coverage"}}) {
+        AnalysisSettings cfg;
+        cfg.profile_view = view;
+        EXPECT_EQ(decode_settings(flatten(encode(cfg))).profile_view, view);
+    }
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.segment = true;
     std::string record = flatten(encode(cfg));
-    ASSERT_EQ(record.substr(record.size() - 2), std::string(2, '\x00'));
-    std::string old = record.substr(0, record.size() - 2);
+    // The fields of format 5, each absent: one presence byte apiece.
+    constexpr size_t SINCE_5 = 3;
+    ASSERT_EQ(record.substr(record.size() - SINCE_5), std::string(SINCE_5, '\x00'));
+    std::string old = record.substr(0, record.size() - SINCE_5);
     old.front() = '\x04';
     const AnalysisSettings read = decode_settings(old);
     EXPECT_EQ(read.query, cfg.query);
     EXPECT_EQ(read.segment, cfg.segment);
     EXPECT_FALSE(read.extra_stats.has_value());
     EXPECT_FALSE(read.min_freq.has_value());
+    EXPECT_FALSE(read.profile_view.has_value());
     EXPECT_FALSE(read.get_extra_stats());
     EXPECT_EQ(read.get_min_freq(), 0);
+    EXPECT_EQ(read.get_profile_view(), "Words");
 }
 
 // A table's basis (the counts behind its scores) arrives as sent, beside rows and beside places;

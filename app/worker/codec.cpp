@@ -54,7 +54,7 @@ void fields_since_2(T& s, F&& f) {
 // The settings' fields that format 5 added, after those of format 2.
 template <class T, class F>
 void fields_since_5(T& s, F&& f) {
-    f(s.extra_stats), f(s.min_freq);
+    f(s.extra_stats), f(s.min_freq), f(s.profile_view);
 }
 template <class T, class F>
 void fields(T& b, F&& f) requires std::same_as<std::remove_const_t<T>, TableBasis> {

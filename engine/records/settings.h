@@ -44,6 +44,8 @@ struct AnalysisSettings {
     std::optional<bool> extra_stats;
     // List, Keyword and Collocation rows counted fewer times than this are left out; 0 keeps all.
     std::optional<int64_t> min_freq;
+    // Vocabulary Levels: PROFILE_WORDS or PROFILE_COVERAGE (records/setting_defaults.h).
+    std::optional<std::string> profile_view;
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(REGEX_DEFAULT); }
@@ -61,6 +63,7 @@ struct AnalysisSettings {
     bool get_segment() const { return segment.value_or(SEGMENT_DEFAULT); }
     bool get_extra_stats() const { return extra_stats.value_or(EXTRA_STATS_DEFAULT); }
     int64_t get_min_freq() const { return min_freq.value_or(MIN_FREQ_SETTING.start); }
+    std::string get_profile_view() const { return profile_view.value_or(std::string(PROFILE_VIEW_DEFAULT)); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
 };
