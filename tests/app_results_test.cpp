@@ -309,6 +309,7 @@ private slots:
         QTest::newRow("rank") << "Rank" << 70;
         QTest::newRow("term") << "Term" << 170;
         QTest::newRow("file") << "File" << 170;
+        QTest::newRow("level, named after its file") << "Level" << 170;
         QTest::newRow("per million") << "Per Million Frequency" << 170;
         QTest::newRow("reference") << "Reference Frequency" << 170;
         QTest::newRow("left") << "Left Context" << 260;
