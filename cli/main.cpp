@@ -52,10 +52,10 @@ tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSett
 
 // A table whose rows come as text a piece at a time (headers once, before any row), never held
 // whole; gives the table's headers and note.
-using RowStream =
+using TableStream =
     std::function<tess::ResultTable(const tess::RowFormat&, const cli::HeadersWrite&, const tess::RowsWrite&)>;
 
-tess::ResultTable write_streamed(std::ostream& out, cli::Format format, const RowStream& stream) {
+tess::ResultTable write_streamed(std::ostream& out, cli::Format format, const TableStream& stream) {
     cli::TableWriter writer(out, format);
     tess::ResultTable table =
         stream([&](const tess::Row& row, std::string& text) { cli::append_row(text, row, format); },
@@ -67,7 +67,7 @@ tess::ResultTable write_streamed(std::ostream& out, cli::Format format, const Ro
 
 // The export file of a streamed table, byte for byte the one of its whole table; the file at
 // `path` is replaced only once every row is written.
-tess::ResultTable write_streamed_export(const std::string& path, const RowStream& stream) {
+tess::ResultTable write_streamed_export(const std::string& path, const TableStream& stream) {
     tess::FileReplacement file(path);
     tess::ResultTable table =
         stream([](const tess::Row& row,
@@ -79,7 +79,7 @@ tess::ResultTable write_streamed_export(const std::string& path, const RowStream
 }
 
 // To --output, or to standard output in the chosen format.
-tess::ResultTable write_streamed(const cli::Options& o, const RowStream& stream) {
+tess::ResultTable write_streamed(const cli::Options& o, const TableStream& stream) {
     return o.output ? write_streamed_export(*o.output, stream) : write_streamed(std::cout, o.format, stream);
 }
 

@@ -165,7 +165,9 @@ TEST(Jit, LimitsFailAsOnTheInterpreter) {
         {"(?:a|b)*$", std::string(400, 'a') + "z"},  // within the depth limit: a match
         {"(a+)+$", "aaaaaaaaaaaaaaab aaa"},          // slow attempts within the bound: a match
     };
-    for (const auto& [pattern, text] : cases) {
+    for (const auto& c : cases) {
+        const std::string& pattern = c.first;
+        const std::string& text = c.second;
         const RegexPtr compiled = rx(pattern);
         const auto run = [&] {
             std::string out;

@@ -8,6 +8,7 @@
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance.h"
 #include "engine/records/parallel.h"
+#include "engine/text/builtin_scanner.h"
 
 namespace tess {
 
@@ -28,6 +29,18 @@ void for_each_block(const Docs& docs, Fn fn) {
     }
 }
 
+// Whether the cache would keep the tokens of `d`, that is, whether they are no more than
+// `max_tokens`. No tokenizer finds more tokens than the text has bytes, and a built-in pattern's
+// tokens are counted by a scan that stops at the bound; other patterns' are taken to fit.
+bool cache_keeps(const Document& d, const Tokenizer& tokenizer, int64_t max_tokens) {
+    if (d.text.size() <= static_cast<size_t>(max_tokens)) return true;
+    const auto builtin = tokenizer.builtin();
+    if (!builtin) return true;
+    int64_t count = 0;
+    scan_builtin(d.text, *builtin, [&](const ScannedToken&) { return ++count <= max_tokens; });
+    return count <= max_tokens;
+}
+
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
 std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
@@ -36,6 +49,7 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
     std::vector<std::vector<LinePlace>> places(last - first);
     std::vector<char> matched(last - first, 0);
     std::vector<TokenList> made(last - first);
+    std::vector<char> cached_out(last - first, 0);  // too many tokens for the cache
     parallel_for(last - first, [&](size_t k) {
         struct Counted {
             ProgressCount* count;
@@ -59,8 +73,21 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             return;
         }
         TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
+        if (cache && !held && !cache_keeps(d, tokenizer, cache->max_tokens())) {
+            // The cache would hand this list back without keeping it, and a long text's tokens
+            // take several times its bytes: its lines are read outwards from each hit instead, or
+            // made from tokens in the thread's own vector.
+            cached_out[k] = 1;
+            if (builtin && !cfg.collocate) {
+                static const TokenVector none;  // a query's hits need no tokens
+                const auto index = static_cast<int64_t>(first + k);
+                for (const Hit& h : hit_spans(d, none, cfg, compiled))
+                    places[k].push_back(line_place_scanned(d, index, *builtin, h, cfg.get_span()));
+                return;
+            }
+        }
         const TokenVector* tokens = held.get();
-        if (!tokens && cache) {
+        if (!tokens && cache && !cached_out[k]) {
             made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();
         } else if (!tokens) {
@@ -71,7 +98,7 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
     });
     if (cache)
         for (size_t k = 0; k < last - first; ++k)
-            if (matched[k]) cache->get(docs[first + k], cfg, std::move(made[k]));
+            if (matched[k] && !cached_out[k]) cache->get(docs[first + k], cfg, std::move(made[k]));
     return places;
 }
 

@@ -28,12 +28,12 @@ std::string joined(const Components& parts, size_t count) {
     return out;
 }
 
-FolderEntry entry_for(const fs::path& root, const Components& parts, bool link) {
+FolderEntry entry_for(const Components& parts, bool link) {
     std::string relative = joined(parts, parts.size());
     // File names need not be UTF-8 on this platform; names shown and compared later must be.
     std::string folder = parts.size() > 1 ? valid_utf8(joined(parts, parts.size() - 1)) : ".";
     std::string display = valid_utf8(relative);
-    return {root / relative, std::move(display), std::move(folder), std::move(relative), link};
+    return {std::move(relative), std::move(display), std::move(folder), link};
 }
 
 struct Descriptor {
@@ -111,8 +111,15 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
     std::sort(tsv.begin(), tsv.end());
     std::vector<FolderEntry> entries;
     entries.reserve(txt.size() + tsv.size());
-    for (const auto& [parts, link] : txt) entries.push_back(entry_for(root, parts, link));
-    for (const auto& [parts, link] : tsv) entries.push_back(entry_for(root, parts, link));
+    // Each name's components are let go as its entry is made, so the two forms are not held whole
+    // side by side.
+    for (auto* found : {&txt, &tsv}) {
+        for (auto& [parts, link] : *found) {
+            entries.push_back(entry_for(parts, link));
+            Components().swap(parts);
+        }
+        std::vector<std::pair<Components, bool>>().swap(*found);
+    }
     return entries;
 }
 

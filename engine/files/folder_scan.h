@@ -8,12 +8,13 @@
 namespace tess {
 
 // One text file found below a folder that is being imported.
+// Plain text rather than paths: a folder of 200,000 files lists as many entries, and a path keeps
+// each of its components once more besides its text.
 struct FolderEntry {
-    std::filesystem::path file;  // the given folder joined with the relative path
-    std::string display;         // relative path, components joined by "/"
-    std::string folder;          // relative folder, components joined by "/"; "." for the given folder
-    std::string relative;        // the relative path's own bytes (display is made valid UTF-8)
-    bool link = false;           // the item itself is a symbolic link; the folders above it never are
+    std::string relative;  // the path below the given folder, components joined by "/", as the bytes they are
+    std::string display;   // the same made valid UTF-8: it names the file to the user
+    std::string folder;    // relative folder (valid UTF-8), components joined by "/"; "." for the given folder
+    bool link = false;     // the item itself is a symbolic link; the folders above it never are
 };
 
 // Every item at any depth below `root` whose name ends in ".txt", then every one ending in ".tsv",

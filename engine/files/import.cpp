@@ -7,7 +7,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <system_error>
 
 #include "engine/files/archive_import.h"
@@ -27,12 +27,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // One file to import: from a given folder, or a path given on its own.
+// Plain text, not paths: a folder may list hundreds of thousands of them.
 struct Entry {
-    fs::path file;
+    std::string file;     // the path to open
     std::string display;  // names the file in error lines and, for texts, in decode's message
     std::string name;     // the document's name
     std::string subcorpus;
-    std::string resolved;  // the resolved path when the listing already knows it, else empty
+    std::string resolved;  // the resolved path: from the listing when it knows it, else found before reading
 };
 
 // The path as the user meant it, absolute and without "." or ".." or a trailing separator.
@@ -56,6 +57,13 @@ std::string resolved_path(const fs::path& path) {
     return resolved.string();
 }
 
+// `relative` (components joined by "/") below the folder `folder`, as the path's own text.
+std::string below(const std::string& folder, const std::string& relative) {
+    std::string out = folder;
+    if (!out.empty() && out.back() != '/') out += '/';
+    return out += relative;
+}
+
 // The files a given path stands for; nothing when cancelled while listing a folder.
 std::optional<std::vector<Entry>> entries_of(const std::string& given, const CancelTest& cancelled) {
     const fs::path path(given);
@@ -68,24 +76,25 @@ std::optional<std::vector<Entry>> entries_of(const std::string& given, const Can
         // no link), so the folder is resolved once and only a linked entry resolves on its own:
         // resolving every path would follow each of its components again, file after file.
         std::error_code failed;
-        const fs::path root = fs::weakly_canonical(path, failed);
+        const std::string root = fs::weakly_canonical(path, failed).string();
         std::vector<Entry> entries;
         entries.reserve(found_files->size());
         for (auto& found : *found_files) {
-            std::string name = valid_utf8(found.file.filename().string());
+            std::string name = valid_utf8(found.relative.substr(found.relative.rfind('/') + 1));
             std::string subcorpus = found.folder == "." ? folder_name : found.folder;
-            std::string resolved = found.link || failed ? std::string() : (root / found.relative).string();
-            entries.push_back({std::move(found.file), std::move(found.display), std::move(name), std::move(subcorpus),
-                               std::move(resolved)});
+            std::string resolved = found.link || failed ? std::string() : below(root, found.relative);
+            entries.push_back({below(given, found.relative), std::move(found.display), std::move(name),
+                               std::move(subcorpus), std::move(resolved)});
+            found = {};  // its text is in the entry now
         }
         return entries;
     }
     std::string name = own_name(path);
-    return std::vector<Entry>{{path, name, name, own_name(absolute_form(path).parent_path()), {}}};
+    return std::vector<Entry>{{given, name, name, own_name(absolute_form(path).parent_path()), {}}};
 }
 
-bool is_archive_name(const fs::path& file) {
-    std::string extension = file.extension().string();
+bool is_archive_name(std::string_view file) {
+    std::string extension = fs::path(file.substr(file.rfind('/') + 1)).extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == ".zip";
 }
@@ -93,7 +102,7 @@ bool is_archive_name(const fs::path& file) {
 // Reads and decodes one text file; a failure becomes its error line, naming the file once.
 void import_text_file(const Entry& entry, const std::string& resolved, std::string_view encoding, ImportResult& out) {
 #ifdef PATH_MAX
-    if (entry.file.native().size() >= PATH_MAX) {
+    if (entry.file.size() >= PATH_MAX) {
         out.errors.push_back(entry.display + ": Its path is longer than the " + with_thousands(PATH_MAX) +
                              " bytes the system allows, so it cannot be opened; move it closer to the top folder.");
         return;
@@ -141,8 +150,8 @@ constexpr size_t BLOCK_FILES = 1024;
 // documents and error lines over a block at a time in the given order: the result is that of a
 // plain loop. Threads take files in increasing order; a thread that finds the block full leaves
 // its file to the next block, and a file read ahead of such a gap waits in its slot.
-bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files, std::string_view encoding,
-                       const CancelTest& cancelled, ProgressCount& count, const ImportTake& take) {
+bool import_text_files(const std::vector<const Entry*>& files, std::string_view encoding, const CancelTest& cancelled,
+                       ProgressCount& count, const ImportTake& take) {
     std::vector<ImportResult> slots(files.size());
     std::vector<uint8_t> done(files.size(), 0);
     for (size_t begin = 0; begin < files.size();) {
@@ -156,7 +165,7 @@ bool import_text_files(const std::vector<std::pair<const Entry*, const std::stri
                 [&](size_t k) {
                     const size_t i = begin + k;
                     if (done[i] || (k > 0 && bytes.load(std::memory_order_relaxed) >= BLOCK_BYTES)) return;
-                    import_text_file(*files[i].first, *files[i].second, encoding, slots[i]);
+                    import_text_file(*files[i], files[i]->resolved, encoding, slots[i]);
                     for (const auto& d : slots[i].documents) bytes += d->text.size();
                     done[i] = 1;
                     count.step();
@@ -179,32 +188,33 @@ bool import_text_files(const std::vector<std::pair<const Entry*, const std::stri
 
 // Imports the files given paths stand for, each counted as one step once read (a file met twice, or
 // one that fails, too); false when cancelled.
-bool import_entries(const std::vector<Entry>& entries, std::string_view encoding, const CancelTest& cancelled,
-                    InflateBudget& budget, std::set<std::string>& seen, ProgressCount& count, const ImportTake& take) {
-    std::vector<std::string> resolved(entries.size());
+// `seen` holds views of the resolved paths of the entries met so far, which stay for the whole import.
+bool import_entries(std::vector<Entry>& entries, std::string_view encoding, const CancelTest& cancelled,
+                    InflateBudget& budget, std::unordered_set<std::string_view>& seen, ProgressCount& count,
+                    const ImportTake& take) {
     if (!parallel_for(
             entries.size(),
             [&](size_t i) {
-                resolved[i] = entries[i].resolved.empty() ? resolved_path(entries[i].file) : entries[i].resolved;
+                if (entries[i].resolved.empty()) entries[i].resolved = resolved_path(entries[i].file);
             },
             cancelled))
         return false;
-    std::vector<std::pair<const Entry*, const std::string*>> texts;  // waiting to be read together
+    std::vector<const Entry*> texts;  // waiting to be read together
     for (size_t i = 0; i < entries.size(); ++i) {
         if (cancelled && cancelled()) return false;
         // Marked before reading, so a file that fails is neither tried nor reported twice.
-        if (!seen.insert(resolved[i]).second) {
+        if (!seen.insert(entries[i].resolved).second) {
             count.step();
             continue;
         }
         if (!is_archive_name(entries[i].file)) {
-            texts.emplace_back(&entries[i], &resolved[i]);
+            texts.push_back(&entries[i]);
             continue;
         }
         if (!import_text_files(texts, encoding, cancelled, count, take)) return false;
         texts.clear();
         ImportResult members;
-        if (!import_archive(entries[i].file.string(), entries[i].display, valid_utf8(resolved[i]), encoding, cancelled,
+        if (!import_archive(entries[i].file, entries[i].display, valid_utf8(entries[i].resolved), encoding, cancelled,
                             budget, members))
             return false;
         take(members);
@@ -240,11 +250,15 @@ bool import_paths_by_block(const std::vector<std::string>& paths, std::string_vi
         auto entries = entries_of(given, cancelled);
         if (!entries) return false;
         total += entries->size();
-        runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
-                           std::make_move_iterator(entries->end()));
+        if (runs.back().empty())
+            runs.back() = std::move(*entries);  // not a second array of a large folder's entries
+        else
+            runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
+                               std::make_move_iterator(entries->end()));
     }
     ProgressCount count(progress, total);
-    std::set<std::string> seen;
+    // Views of the entries' resolved paths: `runs` stays as it is until the end.
+    std::unordered_set<std::string_view> seen;
     for (size_t r = 0; r < runs.size(); ++r) {
         // It would otherwise resolve to the working folder, which the user never chose.
         if (r > 0) {
