@@ -32,24 +32,23 @@ struct Host {
     // A push button whose click runs `command` under guard.
     QPushButton* button(const QString& text, std::function<void()> command) const;
 
-    // Runs `command` without the arguments given. A call that names them stays dependent on them,
-    // so Clang checks it only where it is chosen, not in the generic slot's definition already.
-    template <class F, class... Ignored>
-    static void call_without(const F& command, const Ignored&...) {
-        command();
-    }
-
     // A slot for connect() that runs `command` under guard, with the signal's arguments when it
     // takes them and with none when it takes none (a private signal's tag, a flag it needs not).
     template <class F>
     auto guarded(F command) const {
-        // The return type is given, since Qt counts a slot's arguments by asking what calls with
-        // fewer would return, which a deduced type would answer by instantiating the body.
-        return [this, command](auto&&... args) -> void {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                guard([&] { command(std::forward<decltype(args)>(args)...); });
-            else
-                guard([&] { call_without(command, args...); });
+        return [this, command](auto&&... args) {
+            guard([&] { call_with_or_without(command, std::forward<decltype(args)>(args)...); });
         };
+    }
+
+private:
+    // Decided in a function of its own rather than inside the guarded lambda, where Clang does not
+    // discard the branch that does not apply.
+    template <class F, class... A>
+    static void call_with_or_without(const F& f, A&&... a) {
+        if constexpr (std::is_invocable_v<const F&, A...>)
+            f(std::forward<A>(a)...);
+        else
+            f();
     }
 };

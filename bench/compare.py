@@ -18,6 +18,7 @@ import time
 import zipfile
 
 import scale_targets
+import search_targets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("BENCH_BUILD_DIR", os.path.join(ROOT, "build-bench"))
@@ -28,6 +29,9 @@ SEGMENT_BENCH = os.path.join(BUILD, "bench", "tessarow-segment-bench")
 WINDOW_PATH_BENCH = os.path.join(BUILD, "bench", "window_path_bench")
 SHARED = os.environ.get("TESSAROW_CORPORA", os.path.join(ROOT, "..", "shared", "corpora"))
 QUICK = os.environ.get("BENCH_QUICK") == "1"
+# BENCH_ONLY=search runs only the search targets (bench/search_targets.py) and writes
+# bench/RESULTS-search.md; the whole run writes the same rows into bench/RESULTS.md.
+ONLY = os.environ.get("BENCH_ONLY", "")
 MB = 1_000_000
 C_LOCALE = dict(os.environ, LC_ALL="C")
 
@@ -598,16 +602,21 @@ def main():
     started = time.time()
     load_before = os.getloadavg()
     with tempfile.TemporaryDirectory() as tmp:
-        import_benchmarks()
-        list_benchmarks(tmp)
-        search_benchmarks()
-        analysis_benchmarks()
-        if not QUICK:
-            cli_benchmarks(tmp)
-        scale_benchmarks()
-        scale_targets.run(sys.modules[__name__], tmp)
-        segmentation = segmentation_benchmarks()
-        memory = memory_benchmarks()
+        segmentation = memory = ""
+        if not ONLY:
+            import_benchmarks()
+            list_benchmarks(tmp)
+            search_benchmarks()
+            analysis_benchmarks()
+            if not QUICK:
+                cli_benchmarks(tmp)
+            scale_benchmarks()
+            scale_targets.run(sys.modules[__name__], tmp)
+            segmentation = segmentation_benchmarks()
+        search_targets.run(sys.modules[__name__], tmp)
+        memory = memory_benchmarks() if not ONLY else "\n".join(
+            f"| {process} | {corpus} | {size / MB:.1f} | {rss / MB:.1f} | {rss / size:.2f} |" if rss
+            else f"| {process} | {corpus} | | not available: {err} | |" for process, corpus, size, rss, err in MEMORY_ROWS)
     load_after = os.getloadavg()
     m = machine()
     loaded = max(load_before[0], load_after[0]) > 0.5 * (m["cores"] or 1)
@@ -680,7 +689,8 @@ def main():
     notes = os.path.join(ROOT, "bench", "NOTES.md")
     if os.path.exists(notes):
         out += ["## Analysis", "", f"See [NOTES.md](NOTES.md) for profiles and suggestions.", ""]
-    target = os.path.join(BUILD, "RESULTS-quick.md") if QUICK else os.path.join(ROOT, "bench", "RESULTS.md")
+    target = (os.path.join(BUILD, "RESULTS-quick.md") if QUICK else
+              os.path.join(ROOT, "bench", f"RESULTS-{ONLY}.md") if ONLY else os.path.join(ROOT, "bench", "RESULTS.md"))
     with open(target, "w") as f:
         f.write("\n".join(out))
     log(f"Wrote {os.path.relpath(target, ROOT)} in {time.time() - started:.0f} s.")

@@ -15,6 +15,7 @@
 #if __has_include("engine/analysis/wordlist.h")
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
+#include "engine/text/search_bound.h"
 #define BENCH_HAS_LIST 1
 #endif
 #if __has_include("engine/files/levels.h")
@@ -104,14 +105,18 @@ int measure_analysis(const Options& o, const std::string& action, bool with_cach
 int measure_count(const Options& o) {
     Corpus c = load(o.paths);
     auto cfg = settings(o, c.docs);
+    tess::set_jit_matching(!o.interpreted);
     repeat_timed(o, "count", c.text_bytes, [&] {
         auto compiled = tess::query(cfg);
         int64_t hits = 0;
         for (const auto& d : c.docs)
-            compiled->for_each_match(d->text, [&](size_t, size_t) {
-                ++hits;
-                return true;
-            });
+            compiled->for_each_match(
+                d->text,
+                [&](size_t, size_t) {
+                    ++hits;
+                    return true;
+                },
+                d->is_ascii());
         return Facts{{"hits", hits}};
     });
     return 0;

@@ -6,6 +6,7 @@ namespace bench {
 
 const char* USAGE =
     "usage: tessarow-bench OP [--repeat K] [--mode cold|warm|regroup] [--n N] [--query TEXT] [--regex]\n"
+    "                      [--interpreted]\n"
     "                      [--reference PATH]... [--levels FILE]... PATH...\n"
     "OP: import, list, search, search-uncached, count, collocation, keyword, levels, memory, threads\n";
 
@@ -43,6 +44,8 @@ Options parse_options(int argc, char** argv) {
             o.query = value();
         else if (a == "--regex")
             o.regex = true;
+        else if (a == "--interpreted")
+            o.interpreted = true;
         else if (a == "--reference")
             o.references.push_back(value());
         else if (a == "--levels")

@@ -13,6 +13,7 @@ struct Options {
     int64_t n = 1;
     std::string query;
     bool regex = false;
+    bool interpreted = false;  // expressions matched without the JIT, to compare both ways
     std::vector<std::string> references;
     std::vector<std::string> levels;
     std::vector<std::string> paths;
