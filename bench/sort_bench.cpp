@@ -19,6 +19,7 @@
 
 #include "app/results_sort.h"
 #include "app/window.h"
+#include "offscreen_main.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
 
@@ -109,11 +110,5 @@ BENCHMARK(BM_HeaderClickSort)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shared_fixture.reset();
-    return 0;
+    return run_offscreen_benchmarks(argc, argv, [] { shared_fixture.reset(); });
 }
