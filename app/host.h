@@ -34,21 +34,21 @@ struct Host {
 
     // A slot for connect() that runs `command` under guard, with the signal's arguments when it
     // takes them and with none when it takes none (a private signal's tag, a flag it needs not).
-    // Constrained, so that Qt, which asks how many of the signal's arguments a slot takes, asks
-    // without instantiating a call that could not be made.
     template <class F>
     auto guarded(F command) const {
-        return [this, command](auto&&... args)
-                   requires(std::is_invocable_v<const F&, decltype(args)...> || std::is_invocable_v<const F&>)
-        { guard([&] { call(command, std::forward<decltype(args)>(args)...); }); };
+        return [this, command](auto&&... args) {
+            guard([&] { call_with_or_without(command, std::forward<decltype(args)>(args)...); });
+        };
     }
 
 private:
+    // Decided in a function of its own rather than inside the guarded lambda, where Clang does not
+    // discard the branch that does not apply.
     template <class F, class... A>
-    static void call(const F& command, A&&... args) {
+    static void call_with_or_without(const F& f, A&&... a) {
         if constexpr (std::is_invocable_v<const F&, A...>)
-            command(std::forward<A>(args)...);
+            f(std::forward<A>(a)...);
         else
-            command();
+            f();
     }
 };
