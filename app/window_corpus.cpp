@@ -163,11 +163,11 @@ void Window::add_user_lists() {
             names << QFileInfo(path).fileName();
         }
         std::vector<std::string> items = tess::load_user_items(paths);
-        const auto count = static_cast<int64_t>(items.size());
+        const auto item_count = static_cast<int64_t>(items.size());
         remember();
         user_items = std::move(items);
-        user_info->setText(QString::fromStdString(tess::with_thousands(count)) + QString::fromUtf8(" items \u00B7 ") +
-                           names.join(", "));
+        user_info->setText(QString::fromStdString(tess::with_thousands(item_count)) +
+                           QString::fromUtf8(" items \u00B7 ") + names.join(", "));
         collocate.reset();
     });
 }

@@ -128,9 +128,9 @@ void Window::start(const QString& task, JobPayload payload, const QString& purpo
             status->setText(FAILED);
             return;
         }
-        tess::worker::Request request =
+        tess::worker::Request worker_request =
             worker->build_request(analysis.action, analysis.docs, analysis.refs, analysis.settings);
-        auto* thread = new tess::worker::Exchange(worker->conn(), std::move(request), starting);
+        auto* thread = new tess::worker::Exchange(worker->conn(), std::move(worker_request), starting);
         thread->documents = analysis.docs;
         next.thread.reset(thread);
         next.reply = &thread->reply;
@@ -196,13 +196,13 @@ void Window::take_reply(tess::worker::Reply reply, const QString& purpose) {
         merge_import(std::move(*imported), purpose);
         return;
     }
-    auto* table = std::get_if<tess::ResultTable>(&reply.data);
-    if (!table || purpose != "analysis") {  // the threads answer nothing else; this keeps it so
+    auto* answer = std::get_if<tess::ResultTable>(&reply.data);
+    if (!answer || purpose != "analysis") {  // the threads answer nothing else; this keeps it so
         error("The task returned a result of the wrong kind.");
         status->setText(FAILED);
         return;
     }
-    output = std::make_shared<const tess::ResultTable>(std::move(*table));
+    output = std::make_shared<const tess::ResultTable>(std::move(*answer));
     output_cfg = std::make_shared<const tess::AnalysisSettings>(pending_cfg);
     display_docs = pending_docs;
     // A collocation over a user list answers with a batch concordance.

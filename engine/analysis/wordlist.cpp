@@ -42,6 +42,8 @@ uint32_t ListTotals::row_of(std::string_view text) const {
     return id < row_.size() ? row_[id] : TermIndex::NONE;
 }
 
+// Kept whole: the rows of the three kinds of list (plain, items kept, items removed) side by side.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
     const int64_t n = cfg.get_n();
     const bool case_sensitive = cfg.get_case();

@@ -136,10 +136,10 @@ RegexPtr compile(std::string_view pattern, bool case_sensitive) {
 
 }  // namespace
 
-PatternError::PatternError(int64_t position, std::string reason)
-    : Error("The regular expression is not valid at position " + std::to_string(position) + ": " + reason + "."),
-      position(position),
-      reason(std::move(reason)) {}
+PatternError::PatternError(int64_t position_, std::string reason_)
+    : Error("The regular expression is not valid at position " + std::to_string(position_) + ": " + reason_ + "."),
+      position(position_),
+      reason(std::move(reason_)) {}
 
 Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_code* outside_han)
     : code_(code), outside_han_(outside_han), pattern_(std::move(pattern)), case_(case_sensitive) {}
@@ -175,6 +175,8 @@ bool Regex::match_at(std::string_view subject, size_t byte_offset) const {
 
 bool Regex::matches_empty() const { return run_match(code_, std::string_view(), 0, 0, thread_match_data()); }
 
+// Kept whole: the walk over matches with its empty-match and line-end rules.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void Regex::for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const {
     // Match data of its own: fn may run other expressions on this thread while the walk goes on.
     MatchData data = new_match_data();
