@@ -34,7 +34,7 @@ std::optional<Reply> guarded(Body body) {
 }  // namespace
 
 ImportThread::ImportThread(tess::worker::ImportRequest payload_, QObject* parent)
-    : QThread(parent), payload(std::move(payload_)) {}
+    : JobThread(parent), payload(std::move(payload_)) {}
 
 void ImportThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
@@ -47,7 +47,7 @@ void ImportThread::run() {
 }
 
 ListThread::ListThread(AnalysisJob payload_, tess::ListCache& cache_, QObject* parent)
-    : QThread(parent), payload(std::move(payload_)), cache(cache_) {}
+    : JobThread(parent), payload(std::move(payload_)), cache(cache_) {}
 
 void ListThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
@@ -58,7 +58,7 @@ void ListThread::run() {
 }
 
 ProjectThread::ProjectThread(std::shared_ptr<ProjectTask> task_, QObject* parent)
-    : QThread(parent), task(std::move(task_)) {}
+    : JobThread(parent), task(std::move(task_)) {}
 
 void ProjectThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {

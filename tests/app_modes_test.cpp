@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -59,7 +60,9 @@ QJsonObject check_with(const QJsonObject& report, const QString& key) {
 
 // The window's worker started from `program` instead of the real one.
 std::function<void(Window&)> worker_from(const QString& program) {
-    return [program](Window& w) { w.worker = std::make_unique<tess::worker::WorkerHandle>(program.toStdString()); };
+    return [program](Window& w) {
+        w.parts().jobs.use_worker(std::make_unique<tess::worker::WorkerHandle>(program.toStdString()));
+    };
 }
 
 QString script(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
@@ -235,12 +238,12 @@ private slots:
     void installing_the_fixtures_fills_the_window() {
         Window w;
         app::initialize_smoke_corpus(w);
-        QCOMPARE(w.docs.size(), size_t{3});
-        QCOMPARE(w.refs.size(), size_t{1});
-        QCOMPARE(w.query->text(), "corpus");
-        QCOMPARE(w.corpus_info->text(), "3 files");
-        QCOMPARE(w.selected_docs().size(), size_t{3});
-        QCOMPARE(w.token_pattern->text().toStdString(), std::string(tess::CHINESE_PATTERN));
+        QCOMPARE(w.parts().corpus.texts().size(), size_t{3});
+        QCOMPARE(w.parts().corpus.references().size(), size_t{1});
+        QCOMPARE(w.parts().settings.text("query")->text(), "corpus");
+        QCOMPARE(w.parts().corpus.count_line()->text(), "3 files");
+        QCOMPARE(w.parts().corpus.checked_texts().size(), size_t{3});
+        QCOMPARE(w.parts().settings.text("token_pattern")->text().toStdString(), std::string(tess::CHINESE_PATTERN));
     }
 
     void the_screenshot_run_shows_the_concordance_and_writes_its_files() {
@@ -258,9 +261,26 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("shot.csv")));
     }
 
+    // Not a fault of the program: the run says why (on standard error) and fails, with no crash log.
     void a_report_that_cannot_be_written_fails_the_screenshot_run() {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(tess::Error, app::gui_smoke(*qApp, dir.filePath("missing/shot.json")));
+        QCOMPARE(app::gui_smoke(*qApp, dir.filePath("missing/shot.json")), 1);
+        QVERIFY(!QFile::exists(dir.filePath("missing")));
+    }
+
+    // A picture that cannot be saved is a failure of either run, never a silent success.
+    void a_picture_that_cannot_be_saved_fails_both_runs() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("shot.png"));
+        QCOMPARE(app::gui_smoke(*qApp, dir.filePath("shot.json")), 1);
+        QCOMPARE(parsed(read_file(dir.filePath("shot.json")))["rows"].toInt(), 3);  // the report still says what it saw
+
+        QVERIFY(QDir(dir.path()).mkdir("run.png"));
+        app::EndToEndOptions options;
+        options.prepare = worker_from(TESSAROW_EXE);
+        QCOMPARE(app::integration_smoke(*qApp, dir.filePath("run.json"), options), 1);
+        const QStringList errors = texts(parsed(read_file(dir.filePath("run.json")))["errors"]);
+        QCOMPARE(errors, QStringList{"Cannot write " + dir.filePath("run.png") + ": Is a directory."});
     }
 
     // The real job routes: the worker is the built program, lists run in the window's process.
@@ -362,27 +382,21 @@ private slots:
         QTemporaryDir dir;
         app::EndToEndOptions options;
         options.prepare = [](Window& w) {
-            w.worker = std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE);
+            w.parts().jobs.use_worker(std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE));
             // The same tools, in the other order.
-            QTreeWidgetItem* search = w.nav_items.value("Search");
+            QTreeWidgetItem* search = w.parts().tools.item("Search");
             search->addChild(search->takeChild(0));
         };
         QCOMPARE(app::integration_smoke(*qApp, dir.filePath("run.json"), options), 1);
         QCOMPARE(texts(parsed(read_file(dir.filePath("run.json")))["errors"]), QStringList{"Incorrect menu: Search"});
     }
 
-    // The run ends (its window closed) and the failure reaches the caller; it does not hang.
+    // The run ends (its window closed) and fails; it does not hang, nor throw to a crash log.
     void a_report_that_cannot_be_written_fails_the_end_to_end_run() {
         QTemporaryDir dir;
         app::EndToEndOptions options;
         options.prepare = worker_from(TESSAROW_EXE);
-        QString told;
-        try {
-            app::integration_smoke(*qApp, dir.filePath("missing/run.json"), options);
-        } catch (const tess::Error& e) {
-            told = QString::fromUtf8(e.what());
-        }
-        QVERIFY2(told.contains("missing/run.json"), qPrintable(told));
+        QCOMPARE(app::integration_smoke(*qApp, dir.filePath("missing/run.json"), options), 1);
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<Window*>(w));
     }
 

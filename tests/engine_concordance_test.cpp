@@ -151,15 +151,15 @@ TEST(HitSpans, OverlappingTermHitsKeepTheirOwnPlaces) {
     EXPECT_EQ(hits[1].end, 5);
 }
 
-TEST(HitSpans, TermTokensNeedAWordBoundaryAroundTheSequence) {
-    // A custom pattern that cuts words into letters: single letters are tokens, but only a
-    // letter that stands alone is a word. The "é" makes the text "Other", so the pattern applies.
+TEST(HitSpans, TermTokensAreTheTokensAListCounted) {
+    // A custom pattern that cuts words into letters: single letters are tokens, words or not, and
+    // a list counts each of them. The "é" makes the text "Other", so the pattern applies.
     AnalysisSettings cfg = literal("x");
     cfg.token_pattern = "[a-z]";
     cfg.term_tokens = Strings{"a"};
-    EXPECT_EQ(hits_of("ab a \xC3\xA9", cfg), Strings{"a"});
+    EXPECT_EQ(hits_of("ab a \xC3\xA9", cfg), (Strings{"a", "a"}));
     cfg.term_tokens = Strings{"b"};
-    EXPECT_TRUE(hits_of("ab a \xC3\xA9", cfg).empty());
+    EXPECT_EQ(hits_of("ab a \xC3\xA9", cfg), Strings{"b"});
 }
 
 TEST(Concordance, ContextsSpanWholeTokens) {
@@ -305,6 +305,7 @@ TEST(Concordance, RowsNumberLinesAcrossDocumentsAndKeepTheirPlaces) {
 TEST(Concordance, EmptyMatchesMakeLinesWithAnEmptySearchTerm) {
     AnalysisSettings cfg;
     cfg.query = "x*";
+    cfg.regex = true;
     auto t = lines_of({"ab"}, cfg);
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(cell(t, 0, 2), "");
@@ -373,7 +374,7 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
                 for (const Hit& h : hit_spans(*d, tokens, cfg, *compiled)) {
                     const LinePlace place = *line_place(*d, 0, tokens, h, cfg);
                     ASSERT_EQ(*line_place(*d, 0, tokens, h, cfg, &from), place);
-                    ASSERT_EQ(scanned_line_place(*d, 0, builtin, h, span), place)
+                    ASSERT_EQ(line_place_scanned(*d, 0, builtin, h, span), place)
                         << "query " << q.query << ", span " << span << ", hit at byte " << h.byte_start << " of "
                         << text.substr(0, 60);
                     ++compared;

@@ -16,13 +16,16 @@
 #include "engine/files/export.h"
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
+#include "child_process.h"
 #include "cli_run.h"
 #include "error_message.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::as_ordinary_user;
 using testing_support::cli;
 using testing_support::error_message;
+using testing_support::in_child;
 using testing_support::read_file;
 using testing_support::TempDir;
 
@@ -58,28 +61,6 @@ std::vector<std::string> folder_entries(const std::filesystem::path& dir) {
     setrlimit(RLIMIT_FSIZE, &limit);
     const auto failed = cli({"search", "--query", "free", "--span", "3", "--output", path, texts});
     std::_Exit(failed.status == 1 && failed.err == "Cannot write " + path + ": File too large.\n" ? 7 : 8);
-}
-
-// Runs `body` in a child process as an ordinary user (nobody, when the suite runs as root, since
-// root may write anywhere); the child's exit status is what `body` returns.
-template <class Body>
-int in_child(Body body, bool ordinary_user) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (ordinary_user && ::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            std::_Exit(98);
-        std::_Exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-template <class Body>
-int as_ordinary_user(Body body) {
-    return in_child(body, true);
 }
 
 }  // namespace
@@ -401,6 +382,11 @@ TEST(ExportCsv, FormulaLikeTextsAreWrittenAsTexts) {
               "3,\tafter a tab,\"\rreturn\", =spaced\r\n"
               "4,\"=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\",,'quoted\r\n");
 
+    // Headers name subcorpora, which come from the user's folders and mapping tables.
+    const std::vector<std::string> headers = {"Rank", "=2*3+cmd|'x'!A0", "-x", "plain"};
+    EXPECT_EQ(csv_text(headers, {}, CsvCells::SpreadsheetSafe), "Rank,'=2*3+cmd|'x'!A0,'-x,plain\r\n");
+    EXPECT_EQ(csv_text(headers, {}), "Rank,=2*3+cmd|'x'!A0,-x,plain\r\n");
+
     // Through the command line: a file name and a context that begin like formulas.
     TempDir dir;
     const auto text = dir.write("texts/=cmd.txt", "-1 risk @home risk").string();
@@ -417,4 +403,12 @@ TEST(ExportCsv, FormulaLikeTextsAreWrittenAsTexts) {
                                   "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
                                   "1,'-1 ,risk, @home,texts,'=cmd.txt\r\n"
                                   "2,home ,risk,,texts,'=cmd.txt\r\n");
+
+    // A folder whose name reads as a formula becomes a list's subcorpus column, in the header row.
+    const auto folder = dir.write("=2*3+cmd|'x'!A0/a.txt", "risk").parent_path().string();
+    const auto list = cli({"list", "--output", out, folder});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(read_file(out), BOM +
+                                  "Rank,Term,Frequency,Per Million Frequency,Files,'=2*3+cmd|'x'!A0\r\n"
+                                  "1,risk,1,1000000.0,1,1\r\n");
 }

@@ -26,7 +26,7 @@ void check_answer(const Reply& r) {
 }  // namespace
 
 Exchange::Exchange(int conn_, std::string task_, Payload payload_, bool starting_, QObject* parent)
-    : QThread(parent), conn(conn_), task(std::move(task_)), payload(std::move(payload_)), starting(starting_) {}
+    : JobThread(parent), conn(conn_), task(std::move(task_)), payload(std::move(payload_)), starting(starting_) {}
 
 Exchange::Exchange(int conn_, Request request, bool starting_, QObject* parent)
     : Exchange(conn_, std::move(request.task), std::move(request.payload), starting_, parent) {}

@@ -48,6 +48,8 @@ bool wait_for_writer(int fd, std::string& data) {
 
 std::string system_message(int error_number) { return std::generic_category().message(error_number) + "."; }
 
+// Kept whole: each kind of file and each way a read can end, in the order they are met.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) {
     // Non-blocking, so that opening a pipe without a writer cannot hang; the file type is checked
     // on the open descriptor, so nothing can swap the file in between.
@@ -65,7 +67,27 @@ std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) 
         throw Error(system_message(errno));
 
     size_t got = data.size();
-    if (!pipe) data.resize(static_cast<size_t>(info.st_size));
+    if (!pipe) {
+        // One byte more than the measured size, so that the first read already tells the end: a
+        // regular file's read comes back short only at its end, and a second read to hear the end
+        // would cost a system call per file of a folder of thousands.
+        const auto size = static_cast<size_t>(info.st_size);
+        data.resize(size + 1);
+        for (;;) {
+            const ssize_t n = ::read(file.fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw Error(system_message(errno));
+            got += static_cast<size_t>(n);
+            if (n == 0 || got < data.size()) {
+                if (n == 0 || got == size) {
+                    data.resize(got);
+                    return data;
+                }
+                continue;  // short of the measured size: not yet the end
+            }
+            break;  // it grew: read the rest below
+        }
+    }
     char spill[65536];
     for (;;) {
         // Past the measured size, read into a small buffer: usually it only meets the end, and a
