@@ -104,9 +104,9 @@ void SettingsPanel::connect_forgetting(const Setting& s, QWidget* control) {
         if (forgets != Forgets::nothing) term_tokens_.reset();
         if (forgets == Forgets::term_and_collocate) collocate_.reset();
     };
-    // Runs `then` at every emission of `signal` of `control`, whatever it carries.
-    const auto on = [this](auto* control, auto signal, std::function<void()> then) {
-        QObject::connect(control, signal, host_.window, host_.guarded(std::move(then)));
+    // Runs `then` at every emission of `signal` of `sender`, whatever it carries.
+    const auto on = [this](auto* sender, auto signal, std::function<void()> then) {
+        QObject::connect(sender, signal, host_.window, host_.guarded(std::move(then)));
     };
     switch (s.control) {
     case Control::box: on(static_cast<QCheckBox*>(control), &QCheckBox::toggled, forget); break;
