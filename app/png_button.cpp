@@ -17,11 +17,8 @@ void add_png_button(const Host& host, QDialog& dialog, QLayout* layout, QWidget*
     QObject::connect(save, &QPushButton::clicked, &dialog, host.guarded([&host, drawing, title, proposed, what](bool) {
         const QString path = host.dialogs->save_file(title, proposed, "PNG (*.png)");
         if (path.isEmpty()) return;
-        // A drawing not laid out yet is drawn at its minimum size, so the picture holds all of it.
-        if (drawing->width() < drawing->minimumWidth() || drawing->height() < drawing->minimumHeight())
-            drawing->resize(drawing->size().expandedTo(drawing->minimumSize()));
-        QImage image(drawing->size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
+        QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
+        image.fill(Qt::white);  // what the drawing leaves unpainted
         drawing->render(&image);
         // The extension names the format; a name without one is saved as the PNG
         // the dialog offered.

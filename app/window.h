@@ -190,7 +190,7 @@ private:
     // with the signal's arguments when the command takes them and with none when it takes none.
     template <class F>
     auto guarded(F command) {
-        return [this, command](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
+        return [ this, command ](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
             guard([&] {
                 if constexpr (takes<F, decltype(args)...>())
                     call(command, args...);

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     cfg.collocate = "of";
     cfg.extra_stats = true;
     cfg.min_freq = 2;
+    cfg.profile_view = "Coverage";
     tess::AnalysisSettings search;
     search.query = "the";
     search.span = 3;

@@ -68,7 +68,7 @@ ResultTable coverage(const Prepared& prepared, const std::vector<VocabularyLevel
         Coverage one(lookup);
         for (auto& w : count_folded(*doc, *tokens)) {
             one.add(w.word, w.count, true);
-            const bool first_time = !seen.count(w.word);
+            const bool first_time = !seen.contains(w.word);
             all.add(w.word, w.count, first_time);
             if (first_time) seen.insert(std::move(w.word));
         }
