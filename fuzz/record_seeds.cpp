@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const std::string ready = w::flatten(w::encode(w::Reply::ready()));
     const std::string ok = w::flatten(w::encode(w::Reply::ok(table)));
     const std::string opened =
-        w::flatten(w::encode(w::Reply::ok(tess::ImportResult{shortened, {"b.txt: No such file or directory."}})));
+        w::flatten(w::encode(w::Reply::ok(tess::ImportResult{shortened, {"b.txt: No such file or directory."}, {}})));
     const std::string error = w::flatten(w::encode(w::Reply::error("Enter a search query.")));
     const std::string progress = w::flatten(w::encode(w::Reply::progress(1, 2)));
     // A search as the worker answers the window: the places of its lines in the request's texts.

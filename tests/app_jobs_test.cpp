@@ -378,7 +378,7 @@ private slots:
         // Texts without a source are never merged away.
         Harness e;
         load(e.w, {tess::make_document("x.txt", "", "one"), tess::make_document("y.txt", "", "two")});
-        e.w.merge_import({{tess::make_document("x.txt", "", "one")}, {}}, "target");
+        e.w.merge_import({{tess::make_document("x.txt", "", "one")}, {}, {}}, "target");
         QCOMPARE(int(e.w.docs.size()), 3);
     }
 

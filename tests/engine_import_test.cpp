@@ -28,7 +28,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string UNDECODABLE = ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.";
+// The line of a text that fits no encoding tried and looks like none the charset detector knows,
+// as the window words it.
+const std::string UNDECODABLE =
+    ": cannot decode this text as UTF-8 or Windows-1252: choose its encoding under Encoding when you open it "
+    "again, or save it as UTF-8.";
 
 struct Expected {
     std::string name, group, text;

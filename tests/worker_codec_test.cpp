@@ -152,7 +152,7 @@ TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
 }
 
 TEST(WorkerCodec, EveryReplyKindRoundTrips) {
-    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {"b.txt: could not be read."}};
+    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {"b.txt: could not be read."}, {}};
     const std::vector<Reply> replies = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
                                         Reply::error("The background process ran out of memory."), Reply::error("")};
     for (const auto& r : replies) {
@@ -256,7 +256,7 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
         EXPECT_THROW(decode_reply(cut), MalformedRecord) << n;
     }
 
-    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {}};
+    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {}, {}};
     const std::vector<Reply> answers = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
                                         Reply::error("Invalid regular expression.")};
     for (const auto& answer : answers) {

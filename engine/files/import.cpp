@@ -12,10 +12,10 @@
 #include "engine/files/archive_import.h"
 #include "engine/files/file_read.h"
 #include "engine/files/folder_scan.h"
+#include "engine/files/import_text.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
-#include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
 namespace tess {
@@ -80,7 +80,8 @@ bool is_archive_name(const fs::path& file) {
 }
 
 // Reads and decodes one text file; a failure becomes its error line, naming the file once.
-void import_text_file(const Entry& entry, const std::string& resolved, std::string_view encoding, ImportResult& out) {
+void import_text_file(const Entry& entry, const std::string& resolved, const TextEncoding& encoding,
+                      ImportResult& out) {
 #ifdef PATH_MAX
     if (entry.file.native().size() >= PATH_MAX) {
         out.errors.push_back(entry.display + ": Its path is longer than the " + with_thousands(PATH_MAX) +
@@ -98,23 +99,10 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
         out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
         return;
     }
-    std::string text;
+    std::optional<std::string> text = decode_imported(std::move(bytes), entry.display, encoding, out);
+    if (!text) return;
     try {
-        text = decode_owned(std::move(bytes), entry.display, encoding);
-    } catch (const UnknownEncoding&) {
-        throw;
-    } catch (const MalformedText& e) {
-        out.errors.push_back(entry.display + ": " + e.what());
-        return;
-    } catch (const Error& e) {
-        out.errors.push_back(e.what());  // decode's own message begins with the display name
-        return;
-    } catch (const std::bad_alloc&) {
-        out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
-        return;
-    }
-    try {
-        out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(text), valid_utf8(resolved)));
+        out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(*text), valid_utf8(resolved)));
     } catch (const Error& e) {
         out.errors.push_back(e.what());  // a text too large to hold; the message names the file
     }
@@ -122,8 +110,9 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
 
 // Reads and decodes the text files on every core, each into its own slot, then appends their
 // documents and error lines in the given order: the result is that of a plain loop.
-bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files, std::string_view encoding,
-                       const CancelTest& cancelled, ProgressCount& count, ImportResult& out) {
+bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files,
+                       const TextEncoding& encoding, const CancelTest& cancelled, ProgressCount& count,
+                       ImportResult& out) {
     std::vector<ImportResult> slots(files.size());
     if (!parallel_for(
             files.size(),
@@ -135,6 +124,7 @@ bool import_text_files(const std::vector<std::pair<const Entry*, const std::stri
         return false;
     for (auto& slot : slots) {
         for (auto& line : slot.errors) out.errors.push_back(std::move(line));
+        for (auto& line : slot.notices) out.notices.push_back(std::move(line));
         for (auto& doc : slot.documents) out.documents.push_back(std::move(doc));
     }
     return true;
@@ -142,7 +132,7 @@ bool import_text_files(const std::vector<std::pair<const Entry*, const std::stri
 
 // Imports the files given paths stand for, each counted as one step once read (a file met twice, or
 // one that fails, too); false when cancelled.
-bool import_entries(const std::vector<Entry>& entries, std::string_view encoding, const CancelTest& cancelled,
+bool import_entries(const std::vector<Entry>& entries, const TextEncoding& encoding, const CancelTest& cancelled,
                     InflateBudget& budget, std::set<std::string>& seen, ProgressCount& count, ImportResult& out) {
     std::vector<std::string> resolved(entries.size());
     if (!parallel_for(
@@ -172,8 +162,10 @@ bool import_entries(const std::vector<Entry>& entries, std::string_view encoding
 
 }  // namespace
 
-ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding, const CancelTest& cancelled,
-                          uint64_t inflate_budget, const ProgressReport& progress) {
+ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding_name,
+                          const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
+                          EncodingChooser chooser) {
+    const TextEncoding encoding{encoding_name, chooser};
     const auto stop = [&] { return cancelled && cancelled(); };
     ImportResult out;
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
