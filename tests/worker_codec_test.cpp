@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/worker/codec.h"
+#include "engine/text/segment_words.h"
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance_source.h"
 
@@ -152,7 +153,10 @@ TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
 }
 
 TEST(WorkerCodec, EveryReplyKindRoundTrips) {
-    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {"b.txt: could not be read."}, {}};
+    ImportResult imported{
+        {make_document("a.txt", "g", "text a", "/g/a.txt")},
+        {"b.txt: could not be read."},
+        {"a.txt: read as Windows-1252, but it looks like KOI8-R text; open it again with that encoding."}};
     const std::vector<Reply> replies = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
                                         Reply::error("The background process ran out of memory."), Reply::error("")};
     for (const auto& r : replies) {
@@ -165,6 +169,7 @@ TEST(WorkerCodec, EveryReplyKindRoundTrips) {
             EXPECT_EQ(i->documents[0]->name, "a.txt");
             EXPECT_EQ(i->documents[0]->text, "text a");
             EXPECT_EQ(i->errors, imported.errors);
+            EXPECT_EQ(i->notices, imported.notices);
         }
     }
 }
@@ -198,7 +203,7 @@ TEST(WorkerCodec, ImpossibleValuesAreRefused) {
         const char* what;
         std::string record;
     } cases[] = {
-        {"a later format", "\x05" + text("analyze") + '\0'},
+        {"a later format", "\x06" + text("analyze") + '\0'},
         {"no format", "\x00" + text("analyze") + '\0'},
         {"a text longer than the record", format + u64(uint64_t{1} << 62) + "analyze"},
         {"a payload of an unknown kind", format + text("analyze") + '\x07'},
@@ -262,11 +267,13 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
     for (const auto& answer : answers) {
         const std::string current = flatten(encode(answer));
         EXPECT_FALSE(is_progress_record(current)) << answer.state;
-        for (char format : {'\x01', '\x02', '\x03'}) {
+        for (char format : {'\x01', '\x02', '\x03', '\x04'}) {
             std::string old = current;
             old.front() = format;
-            // Before format 4 a table ended where its contexts do, without the flag of line places.
-            if (std::holds_alternative<ResultTable>(answer.data)) old.pop_back();
+            // Before format 4 a table ended where its contexts do, without the flag of line places;
+            // before format 5 an import result ended with its error lines, without its notices.
+            if (std::holds_alternative<ResultTable>(answer.data) && format < '\x04') old.pop_back();
+            if (std::holds_alternative<ImportResult>(answer.data)) old.resize(old.size() - 8);
             const Reply got = decode_reply(old);
             EXPECT_EQ(got.state, answer.state);
             ASSERT_EQ(got.data.index(), answer.data.index()) << answer.state;
@@ -295,9 +302,9 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     cfg.user_items = std::vector<std::string>{"a", "b"};
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    ASSERT_EQ(request.front(), '\x04');  // formats 3 and 4 added nothing to a request
-    ASSERT_EQ(request.back(), '\x00');
-    std::string old = request.substr(0, request.size() - 1);
+    ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request, format 5 a field
+    ASSERT_EQ(request.substr(request.size() - 2), std::string("\0\0", 2));
+    std::string old = request.substr(0, request.size() - 2);
     old.front() = '\x01';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);
@@ -334,6 +341,32 @@ AnalysisSettings search(const std::string& query, int64_t span) {
 
 // The window's way of a search: the worker's table of line places arrives as places and is cut
 // from the window's own texts into exactly the rows and contexts of the table of held rows.
+// The user's words for segmentation travel with the settings and make the same key on the other
+// side; a window of format 4 reaches a worker that reads them as absent.
+TEST(WorkerCodec, SegmentationDictionaryTravelsAndFormatFourRequestsStillRead) {
+    AnalysisSettings cfg;
+    cfg.query = "人工智能";
+    cfg.segment = true;
+    cfg.segment_dictionary = std::make_shared<const SegmentWords>(std::vector<std::string>{"人工智能", "机器学习"});
+    const AnalysisSettings got = decode_settings(flatten(encode(cfg)));
+    ASSERT_TRUE(got.segment_dictionary);
+    EXPECT_EQ(got.segment_dictionary->words(), cfg.segment_dictionary->words());
+    EXPECT_EQ(got.segment_dictionary->key(), cfg.segment_dictionary->key());
+    EXPECT_NE(got.segment_dictionary, cfg.segment_dictionary);  // the receiver's own list
+
+    cfg.segment_dictionary.reset();
+    auto doc = make_document("a.txt", "g", "free text", "/a.txt");
+    std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
+    ASSERT_EQ(request.back(), '\x00');  // no dictionary
+    std::string old = request.substr(0, request.size() - 1);
+    old.front() = '\x04';
+    const auto& analysis = std::get<AnalysisRequest>(decode_request(old).payload);
+    EXPECT_EQ(analysis.settings.segment, std::optional<bool>(true));
+    EXPECT_FALSE(analysis.settings.segment_dictionary);
+    old.front() = '\x05';
+    EXPECT_THROW(decode_request(old), MalformedRecord);
+}
+
 TEST(WorkerCodec, LinePlacesTravelAndCutTheSameRows) {
     const Docs docs = two_texts();
     const ResultTable places = analyze_with_places("Search", docs, {}, search("the", 2));

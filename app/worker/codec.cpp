@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/analysis/concordance_source.h"
+#include "engine/text/segment_words.h"
 
 namespace tess::worker {
 
@@ -21,8 +22,9 @@ constexpr size_t REFERENCE_FROM = 512;
 // format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
 // Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
-// concordance whose rows are cut in the window); an older table holds none.
-constexpr uint8_t FORMAT = 4;
+// concordance whose rows are cut in the window); an older table holds none. Format 5 added fields
+// at the end of the settings and of an import result (fields_since_5); older records lack them.
+constexpr uint8_t FORMAT = 5;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
 constexpr size_t RESERVE_AT_MOST = 4096;
@@ -47,6 +49,15 @@ void fields(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisS
 template <class T, class F>
 void fields_since_2(T& s, F&& f) {
     f(s.segment);
+}
+// The fields that format 5 added at the end of the settings and of an import result.
+template <class T, class F>
+void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
+    f(s.segment_dictionary);
+}
+template <class T, class F>
+void fields_since_5(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
+    f(r.notices);
 }
 template <class T, class F>
 void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
@@ -126,6 +137,8 @@ template <class... T>
 void put(Writer& w, const std::variant<T...>& v);
 void put(Writer& w, const AnalysisSettings& s);
 void put(Writer& w, const ResultTable& t);
+void put(Writer& w, const ImportResult& r);
+void put(Writer& w, const std::shared_ptr<const SegmentWords>& words);
 
 template <Record T>
 void put(Writer& w, const T& record) {
@@ -135,6 +148,18 @@ void put(Writer& w, const T& record) {
 void put(Writer& w, const AnalysisSettings& s) {
     fields(s, [&](const auto& field) { put(w, field); });
     fields_since_2(s, [&](const auto& field) { put(w, field); });
+    fields_since_5(s, [&](const auto& field) { put(w, field); });
+}
+
+void put(Writer& w, const ImportResult& r) {
+    fields(r, [&](const auto& field) { put(w, field); });
+    fields_since_5(r, [&](const auto& field) { put(w, field); });
+}
+
+// A user's word list travels as its words; the other side makes its own list of them.
+void put(Writer& w, const std::shared_ptr<const SegmentWords>& words) {
+    w.byte(words ? 1 : 0);
+    if (words) put(w, words->words());
 }
 
 // A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
@@ -219,6 +244,8 @@ template <class... T>
 void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
 void get(Reader& r, ResultTable& t);
+void get(Reader& r, ImportResult& t);
+void get(Reader& r, std::shared_ptr<const SegmentWords>& words);
 
 template <Record T>
 void get(Reader& r, T& record) {
@@ -228,6 +255,20 @@ void get(Reader& r, T& record) {
 void get(Reader& r, AnalysisSettings& s) {
     fields(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) fields_since_5(s, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, ImportResult& imported) {
+    fields(imported, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) fields_since_5(imported, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, std::shared_ptr<const SegmentWords>& words) {
+    words.reset();
+    if (!r.truth()) return;
+    std::vector<std::string> list;
+    get(r, list);
+    words = std::make_shared<const SegmentWords>(std::move(list));
 }
 
 void get(Reader& r, ResultTable& t) {

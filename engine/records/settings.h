@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tess {
+
+class SegmentWords;  // text/segment_words.h
 
 // One loaded graded word list: every word, case-folded, mapped to its case-folded family head,
 // in the order of first appearance.
@@ -36,7 +39,9 @@ struct AnalysisSettings {
     std::optional<std::string> collocate;  // present (even empty) restricts concordance lines
     std::optional<std::string> filter;
     std::optional<bool> exclude;
-    std::optional<bool> segment;  // Chinese texts cut into dictionary words instead of runs
+    std::optional<bool> segment;  // texts of scripts without spaces cut into dictionary words instead of runs
+    // Words that segmentation keeps whole, taken before the library's dictionary; none when null.
+    std::shared_ptr<const SegmentWords> segment_dictionary;
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(true); }
