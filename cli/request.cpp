@@ -1,7 +1,7 @@
 #include "request.h"
 
 #include "engine/text/casefold.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 namespace cli {
 

@@ -10,7 +10,7 @@
 #include "engine/records/settings.h"
 #include "engine/text/decode.h"
 #include "engine/text/document.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "test_support.h"
 
 namespace testing_support {

@@ -12,7 +12,7 @@
 #include "engine/text/document.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 

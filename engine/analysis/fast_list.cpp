@@ -6,7 +6,7 @@
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 namespace tess {
 

@@ -45,22 +45,22 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
         const Document& d = *docs[first + k];
         if (!compiled.search(d.text)) return;
         matched[k] = 1;
-        const std::string pattern = document_pattern(d, cfg);
+        const Tokenizer tokenizer = document_pattern(d, cfg);
         // One vector per thread serves every document that is not kept for the cache.
         thread_local TokenVector scratch;
         // Without a cache to fill, a built-in pattern's sparse lines are found without tokenizing.
-        const auto builtin = builtin_pattern(pattern);
+        const auto builtin = tokenizer.builtin();
         if (!cache && builtin && !cfg.collocate) {
             places[k] = quick_line_places(d, static_cast<int64_t>(first + k), *builtin, cfg, compiled, scratch);
             return;
         }
-        TokenList held = cache ? cache->find(d, pattern) : nullptr;
+        TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
         const TokenVector* tokens = held.get();
         if (!tokens && cache) {
-            made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, pattern));
+            made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();
         } else if (!tokens) {
-            tokenize_into(d.text, pattern, scratch);
+            tokenize_into(d.text, tokenizer, scratch);
             tokens = &scratch;
         }
         places[k] = document_line_places(d, static_cast<int64_t>(first + k), *tokens, cfg, compiled);

@@ -8,7 +8,7 @@
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 

@@ -7,7 +7,7 @@
 #include "engine/counting/ngrams.h"
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 namespace tess {
 
@@ -19,7 +19,7 @@ constexpr int64_t NGRAMS_PER_STOP_TEST = 4096;
 ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     ListKey key;
     key.documents.reserve(docs.size());
-    for (const auto& d : docs) key.documents.emplace_back(d->id(), d->group, document_pattern(*d, cfg));
+    for (const auto& d : docs) key.documents.emplace_back(d->id(), d->group, document_pattern(*d, cfg).key());
     key.n = cfg.get_n();
     key.case_sensitive = cfg.get_case();
     if (cfg.user_items) key.user_items = *cfg.user_items;
@@ -28,10 +28,9 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
 }
 
 CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
-    const std::string pattern = document_pattern(d, cfg);
-    const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
+    const auto builtin = document_pattern(d, cfg).builtin();
     if (builtin && ngram_length(cfg) == 1)
-        return count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled);
+        return count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
@@ -53,12 +52,11 @@ namespace {
 // One document's counts into `out`, by the fast path when it applies; a stopped or failed count
 // leaves nothing in `out` for the next document.
 void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled, DenseCounter& out) {
-    const std::string pattern = document_pattern(d, cfg);
-    const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
+    const auto builtin = document_pattern(d, cfg).builtin();
     out.borrow_from(d.text);
     try {
         if (builtin && ngram_length(cfg) == 1) {
-            count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled, out);
+            count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
             for_each_document_ngram(d, cfg, [&](std::string_view gram) {
@@ -80,7 +78,7 @@ TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, cons
 }
 
 ListCache::Key ListCache::key_of(const Document& d, const AnalysisSettings& cfg) {
-    return Key{d.id(), document_pattern(d, cfg), cfg.get_n(), cfg.get_case()};
+    return Key{d.id(), document_pattern(d, cfg).key(), cfg.get_n(), cfg.get_case()};
 }
 
 TermCountsPtr ListCache::lookup(const Key& key) {
@@ -216,8 +214,8 @@ void ListCache::clear() {
     pinned_.clear();
 }
 
-bool ListCache::contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive) const {
-    return entries_.count(Key{d.id(), pattern, n, case_sensitive}) > 0;
+bool ListCache::contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive) const {
+    return entries_.count(Key{d.id(), tokenizer.key(), n, case_sensitive}) > 0;
 }
 
 const ResultTable* ListCache::recall(const ListKey& key) const {

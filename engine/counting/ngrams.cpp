@@ -2,6 +2,7 @@
 
 #include "engine/records/errors.h"
 #include "engine/text/term_fold.h"
+#include "engine/text/token_pattern.h"
 
 namespace tess {
 
@@ -55,10 +56,8 @@ void for_each_document_ngram(const Document& d, const AnalysisSettings& cfg, con
     const bool case_sensitive = cfg.get_case();
     const std::string_view text = d.text;
     std::string buf;
-    size_t previous_end = 0;
-    token_spans(text, document_pattern(d, cfg), [&](const TokenSpan& s) {
-        if (ngram_break(text.substr(previous_end, s.byte_start - previous_end))) window.reset();
-        previous_end = s.byte_end;
+    token_spans(text, document_pattern(d, cfg), [&](const ScannedToken& s) {
+        if (s.break_before) window.reset();
         auto word = text.substr(s.byte_start, s.byte_end - s.byte_start);
         if (window.push(fold_into(buf, word, case_sensitive))) fn(window.text());
     });
