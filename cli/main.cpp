@@ -9,6 +9,7 @@
 #include "engine/files/export.h"
 #include "engine/files/file_io.h"
 #include "engine/files/levels.h"
+#include "engine/files/segment_dictionary.h"
 #include "engine/files/user_items.h"
 #include "engine/records/errors.h"
 #include "engine/text/decode.h"
@@ -80,9 +81,12 @@ int run(const cli::Options& o) {
     std::vector<std::string> items;
     if (!o.item_files.empty()) items = tess::load_user_items(o.item_files);
     std::vector<tess::VocabularyLevel> levels = tess::load_levels(o.level_files);
+    tess::SegmentWordsPtr words;
+    if (o.segment_dictionary) words = tess::read_segment_dictionary(*o.segment_dictionary);
     const cli::Corpora corpora = cli::load_corpora(o);
     tess::AnalysisSettings cfg = cli::request_settings(o, corpora.docs, items);
     cfg.levels = std::move(levels);
+    cfg.segment_dictionary = std::move(words);
     tess::ResultTable table;
     if (tess::streams_rows(o.action, cfg)) {
         table = o.output ? write_streamed_export(*o.output, corpora.docs, cfg)

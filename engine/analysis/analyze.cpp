@@ -85,7 +85,7 @@ ResultTable analyze_with_places(std::string_view action, const Docs& docs, const
     check_request(docs, cfg);
     ResultTable table = concordance_frame();
     table.source = std::make_shared<const ConcordanceSource>(docs, search_places(docs, cfg, cache, progress));
-    table.note += english_pattern_note(docs, cfg);
+    table.note += tokenization_notes(docs, cfg);
     return table;
 }
 
@@ -94,7 +94,7 @@ ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs,
     check_request(docs, cfg);
     if ((action == "Search" || action == "Collocation") && cfg.has_user_items()) {
         ResultTable table = batch_search(docs, cfg, cache, progress);
-        table.note += english_pattern_note(docs, cfg);
+        table.note += tokenization_notes(docs, cfg);
         return table;
     }
     ResultTable table = run_analysis(action, docs, refs, cfg, cache, progress);
@@ -103,7 +103,7 @@ ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs,
     if (action != "List") {
         Docs analysed = docs;
         if (action == "Keyword") analysed.insert(analysed.end(), refs.begin(), refs.end());
-        table.note += english_pattern_note(analysed, cfg);
+        table.note += tokenization_notes(analysed, cfg);
     }
     return table;
 }

@@ -103,7 +103,7 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
         begin = end;
     }
     ResultTable table = totals.table(cfg);
-    table.note += english_pattern_note(docs, cfg);
+    table.note += tokenization_notes(docs, cfg);
     stop_if(cancelled);
     cache.remember(std::move(key), docs, table);
     return table;

@@ -128,7 +128,7 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
         }
     });
     ResultTable table = concordance_frame();
-    table.note += english_pattern_note(docs, cfg);
+    table.note += tokenization_notes(docs, cfg);
     return table;
 }
 
