@@ -373,7 +373,7 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
                 for (const Hit& h : hit_spans(*d, tokens, cfg, *compiled)) {
                     const LinePlace place = *line_place(*d, 0, tokens, h, cfg);
                     ASSERT_EQ(*line_place(*d, 0, tokens, h, cfg, &from), place);
-                    ASSERT_EQ(scanned_line_place(*d, 0, builtin, h, span), place)
+                    ASSERT_EQ(line_place_scanned(*d, 0, builtin, h, span), place)
                         << "query " << q.query << ", span " << span << ", hit at byte " << h.byte_start << " of "
                         << text.substr(0, 60);
                     ++compared;

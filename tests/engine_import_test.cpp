@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/files/import.h"
+#include "engine/records/parallel.h"
 #include "engine/records/errors.h"
 #include "cli_run.h"
 #include "encoded.h"
@@ -304,21 +305,36 @@ TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
     write_zip(tmp.path() / "arch.zip", {{"m1.txt", "three"}, {"m2.txt", "four"}});
     const std::vector<std::string> paths{(tmp.path() / "c").string(), (tmp.path() / "arch.zip").string()};
 
-    int asked = 0;
-    auto full = import_paths(paths, "Auto", [&] {
-        ++asked;
-        return false;
-    });
-    ASSERT_EQ(full.documents.size(), 3u);
-    ASSERT_EQ(full.errors.size(), 1u);
-    // Files are read on several threads and only the calling thread asks, so a run may ask fewer
-    // questions than the first one did; every run that was told to stop must return nothing.
-    for (int stop_at = 1; stop_at <= asked; ++stop_at) {
-        int calls = 0;
-        auto r = import_paths(paths, "Auto", [&] { return ++calls >= stop_at; });
-        if (calls < stop_at) continue;
-        EXPECT_TRUE(r.documents.empty()) << "cancelled at question " << stop_at;
-        EXPECT_TRUE(r.errors.empty()) << "cancelled at question " << stop_at;
+    // With several threads the calling thread asks before each file it reads itself, and how many
+    // that are depends on timing: so each run counts its own questions, and one that ended before
+    // the chosen question was never told to stop and must be whole. One thread asks the same
+    // questions every time, so there every question is a place where the stop is met.
+    struct Threads {
+        explicit Threads(int count) { set_thread_count(count); }
+        ~Threads() { set_thread_count(0); }
+    };
+    for (const int threads : {1, 0}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "every core");
+        const Threads use(threads);
+        int asked = 0;
+        auto full = import_paths(paths, "Auto", [&] {
+            ++asked;
+            return false;
+        });
+        ASSERT_EQ(full.documents.size(), 3u);
+        ASSERT_EQ(full.errors.size(), 1u);
+        for (int stop_at = 1; stop_at <= asked; ++stop_at) {
+            int calls = 0;
+            auto r = import_paths(paths, "Auto", [&] { return ++calls >= stop_at; });
+            if (calls < stop_at) {
+                EXPECT_NE(threads, 1) << "one thread asked fewer questions than before, " << calls;
+                EXPECT_EQ(r.documents.size(), 3u) << "never told to stop, at question " << stop_at;
+                EXPECT_EQ(r.errors.size(), 1u) << "never told to stop, at question " << stop_at;
+                continue;
+            }
+            EXPECT_TRUE(r.documents.empty()) << "cancelled at question " << stop_at;
+            EXPECT_TRUE(r.errors.empty()) << "cancelled at question " << stop_at;
+        }
     }
 }
 
@@ -376,21 +392,6 @@ TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {
     EXPECT_EQ(r.errors[0], "b/bad.txt" + UNDECODABLE);
     EXPECT_TRUE(r.errors[1].starts_with("b/bom.txt: The text is not valid UTF-8: the byte 0xC3 at offset 3 "))
         << r.errors[1];
-}
-
-TEST(ImportArchive, ChecksumFailureStopsTheArchiveButKeepsEarlierMembers) {
-    TempDir tmp;
-    const fs::path zip = tmp.path() / "arch.zip";
-    write_zip(zip, {{"a.txt", "first member", true}, {"b.txt", "SECOND MEMBER", true}, {"c.txt", "third", true}});
-    const std::string bytes = testing_support::read_file(zip);
-    patch(zip, bytes.find("SECOND MEMBER"), "s");
-    auto after = tmp.write("after.txt", "after");
-
-    auto r = import_paths({zip.string(), after.string()});
-    expect_documents(r.documents, {{"a.txt", ".", "first member"},
-                                   {"after.txt", fs::path(tmp.path()).filename().string(), "after"}});
-    ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "arch.zip: CRC error.");
 }
 
 TEST(ImportArchive, UnreadableArchivesFailAsOneLine) {

@@ -124,7 +124,7 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
 
     AnalysisSettings lines_cfg = cfg;
     lines_cfg.user_items = std::vector<std::string>{};
-    ConcordanceLines lines = ConcordanceLines::of_found_hits(lines_cfg);
+    ConcordanceLines lines(lines_cfg);
     for (const Found& f : found) {
         const auto& [doc, tokens] = prepared[f.doc];
         lines.add_hit(*doc, f.doc, *tokens, f.hit);

@@ -10,8 +10,8 @@ namespace tess {
 
 // Saves the working and the reference corpus, texts included, as one JSON object on one line:
 // {"format": "Mirelda Tessarow 2", "version": 1, "documents": [...], "reference": [...]}, each
-// document {"name": ..., "group": ..., "text": ..., "source": ...}. The target is replaced in one
-// step, so a failed save leaves the previous file as it was. `cancelled` is asked between documents;
+// document {"name": ..., "group": ..., "text": ..., "source": ...}. The target is written through a
+// FileReplacement (file_io.h), so a failed save leaves the previous file as it was. `cancelled` is asked between documents;
 // a save it stops throws Cancelled and leaves the previous file as it was too.
 void save_project(const std::string& path, const Docs& docs, const Docs& refs, const CancelTest& cancelled = {});
 

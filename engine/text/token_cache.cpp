@@ -1,7 +1,5 @@
 #include "engine/text/token_cache.h"
 
-#include <algorithm>
-
 #include "engine/records/parallel.h"
 
 namespace tess {
@@ -15,30 +13,17 @@ TokenList share(TokenVector tokens) { return std::make_shared<const TokenVector>
 TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg) { return get(d, cfg, nullptr); }
 
 TokenList TokenCache::find(const Document& d, const Tokenizer& tokenizer) const {
-    auto hit = std::find_if(entries_.begin(), entries_.end(),
-                            [&](const Entry& e) { return e.id == d.id() && e.key == tokenizer.key(); });
-    return hit == entries_.end() ? nullptr : hit->tokens;
+    const Entry* held = entries_.find_quietly(Key{d.id(), tokenizer.key()});
+    return held ? held->tokens : nullptr;
 }
 
 TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg, TokenList made) {
     const Tokenizer tokenizer = document_pattern(*d, cfg);
-    auto hit = std::find_if(entries_.begin(), entries_.end(),
-                            [&](const Entry& e) { return e.id == d->id() && e.key == tokenizer.key(); });
-    if (hit != entries_.end()) {
-        std::rotate(hit, hit + 1, entries_.end());
-        return entries_.back().tokens;
-    }
+    Key key{d->id(), tokenizer.key()};
+    if (const Entry* held = entries_.find(key)) return held->tokens;
     TokenList tokens = made ? std::move(made) : share(_tokenize_pattern(d->text, tokenizer));
-    auto count = static_cast<int64_t>(tokens->size());
     // A list larger than the whole bound is handed out without displacing anything.
-    if (count <= max_tokens_) {
-        while (!entries_.empty() && size_ + count > max_tokens_) {
-            size_ -= static_cast<int64_t>(entries_.front().tokens->size());
-            entries_.erase(entries_.begin());
-        }
-        entries_.push_back(Entry{d->id(), tokenizer.key(), d, tokens});
-        size_ += count;
-    }
+    entries_.insert(std::move(key), Entry{d, tokens}, static_cast<int64_t>(tokens->size()));
     return tokens;
 }
 

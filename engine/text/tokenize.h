@@ -26,6 +26,9 @@ struct Token {
     std::string_view word(std::string_view text) const { return text.substr(byte_start, byte_end - byte_start); }
 };
 
+// A large corpus holds millions of tokens: offsets only, the word read from the text.
+static_assert(sizeof(Token) == 20, "a token is four 32-bit offsets and a flag");
+
 using TokenVector = std::vector<Token>;
 using TokenList = std::shared_ptr<const TokenVector>;
 
