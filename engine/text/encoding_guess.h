@@ -10,17 +10,19 @@
 namespace tess {
 
 // How many points of the detector's confidence (0 to 100) another encoding must score above the
-// reading a text was given before it counts as far more plausible. Measured on the Universal
-// Declaration of Human Rights in some 380 languages: the Latin-script texts written in
-// Windows-1252, ISO-8859-1 and ISO-8859-15, and Genesis in Finnish, French, German and Swedish,
-// give another code page at most 11 points more than their own; Chinese, Japanese and Korean texts
-// in their encodings 85 points or more, Cyrillic ones in KOI8-R, Windows-1251 or ISO-8859-5 34 or
-// more, Greek, Hebrew and Arabic ones 55 or more, Turkish, Polish and Hungarian ones 37 or more.
-// (Croatian, Slovak and Slovenian in Windows-1250 score like the Latin-1 texts and go unnoticed.)
+// reading a text was given before it counts as far more plausible. Measured on samples of
+// DETECTOR_SAMPLE_BYTES of the Universal Declaration of Human Rights in some 380 languages: the
+// Latin-script texts written in Windows-1252, ISO-8859-1 and ISO-8859-15, and Genesis in Finnish,
+// French and German, give another code page at most 13 points more than their own; Cyrillic
+// (KOI8-R, Windows-1251, ISO-8859-5), Greek, Hebrew, Arabic, Turkish, Polish and Hungarian texts in
+// their code pages 34 points or more, Chinese, Japanese and Korean ones 85 or more. (Croatian,
+// Slovak and Slovenian in Windows-1250 score like the Latin-1 texts and go unnoticed.)
 inline constexpr int32_t FAR_MORE_PLAUSIBLE = 25;
 
-// Bytes of lines the detector reads at most.
-inline constexpr size_t DETECTOR_SAMPLE_BYTES = 64 * 1024;
+// Bytes of lines the detector reads at most: its cost grows with them (one to two milliseconds for
+// these, ten times the decoding of a 200 KB text), while its verdicts on the declarations barely
+// change from here up; at 2 KB a Latin-1 text already scores 21 points for another code page.
+inline constexpr size_t DETECTOR_SAMPLE_BYTES = 4 * 1024;
 
 // The encoding in which `bytes` read far more plausibly than in `reading` (an encoding name, such
 // as "Windows-1252"): the detector's most confident candidate other than `reading` that scores at
