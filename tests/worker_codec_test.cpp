@@ -360,7 +360,8 @@ TEST(WorkerCodec, SegmentationDictionaryTravelsAndFormatFourRequestsStillRead) {
     ASSERT_EQ(request.back(), '\x00');  // no dictionary
     std::string old = request.substr(0, request.size() - 1);
     old.front() = '\x04';
-    const auto& analysis = std::get<AnalysisRequest>(decode_request(old).payload);
+    const Request read = decode_request(old);
+    const auto& analysis = std::get<AnalysisRequest>(read.payload);
     EXPECT_EQ(analysis.settings.segment, std::optional<bool>(true));
     EXPECT_FALSE(analysis.settings.segment_dictionary);
     old.front() = '\x05';
