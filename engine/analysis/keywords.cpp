@@ -45,10 +45,24 @@ KeywordRow score(std::string_view term, int64_t a, int64_t c, int64_t t1, int64_
 }  // namespace
 
 ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisSettings& cfg) {
+    KeywordCounts counts(cfg);
+    counts.add(prepared);
+    return counts.table(refs);
+}
+
+KeywordCounts::KeywordCounts(const AnalysisSettings& cfg) : cfg_(cfg) {
     if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
-    CountTable working, reference;
-    for (const auto& [doc, tokens] : prepared)
-        for_each_ngram(*tokens, doc->text, cfg, [&](std::string_view g) { working.add(g); });
+}
+
+void KeywordCounts::add(const Prepared& block) {
+    for (const auto& [doc, tokens] : block)
+        for_each_ngram(*tokens, doc->text, cfg_, [&](std::string_view g) { working_.add(g); });
+}
+
+ResultTable KeywordCounts::table(const Docs& refs) const {
+    const AnalysisSettings& cfg = cfg_;
+    const CountTable& working = working_;
+    CountTable reference;
     for (const auto& doc : refs) for_each_document_ngram(*doc, cfg, [&](std::string_view g) { reference.add(g); });
     const int64_t t1 = working.total(), t2 = reference.total();
     if (t1 == 0 || t2 == 0) throw Error("Both working and reference corpora must contain tokens.");

@@ -56,19 +56,33 @@ bool holds_unspaced_script(std::string_view text) {
     return false;
 }
 
-std::string tokenization_notes(const Docs& docs, const AnalysisSettings& cfg) {
-    int64_t english = 0, unsegmented = 0;
+TokenizationCounts& TokenizationCounts::operator+=(const TokenizationCounts& other) {
+    english_pattern += other.english_pattern;
+    unsegmented += other.unsegmented;
+    return *this;
+}
+
+TokenizationCounts tokenization_counts(const Docs& docs, const AnalysisSettings& cfg) {
+    TokenizationCounts counts;
     for (const auto& d : docs) {
         const Tokenizer::Kind kind = document_pattern(*d, cfg).kind();
         if (d->language() == "Other" && kind == Tokenizer::Kind::English && has_letters_beyond_ascii(d->text))
-            ++english;
+            ++counts.english_pattern;
         if ((kind == Tokenizer::Kind::Letters || kind == Tokenizer::Kind::Chinese) && holds_unspaced_script(d->text))
-            ++unsegmented;
+            ++counts.unsegmented;
     }
+    return counts;
+}
+
+std::string tokenization_notes(const TokenizationCounts& counts) {
     std::string out;
-    if (english) out += counted_sentence(english, ENGLISH_PATTERN_NOTE);
-    if (unsegmented) out += counted_sentence(unsegmented, SEGMENTATION_NOTE);
+    if (counts.english_pattern) out += counted_sentence(counts.english_pattern, ENGLISH_PATTERN_NOTE);
+    if (counts.unsegmented) out += counted_sentence(counts.unsegmented, SEGMENTATION_NOTE);
     return out;
+}
+
+std::string tokenization_notes(const Docs& docs, const AnalysisSettings& cfg) {
+    return tokenization_notes(tokenization_counts(docs, cfg));
 }
 
 }  // namespace tess

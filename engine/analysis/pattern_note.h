@@ -15,6 +15,16 @@ namespace tess {
 //   counted in runs because segmentation is off, and how to turn it on.
 std::string tokenization_notes(const Docs& docs, const AnalysisSettings& cfg);
 
+// The same in two halves, for a caller that sees its texts a block at a time: the texts each
+// sentence counts, added block by block, and the sentences for the counts.
+struct TokenizationCounts {
+    int64_t english_pattern = 0;  // texts that lost letters to an English pattern
+    int64_t unsegmented = 0;      // texts in scripts without spaces counted in runs
+    TokenizationCounts& operator+=(const TokenizationCounts& other);
+};
+TokenizationCounts tokenization_counts(const Docs& docs, const AnalysisSettings& cfg);
+std::string tokenization_notes(const TokenizationCounts& counts);
+
 // Whether `text` (valid UTF-8) holds Japanese kana or a letter of Thai, Lao, Khmer or Myanmar.
 bool holds_unspaced_script(std::string_view text);
 

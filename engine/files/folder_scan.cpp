@@ -28,12 +28,12 @@ std::string joined(const Components& parts, size_t count) {
     return out;
 }
 
-FolderEntry entry_for(const fs::path& root, const Components& parts) {
-    fs::path file = root;
-    for (const auto& part : parts) file /= part;
+FolderEntry entry_for(const Components& parts, bool link) {
+    std::string relative = joined(parts, parts.size());
     // File names need not be UTF-8 on this platform; names shown and compared later must be.
     std::string folder = parts.size() > 1 ? valid_utf8(joined(parts, parts.size() - 1)) : ".";
-    return {std::move(file), valid_utf8(joined(parts, parts.size())), std::move(folder)};
+    std::string display = valid_utf8(relative);
+    return {std::move(relative), std::move(display), std::move(folder), link};
 }
 
 struct Descriptor {
@@ -46,6 +46,7 @@ struct Descriptor {
 struct Listed {
     std::string name;
     bool folder;  // a real folder, not a link to one
+    bool link;
 };
 
 // The entries of the folder `parts` below the open folder `root`. The folder is reached one
@@ -68,11 +69,14 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         bool folder = e->d_type == DT_DIR;
+        bool link = e->d_type == DT_LNK;
         if (e->d_type == DT_UNKNOWN) {
             struct stat info {};
-            folder = ::fstatat(::dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            const bool known = ::fstatat(::dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+            folder = known && S_ISDIR(info.st_mode);
+            link = known && S_ISLNK(info.st_mode);
         }
-        out.push_back({name, folder});
+        out.push_back({name, folder, link});
     }
     ::closedir(dir);
     return out;
@@ -81,7 +85,8 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
 }  // namespace
 
 std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled) {
-    std::vector<Components> txt, tsv;
+    // Each found name with whether it is a link.
+    std::vector<std::pair<Components, bool>> txt, tsv;
     Descriptor top{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     // An explicit stack rather than recursion: folder depth is the user's to choose.
     std::vector<Components> pending;
@@ -90,13 +95,13 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
         if (cancelled && cancelled()) return std::nullopt;
         Components here = std::move(pending.back());
         pending.pop_back();
-        for (auto& [name, folder] : list_folder(top.fd, here)) {
+        for (auto& [name, folder, link] : list_folder(top.fd, here)) {
             Components parts = here;
             parts.push_back(name);
             if (name.ends_with(".txt"))
-                txt.push_back(parts);
+                txt.emplace_back(parts, link);
             else if (name.ends_with(".tsv"))
-                tsv.push_back(parts);
+                tsv.emplace_back(parts, link);
             // A link to a folder is listed by its name but never entered.
             if (folder) pending.push_back(std::move(parts));
         }
@@ -106,8 +111,15 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
     std::sort(tsv.begin(), tsv.end());
     std::vector<FolderEntry> entries;
     entries.reserve(txt.size() + tsv.size());
-    for (const auto& parts : txt) entries.push_back(entry_for(root, parts));
-    for (const auto& parts : tsv) entries.push_back(entry_for(root, parts));
+    // Each name's components are let go as its entry is made, so the two forms are not held whole
+    // side by side.
+    for (auto* found : {&txt, &tsv}) {
+        for (auto& [parts, link] : *found) {
+            entries.push_back(entry_for(parts, link));
+            Components().swap(parts);
+        }
+        std::vector<std::pair<Components, bool>>().swap(*found);
+    }
     return entries;
 }
 

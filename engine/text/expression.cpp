@@ -215,7 +215,11 @@ Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_c
       outside_han_(outside_han),
       scan_(std::move(scan)),
       pattern_(std::move(pattern)),
-      case_(case_sensitive) {}
+      case_(case_sensitive) {
+    // A pattern the JIT cannot take (or a machine without it) is matched by the interpreter alone.
+    jit_code_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+    jit_twin_ = outside_han_ && pcre2_jit_compile(outside_han_, PCRE2_JIT_COMPLETE) == 0;
+}
 
 Regex::~Regex() {
     pcre2_code_free(code_);

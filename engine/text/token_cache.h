@@ -1,6 +1,7 @@
 #pragma once
 // The worker's token lists, and the prepared corpus that the analyses read.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,5 +50,11 @@ using Prepared = std::vector<PreparedDoc>;
 // `progress` hears the texts prepared.
 Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache = nullptr,
                  const ProgressReport& progress = {});
+// The same pairs a block at a time (up to 256 texts and 4 MiB of text, or one larger text alone),
+// handed to `take` in order; a block's token lists are let go once it is taken, unless the cache
+// keeps them, so an analysis that reads its documents one after the other never holds a corpus
+// tokenized whole (tokens take about three times their text). The cache ends as prepare leaves it.
+void prepare_by_block(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress,
+                      const std::function<void(const Prepared&)>& take);
 
 }  // namespace tess
