@@ -2,7 +2,7 @@
 
 #include "engine/records/format.h"
 #include "engine/text/letters.h"
-#include "engine/text/segment.h"
+#include "engine/text/han.h"
 #include "engine/text/token_pattern.h"
 #include "engine/text/utf8.h"
 
@@ -48,10 +48,7 @@ bool holds_unspaced_script(std::string_view text) {
     const char* const end = p + text.size();
     for (utf8::skip_ascii(p, end); p < end; utf8::skip_ascii(p, end)) {
         const char32_t c = utf8::next(p, end);
-        if (is_kana(c) || (c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x1000 && c <= 0x109F) ||
-            (c >= 0x1780 && c <= 0x17FF) || (c >= 0x19E0 && c <= 0x19FF) || (c >= 0xA9E0 && c <= 0xA9FF) ||
-            (c >= 0xAA60 && c <= 0xAA7F))
-            if (is_letter_mark_or_digit(c)) return true;
+        if ((is_kana(c) || is_southeast_asian_unspaced(c)) && is_letter_mark_or_digit(c)) return true;
     }
     return false;
 }

@@ -6,18 +6,10 @@
 #include <string_view>
 
 #include "engine/text/builtin_scanner.h"
+#include "engine/text/han.h"
 #include "engine/text/segment_words.h"
 
 namespace tess {
-
-// Whether `c` is Japanese kana or one of the marks written with it: the hiragana and katakana
-// letters and their voicing and iteration marks, the prolonged sound mark, the small katakana
-// extensions, halfwidth katakana, and the ideographic iteration and closing marks (々, 〆, 〻).
-constexpr bool is_kana(char32_t c) {
-    return (c >= 0x3041 && c <= 0x3096) || (c >= 0x3099 && c <= 0x309F) || (c >= 0x30A1 && c <= 0x30FA) ||
-           (c >= 0x30FC && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F) ||
-           c == 0x3005 || c == 0x3006 || c == 0x303B;
-}
 
 // Chinese texts: the runs of the Chinese pattern's token characters, Japanese kana among them, each
 // cut into words as a whole. Without kana and without user's words, the Chinese pattern's runs cut
