@@ -316,7 +316,7 @@ void SettingsPanel::choose_dictionary() {
     set_dictionary(std::move(words), QFileInfo(chosen.front()).fileName());
     // A dictionary serves segmentation alone, so choosing one asks for it.
     if (auto* segment = box("segment")) segment->setChecked(true);
-    host_.status(dictionary_line_->text());
+    host_.status("Segmentation dictionary: " + dictionary_line_->text());
 }
 
 void SettingsPanel::clear_dictionary() {

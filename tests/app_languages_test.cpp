@@ -151,13 +151,28 @@ private slots:
                              "Windows-1252, but it looks like Shift_JIS text: choose Shift_JIS under Encoding when you "
                              "open it again.\n\nThese texts were read, but perhaps in the wrong encoding: \nrus.txt: "
                              "read as Windows-1252, but it looks like KOI8-R text; open it again with that encoding."});
-        // Chosen as the line says, the text reads as itself.
+        // Chosen as the lines say, each text reads as itself; the one read wrongly is replaced in its
+        // place, keeping the subcorpus it was given meanwhile.
         h.messages.clear();
         h.encoding = "Shift_JIS";
         h.open({japanese});
         WAIT_JOB(h);
         QVERIFY(h.messages.empty());
         QCOMPARE(h.w.parts().corpus.texts().back()->text, declaration("jpn.txt")->text);
+        h.w.parts().corpus.texts().front()->group = "Russian";
+        h.encoding = "KOI8-R";
+        h.open({russian});
+        WAIT_JOB(h);
+        QVERIFY(h.messages.empty());
+        QCOMPARE(int(h.w.parts().corpus.texts().size()), 2);
+        QCOMPARE(h.w.parts().corpus.texts().front()->text, declaration("rus.txt")->text);
+        QCOMPARE(h.w.parts().corpus.texts().front()->group, std::string("Russian"));
+        // Opened again as it is, it adds nothing and changes nothing.
+        const tess::DocPtr kept = h.w.parts().corpus.texts().front();
+        h.open({russian});
+        WAIT_JOB(h);
+        QCOMPARE(int(h.w.parts().corpus.texts().size()), 2);
+        QCOMPARE(h.w.parts().corpus.texts().front(), kept);
     }
 
     void right_to_left_lines_read_from_the_right_in_the_table_and_the_detail_view() {
