@@ -23,7 +23,9 @@ constexpr size_t REFERENCE_FROM = 512;
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
 // Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
 // concordance whose rows are cut in the window); an older table holds none. Format 5 added fields
-// at the end of the settings and of an import result (fields_since_5); older records lack them.
+// at the end of the settings (fields_since_5), at the end of an import result its notices and,
+// before the places, a table's basis, the counts behind its scores; an older record holds none of
+// them, so the settings keep their defaults, an import has no notices and the basis stays empty.
 constexpr uint8_t FORMAT = 5;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
@@ -50,14 +52,18 @@ template <class T, class F>
 void fields_since_2(T& s, F&& f) {
     f(s.segment);
 }
-// The fields that format 5 added at the end of the settings and of an import result.
+// The settings' fields that format 5 added, after those of format 2; the import result's too.
 template <class T, class F>
 void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
-    f(s.segment_dictionary);
+    f(s.extra_stats), f(s.min_freq), f(s.segment_dictionary);
 }
 template <class T, class F>
 void fields_since_5(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
     f(r.notices);
+}
+template <class T, class F>
+void fields(T& b, F&& f) requires std::same_as<std::remove_const_t<T>, TableBasis> {
+    f(b.totals), f(b.per_row);
 }
 template <class T, class F>
 void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
@@ -68,7 +74,7 @@ void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, LinePlace
     f(p.doc), f(p.left), f(p.hit_start), f(p.hit_end), f(p.right), f(p.start), f(p.end);
 }
 // The bytes of one line place on the channel.
-constexpr size_t PLACE_BYTES = 7 * 4;
+constexpr size_t PLACE_BYTES = size_t{7} * 4;
 template <class T, class F>
 void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
     f(r.documents), f(r.errors);
@@ -116,7 +122,7 @@ void put(Writer& w, uint64_t v) { w.u64(v); }
 void put(Writer& w, uint32_t v) { w.u32(v); }
 void put(Writer& w, double v) { w.real(v); }
 void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
-void put(Writer&, std::monostate) {}
+void put(Writer& /*w*/, std::monostate /*nothing*/) {}
 
 void put(Writer& w, const DocPtr& d) {
     w.byte(d ? 1 : 0);
@@ -163,9 +169,16 @@ void put(Writer& w, const std::shared_ptr<const SegmentWords>& words) {
 }
 
 // A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
-// of its lines: a flag, then the places.
+// of its lines: a flag, then the places, after the table's basis.
+void put_places(Writer& w, const ResultTable& t);
+
 void put(Writer& w, const ResultTable& t) {
     fields(t, [&](const auto& field) { put(w, field); });
+    put(w, t.basis);
+    put_places(w, t);
+}
+
+void put_places(Writer& w, const ResultTable& t) {
     const auto* lines = dynamic_cast<const ConcordanceSource*>(t.source.get());
     if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
     w.byte(lines ? 1 : 0);
@@ -220,7 +233,7 @@ void get(Reader& r, uint64_t& v) { v = r.u64(); }
 void get(Reader& r, uint32_t& v) { v = r.u32(); }
 void get(Reader& r, double& v) { v = r.real(); }
 void get(Reader& r, bool& v) { v = r.truth(); }
-void get(Reader&, std::monostate&) {}
+void get(Reader& /*r*/, std::monostate& /*nothing*/) {}
 
 void get(Reader& r, DocPtr& d) {
     if (!r.truth()) {
@@ -271,10 +284,18 @@ void get(Reader& r, std::shared_ptr<const SegmentWords>& words) {
     words = std::make_shared<const SegmentWords>(std::move(list));
 }
 
+void get_places(Reader& r, ResultTable& t);
+
 void get(Reader& r, ResultTable& t) {
     fields(t, [&](auto& field) { get(r, field); });
     t.source.reset();
-    if (r.format() < 4 || !r.truth()) return;
+    t.basis = {};
+    if (r.format() >= 5) get(r, t.basis);
+    if (r.format() >= 4) get_places(r, t);
+}
+
+void get_places(Reader& r, ResultTable& t) {
+    if (!r.truth()) return;
     if (!t.rows.empty() || !t.contexts.empty()) throw MalformedRecord("A table holds both rows and line places.");
     const Docs* documents = r.documents();
     if (!documents) throw MalformedRecord("A table refers to texts that did not come with it.");

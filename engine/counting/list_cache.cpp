@@ -24,6 +24,8 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     key.case_sensitive = cfg.get_case();
     if (cfg.user_items) key.user_items = *cfg.user_items;
     key.user_exclude = cfg.get_user_exclude();
+    key.extra_stats = cfg.get_extra_stats();
+    key.min_freq = cfg.get_min_freq();
     return key;
 }
 
@@ -108,6 +110,8 @@ TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const
     return store(std::move(key), d, std::move(table));
 }
 
+// Kept whole: counting on every core and storing in document order must be read together.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<TermCountsPtr> ListCache::get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
                                                 WorkerCounters& workers, const CancelTest& cancelled) {
     std::vector<TermCountsPtr> out;

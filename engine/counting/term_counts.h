@@ -30,6 +30,8 @@ struct TermCounts {
         const uint32_t c = entries[i].count;
         return c == UINT32_MAX ? large_count(i) : c;
     }
+    // The sum of the counts: the document's N-grams.
+    int64_t total() const;
     // Appends a term id with its count (> 0).
     void push(uint32_t id, int64_t count);
     // The count of the term with id `id`, 0 when it is not counted here. Linear: for the few user
@@ -53,7 +55,7 @@ public:
 
     // Terms from this size up are giant (no word is that long): one found in the text given to
     // borrow_from is kept in the dictionary as a view into that text instead of a copy.
-    static constexpr size_t GIANT = 64 * 1024;
+    static constexpr size_t GIANT = size_t{64} * 1024;
 
     // Inlined into the scanners' loops: it runs once per token.
     [[gnu::always_inline]] void add(std::string_view term) {

@@ -77,6 +77,8 @@ struct PatternChars {
 // Calls fn(const ScannedToken&) for each maximal run of `Chars`' token characters in `range`, as
 // scan_builtin does.
 template <class Chars, class Fn>
+// Kept whole: the tokenizer's hot loop, kept whole so that it inlines.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void scan_runs(std::string_view range, Fn&& fn) {
     const auto& ascii = Chars::ascii;
     const char* const begin = range.data();
