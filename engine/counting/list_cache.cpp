@@ -31,8 +31,7 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
 
 CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
     const auto builtin = document_pattern(d, cfg).builtin();
-    if (builtin && ngram_length(cfg) == 1)
-        return count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled);
+    if (builtin && ngram_length(cfg) == 1) return count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
