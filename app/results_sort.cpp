@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,15 +42,23 @@ int compare_numbers(const Number& a, const Number& b) {
     return -compare_exact(b.integer, a.real);
 }
 
+// Bytes of each key a text sort keeps: a context of a concordance shares its first words with
+// many others, and a row compared past its prefix has its key made again.
+constexpr size_t PREFIX_WORDS = 3;
+constexpr size_t PREFIX_BYTES = 8 * PREFIX_WORDS;
+
 struct Text {
-    // The first sixteen bytes, big-endian and zero-padded: most comparisons end here, in cache,
-    // without reaching the text itself; equal prefixes fall back to the whole texts.
-    uint64_t head;
-    uint64_t tail;
-    const char* data;
+    // The first PREFIX_BYTES of the key, in big-endian words, zero-padded: most comparisons end
+    // here, in cache, without reaching the row; the rows whose prefixes agree are then ordered by
+    // their whole keys, made again for them alone. A key is not kept whole: a table of millions
+    // of lines would hold its contexts once more.
+    uint64_t prefix[PREFIX_WORDS];
     uint32_t size;
     uint32_t at;
-    std::string_view key() const { return {data, size}; }
+    bool same_prefix(const Text& o) const { return std::equal(prefix, prefix + PREFIX_WORDS, o.prefix); }
+    bool prefix_below(const Text& o) const {
+        return std::lexicographical_compare(prefix, prefix + PREFIX_WORDS, o.prefix, o.prefix + PREFIX_WORDS);
+    }
 };
 
 uint64_t eight_bytes(std::string_view s, size_t from) {
@@ -60,28 +67,28 @@ uint64_t eight_bytes(std::string_view s, size_t from) {
     return p;
 }
 
-// The full case folding of a text. ASCII texts are by far the most common; their folding is plain
-// lower-casing, and a text already in lower case is used as it is, without a copy.
-std::string_view folded(const std::string& s, std::deque<std::string>& store) {
+// The full case folding of a text into `out`. ASCII texts are by far the most common; their
+// folding is plain lower-casing, and a text already in lower case is used as it is, without a copy.
+std::string_view folded(const std::string& s, std::string& out) {
     bool ascii = true, upper = false;
     for (char c : s) {
         ascii &= static_cast<unsigned char>(c) < 0x80;
         upper |= c >= 'A' && c <= 'Z';
     }
     if (ascii && !upper) return s;
-    if (!ascii) return store.emplace_back(tess::fold_case(s));
-    std::string& out = store.emplace_back(s);
+    if (!ascii) return out = tess::fold_case(s);
+    out = s;
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-// The words of a folded text in the order they are compared, each followed by a NUL byte. NUL is
-// below every other byte, so comparing two keys as byte strings compares their word lists word by
-// word, and a list that is the start of another comes first. `words` is a buffer reused from row
-// to row.
+// The words of a folded text in the order they are compared, each followed by a NUL byte, into
+// `key`. NUL is below every other byte, so comparing two keys as byte strings compares their word
+// lists word by word, and a list that is the start of another comes first. `words` is a buffer
+// reused from row to row.
 std::string_view word_key(std::string_view text, TextKey order, std::vector<std::string_view>& words,
-                          std::deque<std::string>& store) {
+                          std::string& key) {
     words.clear();
     const char* p = text.data();
     const char* end = p + text.size();
@@ -97,7 +104,7 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     }
     if (word) words.emplace_back(word, static_cast<size_t>(end - word));
     if (order == TextKey::words_from_end) std::reverse(words.begin(), words.end());
-    std::string& key = store.emplace_back();
+    key.clear();
     key.reserve(text.size() + 1);
     for (const auto w : words) {
         key.append(w);
@@ -105,6 +112,30 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     }
     return key;
 }
+
+// Makes the key of a row's text cell, in buffers of its own that the next key reuses: a row is
+// cut (when it is cut from its text), its cell folded and, for the contexts, put in word order.
+class KeyMaker {
+public:
+    KeyMaker(const std::vector<tess::RowRef>& rows, size_t column, TextKey order)
+        : rows_(rows), column_(column), order_(order) {}
+    std::string_view key(uint32_t at) {
+        static const std::string EMPTY;
+        const tess::Cell* cell = rows_[at].cell(column_, scratch_);
+        const auto* text = cell ? std::get_if<std::string>(cell) : nullptr;
+        const std::string_view plain = folded(text ? *text : EMPTY, folded_);
+        if (order_ == TextKey::whole) return plain;
+        return word_key(plain, order_, words_, key_);
+    }
+
+private:
+    const std::vector<tess::RowRef>& rows_;
+    size_t column_;
+    TextKey order_;
+    tess::Row scratch_;
+    std::string folded_, key_;
+    std::vector<std::string_view> words_;
+};
 
 // How often a sort asks whether to stop: a count, not a clock, costs next to nothing per step.
 constexpr uint32_t ASK_EVERY = 1u << 14;
@@ -152,9 +183,7 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
     std::vector<Number> numbers;
     std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
     std::vector<Text> texts;
-    std::deque<std::string> folded_store;
-    std::vector<std::string_view> words;
-    static const std::string EMPTY;
+    KeyMaker keys(rows, col, text_key);
     // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
     numbers.reserve(rows.size());
     texts.reserve(rows.size());
@@ -167,9 +196,7 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
         if (const tess::Row* ahead = i + 8 < rows.size() ? rows[i + 8].held_row() : nullptr;
             ahead && col < ahead->size())
             __builtin_prefetch(ahead->data() + col);
-        const bool cut = !rows[i].held();
-        const tess::Row& row = rows[i].cells(scratch);
-        const tess::Cell* cell = col < row.size() ? &row[col] : nullptr;
+        const tess::Cell* cell = rows[i].cell(col, scratch);
         if (cell && std::holds_alternative<int64_t>(*cell)) {
             numbers.push_back({false, std::get<int64_t>(*cell), 0, i});
         } else if (cell && std::holds_alternative<double>(*cell)) {
@@ -179,14 +206,11 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
             else
                 numbers.push_back({true, 0, r, i});
         } else {
-            const std::string& text = cell ? std::get<std::string>(*cell) : EMPTY;
-            std::string_view key = folded(text, folded_store);
-            if (text_key != TextKey::whole)
-                key = word_key(key, text_key, words, folded_store);
-            else if (cut && key.data() == text.data())  // the next row is cut into the same cell
-                key = folded_store.emplace_back(key);
-            texts.push_back(
-                {eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
+            const std::string_view key = keys.key(i);
+            Text& t = texts.emplace_back();
+            for (size_t w = 0; w < PREFIX_WORDS; ++w) t.prefix[w] = eight_bytes(key, 8 * w);
+            t.size = static_cast<uint32_t>(key.size());
+            t.at = i;
         }
     }
     const bool integers_only = std::none_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.is_real; });
@@ -196,16 +220,35 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
     else
         sort_group(
             numbers, descending, [](const Number& a, const Number& b) { return compare_numbers(a, b) < 0; }, check);
+    // By the prefixes first; then each run of rows whose prefixes agree, and whose keys may still
+    // differ, by its whole keys, made once for that run alone. Prefixes order keys as the keys
+    // themselves do (a shorter key is padded with the lowest byte), so the runs stay where the
+    // prefixes put them.
     sort_group(
-        texts, descending,
-        [&](const Text& a, const Text& b) {
-            if (a.head != b.head) return a.head < b.head;
-            if (a.tail != b.tail) return a.tail < b.tail;
-            // Texts of up to sixteen bytes are wholly in the prefix: only their lengths can differ.
-            if (a.size <= 16 && b.size <= 16) return a.size < b.size;
-            return a.key() < b.key();
-        },
-        check);
+        texts, descending, [](const Text& a, const Text& b) { return a.prefix_below(b); }, check);
+    std::vector<std::pair<std::string, uint32_t>> run;  // (whole key, row) of one run
+    for (size_t first = 0; first < texts.size();) {
+        size_t last = first + 1;
+        bool whole = texts[first].size > PREFIX_BYTES;
+        while (last < texts.size() && texts[last].same_prefix(texts[first])) {
+            whole |= texts[last].size > PREFIX_BYTES || texts[last].size != texts[first].size;
+            ++last;
+        }
+        if (whole) {
+            run.clear();
+            for (size_t i = first; i < last; ++i) {
+                check();
+                run.emplace_back(std::string(keys.key(texts[i].at)), texts[i].at);
+            }
+            // Rows are already in their old order within the run, so a stable sort keeps it for equals.
+            std::stable_sort(run.begin(), run.end(), [&](const auto& a, const auto& b) {
+                check();
+                return descending ? b.first < a.first : a.first < b.first;
+            });
+            for (size_t i = first; i < last; ++i) texts[i].at = run[i - first].second;
+        }
+        first = last;
+    }
 
     std::vector<uint32_t> order;
     order.reserve(rows.size());
