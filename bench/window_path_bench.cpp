@@ -9,8 +9,9 @@
 //     after step: import (Open Folder), list, search ("the"), sort (by "Left Context"), filter
 //     ("freedom|liberty"), collocation ("the"); all of them by default. One JSON line per step:
 //     its time from the command to the result shown, the longest time the interface thread did
-//     not answer (events are served every 5 ms while the window is idle), the rows shown and both
-//     processes' peak memory so far; then one line for the whole path.
+//     not answer (events are served every 5 ms while the window is idle) and how long the command
+//     itself took on it, the rows shown and both processes' peak memory so far; then one line for
+//     the whole path.
 //
 // The program is its own worker (the default executable of the handle), as the window is.
 #include <sys/resource.h>
@@ -178,6 +179,7 @@ int whole_path(const std::string& folder, std::vector<std::string> steps) {
             std::fprintf(stderr, "Unknown step %s.\n", step.c_str());
             return 2;
         }
+        const double command = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         stalls.tick();  // the command itself ran on the interface thread
         while (!idle()) app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         stalls.tick();
@@ -190,9 +192,9 @@ int whole_path(const std::string& folder, std::vector<std::string> steps) {
         }
         const pid_t worker = parts.jobs.worker().alive() ? parts.jobs.worker().pid() : 0;
         std::printf(
-            "{\"op\": \"window-step\", \"step\": \"%s\", \"wall\": %.3f, \"stall\": %.3f, \"rows\": %d, "
-            "\"text_bytes\": %zu, \"rss_window\": %lld, \"rss_worker\": %lld}\n",
-            step.c_str(), wall, stalls.worst_seconds(), parts.results.model().rowCount(), text_bytes,
+            "{\"op\": \"window-step\", \"step\": \"%s\", \"wall\": %.3f, \"stall\": %.3f, \"command\": %.3f, "
+            "\"rows\": %d, \"text_bytes\": %zu, \"rss_window\": %lld, \"rss_worker\": %lld}\n",
+            step.c_str(), wall, stalls.worst_seconds(), command, parts.results.model().rowCount(), text_bytes,
             peak_of(::getpid()), worker ? peak_of(worker) : 0LL);
         std::fflush(stdout);
     }
