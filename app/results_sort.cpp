@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/records/errors.h"
+#include "engine/records/parallel.h"
 #include "engine/text/casefold.h"
 #include "engine/text/utf8.h"
 
@@ -15,7 +18,8 @@ namespace app {
 namespace {
 
 // Every group below is sorted with the row's old position as the last key, which makes the fast
-// unstable sort give the stable order the table promises, in both directions.
+// unstable sort give the stable order the table promises, in both directions, and makes the order
+// of a sort in parts, merged, the same as the order of one sort over all rows.
 
 struct Number {
     bool is_real;
@@ -56,9 +60,6 @@ struct Text {
     uint32_t size;
     uint32_t at;
     bool same_prefix(const Text& o) const { return std::equal(prefix, prefix + PREFIX_WORDS, o.prefix); }
-    bool prefix_below(const Text& o) const {
-        return std::lexicographical_compare(prefix, prefix + PREFIX_WORDS, o.prefix, o.prefix + PREFIX_WORDS);
-    }
 };
 
 uint64_t eight_bytes(std::string_view s, size_t from) {
@@ -77,11 +78,18 @@ std::string_view folded(const std::string& s, std::string& out) {
     }
     if (ascii && !upper) return s;
     if (!ascii) return out = tess::fold_case(s);
-    out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    out.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        out[i] = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
     return out;
 }
+
+// Which ASCII characters are white space, as the Unicode set counts them.
+constexpr std::array<bool, 128> ASCII_SPACE = [] {
+    std::array<bool, 128> out{};
+    for (char32_t c = 0; c < 128; ++c) out[c] = tess::utf8::is_whitespace(c);
+    return out;
+}();
 
 // The words of a folded text in the order they are compared, each followed by a NUL byte, into
 // `key`. NUL is below every other byte, so comparing two keys as byte strings compares their word
@@ -95,7 +103,15 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     const char* word = nullptr;
     while (p < end) {
         const char* at = p;
-        if (!tess::utf8::is_whitespace(tess::utf8::next(p, end))) {
+        const auto byte = static_cast<unsigned char>(*p);
+        bool space = false;
+        if (byte < 0x80) {
+            space = ASCII_SPACE[byte];
+            ++p;
+        } else {
+            space = tess::utf8::is_whitespace(tess::utf8::next(p, end));
+        }
+        if (!space) {
             if (!word) word = at;
         } else if (word) {
             words.emplace_back(word, static_cast<size_t>(at - word));
@@ -105,7 +121,6 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     if (word) words.emplace_back(word, static_cast<size_t>(end - word));
     if (order == TextKey::words_from_end) std::reverse(words.begin(), words.end());
     key.clear();
-    key.reserve(text.size() + 1);
     for (const auto w : words) {
         key.append(w);
         key.push_back('\0');
@@ -113,20 +128,23 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     return key;
 }
 
-// Makes the key of a row's text cell, in buffers of its own that the next key reuses: a row is
-// cut (when it is cut from its text), its cell folded and, for the contexts, put in word order.
+// Makes the key of a row's text cell, in buffers of its own that the next key reuses: its one
+// cell is taken (cut alone when the row is cut from its text), folded and, for the contexts, put
+// in word order.
 class KeyMaker {
 public:
     KeyMaker(const std::vector<tess::RowRef>& rows, size_t column, TextKey order)
         : rows_(rows), column_(column), order_(order) {}
-    std::string_view key(uint32_t at) {
+    // The key of row `at`, valid until the next; none when the cell holds a number.
+    std::optional<std::string_view> key(size_t at) {
         static const std::string EMPTY;
         const tess::Cell* cell = rows_[at].cell(column_, scratch_);
-        const auto* text = cell ? std::get_if<std::string>(cell) : nullptr;
-        const std::string_view plain = folded(text ? *text : EMPTY, folded_);
+        if (cell && !std::holds_alternative<std::string>(*cell)) return std::nullopt;
+        const std::string_view plain = folded(cell ? std::get<std::string>(*cell) : EMPTY, folded_);
         if (order_ == TextKey::whole) return plain;
         return word_key(plain, order_, words_, key_);
     }
+    const tess::Cell* cell(size_t at) { return rows_[at].cell(column_, scratch_); }
 
 private:
     const std::vector<tess::RowRef>& rows_;
@@ -150,22 +168,184 @@ struct StopCheck {
 };
 
 template <class T, class Less>
-void sort_group(std::vector<T>& group, bool descending, Less less, StopCheck& check) {
-    // A comparator that throws leaves the group a permutation of itself, which is dropped.
-    if (descending)
-        std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+auto full_order(bool descending, Less less) {
+    return [descending, less](const T& a, const T& b) {
+        if (descending ? less(b, a) : less(a, b)) return true;
+        if (descending ? less(a, b) : less(b, a)) return false;
+        return a.at < b.at;
+    };
+}
+
+struct IntegerLess {
+    bool operator()(const Number& a, const Number& b) const { return a.integer < b.integer; }
+};
+struct NumberLess {
+    bool operator()(const Number& a, const Number& b) const { return compare_numbers(a, b) < 0; }
+};
+// By the prefixes alone: the rows whose prefixes agree are ordered afterwards (whole_keys_order).
+struct TextLess {
+    bool operator()(const Text& a, const Text& b) const {
+        return std::lexicographical_compare(a.prefix, a.prefix + PREFIX_WORDS, b.prefix, b.prefix + PREFIX_WORDS);
+    }
+};
+
+// The keys of one run of consecutive rows, each group sorted on its own; the runs are merged
+// afterwards.
+struct Part {
+    std::vector<Number> numbers;
+    std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
+    std::vector<Text> texts;
+};
+
+// From this many rows up a sort runs in parts on every core, one part per core at most.
+constexpr size_t ROWS_PER_PART = size_t{1} << 16;
+
+void collect_keys(const std::vector<tess::RowRef>& rows, size_t from, size_t to, size_t col, TextKey text_key,
+                  Part& part, StopCheck& check) {
+    KeyMaker keys(rows, col, text_key);
+    // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
+    part.numbers.reserve(to - from);
+    part.texts.reserve(to - from);
+    for (size_t at = from; at < to; ++at) {
+        check();
+        const auto i = static_cast<uint32_t>(at);
+        // The rows lie scattered over the heap, and after one sort they are visited out of memory
+        // order: fetching a few rows ahead keeps several memory reads in flight at once.
+        if (at + 16 < to) __builtin_prefetch(rows[at + 16].held_row());
+        if (const tess::Row* ahead = at + 8 < to ? rows[at + 8].held_row() : nullptr; ahead && col < ahead->size())
+            __builtin_prefetch(ahead->data() + col);
+        if (const auto key = keys.key(at)) {
+            Text& t = part.texts.emplace_back();
+            for (size_t w = 0; w < PREFIX_WORDS; ++w) t.prefix[w] = eight_bytes(*key, 8 * w);
+            t.size = static_cast<uint32_t>(key->size());
+            t.at = i;
+            continue;
+        }
+        const tess::Cell& cell = *keys.cell(at);
+        if (std::holds_alternative<int64_t>(cell)) {
+            part.numbers.push_back({false, std::get<int64_t>(cell), 0, i});
+        } else {
+            const double r = std::get<double>(cell);
+            if (std::isnan(r))
+                part.not_numbers.push_back(i);
+            else
+                part.numbers.push_back({true, 0, r, i});
+        }
+    }
+}
+
+// Orders each run of texts whose prefixes agree (and whose keys may still differ) by their whole
+// keys, made once for that run alone, on every core. The texts are in prefix order, and within a
+// run in old order, so a stable sort of a run keeps the old order for equal keys; prefixes order
+// keys as the keys themselves do (a shorter key is padded with the lowest byte), so the runs stay
+// where the prefixes put them.
+void whole_keys_order(std::vector<Text>& texts, const std::vector<tess::RowRef>& rows, size_t col, TextKey text_key,
+                      bool descending, const std::atomic<bool>* stop) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t first = 0; first < texts.size();) {
+        size_t last = first + 1;
+        bool whole = texts[first].size > PREFIX_BYTES;
+        while (last < texts.size() && texts[last].same_prefix(texts[first])) {
+            whole |= texts[last].size > PREFIX_BYTES || texts[last].size != texts[first].size;
+            ++last;
+        }
+        if (whole) runs.emplace_back(first, last);
+        first = last;
+    }
+    tess::parallel_for(runs.size(), [&](size_t r) {
+        StopCheck check{stop};
+        thread_local std::vector<std::pair<std::string, uint32_t>> keyed;  // (whole key, row) of one run
+        KeyMaker keys(rows, col, text_key);
+        const auto [first, last] = runs[r];
+        keyed.resize(last - first);
+        for (size_t i = first; i < last; ++i) {
             check();
-            if (less(b, a)) return true;
-            if (less(a, b)) return false;
-            return a.at < b.at;
-        });
-    else
-        std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+            keyed[i - first].first.assign(*keys.key(texts[i].at));
+            keyed[i - first].second = texts[i].at;
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
             check();
-            if (less(a, b)) return true;
-            if (less(b, a)) return false;
-            return a.at < b.at;
+            return descending ? b.first < a.first : a.first < b.first;
         });
+        for (size_t i = first; i < last; ++i) texts[i].at = keyed[i - first].second;
+    });
+}
+
+// Sorts a group with `before`, asking `check` between comparisons. A comparator that throws
+// leaves the group a permutation of itself, which is dropped.
+template <class T, class Before>
+void sort_checked(std::vector<T>& group, const Before& before, StopCheck& check) {
+    std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+        check();
+        return before(a, b);
+    });
+}
+
+// The parts' sorted runs of one group merged into one, on every core: the output is cut into
+// pieces at keys taken from the longest run, each run is cut at the same keys, and each piece is
+// merged from its cuts of the runs on its own. `before` orders every two entries, so the pieces
+// meet exactly and the order is that of one sort over all entries.
+template <class T, class Before>
+std::vector<T> merged(std::vector<std::vector<T>> runs, const Before& before, const std::atomic<bool>* stop) {
+    if (runs.size() == 1) return std::move(runs.front());
+    size_t total = 0;
+    for (const auto& run : runs) total += run.size();
+    std::vector<T> out(total);
+    if (total == 0) return out;
+    const auto& longest =
+        *std::max_element(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    const size_t pieces =
+        std::min<size_t>({static_cast<size_t>(std::max(1, tess::thread_count())), total / ROWS_PER_PART + 1});
+    std::vector<T> cuts;
+    for (size_t p = 1; p < pieces; ++p) cuts.push_back(longest[longest.size() * p / pieces]);
+    // bounds[r][p]: where piece p starts in run r.
+    std::vector<std::vector<size_t>> bounds(runs.size());
+    std::vector<size_t> starts(pieces + 1, 0);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        bounds[r].push_back(0);
+        for (const T& cut : cuts)
+            bounds[r].push_back(
+                static_cast<size_t>(std::lower_bound(runs[r].begin(), runs[r].end(), cut, before) - runs[r].begin()));
+        bounds[r].push_back(runs[r].size());
+        for (size_t p = 0; p < pieces; ++p) starts[p + 1] += bounds[r][p + 1] - bounds[r][p];
+    }
+    for (size_t p = 0; p < pieces; ++p) starts[p + 1] += starts[p];
+    tess::parallel_for(pieces, [&](size_t p) {
+        StopCheck check{stop};
+        // The runs' heads in a heap, the next entry of the piece on top.
+        std::vector<std::pair<const T*, const T*>> heads;  // next, end
+        for (size_t r = 0; r < runs.size(); ++r)
+            if (bounds[r][p] < bounds[r][p + 1])
+                heads.emplace_back(runs[r].data() + bounds[r][p], runs[r].data() + bounds[r][p + 1]);
+        const auto later = [&](const auto& a, const auto& b) { return before(*b.first, *a.first); };
+        std::make_heap(heads.begin(), heads.end(), later);
+        T* to = out.data() + starts[p];
+        while (!heads.empty()) {
+            check();
+            std::pop_heap(heads.begin(), heads.end(), later);
+            auto& head = heads.back();
+            *to++ = *head.first++;
+            if (head.first == head.second)
+                heads.pop_back();
+            else
+                std::push_heap(heads.begin(), heads.end(), later);
+        }
+    });
+    return out;
+}
+
+// One group of every part sorted, on every core, and merged into one.
+template <class T, class Before>
+std::vector<T> sorted_group(std::vector<Part>& parts, std::vector<T> Part::*group, const Before& before,
+                            const std::atomic<bool>* stop) {
+    tess::parallel_for(parts.size(), [&](size_t k) {
+        StopCheck check{stop};
+        sort_checked(parts[k].*group, before, check);
+    });
+    std::vector<std::vector<T>> runs;
+    runs.reserve(parts.size());
+    for (Part& p : parts) runs.push_back(std::move(p.*group));
+    return merged(std::move(runs), before, stop);
 }
 
 }  // namespace
@@ -178,77 +358,26 @@ TextKey text_key_of(const std::string& header) {
 
 std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int column, bool descending, TextKey text_key,
                                    const std::atomic<bool>* stop) {
-    StopCheck check{stop};
     const auto col = static_cast<size_t>(std::max(column, 0));
-    std::vector<Number> numbers;
-    std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
-    std::vector<Text> texts;
-    KeyMaker keys(rows, col, text_key);
-    // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
-    numbers.reserve(rows.size());
-    texts.reserve(rows.size());
-    tess::Row scratch;  // rows cut from their texts are cut into this one, one after another
-    for (uint32_t i = 0; i < rows.size(); ++i) {
-        check();
-        // The rows lie scattered over the heap, and after one sort they are visited out of memory
-        // order: fetching a few rows ahead keeps several memory reads in flight at once.
-        if (i + 16 < rows.size()) __builtin_prefetch(rows[i + 16].held_row());
-        if (const tess::Row* ahead = i + 8 < rows.size() ? rows[i + 8].held_row() : nullptr;
-            ahead && col < ahead->size())
-            __builtin_prefetch(ahead->data() + col);
-        const tess::Cell* cell = rows[i].cell(col, scratch);
-        if (cell && std::holds_alternative<int64_t>(*cell)) {
-            numbers.push_back({false, std::get<int64_t>(*cell), 0, i});
-        } else if (cell && std::holds_alternative<double>(*cell)) {
-            const double r = std::get<double>(*cell);
-            if (std::isnan(r))
-                not_numbers.push_back(i);
-            else
-                numbers.push_back({true, 0, r, i});
-        } else {
-            const std::string_view key = keys.key(i);
-            Text& t = texts.emplace_back();
-            for (size_t w = 0; w < PREFIX_WORDS; ++w) t.prefix[w] = eight_bytes(key, 8 * w);
-            t.size = static_cast<uint32_t>(key.size());
-            t.at = i;
-        }
-    }
-    const bool integers_only = std::none_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.is_real; });
-    if (integers_only)  // the common case of count columns: no mixed comparison needed
-        sort_group(
-            numbers, descending, [](const Number& a, const Number& b) { return a.integer < b.integer; }, check);
-    else
-        sort_group(
-            numbers, descending, [](const Number& a, const Number& b) { return compare_numbers(a, b) < 0; }, check);
-    // By the prefixes first; then each run of rows whose prefixes agree, and whose keys may still
-    // differ, by its whole keys, made once for that run alone. Prefixes order keys as the keys
-    // themselves do (a shorter key is padded with the lowest byte), so the runs stay where the
-    // prefixes put them.
-    sort_group(
-        texts, descending, [](const Text& a, const Text& b) { return a.prefix_below(b); }, check);
-    std::vector<std::pair<std::string, uint32_t>> run;  // (whole key, row) of one run
-    for (size_t first = 0; first < texts.size();) {
-        size_t last = first + 1;
-        bool whole = texts[first].size > PREFIX_BYTES;
-        while (last < texts.size() && texts[last].same_prefix(texts[first])) {
-            whole |= texts[last].size > PREFIX_BYTES || texts[last].size != texts[first].size;
-            ++last;
-        }
-        if (whole) {
-            run.clear();
-            for (size_t i = first; i < last; ++i) {
-                check();
-                run.emplace_back(std::string(keys.key(texts[i].at)), texts[i].at);
-            }
-            // Rows are already in their old order within the run, so a stable sort keeps it for equals.
-            std::stable_sort(run.begin(), run.end(), [&](const auto& a, const auto& b) {
-                check();
-                return descending ? b.first < a.first : a.first < b.first;
-            });
-            for (size_t i = first; i < last; ++i) texts[i].at = run[i - first].second;
-        }
-        first = last;
-    }
+    const size_t count =
+        std::min<size_t>({static_cast<size_t>(std::max(1, tess::thread_count())), rows.size() / ROWS_PER_PART + 1});
+    std::vector<Part> parts(count);
+    const auto bound = [&](size_t k) { return rows.size() * k / count; };
+    tess::parallel_for(count, [&](size_t k) {
+        StopCheck check{stop};
+        collect_keys(rows, bound(k), bound(k + 1), col, text_key, parts[k], check);
+    });
+    const bool integers_only = std::all_of(parts.begin(), parts.end(), [](const Part& p) {
+        return std::none_of(p.numbers.begin(), p.numbers.end(), [](const Number& n) { return n.is_real; });
+    });
+    std::vector<uint32_t> not_numbers;
+    for (const Part& p : parts) not_numbers.insert(not_numbers.end(), p.not_numbers.begin(), p.not_numbers.end());
+    // The common case of count columns needs no mixed comparison.
+    const std::vector<Number> numbers =
+        integers_only ? sorted_group(parts, &Part::numbers, full_order<Number>(descending, IntegerLess{}), stop)
+                      : sorted_group(parts, &Part::numbers, full_order<Number>(descending, NumberLess{}), stop);
+    std::vector<Text> texts = sorted_group(parts, &Part::texts, full_order<Text>(descending, TextLess{}), stop);
+    whole_keys_order(texts, rows, col, text_key, descending, stop);
 
     std::vector<uint32_t> order;
     order.reserve(rows.size());

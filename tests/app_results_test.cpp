@@ -1,8 +1,11 @@
 // The results table: sorting, cell roles, header data, column widths, and what a display of
 // rows does to the window's count, note and sort indicator.
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <string>
@@ -50,6 +53,21 @@ std::shared_ptr<tess::ResultTable> concordance() {
     int64_t rank = 1;
     for (const auto& [left, right] : lines)
         t->rows.push_back({Cell{rank++}, Cell{left}, Cell{std::string("freedom")}, Cell{right}});
+    return t;
+}
+
+// A concordance big enough that a header click sorts it on a thread of its own: `lines` lines of
+// left contexts that differ in their last word.
+std::shared_ptr<tess::ResultTable> big_concordance(size_t lines) {
+    auto t = std::make_shared<tess::ResultTable>();
+    t->headers = {"Rank", "Left Context", "Search Term", "Right Context"};
+    t->rows.reserve(lines);
+    uint64_t x = 7;
+    for (size_t i = 0; i < lines; ++i) {
+        x = x * 6364136223846793005u + 1442695040888963407u;
+        t->rows.push_back({Cell{int64_t(i + 1)}, Cell{"words before w" + std::to_string((x >> 33) % 100000)},
+                           Cell{std::string("the")}, Cell{std::string("after")}});
+    }
     return t;
 }
 
@@ -355,7 +373,7 @@ private slots:
         QCOMPARE(std::get<int64_t>(t->rows[0][1]), int64_t{5});
     }
 
-    // Rows cut from their texts keep only sixteen bytes of each key while they are sorted; rows
+    // Rows cut from their texts keep only the first bytes of each key while they are sorted; rows
     // whose keys agree that far are told apart by their whole keys, made again. Over a real
     // concordance (many contexts that end or begin with the same words) the order is the one of
     // the whole keys, made here independently, sorted stably.
@@ -370,17 +388,21 @@ private slots:
     void cut_rows_sort_by_their_whole_keys() {
         QFETCH(QString, header);
         QFETCH(bool, descending);
-        const QString archive = QString(TESSAROW_CORPORA) + "/inaugural.zip";
-        if (!QFile::exists(archive)) QSKIP("the shared corpus inaugural.zip is not present");
-        const tess::Docs docs = tess::import_paths({archive.toStdString()}).documents;
+        const QString corpora = QString(TESSAROW_CORPORA);
+        if (!QFile::exists(corpora + "/inaugural.zip") || !QFile::exists(corpora + "/state_union.zip"))
+            QSKIP("the shared corpora inaugural.zip and state_union.zip are not present");
+        const tess::Docs docs = tess::import_paths({(corpora + "/inaugural.zip").toStdString(),
+                                                    (corpora + "/state_union.zip").toStdString()})
+                                    .documents;
         tess::AnalysisSettings cfg;
-        cfg.query = "the";
-        cfg.regex = false;
-        cfg.span = 3;  // short contexts, so that many agree beyond their first sixteen bytes
+        cfg.query = "the|of|and|to";
+        cfg.regex = true;
+        cfg.span = 6;  // contexts of a few words, many of which agree beyond the bytes a sort keeps
         const auto table =
             std::make_shared<const tess::ResultTable>(tess::analyze_with_places("Search", docs, {}, cfg));
         QVERIFY(table->source);
         const std::vector<tess::RowRef> rows = all_rows(*table);
+        QVERIFY2(rows.size() > 80'000, "enough lines to be sorted in parts on two cores and merged");
         const int column =
             int(std::find(table->headers.begin(), table->headers.end(), header.toStdString()) - table->headers.begin());
         const app::TextKey order = app::text_key_of(header.toStdString());
@@ -412,15 +434,92 @@ private slots:
         for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
         std::stable_sort(expected.begin(), expected.end(),
                          [&](uint32_t a, uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
-        size_t agreeing = 0;  // neighbours whose keys agree beyond sixteen bytes but differ
+        size_t agreeing = 0;  // neighbours whose keys agree beyond the bytes kept but differ
         for (size_t i = 1; i < expected.size(); ++i) {
             const std::string& a = keys[expected[i - 1]];
             const std::string& b = keys[expected[i]];
-            agreeing += a != b && a.size() > 16 && b.size() > 16 && a.compare(0, 16, b, 0, 16) == 0;
+            agreeing += a != b && a.size() > 24 && b.size() > 24 && a.compare(0, 24, b, 0, 24) == 0;
         }
         if (header != "Search Term" && header != "File")
-            QVERIFY2(agreeing > 100, qPrintable(QString::number(agreeing)));
+            QVERIFY2(agreeing > 20, qPrintable(QString::number(agreeing)));
         QVERIFY(app::sorted_order(rows, column, descending, order) == expected);
+    }
+
+    // A big table is sorted on a thread of its own: the window goes on meanwhile and says that it
+    // sorts. The sort's thread is held at its start until an event has been taken on this thread,
+    // which a sort on this thread would never let happen.
+    void a_big_table_sorts_while_the_window_goes_on() {
+        Window w;
+        ResultsView& results = w.parts().results;
+        const size_t lines = ResultsView::BACKGROUND_SORT_ROWS + 1;
+        auto t = big_concordance(lines);
+        results.show_output({t, "Search"});
+        QSemaphore go;
+        results.before_sorting() = [&go] { go.tryAcquire(1, 60000); };
+        bool taken = false, sorting_then = false;
+        QTimer::singleShot(0, [&] {
+            taken = true;
+            sorting_then = results.sorting();
+            go.release();
+        });
+        results.view()->sortByColumn(1, Qt::AscendingOrder);
+        QVERIFY(results.sorting());
+        QCOMPARE(results.count_line()->text(), QString::fromUtf8("Sorting 100,001 rows\u2026"));
+        QCOMPARE(results.view()->viewport()->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(results.model().rows().front().held_row(), &t->rows.front());  // not yet sorted
+        QTRY_VERIFY(taken);
+        QVERIFY(sorting_then);
+        QTRY_VERIFY_WITH_TIMEOUT(!results.sorting(), 60000);
+        const std::vector<uint32_t> expected = app::sorted_order(all_rows(*t), 1, false, app::TextKey::words_from_end);
+        QCOMPARE(results.model().rows().size(), lines);
+        for (size_t i = 0; i < lines; ++i)
+            QVERIFY2(results.model().rows()[i].held_row() == &t->rows[expected[i]], qPrintable(QString::number(i)));
+        QCOMPARE(results.count_line()->text(), QString("100,001 rows"));
+        QCOMPARE(results.view()->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(results.view()->horizontalHeader()->sortIndicatorSection(), 1);
+    }
+
+    // Back, Escape and a new display end a sort at once: the rows stay as they were, and the
+    // order the sort would have given never arrives.
+    void a_sort_in_progress_gives_way_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("Back") << "Back";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("new rows") << "new rows";
+        QTest::newRow("closing") << "closing";
+    }
+    void a_sort_in_progress_gives_way() {
+        QFETCH(QString, by);
+        auto w = std::make_unique<Window>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ResultsView& results = w->parts().results;
+        auto t = big_concordance(ResultsView::BACKGROUND_SORT_ROWS * 3);
+        results.show_output({t, "Search"});
+        const std::vector<tess::RowRef> before = results.model().rows();
+        w->remember();  // the step Back returns to: the same rows
+        results.view()->sortByColumn(1, Qt::DescendingOrder);
+        QVERIFY(results.sorting());
+        if (by == "Back") {
+            w->back();
+        } else if (by == "Escape") {
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+            QCOMPARE(results.view()->horizontalHeader()->sortIndicatorSection(), -1);
+        } else if (by == "new rows") {
+            results.show_rows({before.begin(), before.begin() + 10});
+        } else {
+            w.reset();  // waits for nothing longer than the sort's next look at its stop request
+            return;
+        }
+        QVERIFY(!results.sorting());
+        QCOMPARE(results.view()->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QTest::qWait(200);  // whatever the stopped sort had queued is let through, and dropped
+        if (by == "new rows")
+            QCOMPARE(results.model().rows().size(), size_t{10});
+        else
+            QCOMPARE(results.model().rows(), before);
+        QCOMPARE(results.count_line()->text(), by == "new rows" ? QString("10 rows") : QString("300,000 rows"));
     }
 
     void the_note_shows_only_when_there_is_one() {
