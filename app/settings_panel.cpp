@@ -116,7 +116,7 @@ void SettingsPanel::connect_forgetting(const Setting& s, QWidget* control) {
         if (forgets != Forgets::nothing) term_tokens_.reset();
         if (forgets == Forgets::term_and_collocate) collocate_.reset();
     };
-    // Runs `then` at every emission of `signal` of `control`, whatever it carries.
+    // Runs `then` at every emission of `signal` of `sender`, whatever it carries.
     const auto on = [this](auto* sender, auto signal, std::function<void()> then) {
         QObject::connect(sender, signal, host_.window, host_.guarded(std::move(then)));
     };
