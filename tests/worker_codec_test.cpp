@@ -10,6 +10,11 @@
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance_source.h"
 
+// The settings' fields that format 5 added, each one presence byte at the end of a record when
+// absent: the extra statistics, the minimum frequency, the segmentation dictionary and the
+// profile's view. A record of an older format is one of format 5 without them.
+constexpr size_t SETTINGS_SINCE_5 = 4;
+
 namespace {
 
 using namespace tess;
@@ -299,8 +304,8 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     }
 
     // A record of format 1 is a record of format 2 without the fields added since: here the
-    // settings' last fields, absent, which are one presence byte each at the end (segment, then the
-    // four of format 5).
+    // settings' last fields, absent, which are one presence byte each at the end (segment, then
+    // those of format 5).
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.token_pattern = "\\w+";
@@ -309,8 +314,8 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
     ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request
     // The segmentation, then format 5's fields, all absent.
-    ASSERT_EQ(request.substr(request.size() - 5), std::string(5, '\x00'));
-    std::string old = request.substr(0, request.size() - 5);
+    ASSERT_EQ(request.substr(request.size() - 1 - SETTINGS_SINCE_5), std::string(1 + SETTINGS_SINCE_5, '\x00'));
+    std::string old = request.substr(0, request.size() - 1 - SETTINGS_SINCE_5);
     old.front() = '\x01';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);
@@ -363,9 +368,9 @@ TEST(WorkerCodec, SegmentationDictionaryTravelsAndFormatFourRequestsStillRead) {
     cfg.segment_dictionary.reset();
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    // Format 5's fields at the end, all absent: the extra statistics, the minimum frequency, no dictionary.
-    ASSERT_EQ(request.substr(request.size() - 3), std::string(3, '\x00'));
-    std::string old = request.substr(0, request.size() - 3);
+    // Format 5's fields at the end, all absent.
+    ASSERT_EQ(request.substr(request.size() - SETTINGS_SINCE_5), std::string(SETTINGS_SINCE_5, '\x00'));
+    std::string old = request.substr(0, request.size() - SETTINGS_SINCE_5);
     old.front() = '\x04';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);
@@ -477,11 +482,9 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     cfg.query = "free";
     cfg.segment = true;
     std::string record = flatten(encode(cfg));
-    // Format 5's fields at the end, all absent, one presence byte apiece: these two, the
-    // segmentation dictionary and the profile's view.
-    constexpr size_t SINCE_5 = 4;
-    ASSERT_EQ(record.substr(record.size() - SINCE_5), std::string(SINCE_5, '\x00'));
-    std::string old = record.substr(0, record.size() - SINCE_5);
+    // Format 5's fields at the end, all absent.
+    ASSERT_EQ(record.substr(record.size() - SETTINGS_SINCE_5), std::string(SETTINGS_SINCE_5, '\x00'));
+    std::string old = record.substr(0, record.size() - SETTINGS_SINCE_5);
     old.front() = '\x04';
     const AnalysisSettings read = decode_settings(old);
     EXPECT_EQ(read.query, cfg.query);
