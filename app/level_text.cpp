@@ -47,13 +47,15 @@ QString percent(int64_t part, int64_t whole) {
 // Tooltips of the words, from their own formats: the browser shows none of itself.
 class WordTips : public QObject {
 public:
-    explicit WordTips(QTextBrowser* browser) : QObject(browser), browser_(browser) {
-        browser->viewport()->installEventFilter(this);
+    explicit WordTips(QTextBrowser* browser) : QObject(browser), browser_(browser), viewport_(browser->viewport()) {
+        viewport_->installEventFilter(this);
     }
 
 protected:
+    // The viewport's events reach here also while the browser is being destroyed: nothing of the
+    // browser is asked before the event is known to be a tooltip's.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != browser_->viewport() || event->type() != QEvent::ToolTip) return false;
+        if (event->type() != QEvent::ToolTip || watched != viewport_) return false;
         const auto* help = static_cast<QHelpEvent*>(event);
         const QPointF at(help->pos().x() + browser_->horizontalScrollBar()->value(),
                          help->pos().y() + browser_->verticalScrollBar()->value());
@@ -68,12 +70,13 @@ protected:
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, browser_->viewport());
+            QToolTip::showText(help->globalPos(), tip, browser_);
         return true;
     }
 
 private:
     QTextBrowser* browser_;
+    QObject* viewport_;
 };
 
 }  // namespace

@@ -41,9 +41,14 @@ tess::DocPtr ResultsView::text_of_row(const tess::Row& row) const {
     const int file = column_of(headers, "File"), group = column_of(headers, "Subcorpus");
     if (file < 0) return nullptr;
     const std::string name = text_at(row, file), label = text_at(row, group);
-    for (const auto& d : *output_.docs)
-        if (d->name == name && (group < 0 || d->group == label)) return d;
-    return nullptr;
+    tess::DocPtr named;
+    for (const auto& d : *output_.docs) {
+        if (d->name != name) continue;
+        if (group < 0 || d->group == label) return d;
+        // Subcorpora set since the table was made relabel its texts in place.
+        if (!named) named = d;
+    }
+    return named;
 }
 
 bool ResultsView::level_text(const tess::Row& row) {

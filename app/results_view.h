@@ -89,7 +89,8 @@ public:
     // The text of a vocabulary profile's row with each word marked by its level, opened at the
     // row's word (a Words row); false when the row names no text of the output ("All texts").
     bool level_text(const tess::Row& row);
-    // The text of the output that a row names by its "Subcorpus" and "File"; none when none does.
+    // The text of the output that a row names by its "File" and "Subcorpus" (or by its file alone,
+    // when subcorpora set since relabelled it); none when none does.
     tess::DocPtr text_of_row(const tess::Row& row) const;
     // What a right-click on `index` offers: Copy, and on a Words row of a vocabulary profile "Show
     // in this text only".
