@@ -441,8 +441,7 @@ private slots:
             const std::string& b = keys[expected[i]];
             agreeing += a != b && a.size() > 24 && b.size() > 24 && a.compare(0, 24, b, 0, 24) == 0;
         }
-        if (header != "Search Term" && header != "File")
-            QVERIFY2(agreeing > 20, qPrintable(QString::number(agreeing)));
+        if (header != "Search Term" && header != "File") QVERIFY2(agreeing > 20, qPrintable(QString::number(agreeing)));
         QVERIFY(app::sorted_order(rows, column, descending, order) == expected);
     }
 
