@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/files/json_text.h"
 #include "engine/records/format.h"
@@ -33,16 +35,35 @@ struct Appender {
     }
 };
 
-// A table of the bytes that end a plain run of a field, one table per format: a lookup per byte,
-// where the library's find_first_of asks memchr of the set for every byte of the text (which
-// showed in profiles of searches that write millions of cells).
+// The bytes that end a plain run of a field, one set per format (at most eight). A row's cells are
+// mostly long plain runs, so eight bytes are tested at a time against every byte of the set (the
+// library's find_first_of asks memchr of the set for every byte of the text, which showed in
+// profiles of searches that write millions of cells).
 struct ByteSet {
+    uint64_t words[8] = {};  // each special byte in all eight lanes
+    size_t count = 0;
     bool has[256] = {};
     constexpr explicit ByteSet(std::string_view bytes) {
-        for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
+        for (char c : bytes) {
+            has[static_cast<unsigned char>(c)] = true;
+            words[count++] = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+        }
     }
     size_t first_in(std::string_view text, size_t from) const {
-        for (size_t i = from; i < text.size(); ++i)
+        constexpr uint64_t ONES = 0x0101010101010101ULL;
+        constexpr uint64_t HIGHS = 0x8080808080808080ULL;
+        size_t i = from;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, text.data() + i, 8);
+            uint64_t found = 0;
+            for (size_t k = 0; k < count; ++k) {
+                const uint64_t x = w ^ words[k];  // a zero byte where the special byte stands
+                found |= (x - ONES) & ~x & HIGHS;
+            }
+            if (found) break;
+        }
+        for (; i < text.size(); ++i)
             if (has[static_cast<unsigned char>(text[i])]) return i;
         return std::string_view::npos;
     }

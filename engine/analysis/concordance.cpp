@@ -47,11 +47,14 @@ std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const A
     if (cfg.has_term_tokens()) return term_hits(d, tokens, cfg);
     std::vector<Hit> hits;
     const std::string_view text = d.text;
-    for_each_span(compiled, text, [&](const Span& s) {
-        auto byte_start = static_cast<size_t>(s.text.data() - text.data());
-        hits.push_back({s.start, s.end, byte_start, byte_start + s.text.size()});
-        return true;
-    });
+    for_each_span(
+        compiled, text,
+        [&](const Span& s) {
+            auto byte_start = static_cast<size_t>(s.text.data() - text.data());
+            hits.push_back({s.start, s.end, byte_start, byte_start + s.text.size()});
+            return true;
+        },
+        d.is_ascii());
     return hits;
 }
 
