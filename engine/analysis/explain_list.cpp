@@ -33,6 +33,8 @@ AnalysisSettings counted_as(const AnalysisSettings& cfg, std::string_view term) 
 
 }  // namespace
 
+// Kept whole: a row's counts per text and each dispersion measure's working, in the order shown.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Explanation explain_list_row(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, std::string_view term,
                              const CancelTest& cancelled) {
     const AnalysisSettings counted = counted_as(cfg, term);

@@ -12,6 +12,8 @@ size_t width(const std::string& text) { return static_cast<size_t>(utf8::count(t
 
 }  // namespace
 
+// Kept whole: the columns' widths measured and the lines padded to them in one place.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::string explanation_text(const Explanation& explanation) {
     std::string out;
     for (const ExplanationPart& part : explanation) {
