@@ -138,7 +138,9 @@ private:
     QTimer* click_timer_;
     QPersistentModelIndex pending_click_;
     BackgroundSort sort_;
-    // The header's sort before the running sort, which stopping it puts back.
+    // The header's sort before the running sort, which stopping it puts back, and the running one.
     int sorted_column_ = -1;
     Qt::SortOrder sorted_order_ = Qt::AscendingOrder;
+    int sorting_column_ = -1;
+    Qt::SortOrder sorting_order_ = Qt::AscendingOrder;
 };

@@ -162,8 +162,7 @@ private:
     // Corpus projects (window_project.cpp).
     // Opens the project at `path` in place of both corpora, as a job Back undoes; `then_texts` join
     // it afterwards. Asks first whether to save unsaved changes to the open project.
-    void open_project_file(const QString& path, const QStringList& then_texts = {},
-                           const QString& encoding = "Auto");
+    void open_project_file(const QString& path, const QStringList& then_texts = {}, const QString& encoding = "Auto");
     // Opens the one project among `paths` with the others as its texts; false when none is a project.
     bool open_project_among(const QStringList& paths, const QString& encoding);
     void save_project_to(const QString& path, std::function<void()> then);

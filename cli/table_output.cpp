@@ -69,7 +69,7 @@ struct ByteSet {
     }
 };
 constexpr ByteSet CSV_SPECIAL(",\"\r\n");
-constexpr ByteSet TSV_SPECIAL("\t\r\n");
+constexpr ByteSet TSV_SPECIAL("\t\n\v\f\r\xC2\xE2");
 
 template <typename Out, typename Field>
 void write_cell(Out& out, const tess::Cell& cell, Field field) {
@@ -99,16 +99,37 @@ struct CsvField {
     }
 };
 
+// The length of a line break or tab at `at`: the tab and the seven line breaks (LF, VT, FF, CR, and
+// in UTF-8 NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR), 0 for anything else. `at` holds a byte of
+// TSV_SPECIAL, which the lead bytes of the three long ones are among.
+size_t tsv_break_at(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+    switch (byte(at)) {
+    case 0xC2: return byte(at + 1) == 0x85 ? 2 : 0;
+    case 0xE2: return byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9) ? 3 : 0;
+    default: return 1;
+    }
+}
+
+// Each tab and line break becomes one space, so that every row stays on one line for any reader
+// of lines, Unicode-aware ones included.
 struct TsvField {
     template <typename Out>
     void operator()(Out& out, std::string_view text) const {
-        for (size_t from = 0;;) {
-            const size_t cut = TSV_SPECIAL.first_in(text, from);
-            out << text.substr(from, cut == std::string_view::npos ? cut : cut - from);
+        size_t from = 0;
+        for (size_t at = from;;) {
+            const size_t cut = TSV_SPECIAL.first_in(text, at);
             if (cut == std::string_view::npos) break;
+            const size_t length = tsv_break_at(text, cut);
+            if (length == 0) {
+                at = cut + 1;
+                continue;
+            }
+            out << text.substr(from, cut - from);
             out << ' ';
-            from = cut + 1;
+            from = at = cut + length;
         }
+        out << text.substr(from);
     }
 };
 

@@ -10,8 +10,14 @@ if(TARGET tessarow_app)
     target_compile_definitions(${name} PRIVATE TESSAROW_EXE="$<TARGET_FILE:tessarow>"
       TESSAROW_SOURCE="${PROJECT_SOURCE_DIR}" TESSAROW_CORPORA="${CMAKE_SOURCE_DIR}/../shared/corpora")
     add_dependencies(${name} tessarow)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # One test per test function, as the engine's suites have one per case, so that CTest counts a
+    # function that skips as skipped.
+    set(functions ${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DNAME=${name} -DOUT=${functions}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/qt_functions/list_functions.cmake
+      VERBATIM)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${functions})
   endforeach()
 endif()
 

@@ -18,9 +18,8 @@ std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const A
     const TermMatcher matcher({std::move(terms)}, case_sensitive);
     std::vector<Hit> hits;
     // A drilled-down term is a row of a list, keyword table or profile, which counted whole
-    // tokens: matching inside a run of Chinese characters as a typed query does would give a
-    // clause's term more lines than the list said it occurs.
-    matcher.find(d.text, tokens, true, [&](size_t, const Hit& h) { hits.push_back(h); });
+    // tokens: its lines are exactly the tokens counted.
+    matcher.find(d.text, tokens, TermEdges::Tokens, [&](size_t, const Hit& h) { hits.push_back(h); });
     return hits;
 }
 

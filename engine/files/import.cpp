@@ -16,6 +16,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
+#include "engine/text/shown_text.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
@@ -226,8 +227,13 @@ bool import_entries(std::vector<Entry>& entries, std::string_view encoding, cons
 
 bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
                            const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
-                           const ImportTake& take) {
+                           const ImportTake& take_block) {
     const auto stop = [&] { return cancelled && cancelled(); };
+    // Lines quote file and member names, which may hold escape sequences for a terminal.
+    const ImportTake take = [&take_block](ImportResult& block) {
+        for (auto& line : block.errors) line = shown_text(line);
+        take_block(block);
+    };
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
     InflateBudget budget{inflate_budget, inflate_budget};
     // Everything is listed first, so that the number of files is known before the first is read.
