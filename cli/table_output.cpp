@@ -35,12 +35,12 @@ struct Appender {
     }
 };
 
-// The bytes that end a plain run of a field, one set per format (at most four). A row's cells are
+// The bytes that end a plain run of a field, one set per format (at most eight). A row's cells are
 // mostly long plain runs, so eight bytes are tested at a time against every byte of the set (the
 // library's find_first_of asks memchr of the set for every byte of the text, which showed in
 // profiles of searches that write millions of cells).
 struct ByteSet {
-    uint64_t words[4] = {};  // each special byte in all eight lanes
+    uint64_t words[8] = {};  // each special byte in all eight lanes
     size_t count = 0;
     bool has[256] = {};
     constexpr explicit ByteSet(std::string_view bytes) {
