@@ -79,9 +79,9 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             // made from tokens in the thread's own vector.
             cached_out[k] = 1;
             if (builtin && !cfg.collocate) {
-                static const TokenVector none;  // a query's hits need no tokens
                 const auto index = static_cast<int64_t>(first + k);
-                for (const Hit& h : hit_spans(d, none, cfg, compiled))
+                places[k].reserve(hits.size());
+                for (const Hit& h : hits)
                     places[k].push_back(line_place_scanned(d, index, *builtin, h, cfg.get_span()));
                 return;
             }
