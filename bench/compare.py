@@ -279,6 +279,7 @@ def list_benchmarks(tmp):
                     f"{fmt(one.mbps(), 1)} MB/s by wall time, {fmt(one.text_bytes / MB / one.cpu, 1)} MB/s by CPU "
                     f"time" if not one.error else "not measured",
                     verdict(None if one.error else one.mbps(), 200)))
+    extra_statistics_benchmark(label)
     add("fast_list N=1, warm (identical request)", label, bench("list", "--n", "1", "--mode", "warm", ENGLISH))
     add("fast_list N=1, warm (subcorpus labels changed)", label,
         bench("list", "--n", "1", "--mode", "regroup", ENGLISH, runs=3))
@@ -295,6 +296,28 @@ def list_benchmarks(tmp):
             list_check(f1, counter_summary(out), "Python"))
         f3 = bench("list", "--n", "3", folder, runs=3)
         add("fast_list N=3, cold", corpus_label(folder, f3), f3)
+
+
+def extra_statistics_benchmark(label):
+    """The list with its dispersion columns against the same list without them, cold, by turns in one
+    process, so that both meet the same load."""
+    groups, err = bench_samples(BENCH, "list", "--n", "1", "--mode", "extra-paired", "--repeat", str(RUNS), ENGLISH)
+    figures = {}
+    for op in ("list-cold", "list-cold-extra"):
+        samples = (groups or {}).get(op, [])
+        figures[op] = (Figure([s["wall"] for s in samples], [s["cpu"] for s in samples], samples[-1]["text_bytes"],
+                              {"rows": samples[-1].get("rows"), "total": samples[-1].get("total")})
+                       if samples else Figure(error=err or "no measurement reported"))
+    plain, extra = figures["list-cold"], figures["list-cold-extra"]
+    same = not plain.error and not extra.error and plain.facts == extra.facts
+    add("fast_list N=1, cold, extra statistics", label, extra, "the same list without them (by turns)", plain,
+        f"{'same' if same else 'DIFFERENT'} rows and total")
+    cost = None if plain.error or extra.error else extra.wall / plain.wall
+    cpu_cost = None if plain.error or extra.error else extra.cpu / plain.cpu
+    TARGETS.append(("extra statistics over ~100 MB English (list, N = 1) cost ≤ 1.5× the plain list",
+                    f"{fmt(cost, 2)}× by wall time, {fmt(cpu_cost, 2)}× by CPU time (medians of {len(extra.walls)} "
+                    f"runs by turns)" if cost else "not measured",
+                    "not measured" if cost is None else ("met" if cost <= 1.5 else "missed")))
 
 
 def verdict(value, at_least):

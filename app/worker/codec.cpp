@@ -21,8 +21,11 @@ constexpr size_t REFERENCE_FROM = 512;
 // format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
 // Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
-// concordance whose rows are cut in the window); an older table holds none.
-constexpr uint8_t FORMAT = 4;
+// concordance whose rows are cut in the window); an older table holds none. Format 5 added fields
+// at the end of the settings (fields_since_5) and, before the places, a table's basis, the counts
+// behind its scores; an older record holds neither, so the settings keep their defaults and the
+// basis stays empty.
+constexpr uint8_t FORMAT = 5;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
 constexpr size_t RESERVE_AT_MOST = 4096;
@@ -47,6 +50,15 @@ void fields(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisS
 template <class T, class F>
 void fields_since_2(T& s, F&& f) {
     f(s.segment);
+}
+// The settings' fields that format 5 added, after those of format 2.
+template <class T, class F>
+void fields_since_5(T& s, F&& f) {
+    f(s.extra_stats), f(s.min_freq);
+}
+template <class T, class F>
+void fields(T& b, F&& f) requires std::same_as<std::remove_const_t<T>, TableBasis> {
+    f(b.totals), f(b.per_row);
 }
 template <class T, class F>
 void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
@@ -135,12 +147,20 @@ void put(Writer& w, const T& record) {
 void put(Writer& w, const AnalysisSettings& s) {
     fields(s, [&](const auto& field) { put(w, field); });
     fields_since_2(s, [&](const auto& field) { put(w, field); });
+    fields_since_5(s, [&](const auto& field) { put(w, field); });
 }
 
 // A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
-// of its lines: a flag, then the places.
+// of its lines: a flag, then the places, after the table's basis.
+void put_places(Writer& w, const ResultTable& t);
+
 void put(Writer& w, const ResultTable& t) {
     fields(t, [&](const auto& field) { put(w, field); });
+    put(w, t.basis);
+    put_places(w, t);
+}
+
+void put_places(Writer& w, const ResultTable& t) {
     const auto* lines = dynamic_cast<const ConcordanceSource*>(t.source.get());
     if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
     w.byte(lines ? 1 : 0);
@@ -228,12 +248,21 @@ void get(Reader& r, T& record) {
 void get(Reader& r, AnalysisSettings& s) {
     fields(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) fields_since_5(s, [&](auto& field) { get(r, field); });
 }
+
+void get_places(Reader& r, ResultTable& t);
 
 void get(Reader& r, ResultTable& t) {
     fields(t, [&](auto& field) { get(r, field); });
     t.source.reset();
-    if (r.format() < 4 || !r.truth()) return;
+    t.basis = {};
+    if (r.format() >= 5) get(r, t.basis);
+    if (r.format() >= 4) get_places(r, t);
+}
+
+void get_places(Reader& r, ResultTable& t) {
+    if (!r.truth()) return;
     if (!t.rows.empty() || !t.contexts.empty()) throw MalformedRecord("A table holds both rows and line places.");
     const Docs* documents = r.documents();
     if (!documents) throw MalformedRecord("A table refers to texts that did not come with it.");

@@ -24,6 +24,8 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     key.case_sensitive = cfg.get_case();
     if (cfg.user_items) key.user_items = *cfg.user_items;
     key.user_exclude = cfg.get_user_exclude();
+    key.extra_stats = cfg.get_extra_stats();
+    key.min_freq = cfg.get_min_freq();
     return key;
 }
 

@@ -20,13 +20,16 @@
 namespace tess {
 
 // Everything a finished frequency list depends on: per requested document (in request order) its
-// identity, subcorpus label and token pattern; N; the case rule; the user items and their mode.
+// identity, subcorpus label and token pattern; N; the case rule; the user items and their mode;
+// the extra columns and the minimum frequency of the rows.
 struct ListKey {
     std::vector<std::tuple<uint64_t, std::string, std::string>> documents;
     int64_t n = 1;
     bool case_sensitive = false;
     std::vector<std::string> user_items;
     bool user_exclude = false;
+    bool extra_stats = false;
+    int64_t min_freq = 0;
     bool operator==(const ListKey&) const = default;
 };
 
