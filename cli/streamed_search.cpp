@@ -43,10 +43,23 @@ tess::ResultTable search_streamed(const Options& o, const tess::Docs* docs, cons
     if (docs) {
         search.add(*docs);
     } else if (!o.paths.empty()) {
+        // Blocks of the import are searched a few at a time, so each round of the threads has work
+        // enough to outweigh its start.
+        constexpr size_t SEARCH_BYTES = size_t{32} << 20;
+        tess::Docs held;
+        size_t bytes = 0;
         tess::import_paths_by_block(o.paths, o.encoding, {}, 0, {}, [&](tess::ImportResult& block) {
             for (const auto& line : block.errors) std::cerr << line << '\n';
-            search.add(block.documents);
+            for (auto& d : block.documents) {
+                bytes += d->text.size();
+                held.push_back(std::move(d));
+            }
+            if (bytes < SEARCH_BYTES) return;
+            search.add(held);
+            held.clear();
+            bytes = 0;
         });
+        search.add(held);
     }
     tess::ResultTable table = search.finish();
     start(table.headers);
