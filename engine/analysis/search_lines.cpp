@@ -43,6 +43,8 @@ bool cache_keeps(const Document& d, const Tokenizer& tokenizer, int64_t max_toke
 
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
+// Kept whole: every way a document's lines are found (read outwards, cached, tokenized) side by side.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
                                                  const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
                                                  ProgressCount* count = nullptr) {

@@ -128,6 +128,8 @@ uint64_t default_inflate_budget() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 2;
 }
 
+// Kept whole: every refusal of a member (size, overlap, budget, encoding) in the order it is met.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
                     std::string_view encoding, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out) {
     std::error_code ec;
@@ -237,8 +239,10 @@ bool import_archive(const std::string& path, const std::string& display, const s
         }
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
+        std::string source = resolved;
+        source.append("::").append(member);
         out.documents.push_back(
-            make_document(std::move(name), member_folder(member), std::move(text), resolved + "::" + member));
+            make_document(std::move(name), member_folder(member), std::move(text), std::move(source)));
     }
     return true;
 }
