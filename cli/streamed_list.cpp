@@ -30,16 +30,20 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
     tess::ListCache cache(0, tess::ListCache::Memo::skipped);
     tess::ListRun run(cfg, cache);
     if (!o.paths.empty())
-        tess::import_paths_by_block(o.paths, o.encoding, {}, 0, {}, [&](tess::ImportResult& block) {
-            for (const auto& line : block.errors) std::cerr << tess::shown_text(line) << '\n';
-            run.add(block.documents);
-        });
+        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, {}, 0, {},
+                                    [&](tess::ImportResult& block) {
+                                        for (const auto& line : block.errors)
+                                            std::cerr << tess::shown_text(line) << '\n';
+                                        for (const auto& line : block.notices)
+                                            std::cerr << tess::shown_text(line) << '\n';
+                                        run.add(block.documents);
+                                    });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus
-    const tess::ResultTable frame = run.frame();
+    tess::ResultTable frame = run.frame();
     const std::string& filter = cfg.get_filter();
     const tess::RegexPtr kept = filter.empty() ? nullptr : tess::rx(filter, cfg.get_case());
     headers(frame.headers);
-    constexpr size_t PIECE = 64 * 1024;
+    constexpr size_t PIECE = size_t{64} * 1024;
     std::string text, scratch;
     size_t rows = 0;
     run.each_row([&](tess::Row& row) {

@@ -55,7 +55,7 @@ Request WorkerHandle::build_request(const std::string& action, const Docs& docs,
     std::set<DocumentKey> held;
     for (auto* list : {&r.docs, &r.refs})
         for (auto& e : *list) {
-            if (keys_.count(e.key)) e.document.reset();
+            if (keys_.contains(e.key)) e.document.reset();
             // Keys mostly come in the order of their documents' identities: each goes where the
             // last went, without a search down the tree (the window asks this on its interface
             // thread, for corpora of hundreds of thousands of texts).

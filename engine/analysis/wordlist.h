@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/analysis/dispersion.h"
+#include "engine/analysis/pattern_note.h"
 #include "engine/counting/count_table.h"
 #include "engine/counting/list_cache.h"
 #include "engine/counting/term_counts.h"
@@ -85,7 +86,7 @@ private:
     uint32_t new_row(uint32_t id);
     std::string_view term(uint32_t t) const { return dictionary_->term(order_[t]); }
     // The row of a dictionary term, or NONE when it was not counted.
-    uint32_t row_of(std::string_view term) const;
+    uint32_t row_of(std::string_view text) const;
 
     TermIndex own_;
     const TermIndex* dictionary_;
@@ -135,7 +136,7 @@ private:
     ListTotals totals_;
     WorkerCounters workers_;
     uint64_t done_ = 0;
-    int64_t english_pattern_texts_ = 0;
+    TokenizationCounts tokenization_;  // of the texts added so far, for the note
 };
 
 // The List table of `docs` in the given order, counting through `cache` and answering an

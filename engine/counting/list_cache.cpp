@@ -31,8 +31,7 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
 
 CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
     const auto builtin = document_pattern(d, cfg).builtin();
-    if (builtin && ngram_length(cfg) == 1)
-        return count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled);
+    if (builtin && ngram_length(cfg) == 1) return count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
@@ -58,7 +57,7 @@ void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest
     out.borrow_from(d.text);
     try {
         if (builtin && ngram_length(cfg) == 1) {
-            count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled, out);
+            count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
             for_each_document_ngram(d, cfg, [&](std::string_view gram) {
@@ -110,6 +109,8 @@ TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const
     return store(std::move(key), d, std::move(table));
 }
 
+// Kept whole: counting on every core and storing in document order must be read together.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<TermCountsPtr> ListCache::get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
                                                 WorkerCounters& workers, const CancelTest& cancelled) {
     std::vector<TermCountsPtr> out;

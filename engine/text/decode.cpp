@@ -11,6 +11,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include "engine/text/encoding_guess.h"
 #include "engine/text/utf8.h"
 #include "engine/text/utf8_check.h"
 
@@ -92,7 +93,8 @@ std::optional<std::string> decode_with(UConverter* source, std::string_view data
         char* dst = chunk.data();
         status = U_ZERO_ERROR;
         ucnv_convertEx(target.get(), source, &dst, chunk.data() + chunk.size(), &src, src_end, pivot.data(),
-                       &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, true, &status);
+                       &pivot_source, &pivot_target, pivot.data() + pivot.size(), static_cast<UBool>(first), true,
+                       &status);
         first = false;
         out.append(chunk.data(), static_cast<size_t>(dst - chunk.data()));
         if (status == U_BUFFER_OVERFLOW_ERROR) continue;
@@ -101,11 +103,11 @@ std::optional<std::string> decode_with(UConverter* source, std::string_view data
     }
 }
 
-enum class Candidate { Utf8, Cp1252, Converter };
+enum class Candidate { Utf8, Cp1252, Icu };
 
 struct Plan {
     std::vector<Candidate> candidates;
-    std::string converter_name;  // for Candidate::Converter
+    std::string converter_name;  // for Candidate::Icu
 };
 
 std::string ansi_converter_name() {
@@ -120,15 +122,15 @@ std::string ansi_converter_name() {
 Plan plan_for(std::string_view encoding) {
     if (encoding == "UTF-8") return {{Candidate::Utf8}, {}};
     if (encoding == "Windows-1252") return {{Candidate::Cp1252}, {}};
-    if (encoding == "GB18030 / GB2312") return {{Candidate::Converter}, "GB18030"};
+    if (encoding == "GB18030 / GB2312") return {{Candidate::Icu}, "GB18030"};
     if (encoding == "Auto" || encoding == "ANSI") {
         Plan plan;
         if (encoding == "Auto") plan.candidates.push_back(Candidate::Utf8);
         plan.converter_name = ansi_converter_name();
-        plan.candidates.push_back(plan.converter_name.empty() ? Candidate::Cp1252 : Candidate::Converter);
+        plan.candidates.push_back(plan.converter_name.empty() ? Candidate::Cp1252 : Candidate::Icu);
         return plan;
     }
-    return {{Candidate::Converter}, std::string(encoding)};
+    return {{Candidate::Icu}, std::string(encoding)};
 }
 
 // A text that a UTF-16 or UTF-32 byte-order mark introduces, decoded, or whether it failed.
@@ -174,9 +176,30 @@ std::string hex_byte(unsigned char b) {
 
 namespace {
 
+// The last encoding that a plan tries: the one that reads the most bytes.
+std::string last_reading(const Plan& plan) {
+    switch (plan.candidates.back()) {
+    case Candidate::Utf8: return "UTF-8";
+    case Candidate::Cp1252: return "Windows-1252";
+    case Candidate::Icu: break;
+    }
+    return plan.converter_name;
+}
+
+// The encodings a plan tries, as the failure names them.
+std::string tried_phrase(const Plan& plan, std::string_view encoding) {
+    if (encoding == "Auto") return "UTF-8 or " + last_reading(plan);
+    if (encoding == "ANSI" || encoding == "GB18030 / GB2312") return last_reading(plan);
+    return std::string(encoding);
+}
+
 // The text of `data`; where the bytes already are the text (UTF-8) and the caller handed them over
-// in `owned`, they become the result without a copy.
-std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding) {
+// in `owned`, they become the result without a copy. `fell_back` learns whether "Auto" found no
+// UTF-8 and took its 8-bit candidate.
+// Kept whole: the encoding candidates in the order they are tried.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding,
+                         bool* fell_back = nullptr) {
     const auto as_is = [&](size_t skip) {
         if (!owned) return std::string(data.substr(skip));
         owned->erase(0, skip);
@@ -209,11 +232,12 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
 
     Plan plan = plan_for(encoding);
     Converter converter;
-    if (std::find(plan.candidates.begin(), plan.candidates.end(), Candidate::Converter) != plan.candidates.end()) {
+    if (std::find(plan.candidates.begin(), plan.candidates.end(), Candidate::Icu) != plan.candidates.end()) {
         converter = open_converter(plan.converter_name);
         if (!converter) throw UnknownEncoding("The text encoding \"" + std::string(encoding) + "\" is not known.");
     }
     for (Candidate candidate : plan.candidates) {
+        if (fell_back) *fell_back = encoding == "Auto" && candidate != Candidate::Utf8;
         switch (candidate) {
         case Candidate::Utf8:
             if (!find_utf8_fault(data)) return as_is(0);
@@ -221,13 +245,14 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
         case Candidate::Cp1252:
             if (auto text = decode_cp1252(data)) return std::move(*text);
             break;
-        case Candidate::Converter:
+        case Candidate::Icu:
             if (auto text = decode_with(converter.get(), data)) return std::move(*text);
             break;
         }
     }
-    throw Error(std::string(name) +
-                ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
+    throw Undecodable(
+        std::string(name) + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.",
+        tried_phrase(plan, encoding), {});
 }
 
 }  // namespace
@@ -239,6 +264,31 @@ std::string decode(std::string_view data, std::string_view name, std::string_vie
 std::string decode_owned(std::string data, std::string_view name, std::string_view encoding) {
     const std::string_view view = data;
     return decode_bytes(view, &data, name, encoding);
+}
+
+DecodedText decode_checked(std::string data, std::string_view name, std::string_view encoding) {
+    // The bytes stay apart from the text only where the detector is asked: UTF-8 still becomes
+    // the text without a copy, and then `view` is not used again.
+    const std::string_view view = data;
+    bool fell_back = false;
+    DecodedText out;
+    try {
+        out.text = decode_bytes(view, &data, name, encoding, &fell_back);
+    } catch (Undecodable& e) {
+        throw Undecodable(e.what(), e.tried, likely_encoding(view, last_reading(plan_for(encoding)), nullptr));
+    }
+    if (fell_back) {
+        const std::string reading = last_reading(plan_for(encoding));
+        out.looks_like = likely_encoding(view, reading, &out.text);
+        if (!out.looks_like.empty()) out.read_as = reading;
+    }
+    return out;
+}
+
+std::optional<std::string> decode_strictly(std::string_view data, std::string_view encoding) {
+    Converter converter = open_converter(std::string(encoding));
+    if (!converter) return std::nullopt;
+    return decode_with(converter.get(), data);
 }
 
 }  // namespace tess
