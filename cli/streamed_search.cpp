@@ -8,6 +8,7 @@
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
 #include "engine/text/expression.h"
+#include "engine/text/shown_text.h"
 
 namespace cli {
 
@@ -48,17 +49,19 @@ tess::ResultTable search_streamed(const Options& o, const tess::Docs* docs, cons
         constexpr size_t SEARCH_BYTES = size_t{32} << 20;
         tess::Docs held;
         size_t bytes = 0;
-        tess::import_paths_by_block(o.paths, o.encoding, {}, 0, {}, [&](tess::ImportResult& block) {
-            for (const auto& line : block.errors) std::cerr << line << '\n';
-            for (auto& d : block.documents) {
-                bytes += d->text.size();
-                held.push_back(std::move(d));
-            }
-            if (bytes < SEARCH_BYTES) return;
-            search.add(held);
-            held.clear();
-            bytes = 0;
-        });
+        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, {}, 0, {},
+                                    [&](tess::ImportResult& block) {
+                                        for (const auto& line : block.errors)
+                                            std::cerr << tess::shown_text(line) << '\n';
+                                        for (auto& d : block.documents) {
+                                            bytes += d->text.size();
+                                            held.push_back(std::move(d));
+                                        }
+                                        if (bytes < SEARCH_BYTES) return;
+                                        search.add(held);
+                                        held.clear();
+                                        bytes = 0;
+                                    });
         search.add(held);
     }
     tess::ResultTable table = search.finish();

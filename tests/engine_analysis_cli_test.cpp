@@ -174,7 +174,8 @@ TEST(AnalysisCli, SearchesFoundWhileReadingPrintTheEngineTables) {
     testing_support::TempDir dir;
     write_mixed_corpus(dir);
     const std::vector<std::string> paths{(dir.path() / "corpus").string(), udhr2.string()};
-    const tess::ImportResult imported = tess::import_paths(paths);
+    const tess::ImportResult imported =
+        tess::import_paths(paths, "Auto", {}, 0, {}, tess::EncodingChooser::CommandLine);
     ASSERT_EQ(imported.errors.size(), 1u);
     const std::string error_lines = imported.errors.front() + "\n";
     struct Case {

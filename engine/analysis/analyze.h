@@ -6,6 +6,7 @@
 #include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
+#include "engine/analysis/pattern_note.h"
 #include "engine/analysis/search_lines.h"
 #include "engine/text/document.h"
 #include "engine/text/expression.h"
@@ -56,7 +57,7 @@ private:
     RegexPtr compiled_;
     std::unique_ptr<LineStream> lines_;
     int64_t documents_ = 0;
-    int64_t english_texts_ = 0;  // texts the English pattern's note counts
+    TokenizationCounts counts_;  // the texts the table's note speaks of
 };
 
 // Fails as `analyze` does for a request no analysis can run: no texts, a representation other
