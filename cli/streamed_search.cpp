@@ -6,9 +6,9 @@
 #include "engine/analysis/concordance.h"
 #include "engine/analysis/concordance_lines.h"
 #include "engine/files/import.h"
-#include "engine/text/shown_text.h"
 #include "engine/records/errors.h"
 #include "engine/text/expression.h"
+#include "engine/text/shown_text.h"
 
 namespace cli {
 

@@ -150,13 +150,13 @@ void StreamedSearch::add(const Docs& docs) {
     }
     lines_->add(docs);
     documents_ += static_cast<int64_t>(docs.size());
-    notes_ += tokenization_counts(docs, cfg_);
+    counts_ += tokenization_counts(docs, cfg_);
 }
 
 ResultTable StreamedSearch::finish() {
     if (documents_ == 0) check_request({}, cfg_);  // says that there is no corpus
     ResultTable table = concordance_frame();
-    table.note += tokenization_notes(notes_);
+    table.note += tokenization_notes(counts_);
     return table;
 }
 

@@ -57,7 +57,7 @@ private:
     RegexPtr compiled_;
     std::unique_ptr<LineStream> lines_;
     int64_t documents_ = 0;
-    TokenizationCounts notes_;  // the texts the tokenization notes count, block by block
+    TokenizationCounts counts_;  // the texts the table's note speaks of
 };
 
 // Fails as `analyze` does for a request no analysis can run: no texts, a representation other
