@@ -22,6 +22,8 @@ std::string line_number(size_t n) { return with_thousands(static_cast<int64_t>(n
 
 }  // namespace
 
+// Kept whole: one pass over the lines, each of the list's refusals where its line is read.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 SegmentWordsPtr segment_words_from_text(std::string_view bytes, std::string_view name) {
     const std::string quoted = "\"" + std::string(name) + "\"";
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
