@@ -16,6 +16,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -44,6 +45,12 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
         return fast_list(docs, cfg, fresh, {}, progress);
     }
     if (action == "Search" && !cfg.has_term_tokens()) return search_with_prefilter(docs, cfg, cache, progress);
+    // What counts by tag needs tags: checked before any text is tokenized.
+    if (action == "Collocation") check_tagged(docs, cfg);
+    if (action == "Keyword") {
+        check_tagged(docs, cfg);
+        check_tagged(refs, cfg);
+    }
     // A missing or faulty query is reported before any text is tokenized.
     if (action == "Search" || action == "Collocation" || action == "Distribution") query(cfg);
     const Prepared prepared = prepare(docs, cfg, cache, progress);
@@ -74,7 +81,7 @@ std::vector<LinePlace> search_places(const Docs& docs, const AnalysisSettings& c
 
 void check_request(const Docs& docs, const AnalysisSettings& cfg) {
     if (docs.empty()) throw Error("Import and select a working corpus first.");
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    check_mode(cfg);
     check_token_pattern(cfg);
 }
 

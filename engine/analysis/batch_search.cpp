@@ -83,6 +83,8 @@ std::vector<std::string> items_never_tokens(const std::vector<std::string>& item
     for (const auto& item : items) {
         const auto words = split_at_whitespace(item);
         const bool possible = std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+            // An annotated text's tokens are whatever its file gave, so any word may be one.
+            if (pattern == ANNOTATED_TOKENS) return !words.empty();
             return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
                 return can_be_in_a_token(w, pattern, tokens);
             });
@@ -112,7 +114,8 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
     std::vector<Found> found;
     for (size_t i = 0; i < prepared.size(); ++i) {
         const auto& [doc, tokens] = prepared[i];
-        matcher.find(doc->text, *tokens, document_pattern(*doc, cfg) == SEGMENTED_CHINESE,
+        const std::string pattern = document_pattern(*doc, cfg);
+        matcher.find(doc->text, *tokens, pattern == SEGMENTED_CHINESE || pattern == ANNOTATED_TOKENS,
                      [&](size_t item, const Hit& h) {
                          found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
                      });

@@ -11,7 +11,7 @@
 #include "engine/counting/term_index.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
-#include "engine/text/term_fold.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -48,14 +48,17 @@ struct Tally {
 
 void tally_document(const Document& d, const TokenVector& tokens, const std::vector<Hit>& hits,
                     const AnalysisSettings& cfg, int64_t left, int64_t right, Tally& t) {
-    const bool case_sensitive = cfg.get_case();
+    const TokenValues values(d, cfg);
     std::string buf;
-    std::vector<uint32_t> ids(tokens.size());
+    // A token without a value (no tag, counting by tag) is left out: no frequency, no slot.
+    std::vector<uint32_t> ids(tokens.size(), TermIndex::NONE);
     for (size_t i = 0; i < tokens.size(); ++i) {
-        ids[i] = t.values.intern(fold_into(buf, tokens[i].word(d.text), case_sensitive));
+        const std::string_view value = values.of(i, tokens[i], buf);
+        if (value.empty()) continue;
+        ids[i] = t.values.intern(value);
         ++t.f[ids[i]];
+        ++t.tokens;
     }
-    t.tokens += static_cast<int64_t>(tokens.size());
 
     std::vector<char> in_union(tokens.size(), 0);
     std::vector<int64_t> union_positions;
@@ -75,7 +78,7 @@ void tally_document(const Document& d, const TokenVector& tokens, const std::vec
             tokens.begin();
         for (int64_t slot = 0; slot < left + right; ++slot) {
             const int64_t pos = slot < left ? li - (left - slot) : ri + (slot - left);
-            if (pos < 0 || pos >= count) continue;
+            if (pos < 0 || pos >= count || ids[pos] == TermIndex::NONE) continue;
             const uint32_t w = ids[pos];
             ++t.o[w];
             ++t.by_offset[slot][w];
@@ -124,7 +127,7 @@ Scored score(uint32_t w, const Tally& t) {
 
 ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) {
     RegexPtr node = query(cfg);
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    check_mode(cfg);
     const int64_t left = cfg.get_left(), right = cfg.get_right();
     if (left < 0 || right < 0 || left > MAX_WINDOW || right > MAX_WINDOW)
         throw Error("The collocation window must reach 0 to 1,000 tokens on each side.");
@@ -172,6 +175,9 @@ ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) 
     }
     std::string note =
         "Node hits: " + std::to_string(t.hits) + "; valid window positions: " + std::to_string(t.slots) + NOTE_TAIL;
+    Docs counted;
+    for (const auto& [doc, tokens] : prepared) counted.push_back(doc);
+    note += untagged_note(counted, cfg);
     return result(std::move(headers), std::move(rows), std::move(note));
 }
 

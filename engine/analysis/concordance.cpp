@@ -10,6 +10,7 @@
 #include "engine/records/parallel.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/casefold.h"
+#include "engine/text/token_values.h"
 #include "engine/text/utf8.h"
 
 namespace tess {
@@ -62,10 +63,46 @@ bool has_value(std::string_view word, std::string_view value, bool case_sensitiv
     return case_sensitive ? word == value : folds_to(word, value);
 }
 
-std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg) {
-    const bool case_sensitive = cfg.get_case();
+// The term tokens as the values they must equal: folded as the case rule says when counting by
+// word or lemma (a term typed on the command line may carry capitals); as they are under the
+// tag modes, whose terms come from a table's rows, which already hold values.
+std::vector<std::string> term_values(const AnalysisSettings& cfg) {
     std::vector<std::string> terms;
-    for (const auto& t : *cfg.term_tokens) terms.push_back(normalized(t, case_sensitive));
+    const CountBy by = count_by(cfg);
+    for (const auto& t : *cfg.term_tokens)
+        terms.push_back(by == CountBy::word || by == CountBy::lemma ? normalized(t, cfg.get_case()) : t);
+    return terms;
+}
+
+// Hits of the terms among tokens valued under the settings' mode: consecutive tokens whose values
+// equal the terms, with no N-gram break between them. An annotated text's tokens are whole words
+// given with the text, so no word edge is asked for.
+std::vector<Hit> valued_term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg,
+                                  const std::vector<std::string>& terms) {
+    std::vector<Hit> hits;
+    if (terms.empty()) return hits;
+    const TokenValues values(d, cfg);
+    std::string buf;
+    for (size_t i = 0; i + terms.size() <= tokens.size(); ++i) {
+        size_t m = 0;
+        while (m < terms.size() && (m == 0 || !tokens[i + m].break_before) &&
+               values.of(i + m, tokens[i + m], buf) == terms[m])
+            ++m;
+        if (m < terms.size()) continue;
+        const Token& first = tokens[i];
+        const Token& last = tokens[i + terms.size() - 1];
+        hits.push_back(Hit{first.start, last.end, first.byte_start, last.byte_end});
+    }
+    return hits;
+}
+
+std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg) {
+    std::vector<std::string> terms = term_values(cfg);
+    const CountBy by = count_by(cfg);
+    if (d.annotation) return valued_term_hits(d, tokens, cfg, terms);
+    // A plain text has no tags: its tokens are worth their words, or nothing by tag.
+    if (by == CountBy::pos) return {};
+    const bool case_sensitive = cfg.get_case();
     const TermMatcher matcher({std::move(terms)}, case_sensitive);
     std::vector<Hit> hits;
     // A drilled-down term is a row of a list, keyword table or profile, which counted whole
@@ -81,18 +118,29 @@ bool has_collocate(const Document& d, const TokenVector& tokens, size_t li, size
     const std::string& collocate = *cfg.collocate;
     const size_t left = static_cast<size_t>(std::max<int64_t>(0, cfg.get_left()));
     const size_t right = static_cast<size_t>(std::max<int64_t>(0, cfg.get_right()));
-    // Checked once here rather than through token_value for every token of every window: the
-    // window around each hit would otherwise build a folded copy of each of its tokens.
-    if (cfg.mode && *cfg.mode != "Word") throw Error("Only word representations are supported.");
+    const CountBy by = count_by(cfg);
     const bool case_sensitive = cfg.get_case();
-    auto matches = [&](const Token& t) {
-        return has_value(t.word(d.text), collocate, case_sensitive) && word_boundary_at(d.text, t.byte_start) &&
-               word_boundary_at(d.text, t.byte_end);
-    };
+    std::function<bool(size_t)> matches;
+    std::string buf;
+    const TokenValues values(d, cfg);
+    if (d.annotation) {
+        // Annotated tokens are whole words: their values are compared, whatever the mode.
+        matches = [&](size_t k) { return values.of(k, tokens[k], buf) == collocate; };
+    } else if (by == CountBy::pos) {
+        return false;  // a plain text has no tags
+    } else {
+        // Checked by the word rather than through each token's value: the window around each hit
+        // would otherwise build a folded copy of each of its tokens.
+        matches = [&](size_t k) {
+            const Token& t = tokens[k];
+            return has_value(t.word(d.text), collocate, case_sensitive) && word_boundary_at(d.text, t.byte_start) &&
+                   word_boundary_at(d.text, t.byte_end);
+        };
+    }
     for (size_t k = li - std::min(li, left); k < li; ++k)
-        if (matches(tokens[k])) return true;
+        if (matches(k)) return true;
     for (size_t k = ri; k < std::min(tokens.size(), ri + std::min(right, tokens.size())); ++k)
-        if (matches(tokens[k])) return true;
+        if (matches(k)) return true;
     return false;
 }
 

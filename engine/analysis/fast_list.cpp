@@ -6,6 +6,7 @@
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
+#include "engine/text/token_values.h"
 #include "engine/text/tokenize.h"
 
 namespace tess {
@@ -25,7 +26,7 @@ ItemsByLength other_lengths(const AnalysisSettings& cfg) {
         const size_t length = word_count(item);
         // An item without words can match nothing; items of length N are in the table already.
         if (length == 0 || length == static_cast<size_t>(cfg.get_n())) continue;
-        out[length].push_back(item_text(item, cfg.get_case()));
+        out[length].push_back(item_text(item, cfg));
     }
     return out;
 }
@@ -71,6 +72,7 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
                       const ProgressReport& progress) {
     stop_if(cancelled);
     check_token_pattern(cfg);
+    check_tagged(docs, cfg);
     ListKey key = list_key(docs, cfg);
     if (const ResultTable* remembered = cache.recall(key)) {
         report(progress, docs.size(), docs.size());
@@ -103,6 +105,7 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
         begin = end;
     }
     ResultTable table = totals.table(cfg);
+    table.note += untagged_note(docs, cfg);
     table.note += english_pattern_note(docs, cfg);
     stop_if(cancelled);
     cache.remember(std::move(key), docs, table);

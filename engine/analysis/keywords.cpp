@@ -10,6 +10,7 @@
 #include "engine/counting/term_index.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -45,10 +46,10 @@ KeywordRow score(std::string_view term, int64_t a, int64_t c, int64_t t1, int64_
 }  // namespace
 
 ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisSettings& cfg) {
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    check_mode(cfg);
     CountTable working, reference;
     for (const auto& [doc, tokens] : prepared)
-        for_each_ngram(*tokens, doc->text, cfg, [&](std::string_view g) { working.add(g); });
+        for_each_ngram(*tokens, *doc, cfg, [&](std::string_view g) { working.add(g); });
     for (const auto& doc : refs) for_each_document_ngram(*doc, cfg, [&](std::string_view g) { reference.add(g); });
     const int64_t t1 = working.total(), t2 = reference.total();
     if (t1 == 0 || t2 == 0) throw Error("Both working and reference corpora must contain tokens.");
@@ -70,6 +71,10 @@ ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisS
     std::string note = "Target N-grams=" + with_thousands(t1) + "; reference N-grams=" + with_thousands(t2) +
                        ". G\u00B2 uses the full 2\u00D72 table; negative values indicate underuse. Log ratio adds "
                        "0.5 to each cell.";
+    Docs counted;
+    for (const auto& [doc, tokens] : prepared) counted.push_back(doc);
+    counted.insert(counted.end(), refs.begin(), refs.end());
+    note += untagged_note(counted, cfg);
     return result({"Term", "Frequency", "Reference Frequency", "Signed G\u00B2", "\u03C7\u00B2", "Log ratio"},
                   std::move(out), std::move(note));
 }

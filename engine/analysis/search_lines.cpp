@@ -57,10 +57,10 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
         TokenList held = cache ? cache->find(d, pattern) : nullptr;
         const TokenVector* tokens = held.get();
         if (!tokens && cache) {
-            made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, pattern));
+            made[k] = std::make_shared<const TokenVector>(tokenize_document(d, pattern));
             tokens = made[k].get();
         } else if (!tokens) {
-            tokenize_into(d.text, pattern, scratch);
+            tokenize_document_into(d, pattern, scratch);
             tokens = &scratch;
         }
         places[k] = document_line_places(d, static_cast<int64_t>(first + k), *tokens, cfg, compiled);

@@ -44,7 +44,6 @@ uint32_t ListTotals::row_of(std::string_view text) const {
 
 ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
     const int64_t n = cfg.get_n();
-    const bool case_sensitive = cfg.get_case();
     const bool with_items = cfg.has_user_items();
     const bool include = with_items && !cfg.get_user_exclude();
 
@@ -54,7 +53,7 @@ ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
 
     TermIndex items;  // distinct item texts, first occurrence first
     if (with_items)
-        for (const auto& item : *cfg.user_items) items.intern(item_text(item, case_sensitive));
+        for (const auto& item : *cfg.user_items) items.intern(item_text(item, cfg));
 
     // Rows as (term, index into the accumulated terms or NONE for an item that occurs nowhere).
     std::vector<std::pair<std::string_view, uint32_t>> rows;

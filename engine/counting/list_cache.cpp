@@ -7,6 +7,7 @@
 #include "engine/counting/ngrams.h"
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
+#include "engine/text/token_values.h"
 #include "engine/text/tokenize.h"
 
 namespace tess {
@@ -22,15 +23,26 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     for (const auto& d : docs) key.documents.emplace_back(d->id(), d->group, document_pattern(*d, cfg));
     key.n = cfg.get_n();
     key.case_sensitive = cfg.get_case();
+    key.mode = cfg.get_mode();
     if (cfg.user_items) key.user_items = *cfg.user_items;
     key.user_exclude = cfg.get_user_exclude();
     return key;
 }
 
+namespace {
+
+// Whether the fast count serves: unigrams of a plain text under a built-in pattern, whose values
+// are its words (by word, by lemma or by word and tag alike, as a plain text has neither).
+bool counted_fast(const std::string& pattern, const AnalysisSettings& cfg) {
+    const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
+    return builtin && ngram_length(cfg) == 1 && count_by(cfg) != CountBy::pos;
+}
+
+}  // namespace
+
 CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
     const std::string pattern = document_pattern(d, cfg);
-    const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
-    if (builtin && ngram_length(cfg) == 1)
+    if (counted_fast(pattern, cfg))
         return count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
@@ -54,10 +66,9 @@ namespace {
 // leaves nothing in `out` for the next document.
 void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled, DenseCounter& out) {
     const std::string pattern = document_pattern(d, cfg);
-    const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
     out.borrow_from(d.text);
     try {
-        if (builtin && ngram_length(cfg) == 1) {
+        if (counted_fast(pattern, cfg)) {
             count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
@@ -80,7 +91,7 @@ TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, cons
 }
 
 ListCache::Key ListCache::key_of(const Document& d, const AnalysisSettings& cfg) {
-    return Key{d.id(), document_pattern(d, cfg), cfg.get_n(), cfg.get_case()};
+    return Key{d.id(), document_pattern(d, cfg), cfg.get_n(), cfg.get_case(), cfg.get_mode()};
 }
 
 TermCountsPtr ListCache::lookup(const Key& key) {
@@ -216,8 +227,9 @@ void ListCache::clear() {
     pinned_.clear();
 }
 
-bool ListCache::contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive) const {
-    return entries_.count(Key{d.id(), pattern, n, case_sensitive}) > 0;
+bool ListCache::contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive,
+                         const std::string& mode) const {
+    return entries_.count(Key{d.id(), pattern, n, case_sensitive, mode}) > 0;
 }
 
 const ResultTable* ListCache::recall(const ListKey& key) const {

@@ -93,11 +93,14 @@ std::string gigabytes(uint64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
-bool has_text_extension(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".txt" || tail == ".tsv";
+bool has_text_extension(std::string_view name, const std::vector<std::string>& extensions) {
+    for (const auto& extension : extensions) {
+        if (name.size() < extension.size()) continue;
+        std::string tail(name.substr(name.size() - extension.size()));
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == extension) return true;
+    }
+    return false;
 }
 
 // The member's bytes, read whole and checked against their checksum, or the reader's failure.
@@ -147,7 +150,7 @@ uint64_t default_inflate_budget() {
 }
 
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    std::string_view encoding, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out) {
+                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     // The reader would wait forever on a pipe, and an empty file is no archive at all.
@@ -184,7 +187,7 @@ bool import_archive(const std::string& path, const std::string& display, const s
         }
         // Names as the reader decodes them; a name it could not make UTF-8 is mended, never passed on broken.
         const std::string member = valid_utf8(stat.name);
-        if (member.ends_with('/') || !has_text_extension(member)) continue;
+        if (member.ends_with('/') || !has_text_extension(member, text_extensions(reading.annotation))) continue;
         if ((stat.valid & ZIP_STAT_SIZE) && stat.size > MEMBER_SIZE_LIMIT) {
             out.errors.push_back(member + ": File exceeds 128 MiB. Split it before importing.");
             continue;
@@ -224,7 +227,7 @@ bool import_archive(const std::string& path, const std::string& display, const s
 
         std::string text;
         try {
-            text = decode_owned(std::move(std::get<std::string>(bytes)), member, encoding);
+            text = decode_owned(std::move(std::get<std::string>(bytes)), member, reading.encoding);
         } catch (const UnknownEncoding&) {
             throw;
         } catch (const MalformedText& e) {
@@ -236,8 +239,12 @@ bool import_archive(const std::string& path, const std::string& display, const s
         }
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
-        out.documents.push_back(
-            make_document(std::move(name), member_folder(member), std::move(text), resolved + "::" + member));
+        try {
+            out.documents.push_back(read_document(std::move(text), reading.annotation, member, std::move(name),
+                                                  member_folder(member), resolved + "::" + member));
+        } catch (const Error& e) {
+            out.errors.push_back(e.what());  // a malformed line; the message names the member
+        }
     }
     return true;
 }

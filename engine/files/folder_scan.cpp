@@ -80,8 +80,9 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
 
 }  // namespace
 
-std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled) {
-    std::vector<Components> txt, tsv;
+std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled,
+                                                        const std::vector<std::string>& extensions) {
+    std::vector<std::vector<Components>> found(extensions.size());
     Descriptor top{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     // An explicit stack rather than recursion: folder depth is the user's to choose.
     std::vector<Components> pending;
@@ -93,21 +94,21 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
         for (auto& [name, folder] : list_folder(top.fd, here)) {
             Components parts = here;
             parts.push_back(name);
-            if (name.ends_with(".txt"))
-                txt.push_back(parts);
-            else if (name.ends_with(".tsv"))
-                tsv.push_back(parts);
+            for (size_t k = 0; k < extensions.size(); ++k) {
+                if (!name.ends_with(extensions[k])) continue;
+                found[k].push_back(parts);
+                break;
+            }
             // A link to a folder is listed by its name but never entered.
             if (folder) pending.push_back(std::move(parts));
         }
     }
     // Component by component; std::string compares bytes as unsigned, which for UTF-8 is code-point order.
-    std::sort(txt.begin(), txt.end());
-    std::sort(tsv.begin(), tsv.end());
     std::vector<FolderEntry> entries;
-    entries.reserve(txt.size() + tsv.size());
-    for (const auto& parts : txt) entries.push_back(entry_for(root, parts));
-    for (const auto& parts : tsv) entries.push_back(entry_for(root, parts));
+    for (auto& group : found) {
+        std::sort(group.begin(), group.end());
+        for (const auto& parts : group) entries.push_back(entry_for(root, parts));
+    }
     return entries;
 }
 

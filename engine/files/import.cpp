@@ -54,12 +54,13 @@ std::string resolved_path(const fs::path& path) {
 }
 
 // The files a given path stands for; nothing when cancelled while listing a folder.
-std::optional<std::vector<Entry>> entries_of(const std::string& given, const CancelTest& cancelled) {
+std::optional<std::vector<Entry>> entries_of(const std::string& given, const std::vector<std::string>& extensions,
+                                             const CancelTest& cancelled) {
     const fs::path path(given);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         const std::string folder_name = own_name(path);
-        auto found_files = list_text_files(path, cancelled);
+        auto found_files = list_text_files(path, cancelled, extensions);
         if (!found_files) return std::nullopt;
         std::vector<Entry> entries;
         for (auto& found : *found_files) {
@@ -80,7 +81,7 @@ bool is_archive_name(const fs::path& file) {
 }
 
 // Reads and decodes one text file; a failure becomes its error line, naming the file once.
-void import_text_file(const Entry& entry, const std::string& resolved, std::string_view encoding, ImportResult& out) {
+void import_text_file(const Entry& entry, const std::string& resolved, const TextReading& reading, ImportResult& out) {
 #ifdef PATH_MAX
     if (entry.file.native().size() >= PATH_MAX) {
         out.errors.push_back(entry.display + ": Its path is longer than the " + with_thousands(PATH_MAX) +
@@ -100,7 +101,7 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
     }
     std::string text;
     try {
-        text = decode_owned(std::move(bytes), entry.display, encoding);
+        text = decode_owned(std::move(bytes), entry.display, reading.encoding);
     } catch (const UnknownEncoding&) {
         throw;
     } catch (const MalformedText& e) {
@@ -114,21 +115,25 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
         return;
     }
     try {
-        out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(text), valid_utf8(resolved)));
+        out.documents.push_back(read_document(std::move(text), reading.annotation, entry.display, entry.name,
+                                              entry.subcorpus, valid_utf8(resolved)));
     } catch (const Error& e) {
-        out.errors.push_back(e.what());  // a text too large to hold; the message names the file
+        out.errors.push_back(e.what());  // a malformed line or a text too large to hold; it names the file
+    } catch (const std::bad_alloc&) {
+        out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
     }
 }
 
 // Reads and decodes the text files on every core, each into its own slot, then appends their
 // documents and error lines in the given order: the result is that of a plain loop.
-bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files, std::string_view encoding,
-                       const CancelTest& cancelled, ProgressCount& count, ImportResult& out) {
+bool import_text_files(const std::vector<std::pair<const Entry*, const std::string*>>& files,
+                       const TextReading& reading, const CancelTest& cancelled, ProgressCount& count,
+                       ImportResult& out) {
     std::vector<ImportResult> slots(files.size());
     if (!parallel_for(
             files.size(),
             [&](size_t i) {
-                import_text_file(*files[i].first, *files[i].second, encoding, slots[i]);
+                import_text_file(*files[i].first, *files[i].second, reading, slots[i]);
                 count.step();
             },
             cancelled))
@@ -142,7 +147,7 @@ bool import_text_files(const std::vector<std::pair<const Entry*, const std::stri
 
 // Imports the files given paths stand for, each counted as one step once read (a file met twice, or
 // one that fails, too); false when cancelled.
-bool import_entries(const std::vector<Entry>& entries, std::string_view encoding, const CancelTest& cancelled,
+bool import_entries(const std::vector<Entry>& entries, const TextReading& reading, const CancelTest& cancelled,
                     InflateBudget& budget, std::set<std::string>& seen, ProgressCount& count, ImportResult& out) {
     std::vector<std::string> resolved(entries.size());
     if (!parallel_for(
@@ -160,20 +165,29 @@ bool import_entries(const std::vector<Entry>& entries, std::string_view encoding
             texts.emplace_back(&entries[i], &resolved[i]);
             continue;
         }
-        if (!import_text_files(texts, encoding, cancelled, count, out)) return false;
+        if (!import_text_files(texts, reading, cancelled, count, out)) return false;
         texts.clear();
-        if (!import_archive(entries[i].file.string(), entries[i].display, valid_utf8(resolved[i]), encoding, cancelled,
+        if (!import_archive(entries[i].file.string(), entries[i].display, valid_utf8(resolved[i]), reading, cancelled,
                             budget, out))
             return false;
         count.step();
     }
-    return import_text_files(texts, encoding, cancelled, count, out);
+    return import_text_files(texts, reading, cancelled, count, out);
 }
 
 }  // namespace
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding, const CancelTest& cancelled,
                           uint64_t inflate_budget, const ProgressReport& progress) {
+    return import_paths(paths, encoding, AnnotationChoice{}, cancelled, inflate_budget, progress);
+}
+
+ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
+                          const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
+                          const ProgressReport& progress) {
+    // A separator that cannot split is refused before any file is read, as an unknown encoding is.
+    if (annotation.kind == AnnotationKind::inline_tags) check_tag_separator(annotation.tag_separator);
+    const TextReading reading{encoding, annotation};
     const auto stop = [&] { return cancelled && cancelled(); };
     ImportResult out;
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
@@ -189,7 +203,7 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
             runs.emplace_back();
             continue;
         }
-        auto entries = entries_of(given, cancelled);
+        auto entries = entries_of(given, text_extensions(annotation), cancelled);
         if (!entries) return {};
         total += entries->size();
         runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
@@ -200,7 +214,7 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
     for (size_t r = 0; r < runs.size(); ++r) {
         // It would otherwise resolve to the working folder, which the user never chose.
         if (r > 0) out.errors.push_back("An empty path names no file.");
-        if (!import_entries(runs[r], encoding, cancelled, budget, seen, count, out)) return {};
+        if (!import_entries(runs[r], reading, cancelled, budget, seen, count, out)) return {};
     }
     // Each document classified its language when it was made; a late cancel still discards all.
     if (stop()) return {};

@@ -6,6 +6,7 @@
 
 #include "engine/records/errors.h"
 #include "engine/records/progress.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/text/document.h"
 
 namespace tess {
@@ -24,5 +25,11 @@ struct ImportResult {
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding = "Auto",
                           const CancelTest& cancelled = {}, uint64_t inflate_budget = 0,
                           const ProgressReport& progress = {});
+// The same, every text read as `annotation` says once decoded (annotation_formats.h): with an
+// annotation chosen, folders and archives yield ".vrt" and ".conllu" texts too, and a text with a
+// malformed line is one error line that names the line.
+ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
+                          const AnnotationChoice& annotation, const CancelTest& cancelled = {},
+                          uint64_t inflate_budget = 0, const ProgressReport& progress = {});
 
 }  // namespace tess

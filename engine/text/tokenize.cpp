@@ -6,6 +6,7 @@
 
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
+#include "engine/text/annotated_tokens.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/casefold.h"
 #include "engine/text/expression.h"
@@ -18,6 +19,7 @@ namespace tess {
 const std::string CHINESE_PATTERN = R"([\u4e00-\u9fa5Ａ-ＺA-Za-zａ-ｚ0-9０-９\.%％]+)";
 const std::string ENGLISH_PATTERN = "[A-Za-z0-9-]+";
 const std::string SEGMENTED_CHINESE = "(*segmented words)" + CHINESE_PATTERN;
+const std::string ANNOTATED_TOKENS = "(*annotated tokens)";
 const std::string ANY_SCRIPT_PATTERN = R"([\p{L}\p{M}\p{N}]+)";
 
 const std::vector<PatternChoice>& token_pattern_choices() {
@@ -95,6 +97,8 @@ void require_token_offsets_fit(std::string_view text) {
 }
 
 void token_spans(std::string_view text, const std::string& pattern, const std::function<void(const TokenSpan&)>& fn) {
+    if (pattern == ANNOTATED_TOKENS)
+        throw Error("The tokens of an annotated text come with the text, not from its letters.");
     if (pattern == SEGMENTED_CHINESE) {
         segment_chinese(text, [&](const ScannedToken& t) { fn(TokenSpan{t.start, t.end, t.byte_start, t.byte_end}); });
         return;
@@ -150,6 +154,23 @@ void tokenize_into(std::string_view text, const std::string& pattern, TokenVecto
     });
 }
 
+void tokenize_document_into(const Document& d, const std::string& pattern, TokenVector& tokens) {
+    if (pattern == ANNOTATED_TOKENS && d.annotation) {
+        annotated_tokens_into(d.text, *d.annotation, tokens);
+        return;
+    }
+    tokenize_into(d.text, pattern, tokens);
+}
+
+TokenVector tokenize_document(const Document& d, const std::string& pattern) {
+    if (pattern == ANNOTATED_TOKENS && d.annotation) {
+        TokenVector tokens;
+        annotated_tokens_into(d.text, *d.annotation, tokens);
+        return tokens;
+    }
+    return _tokenize_pattern(d.text, pattern);
+}
+
 TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern) {
     // Grown in a vector kept between calls and copied out at its exact size: one allocation per
     // list instead of a chain of reallocations, and no slack in lists that the caches keep. The
@@ -173,6 +194,7 @@ std::string token_pattern(const AnalysisSettings& cfg) {
 }
 
 std::string document_pattern(const Document& d, const AnalysisSettings& cfg) {
+    if (d.annotation) return ANNOTATED_TOKENS;
     return pattern_for_language(d.language(), cfg);
 }
 
@@ -194,7 +216,9 @@ std::vector<int64_t> token_counts(const Docs& docs, const AnalysisSettings& cfg)
     for (const DocPtr& d : docs) {
         int64_t n = 0;
         std::string pattern = document_pattern(*d, cfg);
-        if (auto builtin = builtin_pattern(pattern))
+        if (d->annotation)
+            n = static_cast<int64_t>(d->annotation->tokens.size());
+        else if (auto builtin = builtin_pattern(pattern))
             scan_builtin(d->text, *builtin, [&](const ScannedToken&) { ++n; });
         else
             token_spans(d->text, pattern, [&](const TokenSpan&) { ++n; });
@@ -204,7 +228,10 @@ std::vector<int64_t> token_counts(const Docs& docs, const AnalysisSettings& cfg)
 }
 
 std::string token_value(const Token& t, std::string_view text, const AnalysisSettings& cfg) {
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    const std::string mode = cfg.get_mode();
+    if (mode == "POS") return {};  // a plain text's token has no tag
+    if (mode != "Word" && mode != "Lemma" && mode != "Word+POS")
+        throw Error("Count by takes Word, Lemma, POS or Word+POS, not \"" + mode + "\".");
     return normalized(t.word(text), cfg.get_case());
 }
 
@@ -224,7 +251,7 @@ TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg, TokenLis
         std::rotate(hit, hit + 1, entries_.end());
         return entries_.back().tokens;
     }
-    TokenList tokens = made ? std::move(made) : share(_tokenize_pattern(d->text, pattern));
+    TokenList tokens = made ? std::move(made) : share(tokenize_document(*d, pattern));
     auto count = static_cast<int64_t>(tokens->size());
     // A list larger than the whole bound is handed out without displacing anything.
     if (count <= max_tokens_) {
@@ -251,7 +278,7 @@ Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cach
     parallel_for(docs.size(), [&](size_t i) {
         const DocPtr& d = docs[i];
         std::string pattern = document_pattern(*d, cfg);
-        if (!cache || !cache->find(*d, pattern)) made[i] = share(_tokenize_pattern(d->text, pattern));
+        if (!cache || !cache->find(*d, pattern)) made[i] = share(tokenize_document(*d, pattern));
         count.step();
     });
     Prepared prepared;

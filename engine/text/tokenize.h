@@ -18,6 +18,9 @@ extern const std::string ENGLISH_PATTERN;
 // runs cut into dictionary words (segment.h). It is no expression; like a pattern it names how a
 // text is tokenized, so the token and list caches key on it as on a pattern.
 extern const std::string SEGMENTED_CHINESE;
+// Stands where a pattern would for an annotated text, whose tokens are given with it and never
+// cut by a pattern (annotated_tokens.h); the caches key on it as on a pattern.
+extern const std::string ANNOTATED_TOKENS;
 // Letters, marks and digits of any script: a ready pattern for texts neither English nor Chinese.
 extern const std::string ANY_SCRIPT_PATTERN;
 
@@ -64,9 +67,15 @@ TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern)
 // tokenizes text after text into one vector allocates only when a text has more tokens than any before.
 void tokenize_into(std::string_view text, const std::string& pattern, TokenVector& tokens);
 
+// The tokens of document `d` under `pattern` (document_pattern's): an annotated text's own tokens
+// for ANNOTATED_TOKENS, else those of its text under the pattern.
+void tokenize_document_into(const Document& d, const std::string& pattern, TokenVector& tokens);
+TokenVector tokenize_document(const Document& d, const std::string& pattern);
+
 std::string default_token_pattern(const Docs& docs);
 std::string token_pattern(const AnalysisSettings& cfg);
-// The pattern (or SEGMENTED_CHINESE) by which `d` is tokenized under `cfg`.
+// The pattern (or SEGMENTED_CHINESE, or ANNOTATED_TOKENS for an annotated text) by which `d` is
+// tokenized under `cfg`.
 std::string document_pattern(const Document& d, const AnalysisSettings& cfg);
 // Refuses a custom token pattern that is in force (auto_pattern off) but cannot tokenize: one that
 // does not compile, or that matches the empty text. Checked before any text is read, also when no
@@ -75,8 +84,10 @@ void check_token_pattern(const AnalysisSettings& cfg);
 TokenVector tokenize(std::string_view text, const AnalysisSettings& cfg);
 std::vector<int64_t> token_counts(const Docs& docs, const AnalysisSettings& cfg);
 
-// The value under which a token is counted and compared: its word, case-folded unless `case`.
-// Fails with "Only word representations are supported." when `mode` is not "Word".
+// The value under which a token of a plain text is counted and compared: its word, case-folded
+// unless `case` (by lemma or by word and tag alike: a plain text has neither); empty by tag, as
+// it has no tags (token_values.h values the tokens of annotated texts). Fails with a sentence for
+// an unknown mode.
 std::string token_value(const Token& t, std::string_view text, const AnalysisSettings& cfg);
 
 // The worker's token lists, bounded by the number of tokens held; least recently used first out.
