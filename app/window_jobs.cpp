@@ -65,7 +65,7 @@ void Window::open_paths(const QStringList& paths, const QString& encoding) {
 
 void Window::import_into(const QStringList& paths, const QString& encoding, const QString& purpose) {
     if (!job) remember();  // a refused import is no step to go back from
-    start("import", tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, purpose);
+    start("import", tess::worker::ImportRequest{native_paths(paths), encoding.toStdString(), {}}, purpose);
 }
 
 void Window::run() {

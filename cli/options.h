@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/records/settings.h"
+#include "engine/text/annotation_formats.h"
 
 namespace cli {
 
@@ -23,6 +24,7 @@ struct Options {
     std::string action;  // the engine's action name, e.g. "Vocabulary Levels"
     std::vector<std::string> paths;
     std::string encoding = "Auto";  // of the texts of PATH and --reference, handed to decode as it is
+    tess::AnnotationChoice annotation;  // how the texts of PATH and --reference are read once decoded
     tess::AnalysisSettings settings;
     std::optional<std::string> token_pattern;
     std::vector<std::string> item_files;

@@ -145,7 +145,7 @@ TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
     ASSERT_EQ(got.refs.size(), 1u);
     EXPECT_EQ(got.refs[0].document->text, "short text");
 
-    ImportRequest imp{{"/a", "/b c/ü.txt"}, "GB18030"};
+    ImportRequest imp{{"/a", "/b c/ü.txt"}, "GB18030", {}};
     auto back = std::get<ImportRequest>(decode_request(flatten(encode(Request{"import", imp}))).payload);
     EXPECT_EQ(back.paths, imp.paths);
     EXPECT_EQ(back.encoding, "GB18030");
@@ -198,7 +198,7 @@ TEST(WorkerCodec, ImpossibleValuesAreRefused) {
         const char* what;
         std::string record;
     } cases[] = {
-        {"a later format", "\x05" + text("analyze") + '\0'},
+        {"a later format", "\x06" + text("analyze") + '\0'},
         {"no format", "\x00" + text("analyze") + '\0'},
         {"a text longer than the record", format + u64(uint64_t{1} << 62) + "analyze"},
         {"a payload of an unknown kind", format + text("analyze") + '\x07'},
@@ -257,16 +257,22 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
     }
 
     ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {}};
+    // Before format 5 a document ended with its source, without the flag of an annotation.
+    const auto older_document = [](std::string record) {
+        record.erase(record.rfind("/g/a.txt") + 8, 1);
+        return record;
+    };
     const std::vector<Reply> answers = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
                                         Reply::error("Invalid regular expression.")};
     for (const auto& answer : answers) {
         const std::string current = flatten(encode(answer));
         EXPECT_FALSE(is_progress_record(current)) << answer.state;
-        for (char format : {'\x01', '\x02', '\x03'}) {
+        for (char format : {'\x01', '\x02', '\x03', '\x04'}) {
             std::string old = current;
             old.front() = format;
             // Before format 4 a table ended where its contexts do, without the flag of line places.
-            if (std::holds_alternative<ResultTable>(answer.data)) old.pop_back();
+            if (std::holds_alternative<ResultTable>(answer.data) && format < '\x04') old.pop_back();
+            if (std::holds_alternative<ImportResult>(answer.data)) old = older_document(old);
             const Reply got = decode_reply(old);
             EXPECT_EQ(got.state, answer.state);
             ASSERT_EQ(got.data.index(), answer.data.index()) << answer.state;
@@ -295,9 +301,11 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     cfg.user_items = std::vector<std::string>{"a", "b"};
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    ASSERT_EQ(request.front(), '\x04');  // formats 3 and 4 added nothing to a request
-    ASSERT_EQ(request.back(), '\x00');
-    std::string old = request.substr(0, request.size() - 1);
+    ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request, format 5 two fields
+    ASSERT_EQ(request.substr(request.size() - 2), std::string(2, '\x00'));
+    // Format 5 added the settings' last field and, after a document's source, its annotation flag.
+    std::string old = request.substr(0, request.size() - 2);
+    old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x01';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);

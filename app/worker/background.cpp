@@ -95,7 +95,7 @@ private:
     Reply import_request(const Request& q) {
         auto* r = std::get_if<ImportRequest>(&q.payload);
         if (!r) throw Error("The import request came without its paths.");
-        return Reply::ok(import_paths(r->paths, r->encoding));
+        return Reply::ok(import_paths(r->paths, r->encoding, r->annotation));
     }
 
     int conn_;

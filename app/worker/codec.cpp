@@ -21,8 +21,12 @@ constexpr size_t REFERENCE_FROM = 512;
 // format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
 // Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
-// concordance whose rows are cut in the window); an older table holds none.
-constexpr uint8_t FORMAT = 4;
+// concordance whose rows are cut in the window); an older table holds none. Format 5 added, after
+// the fields of each record that had them: a document's annotation (its strings and its tokens'
+// ids; absent for a plain text), the annotation choice of an import request, the settings' tagged
+// contexts, and whether a table's places are cut in the tagged form. Older records lack them all,
+// which leaves texts plain and contexts untagged, as they were.
+constexpr uint8_t FORMAT = 5;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
 constexpr size_t RESERVE_AT_MOST = 4096;
@@ -47,6 +51,11 @@ void fields(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisS
 template <class T, class F>
 void fields_since_2(T& s, F&& f) {
     f(s.segment);
+}
+// The settings' fields that format 5 added, after those.
+template <class T, class F>
+void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
+    f(s.show_tags);
 }
 template <class T, class F>
 void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
@@ -82,6 +91,13 @@ template <class T, class F>
 void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportRequest> {
     f(q.paths), f(q.encoding);
 }
+// The import request's fields that format 5 added: how the texts are annotated.
+template <class T, class F>
+void fields_since_5(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportRequest> {
+    f(q.annotation);
+}
+// The bytes of one token's ids on the channel.
+constexpr size_t TOKEN_TAGS_BYTES = 3 * 4;
 
 template <class T, class F>
 void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, Request> {
@@ -107,6 +123,26 @@ void put(Writer& w, double v) { w.real(v); }
 void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
 void put(Writer&, std::monostate) {}
 
+void put(Writer& w, const AnnotationChoice& a) {
+    put(w, std::string(annotation_kind_name(a.kind)));
+    put(w, a.tag_separator);
+    put(w, std::string(tag_column_name(a.tag_column)));
+}
+
+// An annotation travels as its strings (the first the empty one) and its tokens' ids; the token
+// records themselves are made again from the text on the other side.
+void put(Writer& w, const Annotation& a) {
+    w.u64(a.strings.size());
+    for (uint32_t id = 0; id < a.strings.size(); ++id) w.text(a.strings.at(id));
+    w.u64(a.tokens.size());
+    if (std::endian::native == std::endian::little && sizeof(TokenTags) == TOKEN_TAGS_BYTES) {
+        w.in_place({reinterpret_cast<const char*>(a.tokens.data()), a.tokens.size() * TOKEN_TAGS_BYTES});
+    } else {
+        w.reserve(a.tokens.size() * TOKEN_TAGS_BYTES);
+        for (const TokenTags& t : a.tokens) w.u32(t.word), w.u32(t.lemma), w.u32(t.pos);
+    }
+}
+
 void put(Writer& w, const DocPtr& d) {
     w.byte(d ? 1 : 0);
     if (!d) return;
@@ -114,6 +150,8 @@ void put(Writer& w, const DocPtr& d) {
     put(w, d->group);
     put(w, d->text);
     put(w, d->source);
+    w.byte(d->annotation ? 1 : 0);
+    if (d->annotation) put(w, *d->annotation);
 }
 
 template <class T>
@@ -125,6 +163,7 @@ void put(Writer& w, const std::map<K, V>& m);
 template <class... T>
 void put(Writer& w, const std::variant<T...>& v);
 void put(Writer& w, const AnalysisSettings& s);
+void put(Writer& w, const ImportRequest& q);
 void put(Writer& w, const ResultTable& t);
 
 template <Record T>
@@ -135,6 +174,12 @@ void put(Writer& w, const T& record) {
 void put(Writer& w, const AnalysisSettings& s) {
     fields(s, [&](const auto& field) { put(w, field); });
     fields_since_2(s, [&](const auto& field) { put(w, field); });
+    fields_since_5(s, [&](const auto& field) { put(w, field); });
+}
+
+void put(Writer& w, const ImportRequest& q) {
+    fields(q, [&](const auto& field) { put(w, field); });
+    fields_since_5(q, [&](const auto& field) { put(w, field); });
 }
 
 // A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
@@ -145,6 +190,7 @@ void put(Writer& w, const ResultTable& t) {
     if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
     w.byte(lines ? 1 : 0);
     if (!lines) return;
+    w.byte(lines->tagged() ? 1 : 0);
     const auto& places = lines->places();
     w.u64(places.size());
     // On a little-endian machine the places in memory already are their encoding: they are sent
@@ -197,6 +243,31 @@ void get(Reader& r, double& v) { v = r.real(); }
 void get(Reader& r, bool& v) { v = r.truth(); }
 void get(Reader&, std::monostate&) {}
 
+void get(Reader& r, AnnotationChoice& a) {
+    const auto kind = annotation_kind_named(r.text());
+    a.tag_separator = r.text();
+    const auto column = tag_column_named(r.text());
+    if (!kind || !column) throw MalformedRecord("A record names an annotation this program does not know.");
+    a.kind = *kind;
+    a.tag_column = *column;
+}
+
+AnnotationPtr get_annotation(Reader& r, std::string_view text) {
+    std::vector<std::string> strings(r.count(8));
+    for (std::string& s : strings) s = r.text();
+    std::vector<TokenTags> tokens(r.count(TOKEN_TAGS_BYTES));
+    for (TokenTags& t : tokens) {
+        t.word = r.u32();
+        t.lemma = r.u32();
+        t.pos = r.u32();
+    }
+    try {
+        return restore_annotation(text, strings, std::move(tokens));
+    } catch (const Error& e) {
+        throw MalformedRecord(e.what());
+    }
+}
+
 void get(Reader& r, DocPtr& d) {
     if (!r.truth()) {
         d.reset();
@@ -206,7 +277,10 @@ void get(Reader& r, DocPtr& d) {
     std::string group = r.text();
     std::string text = r.text();
     std::string source = r.text();
-    d = make_document(std::move(name), std::move(group), std::move(text), std::move(source));
+    AnnotationPtr annotation;
+    if (r.format() >= 5 && r.truth()) annotation = get_annotation(r, text);
+    d = std::make_shared<Document>(std::move(name), std::move(group), std::move(text), std::move(source),
+                                   std::move(annotation));
 }
 
 template <class T>
@@ -218,6 +292,7 @@ void get(Reader& r, std::map<K, V>& m);
 template <class... T>
 void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
+void get(Reader& r, ImportRequest& q);
 void get(Reader& r, ResultTable& t);
 
 template <Record T>
@@ -228,6 +303,12 @@ void get(Reader& r, T& record) {
 void get(Reader& r, AnalysisSettings& s) {
     fields(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) fields_since_5(s, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, ImportRequest& q) {
+    fields(q, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) fields_since_5(q, [&](auto& field) { get(r, field); });
 }
 
 void get(Reader& r, ResultTable& t) {
@@ -235,6 +316,7 @@ void get(Reader& r, ResultTable& t) {
     t.source.reset();
     if (r.format() < 4 || !r.truth()) return;
     if (!t.rows.empty() || !t.contexts.empty()) throw MalformedRecord("A table holds both rows and line places.");
+    const bool tagged = r.format() >= 5 && r.truth();
     const Docs* documents = r.documents();
     if (!documents) throw MalformedRecord("A table refers to texts that did not come with it.");
     const size_t n = r.count(PLACE_BYTES);
@@ -244,7 +326,7 @@ void get(Reader& r, ResultTable& t) {
         // A damaged place must never let a cell be cut from outside its text.
         if (!place_fits(*documents, p)) throw MalformedRecord("A table holds a line outside its text.");
     }
-    t.source = std::make_shared<const ConcordanceSource>(*documents, std::move(places));
+    t.source = std::make_shared<const ConcordanceSource>(*documents, std::move(places), tagged);
 }
 
 template <class A, class B>

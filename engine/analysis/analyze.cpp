@@ -91,7 +91,8 @@ ResultTable analyze_with_places(std::string_view action, const Docs& docs, const
         return analyze(action, docs, refs, cfg, cache, progress);
     check_request(docs, cfg);
     ResultTable table = concordance_frame();
-    table.source = std::make_shared<const ConcordanceSource>(docs, search_places(docs, cfg, cache, progress));
+    table.source =
+        std::make_shared<const ConcordanceSource>(docs, search_places(docs, cfg, cache, progress), cfg.get_show_tags());
     table.note += english_pattern_note(docs, cfg);
     return table;
 }

@@ -10,6 +10,7 @@
 #include "engine/records/parallel.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/casefold.h"
+#include "engine/text/tagged_text.h"
 #include "engine/text/token_values.h"
 #include "engine/text/utf8.h"
 
@@ -337,33 +338,42 @@ std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, B
     return hit_line_places(d, doc_index, scratch, hits, cfg);
 }
 
-Row line_cells(const Document& d, const LinePlace& p, int64_t number) {
+Row line_cells(const Document& d, const LinePlace& p, int64_t number, bool tagged) {
     Row row;
-    line_cells_into(row, d, p, number);
+    line_cells_into(row, d, p, number, tagged);
     return row;
 }
 
-void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number) {
+void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number, bool tagged) {
     const std::string_view text = d.text;
     if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
     row[0] = number;
     // Line feeds of the contexts become spaces so that a context reads as one line; no other
     // character changes.
-    const auto put = [](Cell& cell, std::string_view s, bool one_line) {
+    tagged = tagged && d.annotation;
+    const auto put = [&](Cell& cell, size_t begin, size_t stop, bool one_line) {
         auto* str = std::get_if<std::string>(&cell);
         if (!str) str = &cell.emplace<std::string>();
-        str->assign(s);
+        if (tagged) {
+            str->clear();
+            append_tagged(*str, d, begin, stop);
+        } else {
+            str->assign(text.substr(begin, stop - begin));
+        }
         if (!one_line) return;
         // Line feeds are rare in a context: memchr passes over the rest many bytes at a time.
         char* at = str->data();
         char* const end = at + str->size();
         while ((at = static_cast<char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) *at++ = ' ';
     };
-    put(row[1], text.substr(p.left, p.hit_start - p.left), true);
-    put(row[2], text.substr(p.hit_start, p.hit_end - p.hit_start), false);
-    put(row[3], text.substr(p.hit_end, p.right - p.hit_end), true);
-    put(row[4], d.group, false);
-    put(row[5], d.name, false);
+    put(row[1], p.left, p.hit_start, true);
+    put(row[2], p.hit_start, p.hit_end, false);
+    put(row[3], p.hit_end, p.right, true);
+    for (size_t column : {size_t{4}, size_t{5}}) {
+        auto* str = std::get_if<std::string>(&row[column]);
+        if (!str) str = &row[column].emplace<std::string>();
+        str->assign(column == 4 ? d.group : d.name);
+    }
 }
 
 ResultTable concordance_frame() {
@@ -379,7 +389,7 @@ bool ConcordanceLines::add_hit(const Document& d, int64_t doc_index, const Token
 
 void ConcordanceLines::add_place(const Document& d, const LinePlace& place) {
     const auto line = static_cast<int64_t>(rows_.size()) + 1;
-    rows_.push_back(line_cells(d, place, line));
+    rows_.push_back(line_cells(d, place, line, cfg_.get_show_tags()));
     contexts_.emplace_hint(contexts_.end(), line, ContextRef{place.doc, place.start, place.end});
 }
 

@@ -55,11 +55,12 @@ LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPatter
 // or from the tokens of the whole text (made in `scratch`) when the contexts would cover it.
 std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, BuiltinPattern pattern,
                                          const AnalysisSettings& cfg, const Regex& compiled, TokenVector& scratch);
-// The cells of a line as the concordance table holds them; `number` is its "Rank".
-Row line_cells(const Document& d, const LinePlace& place, int64_t number);
+// The cells of a line as the concordance table holds them; `number` is its "Rank". `tagged`: the
+// contexts and the hit of an annotated text in the tagged form (tagged_text.h).
+Row line_cells(const Document& d, const LinePlace& place, int64_t number, bool tagged = false);
 // The same into `row`, whose strings are reused: a caller that cuts line after line into one row
 // allocates only when a cell outgrows every earlier one.
-void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number);
+void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number, bool tagged = false);
 // The concordance table without rows: its headers and note.
 ResultTable concordance_frame();
 

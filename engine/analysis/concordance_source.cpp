@@ -5,15 +5,15 @@ namespace tess {
 // The column of the subcorpus in a line's cells.
 constexpr size_t SUBCORPUS = 4;
 
-ConcordanceSource::ConcordanceSource(Docs documents, std::vector<LinePlace> places)
-    : documents_(std::move(documents)), places_(std::move(places)) {
+ConcordanceSource::ConcordanceSource(Docs documents, std::vector<LinePlace> places, bool tagged)
+    : documents_(std::move(documents)), places_(std::move(places)), tagged_(tagged) {
     groups_.reserve(documents_.size());
     for (const auto& d : documents_) groups_.push_back(d ? d->group : std::string());
 }
 
 void ConcordanceSource::row_into(size_t i, Row& row) const {
     const LinePlace& place = places_[i];
-    line_cells_into(row, *documents_[place.doc], place, static_cast<int64_t>(i) + 1);
+    line_cells_into(row, *documents_[place.doc], place, static_cast<int64_t>(i) + 1, tagged_);
     std::get<std::string>(row[SUBCORPUS]).assign(groups_[place.doc]);
 }
 

@@ -116,7 +116,7 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
                 bytes += place.right - place.left + d.group.size() + d.name.size() + 16;
             texts[k].reserve(bytes);
             for (const LinePlace& place : places[k]) {
-                line_cells_into(row, d, place, ++number);
+                line_cells_into(row, d, place, ++number, cfg.get_show_tags());
                 if (filter_compiled && !row_kept(*filter_compiled, row, exclude, joined)) continue;
                 format(row, texts[k]);
                 ++counts[k];

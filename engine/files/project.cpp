@@ -1,5 +1,6 @@
 #include "engine/files/project.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,15 +37,29 @@ void append_documents(std::string& out, const Docs& docs, const CancelTest& canc
         append_json_string(out, d->text);
         out += ", \"source\": ";
         append_json_string(out, d->source);
+        if (d->annotation) {
+            // The tokens with their tags and lemmas, as lines of word, tag and lemma.
+            std::string lines;
+            append_annotation_lines(lines, d->text, *d->annotation);
+            out += ", \"annotation\": ";
+            append_json_string(out, lines);
+        }
         out += '}';
     }
     out += ']';
 }
 
+bool any_annotated(const Docs& docs) {
+    return std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return d->annotation != nullptr; });
+}
+
 std::string project_json(const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
     std::string out = "{\"format\": ";
     append_json_string(out, FORMAT);
-    out += ", \"version\": 1, \"documents\": ";
+    // A project of plain texts stays in the first version, which every release reads; one that
+    // holds annotated texts needs the version that added their annotation.
+    out += any_annotated(docs) || any_annotated(refs) ? ", \"version\": 2" : ", \"version\": 1";
+    out += ", \"documents\": ";
     append_documents(out, docs, cancelled);
     out += ", \"reference\": ";
     append_documents(out, refs, cancelled);
@@ -59,12 +74,16 @@ struct ListRead {
     bool present = false;
     Docs docs;
     std::optional<std::string> fault;
+    // The first entry with an annotation: the first version knows no such member, and the version
+    // may come after the lists in the file.
+    std::optional<std::string> first_annotated;
 };
 
 struct ProjectRead {
     bool top_is_object = false;
     bool format_matches = false;
     bool version_matches = false;
+    double version = 0;
     ListRead documents;
     ListRead reference;
 };
@@ -82,7 +101,8 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
     EntryField fields[] = {{"name", true, false, false, {}},
                            {"group", true, false, false, {}},
                            {"text", true, false, false, {}},
-                           {"source", false, false, false, {}}};
+                           {"source", false, false, false, {}},
+                           {"annotation", false, false, false, {}}};
     std::optional<std::string> unknown;
     std::string key;
     reader.open_object();
@@ -123,8 +143,25 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
             return;
         }
     }
-    list.docs.push_back(make_document(std::move(fields[0].value), std::move(fields[1].value),
-                                      std::move(fields[2].value), std::move(fields[3].value)));
+    if (fields[4].present && !list.first_annotated) list.first_annotated = where;
+    if (!fields[4].present) {
+        list.docs.push_back(make_document(std::move(fields[0].value), std::move(fields[1].value),
+                                          std::move(fields[2].value), std::move(fields[3].value)));
+        return;
+    }
+    AnnotatedText annotated;
+    try {
+        annotated = annotation_from_lines(fields[4].value);
+    } catch (const Error& e) {
+        list.fault = "the annotation of " + where + " is damaged (" + e.what() + ")";
+        return;
+    }
+    if (annotated.text != fields[2].value) {
+        list.fault = "the annotation of " + where + " does not give its text";
+        return;
+    }
+    list.docs.push_back(make_annotated_document(std::move(fields[0].value), std::move(fields[1].value),
+                                                std::move(annotated), std::move(fields[3].value)));
 }
 
 void read_list(JsonReader& reader, const std::string& key, ListRead& list) {
@@ -177,16 +214,15 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
             }
         } else if (key == "version") {
             const char c = reader.peek();
-            if (c == '-' || (c >= '0' && c <= '9'))
-                read.version_matches = reader.read_number() == 1.0;
-            else {
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                read.version = reader.read_number();
+                read.version_matches = read.version == 1.0 || read.version == 2.0;
+            } else {
                 read.version_matches = false;
                 reader.skip_value();
             }
-        } else if (key == "documents") {
-            read_list(reader, key, read.documents);
-        } else if (key == "reference") {
-            read_list(reader, key, read.reference);
+        } else if (key == "documents" || key == "reference") {
+            read_list(reader, key, key == "documents" ? read.documents : read.reference);
         } else {
             reader.skip_value();
         }
@@ -199,9 +235,10 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
     throw Error("The corpus project " + path + " is damaged: " + fault + ".");
 }
 
-Docs checked(ListRead& list, const char* key, const std::string& path) {
+Docs checked(ListRead& list, const char* key, double version, const std::string& path) {
     if (!list.present) damaged(path, std::string("it lacks \"") + key + "\"");
     if (list.fault) damaged(path, *list.fault);
+    if (version < 2 && list.first_annotated) damaged(path, *list.first_annotated + " holds an unknown member \"annotation\"");
     return std::move(list.docs);
 }
 
@@ -249,8 +286,8 @@ std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& ca
                     ".");
     }
     if (!read.top_is_object || !read.format_matches || !read.version_matches) throw Error(UNSUPPORTED);
-    Docs docs = checked(read.documents, "documents", path);
-    Docs refs = checked(read.reference, "reference", path);
+    Docs docs = checked(read.documents, "documents", read.version, path);
+    Docs refs = checked(read.reference, "reference", read.version, path);
     return {std::move(docs), std::move(refs)};
 }
 

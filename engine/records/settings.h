@@ -37,6 +37,8 @@ struct AnalysisSettings {
     std::optional<std::string> filter;
     std::optional<bool> exclude;
     std::optional<bool> segment;  // Chinese texts cut into dictionary words instead of runs
+    // A concordance's contexts and hits in the tagged form, each annotated word as "word_TAG".
+    std::optional<bool> show_tags;
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(true); }
@@ -52,6 +54,7 @@ struct AnalysisSettings {
     std::string get_filter() const { return filter.value_or(""); }
     bool get_exclude() const { return exclude.value_or(false); }
     bool get_segment() const { return segment.value_or(false); }
+    bool get_show_tags() const { return show_tags.value_or(false); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
 };
