@@ -238,7 +238,8 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
 Docs checked(ListRead& list, const char* key, double version, const std::string& path) {
     if (!list.present) damaged(path, std::string("it lacks \"") + key + "\"");
     if (list.fault) damaged(path, *list.fault);
-    if (version < 2 && list.first_annotated) damaged(path, *list.first_annotated + " holds an unknown member \"annotation\"");
+    if (version < 2 && list.first_annotated)
+        damaged(path, *list.first_annotated + " holds an unknown member \"annotation\"");
     return std::move(list.docs);
 }
 
