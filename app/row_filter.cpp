@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <future>
 #include <string>
-#include <thread>
 
 #include "engine/records/format.h"
+#include "engine/records/parallel.h"
 
 namespace app {
 
@@ -32,7 +32,7 @@ std::vector<tess::RowRef> filter_part(const tess::RowRef* begin, const tess::Row
 
 std::vector<tess::RowRef> filtered_rows(const std::vector<tess::RowRef>& rows, const tess::Regex& expression,
                                         bool exclude) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto cores = static_cast<size_t>(tess::thread_count());
     const size_t parts = std::min({cores, MAX_PARTS, rows.size() / ROWS_PER_PART + 1});
     if (parts == 1) return filter_part(rows.data(), rows.data() + rows.size(), expression, exclude);
     // A compiled expression is shared safely between threads: each match uses match data of its

@@ -25,7 +25,7 @@
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "engine/records/format.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/window.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 namespace {
 

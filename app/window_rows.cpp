@@ -39,7 +39,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 namespace {
 

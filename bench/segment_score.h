@@ -71,9 +71,9 @@ inline std::vector<Sentence> treebank_sentences(std::string_view raw) {
     return sentences;
 }
 
-// Segments each sentence's joined words under `rule` (a token pattern or tess::SEGMENTED_CHINESE)
-// and compares the bags of words holding Chinese characters.
-inline Score score(const std::vector<Sentence>& sentences, const std::string& rule) {
+// Segments each sentence's joined words under `rule` and compares the bags of words holding
+// Chinese characters.
+inline Score score(const std::vector<Sentence>& sentences, const tess::Tokenizer& rule) {
     Score s;
     tess::TokenVector tokens;
     std::string text;

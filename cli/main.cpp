@@ -5,7 +5,6 @@
 #include <new>
 
 #include "engine/analysis/analyze.h"
-#include "engine/analysis/search_lines.h"
 #include "engine/files/export.h"
 #include "engine/files/file_io.h"
 #include "engine/files/levels.h"

@@ -1,8 +1,8 @@
 #include "request.h"
 
 #include "engine/text/casefold.h"
+#include "engine/text/token_pattern.h"
 #include "engine/text/token_values.h"
-#include "engine/text/tokenize.h"
 
 namespace cli {
 

@@ -23,4 +23,4 @@
 #include "engine/text/decode.h"
 #include "engine/text/document.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"

@@ -20,7 +20,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/decode.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "engine/text/utf8_check.h"
 #include "fuzz/support.h"
 

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/records/format.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/decode.h"
 #include "engine/text/document.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "test_support.h"
 
 namespace testing_support {
@@ -33,6 +34,16 @@ inline tess::Docs documents_of(const std::vector<std::string>& texts) {
     for (size_t i = 0; i < texts.size(); ++i)
         docs.push_back(tess::make_document("t" + std::to_string(i), "", texts[i]));
     return docs;
+}
+
+// A row as text that keeps every cell apart and says which kind each is.
+inline void append_serialized(std::string& out, const tess::Row& row) {
+    for (const tess::Cell& cell : row) {
+        out += std::holds_alternative<std::string>(cell) ? 's' : std::holds_alternative<int64_t>(cell) ? 'i' : 'r';
+        out += tess::cell_text(cell);
+        out += '\x1f';
+    }
+    out += '\x1e';
 }
 
 // The text cells of column `c`, row by row.

@@ -13,7 +13,7 @@
 #include "app/dispersion_plot.h"
 #include "app_harness.h"
 #include "engine/analysis/analyze.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 using harness::Harness;
 

@@ -24,7 +24,7 @@
 #include "engine/files/project.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 using namespace harness;
 

@@ -17,7 +17,7 @@
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/window.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace {
 

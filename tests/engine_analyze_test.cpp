@@ -5,7 +5,7 @@
 
 #include "engine/analysis/analyze.h"
 #include "engine/records/errors.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 using namespace tess;
 
@@ -99,10 +99,10 @@ TEST(Analyze, SearchPrefilterLeavesDocumentsWithoutHitsUntokenized) {
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.contexts.at(1), (ContextRef{1, 4, 11}));
     EXPECT_EQ(t.contexts.at(2), (ContextRef{3, 0, 7}));
-    EXPECT_FALSE(cache.contains(*docs[0], ENGLISH_PATTERN));
-    EXPECT_TRUE(cache.contains(*docs[1], ENGLISH_PATTERN));
-    EXPECT_FALSE(cache.contains(*docs[2], ENGLISH_PATTERN));
-    EXPECT_TRUE(cache.contains(*docs[3], ENGLISH_PATTERN));
+    EXPECT_FALSE(cache.contains(*docs[0], Tokenizer::english()));
+    EXPECT_TRUE(cache.contains(*docs[1], Tokenizer::english()));
+    EXPECT_FALSE(cache.contains(*docs[2], Tokenizer::english()));
+    EXPECT_TRUE(cache.contains(*docs[3], Tokenizer::english()));
 
     // With term tokens every document is prepared, and the lines are the same.
     AnalysisSettings terms = search_for("freedom");
@@ -110,7 +110,7 @@ TEST(Analyze, SearchPrefilterLeavesDocumentsWithoutHitsUntokenized) {
     auto same = analyze("Search", docs, {}, terms, &cache);
     EXPECT_EQ(same.rows, t.rows);
     EXPECT_EQ(same.contexts, t.contexts);
-    EXPECT_TRUE(cache.contains(*docs[0], ENGLISH_PATTERN));
+    EXPECT_TRUE(cache.contains(*docs[0], Tokenizer::english()));
 }
 
 TEST(Analyze, SearchWithoutCacheCutsTheSameLinesAsWithCache) {

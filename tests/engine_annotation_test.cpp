@@ -9,6 +9,7 @@
 #include "engine/text/annotated_tokens.h"
 #include "engine/text/annotation_formats.h"
 #include "engine/text/tagged_text.h"
+#include "engine/text/token_pattern.h"
 #include "engine/text/tokenize.h"
 #include "error_message.h"
 
@@ -127,11 +128,12 @@ TEST(AnnotatedTokens, AreTheAnnotatedTokensWithBreaksAtSentencesAndAroundPunctua
         choice(AnnotationKind::vertical), "t");
     auto d = make_annotated_document("t", "", a);
     EXPECT_EQ(d->text, "caf\xC3\xA9 au lait , \" noir\nEt \xE2\x80\x94 2");
-    EXPECT_EQ(document_pattern(*d, AnalysisSettings{}), ANNOTATED_TOKENS);
+    EXPECT_EQ(document_pattern(*d, AnalysisSettings{}).key(), ANNOTATED_TOKENS);
     AnalysisSettings custom;  // no pattern re-cuts them
     custom.token_pattern = "\\w";
-    EXPECT_EQ(document_pattern(*d, custom), ANNOTATED_TOKENS);
-    const TokenVector tokens = tokenize_document(*d, document_pattern(*d, custom));
+    EXPECT_EQ(document_pattern(*d, custom).kind(), Tokenizer::Kind::Annotated);
+    EXPECT_TRUE(document_pattern(*d, custom).makes_words());
+    const TokenVector tokens = _tokenize_pattern(d->text, document_pattern(*d, custom));
     struct Expected {
         std::string word;
         uint32_t start, end;
@@ -166,7 +168,7 @@ TEST(AnnotatedTokens, AreFoundFromAnyPlaceOfALongText) {
         if (i % 13 == 12) input += "\n";
     }
     auto d = make_annotated_document("t", "", read_annotated(input, choice(AnnotationKind::vertical), "t"));
-    const TokenVector tokens = tokenize_document(*d, ANNOTATED_TOKENS);
+    const TokenVector tokens = _tokenize_pattern(d->text, Tokenizer::annotated(*d->annotation));
     ASSERT_EQ(tokens.size(), 1000u);
     for (size_t i : {size_t{0}, size_t{127}, size_t{128}, size_t{129}, size_t{500}, size_t{999}}) {
         SCOPED_TRACE(i);

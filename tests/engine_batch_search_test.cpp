@@ -95,7 +95,7 @@ TEST(BatchSearch, OnePassFindsWhatEachItemFindsAloneOverTheInauguralAddresses) {
     std::set<std::string> seen;
     size_t k = 0;
     for (const auto& d : {docs[0], docs[1], docs[2]})
-        for (const auto& t : _tokenize_pattern(d->text, ENGLISH_PATTERN)) {
+        for (const auto& t : _tokenize_pattern(d->text, Tokenizer::english())) {
             const std::string w(t.word(d->text));
             if (seen.insert(fold_case(w)).second && k++ % 7 == 0) list.push_back(w);
         }
@@ -126,7 +126,7 @@ TEST(BatchSearch, OnePassFindsWhatEachItemFindsAloneOverTheInauguralAddresses) {
             return w;
         }();
         for (size_t di = 0; di < docs.size(); ++di) {
-            const auto tokens = _tokenize_pattern(docs[di]->text, ENGLISH_PATTERN);
+            const auto tokens = _tokenize_pattern(docs[di]->text, Tokenizer::english());
             for (size_t i = 0; i + words.size() <= tokens.size(); ++i) {
                 bool same = true;
                 for (size_t j = 0; j < words.size() && same; ++j)

@@ -11,7 +11,7 @@
 #include "engine/analysis/concordance.h"
 #include "engine/text/expression.h"
 #include "engine/text/han.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "engine/text/utf8.h"
 #include "test_support.h"
 

@@ -159,5 +159,5 @@ TEST(Collocations, ThroughAnalyzeWithATokenCache) {
     TokenCache cache;
     ResultTable via_analyze = analyze("Collocation", docs, {}, cfg, &cache);
     EXPECT_EQ(via_analyze.rows, collocations(prepared_of(docs, cfg), cfg).rows);
-    EXPECT_TRUE(cache.contains(*docs[0], ENGLISH_PATTERN));
+    EXPECT_TRUE(cache.contains(*docs[0], Tokenizer::english()));
 }

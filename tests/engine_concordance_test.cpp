@@ -7,7 +7,7 @@
 #include "engine/analysis/concordance_lines.h"
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "analysis_fixtures.h"
 #include "test_support.h"
 
@@ -143,7 +143,7 @@ TEST(HitSpans, OverlappingTermHitsKeepTheirOwnPlaces) {
     AnalysisSettings cfg = literal("a a");
     cfg.term_tokens = Strings{"a", "a"};
     auto d = make_document("d", "", "a a a");
-    auto hits = hit_spans(*d, _tokenize_pattern(d->text, ENGLISH_PATTERN), cfg, *query(cfg));
+    auto hits = hit_spans(*d, _tokenize_pattern(d->text, Tokenizer::english()), cfg, *query(cfg));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].start, 0);
     EXPECT_EQ(hits[0].end, 3);
@@ -334,22 +334,22 @@ TEST(Concordance, TokensThatTouchTheHitCountAsNeighbours) {
 TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
     struct Text {
         std::string text;
-        std::string pattern;
+        Tokenizer tokenizer;
     };
     std::vector<Text> texts = {
-        {"the well-the thé the-end the\n\nthe", ENGLISH_PATTERN},
-        {"  the", ENGLISH_PATTERN},
-        {"свобода the свобода", ENGLISH_PATTERN},
-        {"the", ENGLISH_PATTERN},
-        {"x-the-y the. ,the,", ENGLISH_PATTERN},
-        {"人人生而自由,在尊严和权利上一律平等。the 50% 自由.", CHINESE_PATTERN},
+        {"the well-the thé the-end the\n\nthe", Tokenizer::english()},
+        {"  the", Tokenizer::english()},
+        {"свобода the свобода", Tokenizer::english()},
+        {"the", Tokenizer::english()},
+        {"x-the-y the. ,the,", Tokenizer::english()},
+        {"人人生而自由,在尊严和权利上一律平等。the 50% 自由.", Tokenizer::chinese()},
     };
     const auto state_union = testing_support::corpus("state_union.zip");
     if (!state_union.empty())
         for (const auto& d : import_paths({state_union.string()}).documents)
-            texts.push_back({d->text, ENGLISH_PATTERN});
+            texts.push_back({d->text, Tokenizer::english()});
     const std::string chinese = testing_support::udhr_text("cmn_hans.txt");
-    if (!chinese.empty()) texts.push_back({chinese, CHINESE_PATTERN});
+    if (!chinese.empty()) texts.push_back({chinese, Tokenizer::chinese()});
 
     struct Query {
         std::string query;
@@ -358,11 +358,11 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
     const std::vector<Query> queries = {{"the", false}, {"-the", false}, {"e", true},    {"[a-z]+-", true},
                                         {"\\W+", true}, {"自由", false}, {"50%", false}, {"freedom", false}};
     size_t compared = 0;
-    for (const auto& [text, pattern] : texts) {
+    for (const auto& [text, tokenizer] : texts) {
         const DocPtr d = make_document("t.txt", "", text);
         TokenVector tokens;
-        tokenize_into(d->text, pattern, tokens);
-        const BuiltinPattern builtin = *builtin_pattern(pattern);
+        tokenize_into(d->text, tokenizer, tokens);
+        const BuiltinPattern builtin = *tokenizer.builtin();
         for (const auto& q : queries) {
             AnalysisSettings cfg = literal(q.query);
             cfg.regex = q.regex;
@@ -373,7 +373,7 @@ TEST(Concordance, LinesReadFromTheTextLieWhereTheTokensPutThem) {
                 for (const Hit& h : hit_spans(*d, tokens, cfg, *compiled)) {
                     const LinePlace place = *line_place(*d, 0, tokens, h, cfg);
                     ASSERT_EQ(*line_place(*d, 0, tokens, h, cfg, &from), place);
-                    ASSERT_EQ(scanned_line_place(*d, 0, builtin, h, span), place)
+                    ASSERT_EQ(line_place_scanned(*d, 0, builtin, h, span), place)
                         << "query " << q.query << ", span " << span << ", hit at byte " << h.byte_start << " of "
                         << text.substr(0, 60);
                     ++compared;

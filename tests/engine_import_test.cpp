@@ -307,9 +307,12 @@ TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
     });
     ASSERT_EQ(full.documents.size(), 3u);
     ASSERT_EQ(full.errors.size(), 1u);
+    // Files are read on several threads and only the calling thread asks, so a run may ask fewer
+    // questions than the first one did; every run that was told to stop must return nothing.
     for (int stop_at = 1; stop_at <= asked; ++stop_at) {
         int calls = 0;
         auto r = import_paths(paths, "Auto", [&] { return ++calls >= stop_at; });
+        if (calls < stop_at) continue;
         EXPECT_TRUE(r.documents.empty()) << "cancelled at question " << stop_at;
         EXPECT_TRUE(r.errors.empty()) << "cancelled at question " << stop_at;
     }

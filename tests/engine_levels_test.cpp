@@ -25,7 +25,7 @@
 #include "engine/files/levels.h"
 #include "engine/files/xlsx.h"
 #include "engine/records/errors.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "cli_run.h"
 #include "encoded.h"
 #include "error_message.h"

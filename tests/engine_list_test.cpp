@@ -88,7 +88,7 @@ TEST(Ngrams, RefusesOtherRepresentationsAndLengthsBelowOne) {
     auto d = make_document("t", "", "a b");
     AnalysisSettings cfg = list_settings(1);
     cfg.mode = "Stem";
-    TokenVector tokens = _tokenize_pattern(d->text, ENGLISH_PATTERN);
+    TokenVector tokens = _tokenize_pattern(d->text, Tokenizer::english());
     const std::string refused = "Count by takes Word, Lemma, POS or Word+POS, not \"Stem\".";
     EXPECT_EQ(error_message([&] { ngrams(tokens, d->text, cfg); }), refused);
     ListCache cache;
@@ -130,7 +130,7 @@ TEST(WordList, MergeOverEvictedDocumentsKeepsFilesAndSubcorpusCounts) {
     const AnalysisSettings cfg = list_settings(1);
     ResultTable t = fast_list(docs, cfg, cache);
     EXPECT_LE(cache.size(), 3);
-    EXPECT_FALSE(cache.contains(*four, ENGLISH_PATTERN, 1, false));
+    EXPECT_FALSE(cache.contains(*four, Tokenizer::english(), 1, false));
     // red 2+1+1, green 1+2+1, blue 1+1, yellow 1: 11 N-grams; red and green tie in first-counted order.
     const std::vector<Row> expected{
         {int64_t{1}, std::string("red"), int64_t{4}, 363636.364, int64_t{3}, int64_t{2}, int64_t{2}, int64_t{0}},
@@ -241,9 +241,9 @@ TEST(FastPath, EqualsTokenByTokenCountingOverRealCorpora) {
     for (bool case_sensitive : {false, true}) {
         AnalysisSettings cfg = list_settings(1, case_sensitive);
         for (const auto& d : docs) {
-            const std::string pattern = document_pattern(*d, cfg);
-            ASSERT_TRUE(pattern == ENGLISH_PATTERN || pattern == CHINESE_PATTERN);
-            CountTable fast = count_builtin_unigrams(*d, pattern == CHINESE_PATTERN, case_sensitive, {});
+            const auto builtin = document_pattern(*d, cfg).builtin();
+            ASSERT_TRUE(builtin);
+            CountTable fast = count_builtin_unigrams(*d, *builtin == BuiltinPattern::Chinese, case_sensitive, {});
             ASSERT_EQ(entries(fast), reference_unigrams(*d, cfg)) << d->name << " case " << case_sensitive;
         }
     }
@@ -367,14 +367,14 @@ TEST(ListCacheBounds, EvictsLeastRecentlyUsedByTypesAndSkipsOversizedTables) {
     EXPECT_EQ(cache.size(), 10);
     cache.get(c, cfg);
     EXPECT_EQ(cache.size(), 7);
-    EXPECT_FALSE(cache.contains(*a, ENGLISH_PATTERN, 1, false));
-    EXPECT_TRUE(cache.contains(*b, ENGLISH_PATTERN, 1, false));
+    EXPECT_FALSE(cache.contains(*a, Tokenizer::english(), 1, false));
+    EXPECT_TRUE(cache.contains(*b, Tokenizer::english(), 1, false));
     cache.get(b, cfg);
     EXPECT_EQ(cache.get(big, cfg)->size(), 11u);
     EXPECT_EQ(cache.size(), 7);
-    EXPECT_TRUE(cache.contains(*b, ENGLISH_PATTERN, 1, false));
-    EXPECT_TRUE(cache.contains(*c, ENGLISH_PATTERN, 1, false));
-    EXPECT_FALSE(cache.contains(*big, ENGLISH_PATTERN, 1, false));
+    EXPECT_TRUE(cache.contains(*b, Tokenizer::english(), 1, false));
+    EXPECT_TRUE(cache.contains(*c, Tokenizer::english(), 1, false));
+    EXPECT_FALSE(cache.contains(*big, Tokenizer::english(), 1, false));
     // A document too large for the cache is still listed in full.
     ResultTable t = fast_list({big}, cfg, cache);
     EXPECT_EQ(t.rows.size(), 11u);
@@ -382,8 +382,8 @@ TEST(ListCacheBounds, EvictsLeastRecentlyUsedByTypesAndSkipsOversizedTables) {
     // The key holds N and case: another N is another entry; two equal texts are two documents.
     auto b_again = make_document("b", "", b->text);
     cache.get(b_again, cfg);
-    EXPECT_TRUE(cache.contains(*b_again, ENGLISH_PATTERN, 1, false));
-    EXPECT_FALSE(cache.contains(*b, ENGLISH_PATTERN, 2, false));
+    EXPECT_TRUE(cache.contains(*b_again, Tokenizer::english(), 1, false));
+    EXPECT_FALSE(cache.contains(*b, Tokenizer::english(), 2, false));
     cache.clear();
     EXPECT_EQ(cache.size(), 0);
     EXPECT_EQ(cache.entry_count(), 0u);
@@ -501,7 +501,7 @@ TEST(SharedTerms, DictionaryStaysBoundedAcrossManyCorporaAndCachedTablesSurviveI
     }
     EXPECT_LE(largest,
               static_cast<size_t>(ListCache::DICTIONARY_SLACK * BOUND + ListCache::DICTIONARY_FLOOR + 2 * WORDS + 3));
-    ASSERT_TRUE(cache.contains(*kept, ENGLISH_PATTERN, 1, false));
+    ASSERT_TRUE(cache.contains(*kept, Tokenizer::english(), 1, false));
     // A new label forces a merge from the cached table, whose ids went through the rebuilds.
     kept->group = "G";
     ListCache fresh;

@@ -113,31 +113,43 @@ const std::vector<std::string> QUERIES = {
     "\xE8\xAF\xAD",
 };
 
-TEST(LiteralScan, RecognisesOnlyBoundedLiterals) {
-    using tess::bounded;
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {bounded("freedom"), "freedom"},
-        {bounded("a\\.b"), "a.b"},
-        {bounded("new\\ york"), "new york"},
-        {bounded("FREEdom"), "freedom"},  // caseless: folded to lower case
-        {bounded("\\(x\\)"), "(x)"},
-        {bounded("a|b"), ""},
-        {bounded("a.b"), ""},
-        {bounded("\\d+"), ""},
-        {bounded(""), ""},
-        {bounded("caf\xC3\xA9"), ""},  // caseless with a non-ASCII letter: left to the library
-        {bounded("\xE8\xAF\xAD\xE6\x96\x99"), "\xE8\xAF\xAD\xE6\x96\x99"},  // Chinese has no case
-        {"freedom", ""},
-        {"\\b(?:freedom)\\b", ""},  // word boundaries alone are not the edges of a query
-        {bounded("x") + "|y", ""},
+TEST(LiteralScan, OnlyQueriesOfPlainTextsAreScanned) {
+    struct Case {
+        const char* label;
+        std::string query;
+        bool regex;
+        bool case_sensitive;
+        std::string scanned;  // the scan's literal, empty for none
     };
-    for (const auto& [pattern, literal] : cases) {
-        auto scan = tess::LiteralScan::of(pattern, false);
-        EXPECT_EQ(scan ? scan->literal() : "", literal) << pattern;
+    const std::vector<Case> cases = {
+        {"literal word", "freedom", false, false, "freedom"},
+        {"literal with a special character", "a.b", false, false, "a.b"},
+        {"literal with a space", "new york", false, false, "new york"},
+        {"caseless literal folded to lower case", "FREEdom", false, false, "freedom"},
+        {"literal parentheses", "(x)", false, false, "(x)"},
+        {"expression that is a plain word", "freedom", true, false, "freedom"},
+        {"expression with escaped characters", "a\\.b", true, false, "a.b"},
+        {"expression with an escaped space", "new\\ york", true, false, "new york"},
+        {"alternation", "a|b", true, false, ""},
+        {"any character", "a.b", true, false, ""},
+        {"class escape", "\\d+", true, false, ""},
+        {"caseless non-ASCII letter: left to the library", "caf\xC3\xA9", false, false, ""},
+        {"case-sensitive non-ASCII letter", "caf\xC3\xA9", false, true, "caf\xC3\xA9"},
+        {"Chinese has no case", "\xE8\xAF\xAD\xE6\x96\x99", false, false, "\xE8\xAF\xAD\xE6\x96\x99"},
+    };
+    for (const auto& c : cases) {
+        tess::AnalysisSettings cfg;
+        cfg.query = c.query;
+        cfg.regex = c.regex;
+        cfg.case_sensitive = c.case_sensitive;
+        const tess::RegexPtr compiled = tess::query(cfg);
+        const tess::LiteralScan* scan = compiled->literal_scan();
+        EXPECT_EQ(scan ? scan->literal() : "", c.scanned) << c.label;
     }
-    auto exact = tess::LiteralScan::of(bounded("caf\xC3\xA9"), true);
-    ASSERT_TRUE(exact);
-    EXPECT_EQ(exact->literal(), "caf\xC3\xA9");
+    // Expressions that are not search queries are never scanned, whatever their text.
+    for (const std::string& pattern : {std::string("freedom"), std::string("\\b(?:freedom)\\b"),
+                                       tess::bounded("freedom"), tess::bounded("x") + "|y"})
+        EXPECT_EQ(tess::rx(pattern, false)->literal_scan(), nullptr) << pattern;
 }
 
 TEST(LiteralScan, KelvinSignAndLongSMatchCaselessOnly) {
@@ -147,7 +159,7 @@ TEST(LiteralScan, KelvinSignAndLongSMatchCaselessOnly) {
     };
     for (const auto& [q, case_sensitive, expected] : cases) {
         auto compiled = literal_query(q, case_sensitive);
-        ASSERT_TRUE(tess::LiteralScan::of(compiled->pattern(), case_sensitive)) << q;
+        ASSERT_TRUE(compiled->literal_scan()) << q;
         EXPECT_EQ(engine_walk(*compiled, FIXTURE).size(), expected) << q << " case " << case_sensitive;
     }
 }

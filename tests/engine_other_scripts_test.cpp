@@ -12,7 +12,7 @@
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
 #include "engine/text/letters.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "test_support.h"
 
 using namespace tess;

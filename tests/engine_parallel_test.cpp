@@ -23,6 +23,7 @@
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::append_serialized;
 using testing_support::TempDir;
 
 namespace {
@@ -46,16 +47,6 @@ AnalysisSettings settings(std::string query, bool regex = false) {
     cfg.query = std::move(query);
     cfg.regex = regex;
     return cfg;
-}
-
-// A row as text that keeps every cell apart and says which kind each is.
-void append_serialized(std::string& out, const Row& row) {
-    for (const Cell& cell : row) {
-        out += std::holds_alternative<std::string>(cell) ? 's' : std::holds_alternative<int64_t>(cell) ? 'i' : 'r';
-        out += cell_text(cell);
-        out += '\x1f';
-    }
-    out += '\x1e';
 }
 
 std::string serialized(const std::vector<Row>& rows) {

@@ -9,7 +9,7 @@
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "error_message.h"
 
 using namespace tess;

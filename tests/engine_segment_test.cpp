@@ -11,7 +11,7 @@
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
 #include "engine/text/segment.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "test_support.h"
 
 using namespace tess;
@@ -26,7 +26,7 @@ AnalysisSettings segmented(bool on = true) {
     return cfg;
 }
 
-Strings words(const std::string& text, const std::string& rule) {
+Strings words(const std::string& text, const Tokenizer& rule) {
     Strings out;
     for (const auto& t : _tokenize_pattern(text, rule)) out.emplace_back(t.word(text));
     return out;
@@ -38,18 +38,18 @@ Strings terms(const ResultTable& t) { return testing_support::text_column(t, 1);
 
 TEST(Segmentation, CutsRunsIntoWordsAndLeavesEverythingElseAsThePatternDoes) {
     const std::string text = "我们使用语料库分析中文。Ostrevin欢迎你！５０％的人 2008年";
-    const auto tokens = _tokenize_pattern(text, SEGMENTED_CHINESE);
-    const Strings w = words(text, SEGMENTED_CHINESE);
+    const auto tokens = _tokenize_pattern(text, Tokenizer::segmented_chinese());
+    const Strings w = words(text, Tokenizer::segmented_chinese());
     for (const char* expected : {"我们", "使用", "分析", "中文", "Ostrevin", "欢迎", "你", "2008", "年"})
         EXPECT_NE(std::find(w.begin(), w.end(), expected), w.end()) << expected;
     // The words of each run, joined, are the runs of the Chinese pattern: nothing is added or lost.
     std::string joined_words, joined_runs;
     for (const auto& x : w) joined_words += x;
-    for (const auto& x : words(text, CHINESE_PATTERN)) joined_runs += x;
+    for (const auto& x : words(text, Tokenizer::chinese())) joined_runs += x;
     EXPECT_EQ(joined_words, joined_runs);
-    EXPECT_GT(w.size(), words(text, CHINESE_PATTERN).size());
+    EXPECT_GT(w.size(), words(text, Tokenizer::chinese()).size());
     // Offsets are exact in code points and bytes; only a run's first word carries its break.
-    const auto runs = _tokenize_pattern(text, CHINESE_PATTERN);
+    const auto runs = _tokenize_pattern(text, Tokenizer::chinese());
     size_t run = 0;
     for (const auto& t : tokens) {
         while (runs[run].end <= t.start) ++run;
@@ -63,13 +63,13 @@ TEST(Segmentation, IsOptInAndOnlyForChineseTexts) {
     const auto zh = make_document("zh.txt", "", "我们研究语言。");
     const auto en = make_document("en.txt", "", "plain English words");
     const auto other = make_document("ru.txt", "", "Все люди");
-    EXPECT_EQ(document_pattern(*zh, AnalysisSettings{}), CHINESE_PATTERN);
-    EXPECT_EQ(document_pattern(*zh, segmented()), SEGMENTED_CHINESE);
-    EXPECT_EQ(document_pattern(*zh, segmented(false)), CHINESE_PATTERN);
-    EXPECT_EQ(document_pattern(*en, segmented()), ENGLISH_PATTERN);
+    EXPECT_EQ(document_pattern(*zh, AnalysisSettings{}).key(), CHINESE_PATTERN);
+    EXPECT_EQ(document_pattern(*zh, segmented()).key(), SEGMENTED_CHINESE);
+    EXPECT_EQ(document_pattern(*zh, segmented(false)).key(), CHINESE_PATTERN);
+    EXPECT_EQ(document_pattern(*en, segmented()).key(), ENGLISH_PATTERN);
     AnalysisSettings custom = segmented();
     custom.token_pattern = ANY_SCRIPT_PATTERN;
-    EXPECT_EQ(document_pattern(*other, custom), ANY_SCRIPT_PATTERN);
+    EXPECT_EQ(document_pattern(*other, custom).key(), ANY_SCRIPT_PATTERN);
     EXPECT_EQ(tokenize("我们研究语言。", segmented()).size(), 3u);
     EXPECT_EQ(tokenize("我们研究语言。", AnalysisSettings{}).size(), 1u);
     EXPECT_EQ(token_counts({zh, en}, segmented()), (std::vector<int64_t>{3, 3}));
@@ -81,7 +81,7 @@ TEST(Segmentation, BothCachesKeepSegmentedAndUnsegmentedTokensApart) {
     EXPECT_EQ(tokens.get(zh, AnalysisSettings{})->size(), 2u);
     EXPECT_EQ(tokens.get(zh, segmented())->size(), 6u);
     EXPECT_EQ(tokens.entry_count(), 2u);
-    EXPECT_TRUE(tokens.contains(*zh, SEGMENTED_CHINESE));
+    EXPECT_TRUE(tokens.contains(*zh, Tokenizer::segmented_chinese()));
 
     ListCache lists;
     const ResultTable runs = fast_list({zh}, AnalysisSettings{}, lists);
@@ -89,8 +89,8 @@ TEST(Segmentation, BothCachesKeepSegmentedAndUnsegmentedTokensApart) {
     EXPECT_EQ(terms(runs), (Strings{"我们研究语言", "我们分析中文"}));
     EXPECT_EQ(terms(words).front(), "我们");
     EXPECT_EQ(std::get<int64_t>(words.rows.front().at(2)), 2);
-    EXPECT_TRUE(lists.contains(*zh, SEGMENTED_CHINESE, 1, false));
-    EXPECT_TRUE(lists.contains(*zh, CHINESE_PATTERN, 1, false));
+    EXPECT_TRUE(lists.contains(*zh, Tokenizer::segmented_chinese(), 1, false));
+    EXPECT_TRUE(lists.contains(*zh, Tokenizer::chinese(), 1, false));
     EXPECT_NE(list_key({zh}, segmented()), list_key({zh}, AnalysisSettings{}));
     // The remembered list answers only the same tokenization.
     EXPECT_EQ(terms(fast_list({zh}, AnalysisSettings{}, lists)), terms(runs));
@@ -108,8 +108,8 @@ TEST(Segmentation, AgreesWithTheTreebanksHandSegmentedWords) {
     ASSERT_FALSE(raw.empty());
     const auto sentences = segment_score::treebank_sentences(raw);
     ASSERT_GT(sentences.size(), 9000u);
-    const auto words = segment_score::score(sentences, SEGMENTED_CHINESE);
-    const auto runs = segment_score::score(sentences, CHINESE_PATTERN);
+    const auto words = segment_score::score(sentences, Tokenizer::segmented_chinese());
+    const auto runs = segment_score::score(sentences, Tokenizer::chinese());
     RecordProperty("precision", std::to_string(words.precision()));
     RecordProperty("recall", std::to_string(words.recall()));
     RecordProperty("f1", std::to_string(words.f1()));

@@ -11,7 +11,7 @@
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/casefold.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 #include "error_message.h"
 #include "test_support.h"
 
@@ -63,7 +63,7 @@ using Tok = std::tuple<std::string, int64_t, int64_t, bool>;
 
 std::vector<Tok> words_of(const std::string& text, const std::string& pattern) {
     std::vector<Tok> out;
-    for (const Token& t : _tokenize_pattern(text, pattern))
+    for (const Token& t : _tokenize_pattern(text, Tokenizer::of_pattern(pattern)))
         out.emplace_back(std::string(t.word(text)), t.start, t.end, t.break_before);
     return out;
 }
@@ -90,9 +90,43 @@ TEST(BuiltinPatterns, TextsAreExact) {
               "[\\u4e00-\\u9fa5\xEF\xBC\xA1-\xEF\xBC\xBA"
               "A-Za-z\xEF\xBD\x81-\xEF\xBD\x9A"
               "0-9\xEF\xBC\x90-\xEF\xBC\x99\\.%\xEF\xBC\x85]+");
-    EXPECT_EQ(builtin_pattern(ENGLISH_PATTERN), BuiltinPattern::English);
-    EXPECT_EQ(builtin_pattern(CHINESE_PATTERN), BuiltinPattern::Chinese);
-    EXPECT_EQ(builtin_pattern("[A-Za-z0-9-]+ "), std::nullopt);
+}
+
+TEST(Tokenizers, PatternsResolveByTheirExactTextAndKeepTheirKeys) {
+    struct Case {
+        const char* label;
+        Tokenizer tokenizer;
+        Tokenizer::Kind kind;
+        std::string key;
+        std::optional<BuiltinPattern> builtin;
+        bool words;
+    };
+    const Case cases[] = {
+        {"English", Tokenizer::of_pattern(ENGLISH_PATTERN), Tokenizer::Kind::English, ENGLISH_PATTERN,
+         BuiltinPattern::English, false},
+        {"Chinese", Tokenizer::of_pattern(CHINESE_PATTERN), Tokenizer::Kind::Chinese, CHINESE_PATTERN,
+         BuiltinPattern::Chinese, false},
+        {"segmented", Tokenizer::segmented_chinese(), Tokenizer::Kind::SegmentedChinese, SEGMENTED_CHINESE,
+         std::nullopt, true},
+        // The same runs as the English pattern, but another text: an expression like any other.
+        {"English with a space", Tokenizer::of_pattern("[A-Za-z0-9-]+ "), Tokenizer::Kind::Custom, "[A-Za-z0-9-]+ ",
+         std::nullopt, false},
+        // No pattern a user types turns into the segmenting tokenizer, not even its key.
+        {"segmented key typed", Tokenizer::of_pattern(SEGMENTED_CHINESE), Tokenizer::Kind::Custom, SEGMENTED_CHINESE,
+         std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.tokenizer.kind(), c.kind) << c.label;
+        EXPECT_EQ(c.tokenizer.key(), c.key) << c.label;
+        EXPECT_EQ(c.tokenizer.builtin(), c.builtin) << c.label;
+        EXPECT_EQ(c.tokenizer.makes_words(), c.words) << c.label;
+        EXPECT_EQ(c.tokenizer.expression(), c.kind == Tokenizer::Kind::Custom ? c.key : "") << c.label;
+    }
+    EXPECT_EQ(Tokenizer::of_pattern(ENGLISH_PATTERN), Tokenizer::english());
+    EXPECT_EQ(Tokenizer::of_pattern(CHINESE_PATTERN), Tokenizer::chinese());
+    EXPECT_FALSE(Tokenizer::of_pattern(SEGMENTED_CHINESE) == Tokenizer::segmented_chinese());
+    EXPECT_THAT(error_message([] { check_token_pattern(with_pattern(SEGMENTED_CHINESE)); }),
+                testing::HasSubstr("The regular expression is not valid at position"));
 }
 
 TEST(BuiltinPatterns, RunsAndBreaks) {
@@ -216,18 +250,23 @@ TEST(NgramBreak, LineBreaksAndNonWhitespaceBreakOtherWhitespaceDoesNot) {
 TEST(CustomPattern, EmptyMatchesFail) {
     // A pattern that matches the empty text fails before any token is produced.
     int seen = 0;
-    EXPECT_EQ(error_message([&] { token_spans("abc def", "\\w*", [&](const TokenSpan&) { ++seen; }); }), EMPTY_MESSAGE);
+    EXPECT_EQ(error_message(
+                  [&] { token_spans("abc def", Tokenizer::of_pattern("\\w*"), [&](const ScannedToken&) { ++seen; }); }),
+              EMPTY_MESSAGE);
     EXPECT_EQ(seen, 0);
     // One that matches an empty string only after an "a" fails when that match is reached.
     std::vector<int64_t> starts;
-    EXPECT_EQ(
-        error_message([&] { token_spans("ba", "b|(?<=a)", [&](const TokenSpan& s) { starts.push_back(s.start); }); }),
-        EMPTY_MESSAGE);
+    EXPECT_EQ(error_message([&] {
+                  token_spans("ba", Tokenizer::of_pattern("b|(?<=a)"),
+                              [&](const ScannedToken& s) { starts.push_back(s.start); });
+              }),
+              EMPTY_MESSAGE);
     EXPECT_EQ(starts, (std::vector<int64_t>{0}));
-    EXPECT_EQ(error_message([] { _tokenize_pattern("xxab", "(?<=a)"); }), EMPTY_MESSAGE);
+    EXPECT_EQ(error_message([] { _tokenize_pattern("xxab", Tokenizer::of_pattern("(?<=a)")); }), EMPTY_MESSAGE);
     // Without an "a" no empty match is ever reached.
-    EXPECT_TRUE(_tokenize_pattern("xyz", "(?<=a)").empty());
-    EXPECT_THAT(error_message([] { _tokenize_pattern("x", "(x"); }), testing::HasSubstr("missing closing parenthesis"));
+    EXPECT_TRUE(_tokenize_pattern("xyz", Tokenizer::of_pattern("(?<=a)")).empty());
+    EXPECT_THAT(error_message([] { _tokenize_pattern("x", Tokenizer::of_pattern("(x")); }),
+                testing::HasSubstr("missing closing parenthesis"));
 }
 
 TEST(CustomPattern, SkipsWhitespaceMatchesAndCountsCodePoints) {
@@ -267,7 +306,7 @@ TEST(PatternChoice, ByLanguageAndSettings) {
         {other, with_pattern(custom, true), ENGLISH_PATTERN},   {other, with_pattern(""), ENGLISH_PATTERN},
         {other, AnalysisSettings{}, ENGLISH_PATTERN},
     };
-    for (const auto& c : cases) EXPECT_EQ(document_pattern(*c.d, c.cfg), c.pattern) << c.d->name;
+    for (const auto& c : cases) EXPECT_EQ(document_pattern(*c.d, c.cfg).key(), c.pattern) << c.d->name;
 
     EXPECT_EQ(default_token_pattern({english, other}), ENGLISH_PATTERN);
     EXPECT_EQ(default_token_pattern({english, chinese}), CHINESE_PATTERN);
@@ -292,7 +331,7 @@ TEST(TokenValue, FoldsByDefaultAndRefusesOtherModes) {
     const std::string text =
         "Stra\xC3\x9F"
         "e";
-    auto tokens = _tokenize_pattern(text, "\\w+");
+    auto tokens = _tokenize_pattern(text, Tokenizer::of_pattern("\\w+"));
     ASSERT_EQ(tokens.size(), 1u);
     AnalysisSettings cfg;
     EXPECT_EQ(token_value(tokens[0], text, cfg), "strasse");
@@ -320,24 +359,24 @@ TEST(TokenCacheTest, BoundOfTenEvictsLeastRecentlyUsed) {
     cache.get(a, cfg);
     TokenList b_tokens = cache.get(b, cfg);
     EXPECT_EQ(cache.size(), 10);
-    EXPECT_TRUE(cache.contains(*a, ENGLISH_PATTERN));
-    EXPECT_TRUE(cache.contains(*b, ENGLISH_PATTERN));
+    EXPECT_TRUE(cache.contains(*a, Tokenizer::english()));
+    EXPECT_TRUE(cache.contains(*b, Tokenizer::english()));
 
     cache.get(c, cfg);
     EXPECT_EQ(cache.size(), 7);
-    EXPECT_FALSE(cache.contains(*a, ENGLISH_PATTERN));
+    EXPECT_FALSE(cache.contains(*a, Tokenizer::english()));
 
     EXPECT_EQ(cache.get(b, cfg), b_tokens);  // served from the cache and now most recently used
     EXPECT_EQ(cache.get(big, cfg)->size(), 11u);
-    EXPECT_FALSE(cache.contains(*big, ENGLISH_PATTERN));
-    EXPECT_TRUE(cache.contains(*b, ENGLISH_PATTERN));
-    EXPECT_TRUE(cache.contains(*c, ENGLISH_PATTERN));
+    EXPECT_FALSE(cache.contains(*big, Tokenizer::english()));
+    EXPECT_TRUE(cache.contains(*b, Tokenizer::english()));
+    EXPECT_TRUE(cache.contains(*c, Tokenizer::english()));
     EXPECT_EQ(cache.size(), 7);
 
     // C is now the least recently used: it leaves first, B stays.
     cache.get(e, cfg);
-    EXPECT_FALSE(cache.contains(*c, ENGLISH_PATTERN));
-    EXPECT_TRUE(cache.contains(*b, ENGLISH_PATTERN));
+    EXPECT_FALSE(cache.contains(*c, Tokenizer::english()));
+    EXPECT_TRUE(cache.contains(*b, Tokenizer::english()));
     EXPECT_EQ(cache.size(), 8);
 }
 
@@ -399,10 +438,11 @@ TEST(TokenizeInto, ReusedVectorHoldsOnlyTheNewTextsTokens) {
                           {"b.\nc d", custom},      {"\xE4\xB8\xAD\xE6\x96\x87 x", CHINESE_PATTERN}};
     TokenVector reused;
     for (const auto& c : cases) {
-        std::vector<TokenSpan> expected;
-        token_spans(c.text, c.pattern, [&](const TokenSpan& s) { expected.push_back(s); });
-        tokenize_into(c.text, c.pattern, reused);
-        const TokenVector fresh = _tokenize_pattern(c.text, c.pattern);
+        const Tokenizer tokenizer = Tokenizer::of_pattern(c.pattern);
+        std::vector<ScannedToken> expected;
+        token_spans(c.text, tokenizer, [&](const ScannedToken& s) { expected.push_back(s); });
+        tokenize_into(c.text, tokenizer, reused);
+        const TokenVector fresh = _tokenize_pattern(c.text, tokenizer);
         ASSERT_EQ(reused.size(), expected.size()) << c.text.substr(0, 20);
         ASSERT_EQ(fresh.size(), expected.size()) << c.text.substr(0, 20);
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -462,7 +502,7 @@ TEST(BuiltinScanner, SameTokensAsTheExpressionLibraryOverRealTexts) {
         if (!valid_utf8(text)) continue;
         ++checked;
         for (const auto& [builtin, expression] : pairs) {
-            TokenVector scanned = _tokenize_pattern(text, builtin);
+            TokenVector scanned = _tokenize_pattern(text, Tokenizer::of_pattern(builtin));
             std::vector<Span> spans = iter_spans(*rx(expression), text);
             ASSERT_EQ(scanned.size(), spans.size()) << builtin << " over " << text.substr(0, 60);
             size_t previous_end = 0;

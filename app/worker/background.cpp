@@ -9,7 +9,7 @@
 #include "codec.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess::worker {
 

@@ -1,6 +1,7 @@
 #include "engine/analysis/analyze.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/analysis/batch_search.h"
 #include "engine/analysis/collocation.h"
@@ -25,17 +26,6 @@ const std::vector<std::string> ACTIONS = {"Search",      "List", "Collocation", 
 
 namespace {
 
-// One search of the query per document spares the tokenization of every document without a
-// hit; such a document makes no line but still counts in the document indexes.
-ResultTable search_with_prefilter(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
-                                  const ProgressReport& progress) {
-    ConcordanceLines lines(cfg);
-    for_each_line_place(
-        docs, cfg, lines.compiled(), cache,
-        [&](const Document& d, const LinePlace& place) { lines.add_place(d, place); }, progress);
-    return lines.table();
-}
-
 ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
                          TokenCache* cache, const ProgressReport& progress) {
     if (std::find(ACTIONS.begin(), ACTIONS.end(), action) == ACTIONS.end())
@@ -44,37 +34,65 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
         ListCache fresh(0, ListCache::Memo::skipped);
         return fast_list(docs, cfg, fresh, {}, progress);
     }
-    if (action == "Search" && !cfg.has_term_tokens()) return search_with_prefilter(docs, cfg, cache, progress);
-    // What counts by tag needs tags: checked before any text is tokenized.
-    if (action == "Collocation") check_tagged(docs, cfg);
-    if (action == "Keyword") {
-        check_tagged(docs, cfg);
-        check_tagged(refs, cfg);
-    }
-    // A missing or faulty query is reported before any text is tokenized.
-    if (action == "Search" || action == "Collocation" || action == "Distribution") query(cfg);
+    // A missing or faulty query, and what counts by tag without tags, are reported before any text
+    // is tokenized.
+    if (action == "Collocation" || action == "Distribution") query(cfg);
+    if (action == "Collocation" || action == "Keyword") check_tagged(docs, cfg);
+    if (action == "Keyword") check_tagged(refs, cfg);
     const Prepared prepared = prepare(docs, cfg, cache, progress);
-    if (action == "Search") return concordance(prepared, cfg);
     if (action == "Keyword") return keywords(prepared, refs, cfg);
     if (action == "Collocation") return collocations(prepared, cfg);
     if (action == "Vocabulary Levels") return profile(prepared, cfg);
     return distribution(prepared, cfg);
 }
 
-// The places of a search's lines, in the order `concordance` numbers them.
-std::vector<LinePlace> search_places(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
-                                     const ProgressReport& progress) {
-    ConcordanceLines lines(cfg);  // compiles the query before anything is tokenized
-    std::vector<LinePlace> places;
-    if (!cfg.has_term_tokens()) {
-        for_each_line_place(
-            docs, cfg, lines.compiled(), cache, [&](const Document&, const LinePlace& p) { places.push_back(p); },
-            progress);
-        return places;
+ResultTable search_table(SearchRoute route, SearchOutput output, const Docs& docs, const AnalysisSettings& cfg,
+                         TokenCache* cache, const ProgressReport& progress, const RowStream* stream) {
+    if (route == SearchRoute::batch) return batch_search(docs, cfg, cache, progress);
+    // An empty or faulty query fails before anything is tokenized.
+    const RegexPtr compiled = query(cfg);
+    if (output == SearchOutput::stream) {
+        assert(stream);
+        stream_lines(docs, cfg, *compiled, *stream);
+        return concordance_frame();
     }
-    for_each_prepared_place(prepare(docs, cfg, cache, progress), cfg, lines.compiled(),
-                            [&](const Document&, const LinePlace& p) { places.push_back(p); });
-    return places;
+    if (output == SearchOutput::places) {
+        std::vector<LinePlace> places;
+        for_each_line_place(
+            docs, cfg, route, *compiled, cache, [&](const Document&, const LinePlace& p) { places.push_back(p); },
+            progress);
+        ResultTable table = concordance_frame();
+        table.source = std::make_shared<const ConcordanceSource>(docs, std::move(places), cfg.get_show_tags());
+        return table;
+    }
+    ConcordanceLines lines(cfg);
+    for_each_line_place(
+        docs, cfg, route, *compiled, cache, [&](const Document& d, const LinePlace& p) { lines.add_place(d, p); },
+        progress);
+    ResultTable table = lines.table();
+    filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
+    return table;
+}
+
+// Every entry point's one road: the request checked, the route and output chosen, the note added.
+ResultTable run(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
+                TokenCache* cache, const ProgressReport& progress, SearchOutput wanted,
+                const RowStream* stream = nullptr) {
+    check_request(docs, cfg);
+    ResultTable table;
+    if (const auto route = search_route(action, cfg)) {
+        table = search_table(*route, search_output(*route, cfg, wanted), docs, cfg, cache, progress, stream);
+    } else {
+        table = run_analysis(action, docs, refs, cfg, cache, progress);
+        filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
+    }
+    // The list adds this sentence itself, as the window runs it without this entry point.
+    if (action != "List") {
+        Docs analysed = docs;
+        if (action == "Keyword") analysed.insert(analysed.end(), refs.begin(), refs.end());
+        table.note += english_pattern_note(analysed, cfg);
+    }
+    return table;
 }
 
 }  // namespace
@@ -85,35 +103,26 @@ void check_request(const Docs& docs, const AnalysisSettings& cfg) {
     check_token_pattern(cfg);
 }
 
-ResultTable analyze_with_places(std::string_view action, const Docs& docs, const Docs& refs,
-                                const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {
-    if (action != "Search" || cfg.has_user_items() || !cfg.get_filter().empty())
-        return analyze(action, docs, refs, cfg, cache, progress);
-    check_request(docs, cfg);
-    ResultTable table = concordance_frame();
-    table.source =
-        std::make_shared<const ConcordanceSource>(docs, search_places(docs, cfg, cache, progress), cfg.get_show_tags());
-    table.note += english_pattern_note(docs, cfg);
-    return table;
-}
-
 ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
                     TokenCache* cache, const ProgressReport& progress) {
-    check_request(docs, cfg);
-    if ((action == "Search" || action == "Collocation") && cfg.has_user_items()) {
-        ResultTable table = batch_search(docs, cfg, cache, progress);
-        table.note += english_pattern_note(docs, cfg);
-        return table;
-    }
-    ResultTable table = run_analysis(action, docs, refs, cfg, cache, progress);
-    filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
-    // The list adds this sentence itself, as the window runs it without this entry point.
-    if (action != "List") {
-        Docs analysed = docs;
-        if (action == "Keyword") analysed.insert(analysed.end(), refs.begin(), refs.end());
-        table.note += english_pattern_note(analysed, cfg);
-    }
-    return table;
+    return run(action, docs, refs, cfg, cache, progress, SearchOutput::rows);
+}
+
+ResultTable analyze_with_places(std::string_view action, const Docs& docs, const Docs& refs,
+                                const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {
+    return run(action, docs, refs, cfg, cache, progress, SearchOutput::places);
+}
+
+bool streams_rows(std::string_view action, const AnalysisSettings& cfg) {
+    const auto route = search_route(action, cfg);
+    return route && search_output(*route, cfg, SearchOutput::stream) == SearchOutput::stream;
+}
+
+ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const RowFormat& format,
+                            const RowsWrite& write) {
+    assert(streams_rows("Search", cfg));
+    const RowStream stream{format, write};
+    return run("Search", docs, {}, cfg, nullptr, {}, SearchOutput::stream, &stream);
 }
 
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude) {

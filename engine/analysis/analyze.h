@@ -6,9 +6,10 @@
 #include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
+#include "engine/analysis/search_lines.h"
 #include "engine/text/document.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 
@@ -25,6 +26,16 @@ ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs,
 ResultTable analyze_with_places(std::string_view action, const Docs& docs, const Docs& refs,
                                 const AnalysisSettings& cfg, TokenCache* cache = nullptr,
                                 const ProgressReport& progress = {});
+
+// The table of a search whose rows are formatted and written through `stream` piece by piece
+// (`format` on any thread, `write` in table order on the calling thread; see RowStream) instead of
+// gathered, when `streams_rows` holds: the returned table holds the headers and the note
+// only. The rows, their order and their cells are those `analyze` gives, filter included. The same
+// failures as `analyze`, before any row.
+ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const RowFormat& format,
+                            const RowsWrite& write);
+// Whether `search_streamed` gives the table of this request.
+bool streams_rows(std::string_view action, const AnalysisSettings& cfg);
 
 // Fails as `analyze` does for a request no analysis can run: no texts, a representation other
 // than words, or a faulty token pattern.

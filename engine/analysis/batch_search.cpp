@@ -38,8 +38,8 @@ bool han_beside(std::string_view s, size_t pos) {
 // Whether `word` can lie inside one token under `pattern`: its tokens cover it without a gap, and
 // where two of them meet a Chinese character stands beside the join (inside a longer run such a
 // join is no token edge at all).
-bool can_be_in_a_token(std::string_view word, const std::string& pattern, TokenVector& tokens) {
-    tokenize_into(word, pattern, tokens);
+bool can_be_in_a_token(std::string_view word, const Tokenizer& tokenizer, TokenVector& tokens) {
+    tokenize_into(word, tokenizer, tokens);
     if (tokens.empty() || tokens.front().byte_start != 0 || tokens.back().byte_end != word.size()) return false;
     for (size_t k = 1; k < tokens.size(); ++k)
         if (tokens[k].byte_start != tokens[k - 1].byte_end || !han_beside(word, tokens[k].byte_start)) return false;
@@ -76,17 +76,20 @@ std::string never_note(const std::vector<std::string>& never) {
 
 std::vector<std::string> items_never_tokens(const std::vector<std::string>& items, const Docs& docs,
                                             const AnalysisSettings& cfg) {
-    std::set<std::string> patterns;
-    for (const auto& d : docs) patterns.insert(document_pattern(*d, cfg));
+    std::vector<Tokenizer> tokenizers;
+    for (const auto& d : docs)
+        if (Tokenizer t = document_pattern(*d, cfg);
+            std::find(tokenizers.begin(), tokenizers.end(), t) == tokenizers.end())
+            tokenizers.push_back(std::move(t));
     std::vector<std::string> never;
     TokenVector tokens;
     for (const auto& item : items) {
         const auto words = split_at_whitespace(item);
-        const bool possible = std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+        const bool possible = std::any_of(tokenizers.begin(), tokenizers.end(), [&](const Tokenizer& tokenizer) {
             // An annotated text's tokens are whatever its file gave, so any word may be one.
-            if (pattern == ANNOTATED_TOKENS) return !words.empty();
+            if (tokenizer.kind() == Tokenizer::Kind::Annotated) return !words.empty();
             return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
-                return can_be_in_a_token(w, pattern, tokens);
+                return can_be_in_a_token(w, tokenizer, tokens);
             });
         });
         if (!possible) never.push_back(item);
@@ -114,18 +117,16 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
     std::vector<Found> found;
     for (size_t i = 0; i < prepared.size(); ++i) {
         const auto& [doc, tokens] = prepared[i];
-        const std::string pattern = document_pattern(*doc, cfg);
-        matcher.find(doc->text, *tokens, pattern == SEGMENTED_CHINESE || pattern == ANNOTATED_TOKENS,
-                     [&](size_t item, const Hit& h) {
-                         found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
-                     });
+        matcher.find(doc->text, *tokens, document_pattern(*doc, cfg).makes_words(), [&](size_t item, const Hit& h) {
+            found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
+        });
     }
     // Found document by document; numbered item by item, as one concordance per item would number them.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.item < b.item; });
 
     AnalysisSettings lines_cfg = cfg;
     lines_cfg.user_items = std::vector<std::string>{};
-    ConcordanceLines lines = ConcordanceLines::of_found_hits(lines_cfg);
+    ConcordanceLines lines(lines_cfg);
     for (const Found& f : found) {
         const auto& [doc, tokens] = prepared[f.doc];
         lines.add_hit(*doc, f.doc, *tokens, f.hit);

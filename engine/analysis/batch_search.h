@@ -6,7 +6,7 @@
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 

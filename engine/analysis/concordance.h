@@ -7,7 +7,7 @@
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -12,7 +11,7 @@
 #include "engine/text/document.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 
@@ -30,52 +29,42 @@ struct LinePlace {
     bool operator==(const LinePlace&) const = default;
 };
 
+// The functions that make line places, from one hit to a whole document. Each gives the places
+// `line_place` gives; they differ in what they start from.
+
 // The place of the line of hit `h`, or nothing when the collocate filter drops it. A caller that
 // takes a document's hits in text order passes the same `from` (0 at first) to every call, so each
-// hit's tokens are looked for from the last hit's on.
+// hit's tokens are looked for from the last hit's on. `tokens` are `d`'s under its pattern.
 std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h,
                                     const AnalysisSettings& cfg, size_t* from = nullptr);
-// The places of the lines of hits `hits` of document `d` (in text order), less those the collocate
-// filter drops.
-std::vector<LinePlace> hit_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
-                                       const std::vector<Hit>& hits, const AnalysisSettings& cfg);
-// The places of every line of document `d`, in text order.
-std::vector<LinePlace> document_line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
-                                            const AnalysisSettings& cfg, const Regex& compiled);
-// Every line of the prepared documents in order, handed to `take` with its document; the hits are
-// found on every core first.
-void for_each_prepared_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
-                             const std::function<void(const Document&, const LinePlace&)>& take);
 // The place of hit `h`'s line read from the text itself, outwards from the hit as far as its
 // contexts reach, for a text tokenized by a built-in pattern (whose tokens are the maximal runs of
 // its token characters) and a request without collocate: the place line_place gives.
-LinePlace scanned_line_place(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h, int64_t span);
-// The places of every line of `d` (built-in pattern, no collocate, no term) as document_line_places
-// gives them, found the quicker way for the density of its hits: read outwards from sparse hits,
-// or from the tokens of the whole text (made in `scratch`) when the contexts would cover it.
-std::vector<LinePlace> quick_line_places(const Document& d, int64_t doc_index, BuiltinPattern pattern,
-                                         const AnalysisSettings& cfg, const Regex& compiled, TokenVector& scratch);
+LinePlace line_place_scanned(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h, int64_t span);
+// The places of the lines of `hits` of document `d` (in text order), less those the collocate
+// filter drops.
+std::vector<LinePlace> line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
+                                   const std::vector<Hit>& hits, const AnalysisSettings& cfg);
+// The places of every line of `d` (built-in pattern, no collocate, no term) as line_places gives
+// them, found the quicker way for the density of its hits: read outwards from sparse hits, or from
+// the tokens of the whole text (made in `scratch`) when the contexts would cover it.
+std::vector<LinePlace> line_places_scanned(const Document& d, int64_t doc_index, BuiltinPattern pattern,
+                                           const AnalysisSettings& cfg, const Regex& compiled, TokenVector& scratch);
+
 // The cells of a line as the concordance table holds them; `number` is its "Rank". `tagged`: the
 // contexts and the hit of an annotated text in the tagged form (tagged_text.h).
 Row line_cells(const Document& d, const LinePlace& place, int64_t number, bool tagged = false);
 // The same into `row`, whose strings are reused: a caller that cuts line after line into one row
-// allocates only when a cell outgrows every earlier one.
+// allocates only when a cell outgrows every earlier one. `place` must fit `d` (`place_fits`).
 void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number, bool tagged = false);
 // The concordance table without rows: its headers and note.
 ResultTable concordance_frame();
 
-// The lines of one concordance, gathered document by document. A caller that makes token lists
-// on the fly (the "Search" prefilter) feeds one document at a time and can drop each list as
-// soon as its lines are cut, so that only one fresh list is alive at once.
+// The lines of one concordance as held rows, gathered in finding order.
 class ConcordanceLines {
 public:
-    // Compiles the query first: an empty or broken query fails before anything is tokenized.
-    explicit ConcordanceLines(const AnalysisSettings& cfg);
-    // Lines of hits that the caller finds itself (add_hit only): no query is compiled.
-    static ConcordanceLines of_found_hits(const AnalysisSettings& cfg);
-
-    const Regex& compiled() const { return *compiled_; }  // not for of_found_hits
-    // Cuts the line of one hit found by the caller; false when the collocate filter drops it.
+    explicit ConcordanceLines(const AnalysisSettings& cfg) : cfg_(cfg) {}
+    // Cuts the line of one hit; false when the collocate filter drops it.
     bool add_hit(const Document& d, int64_t doc_index, const TokenVector& tokens, const Hit& h);
     // Cuts the line at a place found beforehand, as add_hit would have.
     void add_place(const Document& d, const LinePlace& place);
@@ -83,9 +72,7 @@ public:
     ResultTable table();
 
 private:
-    ConcordanceLines(const AnalysisSettings& cfg, RegexPtr compiled) : cfg_(cfg), compiled_(std::move(compiled)) {}
     const AnalysisSettings& cfg_;
-    RegexPtr compiled_;
     std::vector<Row> rows_;
     std::map<int64_t, ContextRef> contexts_;
 };

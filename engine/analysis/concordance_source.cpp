@@ -1,5 +1,8 @@
 #include "engine/analysis/concordance_source.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace tess {
 
 // The column of the subcorpus in a line's cells.
@@ -9,6 +12,7 @@ ConcordanceSource::ConcordanceSource(Docs documents, std::vector<LinePlace> plac
     : documents_(std::move(documents)), places_(std::move(places)), tagged_(tagged) {
     groups_.reserve(documents_.size());
     for (const auto& d : documents_) groups_.push_back(d ? d->group : std::string());
+    assert(std::all_of(places_.begin(), places_.end(), [&](const LinePlace& p) { return place_fits(documents_, p); }));
 }
 
 void ConcordanceSource::row_into(size_t i, Row& row) const {

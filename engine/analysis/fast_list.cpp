@@ -6,8 +6,8 @@
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
+#include "engine/text/token_pattern.h"
 #include "engine/text/token_values.h"
-#include "engine/text/tokenize.h"
 
 namespace tess {
 

@@ -2,14 +2,14 @@
 
 #include "engine/records/format.h"
 #include "engine/text/letters.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_pattern.h"
 
 namespace tess {
 
 std::string english_pattern_note(const Docs& docs, const AnalysisSettings& cfg) {
     int64_t count = 0;
     for (const auto& d : docs)
-        if (d->language() == "Other" && document_pattern(*d, cfg) == ENGLISH_PATTERN &&
+        if (d->language() == "Other" && document_pattern(*d, cfg).kind() == Tokenizer::Kind::English &&
             has_letters_beyond_ascii(d->text))
             ++count;
     if (count == 0) return {};

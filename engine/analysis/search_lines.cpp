@@ -1,11 +1,11 @@
 #include "engine/analysis/search_lines.h"
 
+#include <cassert>
 #include <optional>
 #include <vector>
 
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance.h"
-#include "engine/analysis/pattern_note.h"
 #include "engine/records/parallel.h"
 
 namespace tess {
@@ -45,25 +45,25 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
         const Document& d = *docs[first + k];
         if (!compiled.search(d.text)) return;
         matched[k] = 1;
-        const std::string pattern = document_pattern(d, cfg);
+        const Tokenizer tokenizer = document_pattern(d, cfg);
         // One vector per thread serves every document that is not kept for the cache.
         thread_local TokenVector scratch;
         // Without a cache to fill, a built-in pattern's sparse lines are found without tokenizing.
-        const auto builtin = builtin_pattern(pattern);
+        const auto builtin = tokenizer.builtin();
         if (!cache && builtin && !cfg.collocate) {
-            places[k] = quick_line_places(d, static_cast<int64_t>(first + k), *builtin, cfg, compiled, scratch);
+            places[k] = line_places_scanned(d, static_cast<int64_t>(first + k), *builtin, cfg, compiled, scratch);
             return;
         }
-        TokenList held = cache ? cache->find(d, pattern) : nullptr;
+        TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
         const TokenVector* tokens = held.get();
         if (!tokens && cache) {
-            made[k] = std::make_shared<const TokenVector>(tokenize_document(d, pattern));
+            made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();
         } else if (!tokens) {
-            tokenize_document_into(d, pattern, scratch);
+            tokenize_into(d.text, tokenizer, scratch);
             tokens = &scratch;
         }
-        places[k] = document_line_places(d, static_cast<int64_t>(first + k), *tokens, cfg, compiled);
+        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, hit_spans(d, *tokens, cfg, compiled), cfg);
     });
     if (cache)
         for (size_t k = 0; k < last - first; ++k)
@@ -73,9 +73,38 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
 
 }  // namespace
 
-void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
-                         const std::function<void(const Document&, const LinePlace&)>& take,
+std::optional<SearchRoute> search_route(std::string_view action, const AnalysisSettings& cfg) {
+    if ((action == "Search" || action == "Collocation") && cfg.has_user_items()) return SearchRoute::batch;
+    if (action != "Search") return std::nullopt;
+    return cfg.has_term_tokens() ? SearchRoute::term_tokens : SearchRoute::prefilter;
+}
+
+SearchOutput search_output(SearchRoute route, const AnalysisSettings& cfg, SearchOutput wanted) {
+    if (route == SearchRoute::batch) return SearchOutput::rows;
+    if (wanted == SearchOutput::places && cfg.get_filter().empty()) return SearchOutput::places;
+    if (wanted == SearchOutput::stream && route == SearchRoute::prefilter) return SearchOutput::stream;
+    return SearchOutput::rows;
+}
+
+void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
+                         const std::function<void(const Document&, const LinePlace&)>& take) {
+    const auto hits = hits_by_document(prepared, cfg, compiled);
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        static const TokenVector none;
+        const auto& [doc, tokens] = prepared[i];
+        for (const LinePlace& place : line_places(*doc, static_cast<int64_t>(i), tokens ? *tokens : none, hits[i], cfg))
+            take(*doc, place);
+    }
+}
+
+void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const Regex& compiled,
+                         TokenCache* cache, const std::function<void(const Document&, const LinePlace&)>& take,
                          const ProgressReport& progress) {
+    assert(route != SearchRoute::batch);
+    if (route == SearchRoute::term_tokens) {
+        for_each_line_place(prepare(docs, cfg, cache, progress), cfg, compiled, take);
+        return;
+    }
     ProgressCount count(progress, docs.size());
     for_each_block(docs, [&](size_t first, size_t last) {
         const auto places = block_places(docs, first, last, cfg, compiled, cache, &count);
@@ -84,22 +113,16 @@ void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, const Re
     });
 }
 
-bool streams_rows(std::string_view action, const AnalysisSettings& cfg) {
-    return action == "Search" && !cfg.has_user_items() && !cfg.has_term_tokens();
-}
-
-ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const RowFormat& format,
-                            const RowsWrite& write) {
-    check_request(docs, cfg);
-    const RegexPtr compiled = query(cfg);
+void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream) {
     const std::string& filter = cfg.get_filter();
     const RegexPtr filter_compiled = filter.empty() ? nullptr : rx(filter, cfg.get_case());
     const bool exclude = cfg.get_exclude();
+    const RowFormat& format = stream.format;
     // Each line knows its number from the lines of the documents before it, so its cells can be
     // cut, filtered and formatted away from the calling thread, which only writes.
     int64_t before = 0;  // lines of the blocks before
     for_each_block(docs, [&](size_t first, size_t last) {
-        const auto places = block_places(docs, first, last, cfg, *compiled, nullptr);
+        const auto places = block_places(docs, first, last, cfg, compiled, nullptr);
         std::vector<int64_t> numbers(places.size() + 1, before);
         for (size_t k = 0; k < places.size(); ++k) numbers[k + 1] = numbers[k] + static_cast<int64_t>(places[k].size());
         before = numbers.back();
@@ -123,13 +146,10 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
             }
         });
         for (size_t k = 0; k < places.size(); ++k) {
-            write(texts[k], counts[k]);
+            stream.write(texts[k], counts[k]);
             std::string().swap(texts[k]);
         }
     });
-    ResultTable table = concordance_frame();
-    table.note += english_pattern_note(docs, cfg);
-    return table;
 }
 
 }  // namespace tess

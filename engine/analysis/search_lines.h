@@ -1,41 +1,69 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/analysis/concordance_lines.h"
+#include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
 #include "engine/text/expression.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/token_cache.h"
 
 namespace tess {
 
-// Finds the places of the lines of a search, block of documents by block: within a block the
-// documents are searched and tokenized on every core, then their places go to `take` in document
-// order, so the lines come in the order of a plain loop whatever the timing. A document without a
-// match of `compiled` is not tokenized. Through `cache` when one is given; it is filled in document
-// order too. Only the places of one block are held at a time. `progress` counts the documents
-// searched.
-void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
-                         const std::function<void(const Document&, const LinePlace&)>& take,
-                         const ProgressReport& progress = {});
+// How a search finds its lines. Every entry point (`analyze`, `analyze_with_places`,
+// `search_streamed`) asks `search_route` and nothing else.
+enum class SearchRoute {
+    batch,        // user items: every text prepared once, all items found in one pass (batch_search.h)
+    term_tokens,  // a drilled-down term: every text prepared, the term matched as whole tokens
+    prefilter,    // a query: one search per text; only a text with a hit is tokenized
+};
 
-// Whether `search_streamed` gives the table of this request.
-bool streams_rows(std::string_view action, const AnalysisSettings& cfg);
+// The route of `action` under `cfg`, or none when the action is no search: "Search", and
+// "Collocation" with user items, which is a batch search.
+std::optional<SearchRoute> search_route(std::string_view action, const AnalysisSettings& cfg);
+
+// How a search hands its lines over.
+enum class SearchOutput {
+    rows,    // cells held in the table (filtered by the request's row filter)
+    places,  // a ConcordanceSource in the table: one LinePlace a line, cut into cells when read
+    stream,  // cut, filtered and formatted on every core and written piece by piece, never gathered
+};
+
+// What a caller that asks for `wanted` gets on `route`. Places carry no row filter and the batch
+// search numbers and sorts held rows, so both give rows there; only the prefilter route streams.
+SearchOutput search_output(SearchRoute route, const AnalysisSettings& cfg, SearchOutput wanted);
+
+// Finds the places of the lines of a search on the term-token or prefilter route, in the order
+// `concordance` numbers them, and hands each to `take` with its document, on the calling thread.
+// Prefilter: block of documents by block; within a block the documents are searched and tokenized
+// on every core, and a document without a match of `compiled` is not tokenized; only one block's
+// places are held at a time. Term tokens: every document is prepared first. Through `cache` when one
+// is given, asked and filled in document order. `progress` counts the documents read.
+void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const Regex& compiled,
+                         TokenCache* cache, const std::function<void(const Document&, const LinePlace&)>& take,
+                         const ProgressReport& progress = {});
+// Every line of prepared documents in order, their hits found on every core first.
+void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
+                         const std::function<void(const Document&, const LinePlace&)>& take);
+
 // How a streamed search hands its rows on. `format` appends the text of one row to a buffer; it
 // is called on any thread, several at once, so it may touch nothing shared. `write` takes the
 // buffers in table order, each with its number of rows, on the calling thread.
 using RowFormat = std::function<void(const Row&, std::string&)>;
 using RowsWrite = std::function<void(std::string_view, size_t)>;
+struct RowStream {
+    RowFormat format;
+    RowsWrite write;
+};
 
-// The table of a search whose rows are formatted and written piece by piece instead of gathered:
-// the returned table holds the headers and the note only. The rows, their order and their cells
-// are those `analyze` gives, filter included. They are cut from the texts and formatted on every
-// core, block of documents by block, so a large search holds no more than a block's rows besides
-// its texts. The same failures as `analyze`, before any row.
-ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const RowFormat& format,
-                            const RowsWrite& write);
+// The lines of a search on the prefilter route, filtered by the request's row filter, formatted
+// and written through `stream` in table order. Their cells are cut and formatted on every core,
+// block of documents by block, so the search holds no more than a block's rows besides its texts.
+// The row filter is compiled before any row.
+void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream);
 
 }  // namespace tess

@@ -7,8 +7,8 @@
 #include "engine/counting/ngrams.h"
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
+#include "engine/text/token_pattern.h"
 #include "engine/text/token_values.h"
-#include "engine/text/tokenize.h"
 
 namespace tess {
 
@@ -20,7 +20,7 @@ constexpr int64_t NGRAMS_PER_STOP_TEST = 4096;
 ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     ListKey key;
     key.documents.reserve(docs.size());
-    for (const auto& d : docs) key.documents.emplace_back(d->id(), d->group, document_pattern(*d, cfg));
+    for (const auto& d : docs) key.documents.emplace_back(d->id(), d->group, document_pattern(*d, cfg).key());
     key.n = cfg.get_n();
     key.case_sensitive = cfg.get_case();
     key.mode = cfg.get_mode();
@@ -31,19 +31,20 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
 
 namespace {
 
-// Whether the fast count serves: unigrams of a plain text under a built-in pattern, whose values
-// are its words (by word, by lemma or by word and tag alike, as a plain text has neither).
-bool counted_fast(const std::string& pattern, const AnalysisSettings& cfg) {
-    const bool builtin = pattern == CHINESE_PATTERN || pattern == ENGLISH_PATTERN;
-    return builtin && ngram_length(cfg) == 1 && count_by(cfg) != CountBy::pos;
+// The built-in scan that counts a document fast: unigrams of a plain text under a built-in
+// pattern, whose values are its words (by word, by lemma or by word and tag alike, as a plain text
+// has neither lemmas nor tags); none otherwise.
+std::optional<BuiltinPattern> counted_fast(const Document& d, const AnalysisSettings& cfg) {
+    const auto builtin = document_pattern(d, cfg).builtin();
+    if (!builtin || ngram_length(cfg) != 1 || count_by(cfg) == CountBy::pos) return std::nullopt;
+    return builtin;
 }
 
 }  // namespace
 
 CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
-    const std::string pattern = document_pattern(d, cfg);
-    if (counted_fast(pattern, cfg))
-        return count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled);
+    if (const auto builtin = counted_fast(d, cfg))
+        return count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
@@ -65,11 +66,11 @@ namespace {
 // One document's counts into `out`, by the fast path when it applies; a stopped or failed count
 // leaves nothing in `out` for the next document.
 void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled, DenseCounter& out) {
-    const std::string pattern = document_pattern(d, cfg);
+    const auto builtin = counted_fast(d, cfg);
     out.borrow_from(d.text);
     try {
-        if (counted_fast(pattern, cfg)) {
-            count_builtin_unigrams(d, pattern == CHINESE_PATTERN, cfg.get_case(), cancelled, out);
+        if (builtin) {
+            count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
             for_each_document_ngram(d, cfg, [&](std::string_view gram) {
@@ -91,7 +92,7 @@ TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, cons
 }
 
 ListCache::Key ListCache::key_of(const Document& d, const AnalysisSettings& cfg) {
-    return Key{d.id(), document_pattern(d, cfg), cfg.get_n(), cfg.get_case(), cfg.get_mode()};
+    return Key{d.id(), document_pattern(d, cfg).key(), cfg.get_n(), cfg.get_case(), cfg.get_mode()};
 }
 
 TermCountsPtr ListCache::lookup(const Key& key) {
@@ -227,9 +228,9 @@ void ListCache::clear() {
     pinned_.clear();
 }
 
-bool ListCache::contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive,
+bool ListCache::contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive,
                          const std::string& mode) const {
-    return entries_.count(Key{d.id(), pattern, n, case_sensitive, mode}) > 0;
+    return entries_.count(Key{d.id(), tokenizer.key(), n, case_sensitive, mode}) > 0;
 }
 
 const ResultTable* ListCache::recall(const ListKey& key) const {

@@ -16,6 +16,7 @@
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
+#include "engine/text/tokenizer.h"
 
 namespace tess {
 
@@ -83,7 +84,7 @@ public:
     int64_t size() const { return size_; }
     int64_t max_types() const { return max_types_; }
     size_t entry_count() const { return order_.size(); }
-    bool contains(const Document& d, const std::string& pattern, int64_t n, bool case_sensitive,
+    bool contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive,
                   const std::string& mode = "Word") const;
 
     // The remembered list when `key` equals the key of the last finished list.

@@ -3,6 +3,7 @@
 #include "engine/records/errors.h"
 #include "engine/text/annotated_tokens.h"
 #include "engine/text/term_fold.h"
+#include "engine/text/token_pattern.h"
 #include "engine/text/token_values.h"
 
 namespace tess {
@@ -37,14 +38,14 @@ size_t ngram_length(const AnalysisSettings& cfg) {
 
 namespace {
 
-// Feeds the values of tokens (index, record) to the window, in order.
+// Feeds the values of tokens to the window, in order.
 class NgramFeed {
 public:
     NgramFeed(const TokenValues& values, const AnalysisSettings& cfg, const NgramFn& fn)
         : values_(values), window_(ngram_length(cfg)), fn_(fn) {}
-    void take(size_t i, const Token& t) {
-        if (t.break_before) window_.reset();
-        const std::string_view value = values_.of(i, t, buf_);
+    void take(size_t i, std::string_view word, bool break_before) {
+        if (break_before) window_.reset();
+        const std::string_view value = values_.of(i, word, buf_);
         if (value.empty()) {
             window_.reset();  // a token left out: no N-gram runs across it
             return;
@@ -64,7 +65,8 @@ private:
 void for_each_ngram(const TokenVector& tokens, const Document& d, const AnalysisSettings& cfg, const NgramFn& fn) {
     const TokenValues values(d, cfg);
     NgramFeed feed(values, cfg, fn);
-    for (size_t i = 0; i < tokens.size(); ++i) feed.take(i, tokens[i]);
+    const std::string_view text = d.text;
+    for (size_t i = 0; i < tokens.size(); ++i) feed.take(i, tokens[i].word(text), tokens[i].break_before);
 }
 
 void for_each_ngram(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg, const NgramFn& fn) {
@@ -90,7 +92,10 @@ void for_each_document_ngram(const Document& d, const AnalysisSettings& cfg, con
     if (d.annotation) {
         const TokenValues values(d, cfg);
         NgramFeed feed(values, cfg, fn);
-        for_each_annotated_token(d.text, *d.annotation, 0, [&](size_t i, const Token& t) { feed.take(i, t); });
+        const std::string_view text = d.text;
+        for_each_annotated_token(text, *d.annotation, 0, [&](size_t i, const ScannedToken& t) {
+            feed.take(i, text.substr(t.byte_start, t.byte_end - t.byte_start), t.break_before);
+        });
         return;
     }
     if (count_by(cfg) == CountBy::pos) return;  // a plain text has no tags to count
@@ -98,10 +103,8 @@ void for_each_document_ngram(const Document& d, const AnalysisSettings& cfg, con
     const bool case_sensitive = cfg.get_case();
     const std::string_view text = d.text;
     std::string buf;
-    size_t previous_end = 0;
-    token_spans(text, document_pattern(d, cfg), [&](const TokenSpan& s) {
-        if (ngram_break(text.substr(previous_end, s.byte_start - previous_end))) window.reset();
-        previous_end = s.byte_end;
+    token_spans(text, document_pattern(d, cfg), [&](const ScannedToken& s) {
+        if (s.break_before) window.reset();
         auto word = text.substr(s.byte_start, s.byte_end - s.byte_start);
         if (window.push(fold_into(buf, word, case_sensitive))) fn(window.text());
     });

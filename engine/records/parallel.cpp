@@ -1,5 +1,7 @@
 #include "engine/records/parallel.h"
 
+#include "engine/records/usable_cores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -29,7 +31,9 @@ int from_environment() {
 int thread_count() {
     if (const int n = fixed_count.load()) return n;
     if (const int n = from_environment()) return n;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS);
+    // Asked once: the mask and the quota are a few files, and a process keeps them.
+    static const int cores = std::clamp(usable_cores(), 1, MAX_THREADS);
+    return cores;
 }
 
 void set_thread_count(int count) { fixed_count = std::clamp(count, 0, MAX_THREADS); }

@@ -6,7 +6,8 @@ namespace tess {
 
 // How many threads share work that splits by document: what set_thread_count fixed, else the
 // environment variable TESSAROW_THREADS when it holds a number from 1 to 64 (benchmarks compare one
-// thread with two through it), else every core the system reports. No result depends on it.
+// thread with two through it), else the cores this process may use (usable_cores: its affinity
+// mask and CPU quota, as found at the first call). No result depends on it.
 int thread_count();
 // Fixes the count for this process (tests); 0 returns to the default.
 void set_thread_count(int count);

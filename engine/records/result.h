@@ -80,6 +80,9 @@ private:
     uint64_t index_ = HELD;
 };
 
+// The window lists a million rows in 16 MB.
+static_assert(sizeof(RowRef) == 16, "a row reference is a pointer and an index");
+
 // The number of rows, whichever form the table holds them in.
 size_t row_count(const ResultTable& table);
 // Row i of the table.

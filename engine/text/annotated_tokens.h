@@ -9,29 +9,30 @@
 #include <type_traits>
 
 #include "engine/text/annotation.h"
-#include "engine/text/tokenize.h"
+#include "engine/text/builtin_scanner.h"
 
 namespace tess {
 
-// Calls fn(index, const Token&) for the tokens from index `first` on, in order; fn may return
-// bool, false to stop.
+// Calls fn(index, const ScannedToken&) for the tokens from index `first` on, in order; fn may
+// return bool, false to stop.
 template <class Fn>
 void for_each_annotated_token(std::string_view text, const Annotation& a, size_t first, Fn&& fn) {
     if (first >= a.tokens.size()) return;
     const size_t mark = first / Annotation::MARK_EVERY;
     size_t i = mark * Annotation::MARK_EVERY;
-    uint32_t byte = a.marks[mark].byte;
-    uint32_t point = a.marks[mark].point;
+    size_t byte = a.marks[mark].byte;
+    int64_t point = a.marks[mark].point;
     bool previous_wordlike = i == 0 || a.strings.wordlike(a.tokens[i - 1].word);
     for (; i < a.tokens.size(); ++i) {
         const uint32_t w = a.tokens[i].word;
         const bool wordlike = a.strings.wordlike(w);
         const bool sentence_start = i > 0 && text[byte - 1] == '\n';
-        const auto bytes = static_cast<uint32_t>(a.strings.at(w).size());
-        const uint32_t points = a.strings.points(w);
+        const size_t bytes = a.strings.at(w).size();
+        const int64_t points = a.strings.points(w);
         if (i >= first) {
-            const Token t{byte, byte + bytes, point, point + points, sentence_start || !wordlike || !previous_wordlike};
-            if constexpr (std::is_same_v<std::invoke_result_t<Fn&, size_t, const Token&>, bool>) {
+            const ScannedToken t{byte, byte + bytes, point, point + points,
+                                 sentence_start || !wordlike || !previous_wordlike};
+            if constexpr (std::is_same_v<std::invoke_result_t<Fn&, size_t, const ScannedToken&>, bool>) {
                 if (!fn(i, t)) return;
             } else {
                 fn(i, t);
@@ -43,9 +44,6 @@ void for_each_annotated_token(std::string_view text, const Annotation& a, size_t
         previous_wordlike = wordlike;
     }
 }
-
-// The tokens of an annotated text, into `tokens` (emptied first, its memory kept).
-void annotated_tokens_into(std::string_view text, const Annotation& a, TokenVector& tokens);
 
 // The index of the first token that ends after byte offset `byte` (the token count when none does).
 size_t annotated_token_at(std::string_view text, const Annotation& a, size_t byte);

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -15,10 +14,6 @@
 namespace tess {
 
 enum class BuiltinPattern { English, Chinese };
-
-// Which built-in pattern `pattern` is, compared as text (CHINESE_PATTERN, ENGLISH_PATTERN); none
-// for any other text, even one that would match the same runs.
-std::optional<BuiltinPattern> builtin_pattern(std::string_view pattern);
 
 // Whether `c` is a token character of `p`.
 // English: A-Z, a-z, 0-9 and the hyphen-minus.

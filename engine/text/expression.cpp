@@ -69,42 +69,47 @@ bool crlf_is_newline(const pcre2_code* code) {
 
 bool at_code_point_boundary(std::string_view s, size_t i) { return i >= s.size() || !utf8::is_continuation(s[i]); }
 
-// The process-wide cache of compiled expressions, least recently used first.
+// The process-wide cache of compiled expressions, least recently used first. A search query and a
+// plain expression of the same text are kept apart: only the query carries its twin and its scan.
 class ExpressionCache {
 public:
-    RegexPtr find(std::string_view pattern, bool case_sensitive) {
-        Key key{std::string(pattern), case_sensitive};
+    struct Key {
+        std::string pattern;
+        bool case_sensitive;
+        bool query;
+        auto operator<=>(const Key&) const = default;
+    };
+
+    RegexPtr find(const Key& key) {
         std::lock_guard lock(mutex_);
         auto it = index_.find(key);
         if (it == index_.end()) return nullptr;
         order_.splice(order_.end(), order_, it->second);
-        return *it->second;
+        return it->second->second;
     }
 
     // Stores `compiled` unless another thread stored the same key meanwhile; returns the stored one,
     // so that every caller of one key shares a single object.
-    RegexPtr insert(RegexPtr compiled) {
+    RegexPtr insert(Key key, RegexPtr compiled) {
         std::lock_guard lock(mutex_);
-        Key key{compiled->pattern(), compiled->case_sensitive()};
         if (auto it = index_.find(key); it != index_.end()) {
             order_.splice(order_.end(), order_, it->second);
-            return *it->second;
+            return it->second->second;
         }
         if (order_.size() >= CACHE_CAPACITY) {
-            const RegexPtr& oldest = order_.front();
-            index_.erase({oldest->pattern(), oldest->case_sensitive()});
+            index_.erase(order_.front().first);
             order_.pop_front();
         }
-        order_.push_back(compiled);
+        order_.emplace_back(key, compiled);
         index_.emplace(std::move(key), std::prev(order_.end()));
         return compiled;
     }
 
 private:
-    using Key = std::pair<std::string, bool>;
+    using Entry = std::pair<Key, RegexPtr>;
     std::mutex mutex_;
-    std::list<RegexPtr> order_;
-    std::map<Key, std::list<RegexPtr>::iterator> index_;
+    std::list<Entry> order_;
+    std::map<Key, std::list<Entry>::iterator> index_;
 };
 
 ExpressionCache& expression_cache() {
@@ -120,30 +125,82 @@ pcre2_code* compile_code(std::string_view pattern, bool case_sensitive, int& err
                          &error, &error_offset, nullptr);
 }
 
-// For a pattern made by `bounded`, the same expression between plain word boundaries: in a text
-// without Chinese characters the two match alike. Null for any other pattern.
-pcre2_code* outside_han_twin(std::string_view pattern, bool case_sensitive) {
-    const std::string open = word_edge() + "(?:";
-    const std::string close = "\\E)" + word_edge();
-    if (pattern.size() < open.size() + close.size() || !pattern.starts_with(open) || !pattern.ends_with(close))
-        return nullptr;
-    const std::string_view inner = pattern.substr(open.size(), pattern.size() - open.size() - close.size());
-    int error = 0;
-    PCRE2_SIZE error_offset = 0;
-    return compile_code("\\b(?:" + std::string(inner) + "\\E)\\b", case_sensitive, error, error_offset);
+[[noreturn]] void throw_pattern_error(std::string_view pattern, int error, PCRE2_SIZE error_offset) {
+    // The library counts bytes of the whole text; the user sees characters of their own pattern.
+    size_t within = error_offset > PREFIX.size() ? std::min(error_offset - PREFIX.size(), pattern.size()) : 0;
+    throw PatternError(utf8::count(pattern.substr(0, within)), library_message(error));
 }
 
-RegexPtr compile(std::string_view pattern, bool case_sensitive) {
+pcre2_code* compile_or_throw(std::string_view pattern, bool case_sensitive) {
     int error = 0;
     PCRE2_SIZE error_offset = 0;
     pcre2_code* code = compile_code(pattern, case_sensitive, error, error_offset);
-    if (!code) {
-        // The library counts bytes of the whole text; the user sees characters of their own pattern.
-        size_t within = error_offset > PREFIX.size() ? std::min(error_offset - PREFIX.size(), pattern.size()) : 0;
-        throw PatternError(utf8::count(pattern.substr(0, within)), library_message(error));
+    if (!code) throw_pattern_error(pattern, error, error_offset);
+    return code;
+}
+
+// The same query between plain word boundaries: in a text without Chinese characters the two match
+// alike. The \E ends a \Q quotation the expression may leave open. Null when it does not compile,
+// which the bounded form would not either.
+pcre2_code* outside_han_twin(const BoundedQuery& q) {
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    return compile_code("\\b(?:" + q.inner + "\\E)\\b", q.case_sensitive, error, error_offset);
+}
+
+std::string escape_literal(std::string_view q) {
+    std::string out;
+    out.reserve(q.size() * 2);
+    const char* p = q.data();
+    const char* end = p + q.size();
+    while (p < end) {
+        const char* at = p;
+        char32_t c = utf8::next(p, end);
+        if ((c < 0x80 && EXPRESSION_SPECIAL.find(static_cast<char>(c)) != std::string_view::npos) ||
+            utf8::is_whitespace(c))
+            out += '\\';
+        out.append(at, p);  // the original bytes, so that nothing of the query is altered
     }
-    return std::make_shared<const Regex>(code, std::string(pattern), case_sensitive,
-                                         outside_han_twin(pattern, case_sensitive));
+    return out;
+}
+
+bool is_ascii_alnum(char32_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+// The plain text that `expression` stands for, or empty when it is anything but characters and
+// escaped non-alphanumeric characters.
+std::string plain_text_of(std::string_view expression) {
+    std::string out;
+    const char* p = expression.data();
+    const char* end = p + expression.size();
+    while (p < end) {
+        if (*p == '\\') {
+            ++p;
+            if (p == end) return {};
+            const char* at = p;
+            char32_t c = utf8::next(p, end);
+            // \b, \d, \x... are escapes with a meaning; a backslash before any other ASCII character
+            // or before a whitespace character (as a literal query writes it) stands for that character.
+            bool plain = c < 0x80 ? !is_ascii_alnum(c) : utf8::is_whitespace(c);
+            if (!plain) return {};
+            out.append(at, p);
+            continue;
+        }
+        if (EXPRESSION_SPECIAL.find(*p) != std::string_view::npos) return {};
+        out += *p++;
+    }
+    return out;
+}
+
+RegexPtr compile(std::string_view pattern, bool case_sensitive) {
+    return std::make_shared<const Regex>(compile_or_throw(pattern, case_sensitive), std::string(pattern),
+                                         case_sensitive);
+}
+
+RegexPtr compile(const BoundedQuery& q) {
+    std::string pattern = q.pattern();
+    pcre2_code* code = compile_or_throw(pattern, q.case_sensitive);
+    return std::make_shared<const Regex>(code, std::move(pattern), q.case_sensitive, outside_han_twin(q),
+                                         LiteralScan::of(q.literal, q.case_sensitive));
 }
 
 }  // namespace
@@ -153,8 +210,23 @@ PatternError::PatternError(int64_t position, std::string reason)
       position(position),
       reason(std::move(reason)) {}
 
-Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_code* outside_han)
-    : code_(code), outside_han_(outside_han), pattern_(std::move(pattern)), case_(case_sensitive) {}
+BoundedQuery BoundedQuery::of(std::string_view query, bool is_regex, bool case_sensitive) {
+    BoundedQuery q;
+    q.inner = is_regex ? std::string(query) : escape_literal(query);
+    q.literal = plain_text_of(q.inner);
+    q.case_sensitive = case_sensitive;
+    return q;
+}
+
+std::string BoundedQuery::pattern() const { return bounded(inner); }
+
+Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_code* outside_han,
+             std::optional<LiteralScan> scan)
+    : code_(code),
+      outside_han_(outside_han),
+      scan_(std::move(scan)),
+      pattern_(std::move(pattern)),
+      case_(case_sensitive) {}
 
 Regex::~Regex() {
     pcre2_code_free(code_);
@@ -172,9 +244,9 @@ const AttemptProbe& Regex::probe() const {
 }
 
 bool Regex::search(std::string_view subject) const {
-    if (auto scan = LiteralScan::of(pattern_, case_); scan && is_valid_utf8(subject)) {
+    if (scan_ && is_valid_utf8(subject)) {
         size_t a = 0, b = 0;
-        return scan->find(code_, thread_match_data(), subject, 0, a, b);
+        return scan_->find(code_, thread_match_data(), subject, 0, a, b);
     }
     uint64_t work = 0;
     return find(code_for(subject), subject, 0, 0, thread_match_data(), work);
@@ -190,10 +262,10 @@ bool Regex::matches_empty() const { return run_match(code_, std::string_view(), 
 void Regex::for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const {
     // Match data of its own: fn may run other expressions on this thread while the walk goes on.
     MatchData data = new_match_data();
-    if (auto scan = LiteralScan::of(pattern_, case_); scan && is_valid_utf8(subject)) {
+    if (scan_ && is_valid_utf8(subject)) {
         // A search query for a plain word: the same matches, found by a byte scan (see LiteralScan).
         size_t a = 0, b = 0;
-        for (size_t from = 0; scan->find(code_, data.get(), subject, from, a, b); from = b)
+        for (size_t from = 0; scan_->find(code_, data.get(), subject, from, a, b); from = b)
             if (!fn(a, b)) return;
         return;
     }
@@ -236,9 +308,17 @@ void Regex::for_each_match(std::string_view subject, const std::function<bool(si
 
 RegexPtr rx(std::string_view pattern, bool case_sensitive) {
     ExpressionCache& cache = expression_cache();
-    if (RegexPtr hit = cache.find(pattern, case_sensitive)) return hit;
+    ExpressionCache::Key key{std::string(pattern), case_sensitive, false};
+    if (RegexPtr hit = cache.find(key)) return hit;
     // Compiled outside the lock so that a long compilation does not hold up other threads.
-    return cache.insert(compile(pattern, case_sensitive));
+    return cache.insert(std::move(key), compile(pattern, case_sensitive));
+}
+
+RegexPtr rx(const BoundedQuery& query) {
+    ExpressionCache& cache = expression_cache();
+    ExpressionCache::Key key{query.pattern(), query.case_sensitive, true};
+    if (RegexPtr hit = cache.find(key)) return hit;
+    return cache.insert(std::move(key), compile(query));
 }
 
 void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn) {

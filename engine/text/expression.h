@@ -6,24 +6,48 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/records/errors.h"
+#include "engine/text/literal_scan.h"
 
 namespace tess {
 
 class AttemptProbe;
 
+// Characters that carry a meaning in an expression when they stand unescaped. A literal query
+// puts a backslash in front of each (and of every whitespace character); an expression made of
+// nothing else but plain characters and such escapes stands for a plain text.
+inline constexpr std::string_view EXPRESSION_SPECIAL = "\\.^$*+?{}[]|()#";
+
+// A search query as a value: the expression to find between two word edges, the plain text it
+// stands for when it is nothing but characters, and its case. `rx` compiles it once, with its twin
+// between plain word boundaries and, for a plain text, the byte scan, so that no search takes the
+// compiled text apart again.
+struct BoundedQuery {
+    std::string inner;    // an expression that compiles on its own (a literal query escaped)
+    std::string literal;  // the plain text `inner` stands for; empty when it is an expression
+    bool case_sensitive = true;
+
+    // The query of the user's text: escaped unless `is_regex`. Does not compile anything.
+    static BoundedQuery of(std::string_view query, bool is_regex, bool case_sensitive);
+    // The expression text the query compiles to: `inner` between two word edges (`bounded`).
+    std::string pattern() const;
+};
+
 // One compiled user expression (behind the fixed Unicode and limit prefix). Immutable, so it is
 // shared across threads; every match call uses match data of its own.
 class Regex {
 public:
-    // `outside_han`, when given, matches exactly as `code` does in any text without a Chinese
-    // character (han.h), and is used for such texts: a query's word edges cost the expression
-    // library two look-arounds at every position where a plain word boundary fails.
-    Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_code* outside_han = nullptr);
+    // Takes ownership of the codes. `outside_han`, when given, matches exactly as `code` does in any
+    // text without a Chinese character (han.h), and is used for such texts: a query's word edges cost
+    // the expression library two look-arounds at every position where a plain word boundary fails.
+    // `scan`, when given, finds exactly the matches of `code` (a bounded plain text, see LiteralScan).
+    Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_code* outside_han = nullptr,
+          std::optional<LiteralScan> scan = std::nullopt);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
@@ -43,6 +67,8 @@ public:
     // limit, and with search_limit_message() when the whole walk does.
     void for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const;
     pcre2_code* code() const { return code_; }
+    // The byte scan that finds this expression's matches, or null when the library walks alone.
+    const LiteralScan* literal_scan() const { return scan_ ? &*scan_ : nullptr; }
 
 private:
     // The first match of `code` (this expression's or its plain twin) at or after `offset`, as the
@@ -57,6 +83,7 @@ private:
     const pcre2_code* code_for(std::string_view subject) const;
     pcre2_code* code_;
     pcre2_code* outside_han_;
+    std::optional<LiteralScan> scan_;
     std::string pattern_;
     bool case_;
     mutable std::once_flag probe_once_;
@@ -78,6 +105,9 @@ struct PatternError : Error {
 // when case_sensitive is false, without JIT; cached process-wide (128 entries, least recently
 // used evicted). Throws PatternError with the library's compile message.
 RegexPtr rx(std::string_view pattern, bool case_sensitive = true);
+// Compiles a search query: its pattern() as above (cached under that text and case), with the
+// plain-boundary twin and the literal scan made here once. Throws PatternError as above.
+RegexPtr rx(const BoundedQuery& query);
 
 // Where a search hit may start or end: at a word boundary (\b), or next to a Chinese character
 // (han.h), so that a query matches at any character boundary inside a run of Chinese characters,

@@ -2,10 +2,10 @@
 
 #include <emmintrin.h>
 
+#include <cassert>
 #include <cstring>
 
 #include "engine/records/errors.h"
-#include "engine/text/expression.h"
 #include "engine/text/han.h"
 #include "engine/text/utf8.h"
 
@@ -13,17 +13,6 @@ namespace tess {
 
 namespace {
 
-// The two ends that `bounded` puts around a query.
-const std::string& open_text() {
-    static const std::string open = word_edge() + "(?:";
-    return open;
-}
-const std::string& close_text() {
-    static const std::string close = "\\E)" + word_edge();
-    return close;
-}
-// Characters that carry a meaning in an expression when they stand unescaped.
-constexpr std::string_view SPECIAL = "\\.^$*+?{}[]|()#";
 // The only characters beyond ASCII that the library's caseless matching equates with ASCII letters.
 constexpr std::string_view KELVIN = "\xE2\x84\xAA";  // U+212A, equals k and K
 constexpr std::string_view LONG_S = "\xC5\xBF";      // U+017F, equals s and S
@@ -31,31 +20,6 @@ constexpr std::string_view LONG_S = "\xC5\xBF";      // U+017F, equals s and S
 bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool is_ascii_word(unsigned char c) { return is_ascii_alnum(c) || c == '_'; }
-
-// The literal that `inner` stands for, or none when it is anything but characters and escaped
-// non-alphanumeric characters.
-std::optional<std::string> unescape(std::string_view inner) {
-    std::string out;
-    const char* p = inner.data();
-    const char* end = p + inner.size();
-    while (p < end) {
-        if (*p == '\\') {
-            ++p;
-            if (p == end) return std::nullopt;
-            const char* at = p;
-            char32_t c = utf8::next(p, end);
-            // \b, \d, \x... are escapes with a meaning; a backslash before any other ASCII character
-            // or before a whitespace character (as a literal query writes it) stands for that character.
-            bool plain = c < 0x80 ? !is_ascii_alnum(static_cast<unsigned char>(c)) : utf8::is_whitespace(c);
-            if (!plain) return std::nullopt;
-            out.append(at, p);
-            continue;
-        }
-        if (SPECIAL.find(*p) != std::string_view::npos) return std::nullopt;
-        out += *p++;
-    }
-    return out;
-}
 
 // Offsets of the bytes in a 16-byte block equal to any of the given values (a value above 0xFF
 // never occurs, so it disables its comparison).
@@ -87,17 +51,13 @@ bool starts_with_at(std::string_view s, size_t p, std::string_view what) {
 
 }  // namespace
 
-std::optional<LiteralScan> LiteralScan::of(std::string_view pattern, bool case_sensitive) {
-    const std::string& open = open_text();
-    const std::string& close = close_text();
-    if (pattern.size() <= open.size() + close.size() || !pattern.starts_with(open) || !pattern.ends_with(close))
-        return std::nullopt;
-    auto literal = unescape(pattern.substr(open.size(), pattern.size() - open.size() - close.size()));
-    if (!literal || literal->empty()) return std::nullopt;
+std::optional<LiteralScan> LiteralScan::of(std::string_view literal, bool case_sensitive) {
+    if (literal.empty()) return std::nullopt;
     LiteralScan scan;
     scan.caseless_ = !case_sensitive;
+    scan.literal_ = literal;
     if (scan.caseless_) {
-        std::string& text = *literal;
+        std::string& text = scan.literal_;
         for (size_t i = 0; i < text.size();) {
             auto u = static_cast<unsigned char>(text[i]);
             if (u < 0x80) {
@@ -111,7 +71,6 @@ std::optional<LiteralScan> LiteralScan::of(std::string_view pattern, bool case_s
             i = static_cast<size_t>(p - text.data());
         }
     }
-    scan.literal_ = std::move(*literal);
     return scan;
 }
 
@@ -159,6 +118,7 @@ bool LiteralScan::confirm(const pcre2_code* code, pcre2_match_data* data, std::s
 
 bool LiteralScan::find(const pcre2_code* code, pcre2_match_data* data, std::string_view s, size_t from, size_t& start,
                        size_t& end) const {
+    assert(from <= s.size() && (from == s.size() || !utf8::is_continuation(s[from])));
     const auto c0 = static_cast<unsigned char>(literal_[0]);
     const ByteSet first = first_bytes(c0, caseless_);
     // A second filter on the next byte holds only when the first character always takes one byte.

@@ -9,8 +9,8 @@
 
 namespace tess {
 
-// A search expression that is one literal between word edges, as `bounded` (expression.h) makes a
-// literal search query. The interpreted matcher walks such an expression at well under a gigabyte per
+// A search expression that is one plain text between word edges, as `rx` compiles a `BoundedQuery`
+// (expression.h) whose `literal` is set. The interpreted matcher walks such an expression at well under a gigabyte per
 // second; this finds the places where the literal itself occurs with a byte scan, and lets the
 // compiled expression decide, anchored at each such place, whether it really matches there and
 // where the match ends. The hits are therefore exactly the expression's own.
@@ -18,13 +18,12 @@ namespace tess {
 // Caseless matching of the library equates ASCII letters with their other case and, beyond ASCII,
 // only k with U+212A KELVIN SIGN and s with U+017F LATIN SMALL LETTER LONG S; the scan accepts both.
 // Characters of the CJK blocks have no case at all. Caseless literals with other non-ASCII
-// characters are not handled here (their case variants are many), nor is any pattern with an
-// unescaped special character.
+// characters are not handled here (their case variants are many).
 class LiteralScan {
 public:
-    // The scan for `pattern` (the user-level text given to rx, without the fixed prefix), or none
-    // when the pattern is not a bounded literal this class can search.
-    static std::optional<LiteralScan> of(std::string_view pattern, bool case_sensitive);
+    // The scan for the plain text `literal` between word edges, or none when it is empty or, caseless,
+    // holds a character whose case variants this class does not know.
+    static std::optional<LiteralScan> of(std::string_view literal, bool case_sensitive);
 
     // The first match that starts at or after byte `from`, as byte offsets [start, end); false
     // when there is none. `subject` must be valid UTF-8 (check once with is_valid_utf8); `from`

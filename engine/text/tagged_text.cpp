@@ -17,9 +17,9 @@ void append_tagged(std::string& out, const Document& d, size_t begin, size_t end
     }
     const Annotation& a = *d.annotation;
     size_t at = begin;
-    for_each_annotated_token(text, a, annotated_token_at(text, a, begin), [&](size_t i, const Token& t) {
+    for_each_annotated_token(text, a, annotated_token_at(text, a, begin), [&](size_t i, const ScannedToken& t) {
         if (t.byte_start >= end) return false;
-        const size_t stop = std::min<size_t>(t.byte_end, end);
+        const size_t stop = std::min(t.byte_end, end);
         out.append(text.substr(at, stop - at));
         at = stop;
         if (t.byte_end <= end && !a.pos(i).empty()) {
@@ -35,7 +35,7 @@ std::vector<AnnotatedWord> annotated_words(const Document& d, size_t begin, size
     std::vector<AnnotatedWord> out;
     if (!d.annotation) return out;
     const Annotation& a = *d.annotation;
-    for_each_annotated_token(d.text, a, annotated_token_at(d.text, a, begin), [&](size_t i, const Token& t) {
+    for_each_annotated_token(d.text, a, annotated_token_at(d.text, a, begin), [&](size_t i, const ScannedToken& t) {
         if (t.byte_start >= end) return false;
         out.push_back(AnnotatedWord{a.word(i), a.pos(i), a.lemma(i), t.start, t.end});
         return true;

@@ -29,8 +29,7 @@ void check_tagged(const Docs& docs, const AnalysisSettings& cfg) {
 TokenValues::TokenValues(const Document& d, const AnalysisSettings& cfg)
     : text_(d.text), annotation_(d.annotation.get()), by_(count_by(cfg)), case_sensitive_(cfg.get_case()) {}
 
-std::string_view TokenValues::of(size_t i, const Token& t, std::string& buf) const {
-    const std::string_view word = t.word(text_);
+std::string_view TokenValues::of(size_t i, std::string_view word, std::string& buf) const {
     switch (by_) {
     case CountBy::word: break;
     case CountBy::lemma:

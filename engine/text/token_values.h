@@ -31,9 +31,10 @@ inline constexpr std::string_view TAG_JOIN = "_";
 class TokenValues {
 public:
     TokenValues(const Document& d, const AnalysisSettings& cfg);
-    // The value of token `i` (`t` its record), viewing the text or the annotation, or written into
-    // `buf`; empty when the token has no value (no tag, counting by tag), and then it is left out.
-    std::string_view of(size_t i, const Token& t, std::string& buf) const;
+    // The value of token `i` whose word is `word`, viewing the text or the annotation, or written
+    // into `buf`; empty when the token has no value (no tag, counting by tag): it is left out.
+    std::string_view of(size_t i, std::string_view word, std::string& buf) const;
+    std::string_view of(size_t i, const Token& t, std::string& buf) const { return of(i, t.word(text_), buf); }
     CountBy by() const { return by_; }
 
 private:

@@ -1,4 +1,6 @@
 #pragma once
+// Scanning: a text cut into tokens by a Tokenizer (tokenizer.h). Which tokenizer a document gets
+// is token_pattern.h's business, and the worker's lists are kept by token_cache.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -6,30 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/records/progress.h"
 #include "engine/records/settings.h"
-#include "engine/text/document.h"
+#include "engine/text/annotated_tokens.h"
+#include "engine/text/builtin_scanner.h"
+#include "engine/text/segment.h"
+#include "engine/text/tokenizer.h"
 
 namespace tess {
-
-extern const std::string CHINESE_PATTERN;
-extern const std::string ENGLISH_PATTERN;
-// The rule of Chinese texts when the settings ask for word segmentation: the Chinese pattern's
-// runs cut into dictionary words (segment.h). It is no expression; like a pattern it names how a
-// text is tokenized, so the token and list caches key on it as on a pattern.
-extern const std::string SEGMENTED_CHINESE;
-// Stands where a pattern would for an annotated text, whose tokens are given with it and never
-// cut by a pattern (annotated_tokens.h); the caches key on it as on a pattern.
-extern const std::string ANNOTATED_TOKENS;
-// Letters, marks and digits of any script: a ready pattern for texts neither English nor Chinese.
-extern const std::string ANY_SCRIPT_PATTERN;
-
-// Ready token patterns the window offers beside its pattern box, with their labels.
-struct PatternChoice {
-    std::string label;
-    std::string pattern;
-};
-const std::vector<PatternChoice>& token_pattern_choices();
 
 // One token, compact because a large corpus holds tens of millions: byte offsets to reach its
 // word inside the text, code-point offsets for everything the user sees.
@@ -42,89 +27,58 @@ struct Token {
     std::string_view word(std::string_view text) const { return text.substr(byte_start, byte_end - byte_start); }
 };
 
+// A large corpus holds millions of tokens: offsets only, the word read from the text.
+static_assert(sizeof(Token) == 20, "a token is four 32-bit offsets and a flag");
+
 using TokenVector = std::vector<Token>;
 using TokenList = std::shared_ptr<const TokenVector>;
-
-// One token match: code-point span and byte span.
-struct TokenSpan {
-    int64_t start;
-    int64_t end;
-    size_t byte_start;
-    size_t byte_end;
-};
 
 // Fails with the tokenizer's sentence for a text whose byte offsets do not fit a token's 32 bits.
 void require_token_offsets_fit(std::string_view text);
 
-// Calls fn for each token match of `pattern` in `text`. The two built-in patterns are scanned
-// directly; any other pattern goes through rx (case-sensitive) and fails with "The tokenization
-// regex must not match an empty string." on an empty match. Whitespace-only matches are skipped.
-void token_spans(std::string_view text, const std::string& pattern, const std::function<void(const TokenSpan&)>& fn);
+// Fails as tokenizing any text with `tokenizer` would fail before its first token: a custom
+// expression that does not compile (PatternError), or that matches the empty text ("The
+// tokenization regex must not match an empty string."). The built-in tokenizers always pass.
+void check_tokenizer(const Tokenizer& tokenizer);
+
 // Whether the gap text between two tokens breaks an N-gram.
 bool ngram_break(std::string_view gap);
-TokenVector _tokenize_pattern(std::string_view text, const std::string& pattern);
+
+// The tokens of a custom tokenizer: the matches of `expression` (through rx, case-sensitive, since
+// tokens never depend on the Case setting) that are not whitespace only, each with break_before
+// from the gap since the previous token, skipped matches included. Fails as check_tokenizer does,
+// and on an empty match when it is reached.
+void expression_tokens(std::string_view text, const std::string& expression,
+                       const std::function<void(const ScannedToken&)>& fn);
+
+// Calls fn(const ScannedToken&) for each token of `text` (valid UTF-8) under `tokenizer`, in text
+// order. The built-in tokenizers are scanned directly and allocate nothing; a segmented text goes
+// through the word break rules, a custom one through the expression library.
+template <class Fn>
+void token_spans(std::string_view text, const Tokenizer& tokenizer, Fn&& fn) {
+    switch (tokenizer.kind()) {
+    case Tokenizer::Kind::English: scan_builtin(text, BuiltinPattern::English, fn); return;
+    case Tokenizer::Kind::Chinese: scan_builtin(text, BuiltinPattern::Chinese, fn); return;
+    case Tokenizer::Kind::SegmentedChinese: segment_chinese(text, fn); return;
+    case Tokenizer::Kind::Custom: expression_tokens(text, tokenizer.expression(), fn); return;
+    case Tokenizer::Kind::Annotated:
+        // `text` is the annotated document's own, which its tokens' offsets are into.
+        for_each_annotated_token(text, *tokenizer.annotation(), 0,
+                                 [&](size_t, const ScannedToken& t) { return fn(t); });
+        return;
+    }
+}
+
+// The token list of `text` under `tokenizer`, at its exact size.
+TokenVector _tokenize_pattern(std::string_view text, const Tokenizer& tokenizer);
 // Like _tokenize_pattern, into `tokens` (emptied first), keeping its memory: a caller that
 // tokenizes text after text into one vector allocates only when a text has more tokens than any before.
-void tokenize_into(std::string_view text, const std::string& pattern, TokenVector& tokens);
-
-// The tokens of document `d` under `pattern` (document_pattern's): an annotated text's own tokens
-// for ANNOTATED_TOKENS, else those of its text under the pattern.
-void tokenize_document_into(const Document& d, const std::string& pattern, TokenVector& tokens);
-TokenVector tokenize_document(const Document& d, const std::string& pattern);
-
-std::string default_token_pattern(const Docs& docs);
-std::string token_pattern(const AnalysisSettings& cfg);
-// The pattern (or SEGMENTED_CHINESE, or ANNOTATED_TOKENS for an annotated text) by which `d` is
-// tokenized under `cfg`.
-std::string document_pattern(const Document& d, const AnalysisSettings& cfg);
-// Refuses a custom token pattern that is in force (auto_pattern off) but cannot tokenize: one that
-// does not compile, or that matches the empty text. Checked before any text is read, also when no
-// text of the request would use it, so that a faulty pattern never passes unnoticed.
-void check_token_pattern(const AnalysisSettings& cfg);
-TokenVector tokenize(std::string_view text, const AnalysisSettings& cfg);
-std::vector<int64_t> token_counts(const Docs& docs, const AnalysisSettings& cfg);
+void tokenize_into(std::string_view text, const Tokenizer& tokenizer, TokenVector& tokens);
 
 // The value under which a token of a plain text is counted and compared: its word, case-folded
 // unless `case` (by lemma or by word and tag alike: a plain text has neither); empty by tag, as
 // it has no tags (token_values.h values the tokens of annotated texts). Fails with a sentence for
 // an unknown mode.
 std::string token_value(const Token& t, std::string_view text, const AnalysisSettings& cfg);
-
-// The worker's token lists, bounded by the number of tokens held; least recently used first out.
-// Each entry holds its document, so the identity in its key cannot be reused while it lives.
-class TokenCache {
-public:
-    explicit TokenCache(int64_t max_tokens = 1'000'000) : max_tokens_(max_tokens) {}
-    TokenList get(const DocPtr& d, const AnalysisSettings& cfg);
-    // The same, but a missing list is `made` (tokenized beforehand, perhaps on another thread)
-    // when given; the cache then changes exactly as get without it would change it.
-    TokenList get(const DocPtr& d, const AnalysisSettings& cfg, TokenList made);
-    // The list held for `d` under `pattern`, or nothing; changes nothing, so threads may ask at
-    // the same time while no one else changes the cache.
-    TokenList find(const Document& d, const std::string& pattern) const;
-    int64_t size() const { return size_; }
-    int64_t max_tokens() const { return max_tokens_; }
-    size_t entry_count() const { return entries_.size(); }
-    bool contains(const Document& d, const std::string& pattern) const;
-
-private:
-    struct Entry {
-        uint64_t id;
-        std::string pattern;
-        DocPtr doc;
-        TokenList tokens;
-    };
-    std::vector<Entry> entries_;  // least recently used first; few entries, so a vector serves
-    int64_t size_ = 0;
-    int64_t max_tokens_;
-};
-
-using PreparedDoc = std::pair<DocPtr, TokenList>;
-using Prepared = std::vector<PreparedDoc>;
-
-// The (document, token list) pairs of `docs`, in order; through `cache` when one is given.
-// `progress` hears the texts prepared.
-Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache = nullptr,
-                 const ProgressReport& progress = {});
 
 }  // namespace tess

@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@ namespace tess::utf8 {
 
 // Decodes the code point at p (which must be before end) and advances p past it.
 inline char32_t next(const char*& p, const char* end) {
+    assert(p < end);
     auto b0 = static_cast<unsigned char>(*p);
     if (b0 < 0x80) {
         ++p;
@@ -38,6 +40,7 @@ inline char32_t next(const char*& p, const char* end) {
 
 // Decodes the code point that ends just before p (p must be after begin) and moves p back to its start.
 inline char32_t prev(const char*& p, const char* begin) {
+    assert(p > begin);
     const char* q = p - 1;
     while (q > begin && (static_cast<unsigned char>(*q) & 0xC0) == 0x80) --q;
     const char* r = q;
