@@ -170,6 +170,9 @@ inline std::vector<TaggedSentence> sinica_sentences(std::string_view parsed) {
                              std::string(piece.substr(first + 1, second - first - 1)), ""});
             i = stop + 1;
         }
+        // The mark after the tree is sometimes written after a space or an ideographic space.
+        while (trailer.starts_with(" ")) trailer.remove_prefix(1);
+        while (trailer.starts_with("\xE3\x80\x80")) trailer.remove_prefix(3);
         if (const size_t open = trailer.find('('); open != std::string_view::npos && open > 0) {
             const size_t close = trailer.find(')', open);
             s.push_back(

@@ -414,3 +414,101 @@ TEST(WorkerCodec, DamagedLinePlacesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tess;
+using namespace tess::worker;
+
+DocPtr tagged_text() {
+    AnnotationChoice how;
+    how.kind = AnnotationKind::vertical;
+    return make_annotated_document(
+        "t.vrt", "T", read_annotated("The\tAT0\tthe\ncat\tNN1\tcat\n\nsat\t\tsit\n\xE4\xB8\xAD\tNN1\n", how, "t"),
+        "/t.vrt");
+}
+
+void expect_same_annotation(const Document& a, const Document& b) {
+    ASSERT_TRUE(a.annotation && b.annotation);
+    EXPECT_EQ(a.text, b.text);
+    ASSERT_EQ(a.annotation->tokens.size(), b.annotation->tokens.size());
+    for (size_t i = 0; i < a.annotation->tokens.size(); ++i) {
+        EXPECT_EQ(a.annotation->word(i), b.annotation->word(i)) << i;
+        EXPECT_EQ(a.annotation->pos(i), b.annotation->pos(i)) << i;
+        EXPECT_EQ(a.annotation->lemma(i), b.annotation->lemma(i)) << i;
+    }
+    EXPECT_EQ(a.annotation->marks, b.annotation->marks);
+    EXPECT_EQ(a.annotation->untagged, b.annotation->untagged);
+}
+
+// Annotated texts travel with their tags and lemmas both ways, the annotation choice of an import
+// and the tagged form of a search with them; plain texts and untouched settings travel as before.
+TEST(WorkerCodec, AnnotationsTravelWithTheirTextsAndTheChoicesWithTheirRequests) {
+    const DocPtr doc = tagged_text();
+    AnalysisSettings cfg;
+    cfg.query = "cat";
+    cfg.mode = "Word+POS";
+    cfg.show_tags = true;
+    const Request request = decode_request(flatten(
+        encode(Request{"analyze", AnalysisRequest{"Search", entries({doc, make_document("p", "", "x")}), {}, cfg}})));
+    const auto& analysis = std::get<AnalysisRequest>(request.payload);
+    expect_same_annotation(*doc, *analysis.docs.at(0).document);
+    EXPECT_FALSE(analysis.docs.at(1).document->annotation);
+    EXPECT_EQ(analysis.settings.mode, cfg.mode);
+    EXPECT_EQ(analysis.settings.show_tags, std::optional<bool>(true));
+    EXPECT_FALSE(decode_settings(flatten(encode(AnalysisSettings{}))).show_tags.has_value());
+
+    ImportRequest import{{"/a"}, "Auto", {}};
+    import.annotation.kind = AnnotationKind::inline_tags;
+    import.annotation.tag_separator = "/";
+    import.annotation.tag_column = TagColumn::xpos;
+    const auto read_import =
+        std::get<ImportRequest>(decode_request(flatten(encode(Request{"import", import}))).payload);
+    EXPECT_EQ(read_import.annotation, import.annotation);
+
+    const Reply imported = decode_reply(flatten(encode(Reply::ok(ImportResult{{doc}, {}}))));
+    expect_same_annotation(*doc, *std::get<ImportResult>(imported.data).documents.at(0));
+
+    // A search's places cut in the tagged form arrive so, and cut the same rows in the window.
+    const ResultTable places = analyze_with_places("Search", {doc}, {}, cfg);
+    const Reply got = decode_reply(flatten(encode(Reply::ok(places))), {doc});
+    const ResultTable& table = std::get<ResultTable>(got.data);
+    ASSERT_EQ(row_count(table), 1u);
+    EXPECT_EQ(row_at(table, 0).cells(), row_at(places, 0).cells());
+    EXPECT_EQ(std::get<std::string>(row_at(table, 0).cells()[2]), "cat_NN1");
+}
+
+TEST(WorkerCodec, DamagedAnnotationsAndChoicesAreRefused) {
+    const DocPtr doc = tagged_text();
+    const std::string record = flatten(encode(Reply::ok(ImportResult{{doc}, {}})));
+    // The ids are the record's last bytes before the error list: 4 tokens of three 32-bit ids.
+    const size_t ids = record.size() - 8 - 4 * 12;
+    const auto with_id = [&](size_t at, uint32_t value) {
+        std::string damaged = record;
+        for (int i = 0; i < 4; ++i) damaged[ids + at * 4 + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return damaged;
+    };
+    EXPECT_NO_THROW(decode_reply(with_id(0, doc->annotation->tokens[0].word)));
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"a word that is not the text's", 0, doc->annotation->tokens[1].word},
+        {"a word that is the empty string", 3, 0},
+        {"a tag past the strings", 2, 1000},
+        {"the largest id", 4, ~uint32_t{0}},
+    };
+    for (const auto& c : cases) EXPECT_THROW(decode_reply(with_id(c.at, c.value)), MalformedRecord) << c.what;
+    for (size_t n = 0; n < record.size(); ++n)
+        EXPECT_THROW(decode_reply(std::string_view(record).substr(0, n)), MalformedRecord) << n;
+
+    ImportRequest import{{"/a"}, "Auto", {}};
+    std::string request = flatten(encode(Request{"import", import}));
+    const size_t kind = request.rfind("none");
+    ASSERT_NE(kind, std::string::npos);
+    request.replace(kind, 4, "nope");
+    EXPECT_THROW(decode_request(request), MalformedRecord);
+}
+
+}  // namespace
