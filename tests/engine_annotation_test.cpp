@@ -215,6 +215,20 @@ TEST(TaggedText, ShowsEachWordThatEndsInsideWithItsTag) {
     EXPECT_EQ(around[2].tag, "");
 }
 
+TEST(Annotation, TextsShareOneVocabularyWithTheirIdsMappedOver) {
+    auto first = read_annotated("b\tX\tb\na\tY\n", choice(AnnotationKind::vertical), "1");
+    auto second = read_annotated("a\tX\nc\tZ\tc\n", choice(AnnotationKind::vertical), "2");
+    share_vocabulary({first.annotation.get(), second.annotation.get()});
+    ASSERT_EQ(first.annotation->strings, second.annotation->strings);
+    EXPECT_EQ(first.annotation->strings->size(), 7u);  // "", b, X, a, Y, c, Z
+    for (const auto* a : {first.annotation.get(), second.annotation.get()})
+        for (size_t i = 0; i < a->tokens.size(); ++i) EXPECT_FALSE(a->word(i).empty());
+    EXPECT_EQ(second.annotation->word(0), "a");
+    EXPECT_EQ(second.annotation->tokens[0].word, first.annotation->tokens[1].word);
+    EXPECT_EQ(second.annotation->lemma(1), "c");
+    EXPECT_EQ(first.annotation->pos(1), "Y");
+}
+
 TEST(Annotation, LinesAndIdsRestoreExactlyAndRefuseWhatDoesNotFit) {
     const AnnotatedText a =
         read_annotated("The\tAT0\tthe\ncat\tNN1\n\n\xE4\xB8\xAD\t\tzh\n", choice(AnnotationKind::vertical), "t");
@@ -227,15 +241,20 @@ TEST(Annotation, LinesAndIdsRestoreExactlyAndRefuseWhatDoesNotFit) {
     EXPECT_EQ(back.annotation->marks, a.annotation->marks);
 
     std::vector<std::string> strings;
-    for (uint32_t id = 0; id < a.annotation->strings.size(); ++id) strings.emplace_back(a.annotation->strings.at(id));
-    const AnnotationPtr restored = restore_annotation(a.text, strings, a.annotation->tokens);
+    for (uint32_t id = 0; id < a.annotation->strings->size(); ++id) strings.emplace_back(a.annotation->strings->at(id));
+    const AnnotationPtr restored = restore_annotation(a.text, restore_vocabulary(strings), a.annotation->tokens);
     EXPECT_EQ(restored->tokens, a.annotation->tokens);
     EXPECT_EQ(restored->marks, a.annotation->marks);
     EXPECT_EQ(restored->untagged, 1u);
+    // Strings given twice are held once, the ids mapped over.
+    const RestoredVocabulary twice = restore_vocabulary({"", "a", "b", "a"});
+    EXPECT_EQ(twice.strings->size(), 3u);
+    EXPECT_EQ(restore_annotation("a b a", twice, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}})->tokens,
+              (std::vector<TokenTags>{{1, 0, 0}, {2, 0, 0}, {1, 0, 0}}));
 
     const std::string damaged = "The annotation of a text is damaged: ";
     const auto refused = [&](std::string text, std::vector<std::string> s, std::vector<TokenTags> t) {
-        return error_message([&] { restore_annotation(text, s, t); });
+        return error_message([&] { restore_annotation(text, restore_vocabulary(s), t); });
     };
     EXPECT_EQ(refused("a b", {"", "a", "b"}, {{1, 0, 0}}), damaged + "its words do not make its text.");
     EXPECT_EQ(refused("a b", {"", "a", "b"}, {{1, 0, 0}, {2, 0, 3}}),

@@ -1,5 +1,6 @@
 #include "codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <map>
@@ -129,11 +130,16 @@ void put(Writer& w, const AnnotationChoice& a) {
     put(w, std::string(tag_column_name(a.tag_column)));
 }
 
-// An annotation travels as its strings (the first the empty one) and its tokens' ids; the token
-// records themselves are made again from the text on the other side.
+// An annotation travels as its vocabulary's index in the record, followed by the vocabulary's strings
+// (the first the empty one) when it is the first text of the record to use it, and its tokens' ids;
+// the token records themselves are made again from the text on the other side.
 void put(Writer& w, const Annotation& a) {
-    w.u64(a.strings.size());
-    for (uint32_t id = 0; id < a.strings.size(); ++id) w.text(a.strings.at(id));
+    const auto [index, first] = w.vocabulary(a.strings.get());
+    w.u64(index);
+    if (first) {
+        w.u64(a.strings->size());
+        for (uint32_t id = 0; id < a.strings->size(); ++id) w.text(a.strings->at(id));
+    }
     w.u64(a.tokens.size());
     if (std::endian::native == std::endian::little && sizeof(TokenTags) == TOKEN_TAGS_BYTES) {
         w.in_place({reinterpret_cast<const char*>(a.tokens.data()), a.tokens.size() * TOKEN_TAGS_BYTES});
@@ -253,16 +259,25 @@ void get(Reader& r, AnnotationChoice& a) {
 }
 
 AnnotationPtr get_annotation(Reader& r, std::string_view text) {
-    std::vector<std::string> strings(r.count(8));
-    for (std::string& s : strings) s = r.text();
-    std::vector<TokenTags> tokens(r.count(TOKEN_TAGS_BYTES));
-    for (TokenTags& t : tokens) {
-        t.word = r.u32();
-        t.lemma = r.u32();
-        t.pos = r.u32();
-    }
+    auto& vocabularies = r.vocabularies();
+    const uint64_t index = r.u64();
+    if (index > vocabularies.size())
+        throw MalformedRecord("A text refers to a vocabulary that did not come before it.");
     try {
-        return restore_annotation(text, strings, std::move(tokens));
+        if (index == vocabularies.size()) {
+            std::vector<std::string> strings(r.count(8));
+            for (std::string& s : strings) s = r.text();
+            vocabularies.push_back(restore_vocabulary(strings));
+        }
+        std::vector<TokenTags> tokens(r.count(TOKEN_TAGS_BYTES));
+        for (TokenTags& t : tokens) {
+            t.word = r.u32();
+            t.lemma = r.u32();
+            t.pos = r.u32();
+        }
+        return restore_annotation(text, vocabularies[index], std::move(tokens));
+    } catch (const MalformedRecord&) {
+        throw;
     } catch (const Error& e) {
         throw MalformedRecord(e.what());
     }
@@ -438,6 +453,13 @@ void Writer::text(std::string_view s) {
         current_.append(s);
     else
         in_place(s);
+}
+
+std::pair<uint64_t, bool> Writer::vocabulary(const Vocabulary* v) {
+    const auto at = std::find(vocabularies_.begin(), vocabularies_.end(), v);
+    if (at != vocabularies_.end()) return {static_cast<uint64_t>(at - vocabularies_.begin()), false};
+    vocabularies_.push_back(v);
+    return {vocabularies_.size() - 1, true};
 }
 
 void Writer::in_place(std::string_view bytes) {

@@ -70,9 +70,16 @@ std::string project_json(const Docs& docs, const Docs& refs, const CancelTest& c
 // One of the two lists of a project as read: its documents, or the first fault that makes the
 // project damaged. A fault is kept rather than thrown so that the whole file is read first: a file
 // that is no JSON, or a project of another format, says so before any fault of its contents.
+// One entry as read: a document is made of it once the whole file is read, so that the annotated
+// texts of the project share one vocabulary.
+struct EntryRead {
+    std::string name, group, text, source;
+    std::shared_ptr<Annotation> annotation;  // null for a plain text
+};
+
 struct ListRead {
     bool present = false;
-    Docs docs;
+    std::vector<EntryRead> docs;
     std::optional<std::string> fault;
     // The first entry with an annotation: the first version knows no such member, and the version
     // may come after the lists in the file.
@@ -145,8 +152,8 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
     }
     if (fields[4].present && !list.first_annotated) list.first_annotated = where;
     if (!fields[4].present) {
-        list.docs.push_back(make_document(std::move(fields[0].value), std::move(fields[1].value),
-                                          std::move(fields[2].value), std::move(fields[3].value)));
+        list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(fields[2].value),
+                             std::move(fields[3].value), nullptr});
         return;
     }
     AnnotatedText annotated;
@@ -160,8 +167,8 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
         list.fault = "the annotation of " + where + " does not give its text";
         return;
     }
-    list.docs.push_back(make_annotated_document(std::move(fields[0].value), std::move(fields[1].value),
-                                                std::move(annotated), std::move(fields[3].value)));
+    list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(annotated.text),
+                         std::move(fields[3].value), std::move(annotated.annotation)});
 }
 
 void read_list(JsonReader& reader, const std::string& key, ListRead& list) {
@@ -235,12 +242,20 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
     throw Error("The corpus project " + path + " is damaged: " + fault + ".");
 }
 
-Docs checked(ListRead& list, const char* key, double version, const std::string& path) {
+void check(const ListRead& list, const char* key, double version, const std::string& path) {
     if (!list.present) damaged(path, std::string("it lacks \"") + key + "\"");
     if (list.fault) damaged(path, *list.fault);
     if (version < 2 && list.first_annotated)
         damaged(path, *list.first_annotated + " holds an unknown member \"annotation\"");
-    return std::move(list.docs);
+}
+
+Docs documents_of(std::vector<EntryRead>& entries) {
+    Docs docs;
+    docs.reserve(entries.size());
+    for (auto& e : entries)
+        docs.push_back(std::make_shared<Document>(std::move(e.name), std::move(e.group), std::move(e.text),
+                                                  std::move(e.source), std::move(e.annotation)));
+    return docs;
 }
 
 std::string hex_byte(unsigned char byte) {
@@ -287,8 +302,15 @@ std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& ca
                     ".");
     }
     if (!read.top_is_object || !read.format_matches || !read.version_matches) throw Error(UNSUPPORTED);
-    Docs docs = checked(read.documents, "documents", read.version, path);
-    Docs refs = checked(read.reference, "reference", read.version, path);
+    check(read.documents, "documents", read.version, path);
+    check(read.reference, "reference", read.version, path);
+    std::vector<Annotation*> annotations;
+    for (auto* list : {&read.documents, &read.reference})
+        for (auto& e : list->docs)
+            if (e.annotation) annotations.push_back(e.annotation.get());
+    share_vocabulary(annotations);
+    Docs docs = documents_of(read.documents.docs);
+    Docs refs = documents_of(read.reference.docs);
     return {std::move(docs), std::move(refs)};
 }
 

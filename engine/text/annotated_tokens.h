@@ -22,13 +22,14 @@ void for_each_annotated_token(std::string_view text, const Annotation& a, size_t
     size_t i = mark * Annotation::MARK_EVERY;
     size_t byte = a.marks[mark].byte;
     int64_t point = a.marks[mark].point;
-    bool previous_wordlike = i == 0 || a.strings.wordlike(a.tokens[i - 1].word);
+    const Vocabulary& strings = *a.strings;
+    bool previous_wordlike = i == 0 || strings.wordlike(a.tokens[i - 1].word);
     for (; i < a.tokens.size(); ++i) {
         const uint32_t w = a.tokens[i].word;
-        const bool wordlike = a.strings.wordlike(w);
+        const bool wordlike = strings.wordlike(w);
         const bool sentence_start = i > 0 && text[byte - 1] == '\n';
-        const size_t bytes = a.strings.at(w).size();
-        const int64_t points = a.strings.points(w);
+        const size_t bytes = strings.at(w).size();
+        const int64_t points = strings.points(w);
         if (i >= first) {
             const ScannedToken t{byte, byte + bytes, point, point + points,
                                  sentence_start || !wordlike || !previous_wordlike};

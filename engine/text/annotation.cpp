@@ -121,7 +121,7 @@ void AnnotatedTextBuilder::add(std::string_view word, std::string_view tag, std:
 
 AnnotatedText AnnotatedTextBuilder::finish() {
     auto annotation = std::make_shared<Annotation>();
-    annotation->strings = strings_.finish();
+    annotation->strings = std::make_shared<const Vocabulary>(strings_.finish());
     // Readers reserve the exact count; anything else is trimmed so that no slack lives on.
     if (tokens_.capacity() > tokens_.size()) tokens_.shrink_to_fit();
     annotation->tokens = std::move(tokens_);
@@ -139,17 +139,39 @@ AnnotatedText AnnotatedTextBuilder::finish() {
     return out;
 }
 
-AnnotationPtr restore_annotation(std::string_view text, const std::vector<std::string>& strings,
-                                 std::vector<TokenTags> tokens) {
+void share_vocabulary(const std::vector<Annotation*>& annotations) {
+    VocabularyBuilder builder;
+    std::vector<uint32_t> ids;
+    for (Annotation* a : annotations) {
+        const Vocabulary& own = *a->strings;
+        ids.resize(own.size());
+        for (uint32_t id = 0; id < own.size(); ++id) ids[id] = builder.intern(own.at(id));
+        for (TokenTags& t : a->tokens) t = TokenTags{ids[t.word], ids[t.lemma], ids[t.pos]};
+        a->strings.reset();
+    }
+    const auto shared = std::make_shared<const Vocabulary>(builder.finish());
+    for (Annotation* a : annotations) a->strings = shared;
+}
+
+RestoredVocabulary restore_vocabulary(const std::vector<std::string>& strings) {
     if (strings.empty() || !strings.front().empty()) refuse("its first string is not the empty one");
     // Interned again rather than taken as given, so that equal strings share one id whatever
     // the sender did; the ids are mapped over.
     VocabularyBuilder builder;
-    std::vector<uint32_t> ids(strings.size());
+    RestoredVocabulary out;
+    out.ids.resize(strings.size());
     for (size_t i = 1; i < strings.size(); ++i) {
         if (strings[i].find_first_of("\t\n") != std::string::npos) refuse("a string holds a tab or a line feed");
-        ids[i] = builder.intern(strings[i]);
+        out.ids[i] = builder.intern(strings[i]);
     }
+    out.strings = std::make_shared<const Vocabulary>(builder.finish());
+    return out;
+}
+
+AnnotationPtr restore_annotation(std::string_view text, const RestoredVocabulary& strings,
+                                 std::vector<TokenTags> tokens) {
+    const Vocabulary& v = *strings.strings;
+    const size_t given = strings.ids.size();
     size_t at = 0;
     uint64_t points = 0;
     std::vector<TokenMark> marks;
@@ -157,9 +179,9 @@ AnnotationPtr restore_annotation(std::string_view text, const std::vector<std::s
     size_t untagged = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         TokenTags& t = tokens[i];
-        if (t.word >= strings.size() || t.lemma >= strings.size() || t.pos >= strings.size())
-            refuse("a token names a string it does not hold");
-        const std::string& word = strings[t.word];
+        if (t.word >= given || t.lemma >= given || t.pos >= given) refuse("a token names a string it does not hold");
+        t = TokenTags{strings.ids[t.word], strings.ids[t.lemma], strings.ids[t.pos]};
+        const std::string_view word = v.at(t.word);
         if (word.empty()) refuse("a token has no word");
         if (i > 0) {
             if (at >= text.size() || (text[at] != ' ' && text[at] != '\n')) refuse("its words do not make its text");
@@ -171,13 +193,12 @@ AnnotationPtr restore_annotation(std::string_view text, const std::vector<std::s
         if (i % Annotation::MARK_EVERY == 0)
             marks.push_back(TokenMark{static_cast<uint32_t>(at), static_cast<uint32_t>(points)});
         at += word.size();
-        t = TokenTags{ids[t.word], ids[t.lemma], ids[t.pos]};
-        points += builder.current().points(t.word);
+        points += v.points(t.word);
         untagged += t.pos == Vocabulary::EMPTY;
     }
     if (at != text.size()) refuse("its words do not make its text");
     auto annotation = std::make_shared<Annotation>();
-    annotation->strings = builder.finish();
+    annotation->strings = strings.strings;
     annotation->tokens = std::move(tokens);
     annotation->marks = std::move(marks);
     annotation->untagged = untagged;

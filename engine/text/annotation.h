@@ -3,10 +3,11 @@
 // vertical and CoNLL-U files) instead of being cut by a token pattern.
 //
 // An annotated document keeps its words as prose in its text (the words joined by single spaces,
-// each sentence on a line of its own) and beside it one Annotation: every string it uses, once,
-// and for each token three ids into them (word, lemma, tag). Token records (offsets and breaks) are
-// not kept: they follow from the text and the words' lengths and are made whenever the text is
-// tokenized, as a plain text's are, so an annotated token costs 12 bytes at rest.
+// each sentence on a line of its own) and beside it one Annotation: for each token three ids
+// (word, lemma, tag) into a Vocabulary that the texts opened together share, so that a string is
+// held once however many texts use it. Token records (offsets and breaks) are not kept: they follow
+// from the text and the words' lengths and are made whenever the text is tokenized, as a plain
+// text's are, so an annotated token costs 12 bytes at rest.
 //
 // Invariant of every Annotation (the builder makes it so, restore_annotation checks it): the text
 // is exactly the tokens' words in order, with one space between two words of a sentence and one
@@ -20,8 +21,8 @@
 
 namespace tess {
 
-// The strings of one annotation, each held once, by dense id in first-seen order; id 0 is the
-// empty string (no tag, no lemma). About 8 bytes a string beside its bytes.
+// The strings of annotations, each held once, by dense id in first-seen order; id 0 is the empty
+// string (no tag, no lemma). About 8 bytes a string beside its bytes. Immutable once built.
 class Vocabulary {
 public:
     static constexpr uint32_t EMPTY = 0;
@@ -63,30 +64,32 @@ struct TokenMark {
     bool operator==(const TokenMark&) const = default;
 };
 
+using VocabularyPtr = std::shared_ptr<const Vocabulary>;
+
 struct Annotation {
     // A mark is kept for every this many tokens, so that the tokens about a place of the text are
     // found without walking from its start (a tagged context, the details of a line): 8 bytes
     // per 128 tokens.
     static constexpr size_t MARK_EVERY = 128;
 
-    Vocabulary strings;
+    VocabularyPtr strings;          // never null; often shared with other texts
     std::vector<TokenTags> tokens;  // in text order
     std::vector<TokenMark> marks;   // the start of tokens 0, MARK_EVERY, 2 * MARK_EVERY, ...
     size_t untagged = 0;            // tokens without a tag
 
-    std::string_view word(size_t i) const { return strings.at(tokens[i].word); }
-    std::string_view lemma(size_t i) const { return strings.at(tokens[i].lemma); }
-    std::string_view pos(size_t i) const { return strings.at(tokens[i].pos); }
-    size_t memory_bytes() const {
-        return strings.memory_bytes() + tokens.capacity() * sizeof(TokenTags) + marks.capacity() * sizeof(TokenMark);
-    }
+    std::string_view word(size_t i) const { return strings->at(tokens[i].word); }
+    std::string_view lemma(size_t i) const { return strings->at(tokens[i].lemma); }
+    std::string_view pos(size_t i) const { return strings->at(tokens[i].pos); }
+    // The bytes of the text's own part: its ids and marks, not the vocabulary it may share.
+    size_t memory_bytes() const { return tokens.capacity() * sizeof(TokenTags) + marks.capacity() * sizeof(TokenMark); }
 };
 using AnnotationPtr = std::shared_ptr<const Annotation>;
 
-// What the readers of annotated files give: the document's text and its annotation.
+// What the readers of annotated files give: the document's text and its annotation, with a
+// vocabulary of its own until share_vocabulary joins it to others'.
 struct AnnotatedText {
     std::string text;
-    AnnotationPtr annotation;
+    std::shared_ptr<Annotation> annotation;
 };
 
 // Interns strings into a Vocabulary; lookups hash the bytes already held, so adding a string seen
@@ -128,10 +131,22 @@ private:
     bool sentence_open_ = false;
 };
 
-// The annotation of `text` from its strings (the first of them empty) and its tokens' ids, as
-// another process or a file gave them. Fails with a sentence unless the ids name strings, every
-// word is a non-empty string, and the text is exactly the words joined as the builder joins them.
-AnnotationPtr restore_annotation(std::string_view text, const std::vector<std::string>& strings,
+// Gives the annotations one vocabulary, their ids mapped over, in the order given (so the ids are
+// those one builder would have given them); an annotation's own strings are let go as it is taken.
+void share_vocabulary(const std::vector<Annotation*>& annotations);
+
+// A vocabulary as another process or a file gave it: its strings, the first of them empty, none
+// holding a tab or a line feed; equal strings are held once, and `ids` maps the given ids to the
+// vocabulary's. Fails with a sentence for strings that are not such.
+struct RestoredVocabulary {
+    VocabularyPtr strings;
+    std::vector<uint32_t> ids;
+};
+RestoredVocabulary restore_vocabulary(const std::vector<std::string>& strings);
+// The annotation of `text` from its tokens' ids into the given strings. Fails with a sentence
+// unless the ids name strings, every word is a non-empty string, and the text is exactly the words
+// joined as the builder joins them.
+AnnotationPtr restore_annotation(std::string_view text, const RestoredVocabulary& strings,
                                  std::vector<TokenTags> tokens);
 
 // The annotation as lines of text: a line "word TAB tag TAB lemma" a token, each ended by a line
