@@ -27,21 +27,26 @@ void save_picture(QWidget& window, const QString& path) {
 
 int gui_smoke(QApplication& app, const QString& path) {
     Window window;
-    window.project.ask_about_new_corpora = false;
+    const WindowParts parts = window.parts();
+    parts.project.ask_about_new_corpora = false;
     initialize_smoke_corpus(window);
     const tess::AnalysisSettings settings = window.cfg();
-    window.output =
-        std::make_shared<const tess::ResultTable>(tess::analyze("Search", window.docs, window.refs, settings));
-    window.output_action = "Search";
-    window.output_cfg = std::make_shared<const tess::AnalysisSettings>(settings);
-    window.display_docs = window.docs;
+    const tess::Docs& texts = parts.corpus.texts();
+    Output output;
+    output.table =
+        std::make_shared<const tess::ResultTable>(tess::analyze("Search", texts, parts.corpus.references(), settings));
+    output.action = "Search";
+    output.docs = std::make_shared<const tess::Docs>(texts);
+    output.settings = std::make_shared<const tess::AnalysisSettings>(settings);
+    parts.results.show_output(std::move(output));
     window.reset_filter();
 
     window.show();
     app.processEvents();
     save_picture(window, side_file(path, ".png"));
-    write_side_file(path, screenshot_report(window.windowTitle().toStdString(),
-                                            static_cast<int64_t>(window.model->rows.size()), tess::pcre2_version()));
+    write_side_file(
+        path, screenshot_report(window.windowTitle().toStdString(),
+                                static_cast<int64_t>(parts.results.model().rows().size()), tess::pcre2_version()));
     window.close();
     return 0;
 }

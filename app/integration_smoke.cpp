@@ -48,8 +48,8 @@ int column_of(const Results& model, const std::string& header) {
 bool ranked(const Results& model) {
     if (model.headers().empty() || model.headers().front() != "Rank") return false;
     tess::Row scratch;
-    for (size_t i = 0; i < model.rows.size(); ++i) {
-        const tess::Row& row = model.rows[i].cells(scratch);
+    for (size_t i = 0; i < model.rows().size(); ++i) {
+        const tess::Row& row = model.rows()[i].cells(scratch);
         if (row.empty()) return false;
         const auto* rank = std::get_if<int64_t>(&row.front());
         if (!rank || *rank != static_cast<int64_t>(i) + 1) return false;
@@ -63,11 +63,11 @@ namespace {
 class EndToEnd {
 public:
     EndToEnd(QApplication& app, const QString& path, const EndToEndOptions& options)
-        : app_(app), path_(path), limit_(options.tick_limit) {
+        : app_(app), path_(path), limit_(options.tick_limit), parts_(window_.parts()) {
         if (options.prepare) options.prepare(window_);
-        window_.project.ask_about_new_corpora = false;
+        parts_.project.ask_about_new_corpora = false;
         initialize_smoke_corpus(window_);
-        window_.levels = {smoke_level()};
+        parts_.corpus.set_levels({smoke_level()});
         window_.show();
         redirect_messages();
         check_menu();
@@ -103,8 +103,8 @@ private:
     void check_menu() {
         for (const auto& [family, tools] : MENU) {
             QStringList found;
-            for (int t = 0; t < window_.nav->topLevelItemCount(); ++t) {
-                const QTreeWidgetItem* item = window_.nav->topLevelItem(t);
+            for (int t = 0; t < parts_.tools.tree()->topLevelItemCount(); ++t) {
+                const QTreeWidgetItem* item = parts_.tools.tree()->topLevelItem(t);
                 if (item->text(0) != family) continue;
                 for (int i = 0; i < item->childCount(); ++i) found << item->child(i)->text(0);
                 break;
@@ -141,15 +141,17 @@ private:
             pending_.clear();
             active_ = false;
         }
-        if (window_.job) return false;
+        if (parts_.jobs.busy()) return false;
+        const Output& output = parts_.results.output();
+        const Results& model = parts_.results.model();
         if (active_) {
-            if (!window_.output || window_.output_action != expected_.toStdString()) {
+            if (!output.table || output.action != expected_.toStdString()) {
                 errors_.push_back("No output: " + expected_.toStdString());
             } else {
-                const bool rank = ranked(*window_.model);
+                const bool rank = ranked(model);
                 if (!rank) errors_.push_back("Missing or invalid Rank: " + expected_.toStdString());
-                checks_.push_back({{"action", window_.output_action},
-                                   {"rows", static_cast<int64_t>(window_.model->rows.size())},
+                checks_.push_back({{"action", output.action},
+                                   {"rows", static_cast<int64_t>(model.rows().size())},
                                    {"rank_column", rank}});
             }
             active_ = false;
@@ -162,22 +164,22 @@ private:
             window_.run();
             return false;
         }
-        if (!drilled_ && window_.output && window_.output_action == "List") {
+        if (!drilled_ && output.table && output.action == "List") {
             if (drill_down()) return false;
         }
-        if (drilled_ && static_cast<int64_t>(window_.model->rows.size()) != expected_hits_)
+        if (drilled_ && static_cast<int64_t>(model.rows().size()) != expected_hits_)
             errors_.push_back("List-to-KWIC frequency mismatch");
         return true;
     }
 
     // Clicks the list's row of the drill-down term; false when the list has no such row.
     bool drill_down() {
-        const Results& model = *window_.model;
+        const Results& model = parts_.results.model();
         const int term = column_of(model, "Term");
         const int frequency = column_of(model, "Frequency");
         tess::Row scratch;
-        for (size_t r = 0; term >= 0 && r < model.rows.size(); ++r) {
-            const tess::Row& row = model.rows[r].cells(scratch);
+        for (size_t r = 0; term >= 0 && r < model.rows().size(); ++r) {
+            const tess::Row& row = model.rows()[r].cells(scratch);
             if (static_cast<size_t>(term) >= row.size() ||
                 tess::cell_text(row[static_cast<size_t>(term)]) != DRILL_TERM)
                 continue;
@@ -197,20 +199,21 @@ private:
 
     // The steps that run once, when nothing is left to start.
     void conclude() {
-        const auto files = static_cast<int64_t>(window_.docs.size());
-        if (window_.corpus_info->text().toStdString() != tess::with_thousands(files) + " files")
+        const auto files = static_cast<int64_t>(parts_.corpus.texts().size());
+        if (parts_.corpus.count_line()->text().toStdString() != tess::with_thousands(files) + " files")
             errors_.push_back("Corpus must display files only");
         const size_t corpus_check = checks_.size();
         checks_.push_back({{"corpus_files", files}, {"list_to_kwic", drilled_}});
 
-        if (window_.output) {
-            window_.filter->setText(HAN_FILTER);
+        const Results& model = parts_.results.model();
+        if (parts_.results.has_output()) {
+            parts_.results.filter_box()->setText(HAN_FILTER);
             window_.apply_filter();
-            checks_.push_back({{"filtered_rows", static_cast<int64_t>(window_.model->rows.size())}});
+            checks_.push_back({{"filtered_rows", static_cast<int64_t>(model.rows().size())}});
             window_.reset_filter();
             try {
-                tess::export_csv_of(QFile::encodeName(side_file(path_, ".csv")).toStdString(), window_.model->headers(),
-                                    window_.model->rows);
+                tess::export_csv_of(QFile::encodeName(side_file(path_, ".csv")).toStdString(), model.headers(),
+                                    model.rows());
             } catch (const tess::Error& e) {
                 errors_.push_back(e.what());  // what the window's own Save would have shown
             }
@@ -221,8 +224,8 @@ private:
 
         window_.select_docs(true);
         window_.remove_docs();
-        const bool removed = window_.docs.empty() && !window_.output && window_.model->rowCount() == 0 &&
-                             window_.corpus_info->text() == "0 files";
+        const bool removed = parts_.corpus.texts().empty() && !parts_.results.has_output() && model.rowCount() == 0 &&
+                             parts_.corpus.count_line()->text() == "0 files";
         checks_[corpus_check].emplace_back("remove_all", removed);
         if (!removed) errors_.push_back("Remove All did not reset the corpus and results");
 
@@ -240,6 +243,7 @@ private:
     const QString path_;
     const int limit_;
     Window window_;
+    const WindowParts parts_;
     QEventLoop loop_;
     QTimer timer_;
     std::deque<QString> pending_;

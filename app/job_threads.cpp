@@ -34,7 +34,7 @@ std::optional<Reply> guarded(Body body) {
 }  // namespace
 
 ImportThread::ImportThread(tess::worker::ImportRequest payload, QObject* parent)
-    : QThread(parent), payload(std::move(payload)) {}
+    : JobThread(parent), payload(std::move(payload)) {}
 
 void ImportThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
@@ -47,7 +47,7 @@ void ImportThread::run() {
 }
 
 ListThread::ListThread(AnalysisJob payload, tess::ListCache& cache, QObject* parent)
-    : QThread(parent), payload(std::move(payload)), cache(cache) {}
+    : JobThread(parent), payload(std::move(payload)), cache(cache) {}
 
 void ListThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
@@ -58,7 +58,7 @@ void ListThread::run() {
 }
 
 ProjectThread::ProjectThread(std::shared_ptr<ProjectTask> task, QObject* parent)
-    : QThread(parent), task(std::move(task)) {}
+    : JobThread(parent), task(std::move(task)) {}
 
 void ProjectThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {

@@ -37,9 +37,8 @@ struct ProjectTask {
 // The window's side of projects.
 struct ProjectSession {
     ProjectFile file;
-    QString folder;                     // where the project dialogs start: that of the last project opened or saved
-    std::shared_ptr<ProjectTask> task;  // the running or last project job's; read once it has finished
-    std::function<void()> then;         // what follows when that job succeeds
+    QString folder;              // where the project dialogs start: that of the last project opened or saved
+    std::function<void()> then;  // what follows when the running project job succeeds
     // Whether closing asks to save corpora that belong to no project file yet; off only where the
     // corpora are not the user's (the verification runs' built-in texts).
     bool ask_about_new_corpora = true;

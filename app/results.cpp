@@ -17,19 +17,35 @@ int64_t code_points(const std::string& s) {
 
 }  // namespace
 
-Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<tess::RowRef> rows_, QObject* parent)
-    : QAbstractTableModel(parent), rows(std::move(rows_)), source_(std::move(source)) {}
+Results::Results(QObject* parent)
+    : QAbstractTableModel(parent), rows_(std::make_shared<const std::vector<tess::RowRef>>()) {}
+
+Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<tess::RowRef> rows, QObject* parent)
+    : QAbstractTableModel(parent),
+      source_(std::move(source)),
+      rows_(std::make_shared<const std::vector<tess::RowRef>>(std::move(rows))) {}
+
+void Results::show(std::shared_ptr<const tess::ResultTable> source,
+                   std::shared_ptr<const std::vector<tess::RowRef>> rows) {
+    beginResetModel();
+    source_ = std::move(source);
+    rows_ = rows ? std::move(rows) : std::make_shared<const std::vector<tess::RowRef>>();
+    cut_of_.reset();
+    endResetModel();
+}
 
 const std::vector<std::string>& Results::headers() const { return source_ ? source_->headers : NO_HEADERS; }
 
-int Results::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows.size()); }
+int Results::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
+}
 
 int Results::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(headers().size());
 }
 
 const tess::Row& Results::row_at(int row) const {
-    const tess::RowRef& ref = rows[static_cast<size_t>(row)];
+    const tess::RowRef& ref = (*rows_)[static_cast<size_t>(row)];
     if (ref.held()) return ref.cells(cut_);
     if (cut_of_ != ref) {
         cut_of_.reset();  // while cutting, the buffer holds no row
@@ -72,12 +88,17 @@ QVariant Results::headerData(int section, Qt::Orientation orientation, int role)
 
 void Results::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount()) return;
+    if (sorter && sorter(column, order)) return;
+    reorder(app::sorted_order(*rows_, column, order == Qt::DescendingOrder,
+                              app::text_key_of(headers()[static_cast<size_t>(column)])));
+}
+
+void Results::reorder(const std::vector<uint32_t>& moved) {
+    if (moved.size() != rows_->size()) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const auto moved = app::sorted_order(rows, column, order == Qt::DescendingOrder,
-                                         app::text_key_of(headers()[static_cast<size_t>(column)]));
-    std::vector<tess::RowRef> sorted(rows.size());
-    for (size_t i = 0; i < moved.size(); ++i) sorted[i] = rows[moved[i]];
-    rows = std::move(sorted);
+    auto sorted = std::make_shared<std::vector<tess::RowRef>>(moved.size());
+    for (size_t i = 0; i < moved.size(); ++i) (*sorted)[i] = (*rows_)[moved[i]];
+    rows_ = std::move(sorted);
     // Selected and current cells follow their rows to the new places.
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {

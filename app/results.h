@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,26 +11,40 @@
 
 // The model behind the results table: the headers of one output and its own list of rows in
 // display order. The rows themselves belong to the output (`source` keeps them alive, held or cut
-// from its texts when read); sorting reorders the model's list of references only, so the output
-// keeps the analysis's order.
+// from its texts when read); the list is shared, never changed in place: a sort makes a new list,
+// so the output keeps the analysis's order and a snapshot of the list stays as it was. One model
+// serves the window's life: showing other rows resets it in place.
 class Results : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit Results(std::shared_ptr<const tess::ResultTable> source = {}, std::vector<tess::RowRef> rows = {},
-                     QObject* parent = nullptr);
+    explicit Results(QObject* parent = nullptr);
+    Results(std::shared_ptr<const tess::ResultTable> source, std::vector<tess::RowRef> rows, QObject* parent = nullptr);
+
+    // Shows `rows` under the headers of `source` instead of what it showed: views reset, and
+    // indexes kept from before are no longer valid.
+    void show(std::shared_ptr<const tess::ResultTable> source, std::shared_ptr<const std::vector<tess::RowRef>> rows);
 
     const std::vector<std::string>& headers() const;
-    std::vector<tess::RowRef> rows;
+    const std::vector<tess::RowRef>& rows() const { return *rows_; }
+    const std::shared_ptr<const std::vector<tess::RowRef>>& shared_rows() const { return rows_; }
+    const std::shared_ptr<const tess::ResultTable>& source() const { return source_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A header click. Sorts here, unless `sorter` takes the sort over (to sort elsewhere and hand
+    // the order to `reorder` later).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    std::function<bool(int column, Qt::SortOrder order)> sorter;
+    // The rows in a new order: entry i of `moved` is the old place of the row that comes i-th.
+    // Selected and current cells follow their rows.
+    void reorder(const std::vector<uint32_t>& moved);
 
 private:
     const tess::Row& row_at(int row) const;
     std::shared_ptr<const tess::ResultTable> source_;
+    std::shared_ptr<const std::vector<tess::RowRef>> rows_;
     // The last row cut from its text: the view asks for each of its cells in several roles.
     mutable tess::Row cut_;
     mutable std::optional<tess::RowRef> cut_of_;

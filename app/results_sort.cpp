@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/records/errors.h"
 #include "engine/text/casefold.h"
 #include "engine/text/utf8.h"
 
@@ -105,16 +106,31 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     return key;
 }
 
+// How often a sort asks whether to stop: a count, not a clock, costs next to nothing per step.
+constexpr uint32_t ASK_EVERY = 1u << 14;
+
+// Throws tess::Cancelled when `stop` is set; asked once in ASK_EVERY calls.
+struct StopCheck {
+    const std::atomic<bool>* stop;
+    uint32_t count = 0;
+    void operator()() {
+        if (stop && ++count % ASK_EVERY == 0 && stop->load(std::memory_order_relaxed)) throw tess::Cancelled();
+    }
+};
+
 template <class T, class Less>
-void sort_group(std::vector<T>& group, bool descending, Less less) {
+void sort_group(std::vector<T>& group, bool descending, Less less, StopCheck& check) {
+    // A comparator that throws leaves the group a permutation of itself, which is dropped.
     if (descending)
         std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+            check();
             if (less(b, a)) return true;
             if (less(a, b)) return false;
             return a.at < b.at;
         });
     else
         std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+            check();
             if (less(a, b)) return true;
             if (less(b, a)) return false;
             return a.at < b.at;
@@ -129,8 +145,9 @@ TextKey text_key_of(const std::string& header) {
     return TextKey::whole;
 }
 
-std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int column, bool descending,
-                                   TextKey text_key) {
+std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int column, bool descending, TextKey text_key,
+                                   const std::atomic<bool>* stop) {
+    StopCheck check{stop};
     const auto col = static_cast<size_t>(std::max(column, 0));
     std::vector<Number> numbers;
     std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
@@ -143,6 +160,7 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
     texts.reserve(rows.size());
     tess::Row scratch;  // rows cut from their texts are cut into this one, one after another
     for (uint32_t i = 0; i < rows.size(); ++i) {
+        check();
         // The rows lie scattered over the heap, and after one sort they are visited out of memory
         // order: fetching a few rows ahead keeps several memory reads in flight at once.
         if (i + 16 < rows.size()) __builtin_prefetch(rows[i + 16].held_row());
@@ -173,16 +191,21 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
     }
     const bool integers_only = std::none_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.is_real; });
     if (integers_only)  // the common case of count columns: no mixed comparison needed
-        sort_group(numbers, descending, [](const Number& a, const Number& b) { return a.integer < b.integer; });
+        sort_group(
+            numbers, descending, [](const Number& a, const Number& b) { return a.integer < b.integer; }, check);
     else
-        sort_group(numbers, descending, [](const Number& a, const Number& b) { return compare_numbers(a, b) < 0; });
-    sort_group(texts, descending, [&](const Text& a, const Text& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.tail != b.tail) return a.tail < b.tail;
-        // Texts of up to sixteen bytes are wholly in the prefix: only their lengths can differ.
-        if (a.size <= 16 && b.size <= 16) return a.size < b.size;
-        return a.key() < b.key();
-    });
+        sort_group(
+            numbers, descending, [](const Number& a, const Number& b) { return compare_numbers(a, b) < 0; }, check);
+    sort_group(
+        texts, descending,
+        [&](const Text& a, const Text& b) {
+            if (a.head != b.head) return a.head < b.head;
+            if (a.tail != b.tail) return a.tail < b.tail;
+            // Texts of up to sixteen bytes are wholly in the prefix: only their lengths can differ.
+            if (a.size <= 16 && b.size <= 16) return a.size < b.size;
+            return a.key() < b.key();
+        },
+        check);
 
     std::vector<uint32_t> order;
     order.reserve(rows.size());

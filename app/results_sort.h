@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -19,9 +20,11 @@ TextKey text_key_of(const std::string& header);
 // in both directions; descending reverses the key order (texts high to low, then numbers high to
 // low). Rows too short to hold the column sort as the empty text. Each key is computed once per call.
 void sort_rows(std::vector<tess::RowRef>& rows, int column, bool descending, TextKey key = TextKey::whole);
-// The same order as a permutation: entry i is the old position of the row that comes i-th.
+// The same order as a permutation: entry i is the old position of the row that comes i-th. With
+// `stop`, a sort on another thread ends soon after it is set, with tess::Cancelled: it is asked
+// every few thousand rows and comparisons.
 std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int column, bool descending,
-                                   TextKey key = TextKey::whole);
+                                   TextKey key = TextKey::whole, const std::atomic<bool>* stop = nullptr);
 // -1, 0 or 1 for two number cells (integers or reals other than NaN), compared exactly, as the
 // table sorts them.
 int compare_number_cells(const tess::Cell& a, const tess::Cell& b);

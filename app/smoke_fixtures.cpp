@@ -35,9 +35,10 @@ tess::DocPtr smoke_reference() {
 tess::VocabularyLevel smoke_level() { return {"basic", {{"corpus", "corpus"}, {"language", "language"}}}; }
 
 void initialize_smoke_corpus(Window& window) {
-    window.docs = smoke_documents();
-    window.refs = {smoke_reference()};
-    window.query->setText("corpus");
+    const WindowParts parts = window.parts();
+    parts.corpus.set_texts(smoke_documents());
+    parts.corpus.set_references({smoke_reference()});
+    parts.settings.text("query")->setText("corpus");
     window.refresh_corpus();
 }
 

@@ -19,21 +19,21 @@ QString file_name(const QString& path) { return QFileInfo(path).fileName(); }
 }  // namespace
 
 void Window::open_project() {
-    if (job) {
+    if (jobs_.busy()) {
         info(BUSY);
         return;
     }
-    const QString folder = project.folder.isEmpty() ? QDir::homePath() : project.folder;
+    const QString folder = project_.folder.isEmpty() ? QDir::homePath() : project_.folder;
     const QString path = dialogs.open_file("Open Project", folder, app::PROJECT_FILTER);
     if (!path.isEmpty()) open_project_file(path);
 }
 
 void Window::save_project() {
-    if (job) {
+    if (jobs_.busy()) {
         info(BUSY);
         return;
     }
-    if (docs.empty() && refs.empty()) {
+    if (corpus_.texts().empty() && corpus_.references().empty()) {
         info("Open texts first: a project without texts would hold nothing.");
         return;
     }
@@ -43,9 +43,9 @@ void Window::save_project() {
 
 QString Window::ask_project_path() {
     const QString proposed =
-        !project.file.path.isEmpty()
-            ? project.file.path
-            : QDir(project.folder.isEmpty() ? QDir::homePath() : project.folder).filePath(app::UNTITLED_PROJECT);
+        !project_.file.path.isEmpty()
+            ? project_.file.path
+            : QDir(project_.folder.isEmpty() ? QDir::homePath() : project_.folder).filePath(app::UNTITLED_PROJECT);
     const QString chosen = dialogs.save_file("Save Project", proposed, app::PROJECT_FILTER);
     if (chosen.isEmpty()) return {};
     const QString path = app::with_project_suffix(chosen);
@@ -61,12 +61,11 @@ void Window::save_project_to(const QString& path, std::function<void()> then) {
     auto task = std::make_shared<ProjectTask>();
     task->save = true;
     task->path = QFileInfo(path).absoluteFilePath();
-    task->docs = docs;
-    task->refs = refs;
-    task->mark = mark_of(docs, refs);
-    project.task = task;
-    project.then = std::move(then);
-    start("project", std::move(task), "save");
+    task->docs = corpus_.texts();
+    task->refs = corpus_.references();
+    task->mark = mark_of(task->docs, task->refs);
+    project_.then = std::move(then);
+    jobs_.start(ProjectJob{std::move(task)});
 }
 
 bool Window::open_project_among(const QStringList& paths, const QString& encoding) {
@@ -84,21 +83,20 @@ bool Window::open_project_among(const QStringList& paths, const QString& encodin
 }
 
 void Window::open_project_file(const QString& path, const QStringList& then_texts, const QString& encoding) {
-    if (job) {
+    if (jobs_.busy()) {
         info(BUSY);
         return;
     }
     const auto open = [this, path = QFileInfo(path).absoluteFilePath(), then_texts, encoding] {
         remember();
         // Back undoes the opening, and with it which file the corpora belong to.
-        history.back().project = std::make_shared<const ProjectFile>(project.file);
+        history_.last().project = std::make_shared<const ProjectFile>(project_.file);
         auto task = std::make_shared<ProjectTask>();
         task->path = path;
-        project.task = task;
-        project.then = nullptr;
+        project_.then = nullptr;
         if (!then_texts.isEmpty())
-            project.then = [this, then_texts, encoding] { import_into(then_texts, encoding, "target"); };
-        start("project", std::move(task), "project");
+            project_.then = [this, then_texts, encoding] { import_into(then_texts, encoding, false); };
+        jobs_.start(ProjectJob{std::move(task)});
     };
     if (!unsaved_project()) {
         open();
@@ -108,10 +106,10 @@ void Window::open_project_file(const QString& path, const QStringList& then_text
         dialogs.ask_buttons(app::PRODUCT_NAME,
                             QString("The project %1 has unsaved changes to its texts or subcorpora. Save them before "
                                     "opening %2?")
-                                .arg(file_name(project.file.path), file_name(path)),
+                                .arg(file_name(project_.file.path), file_name(path)),
                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) open();
-    if (answer == QMessageBox::Save) save_project_to(project.file.path, open);
+    if (answer == QMessageBox::Save) save_project_to(project_.file.path, open);
 }
 
 bool Window::may_close() {
@@ -120,12 +118,12 @@ bool Window::may_close() {
     const auto answer = dialogs.ask_buttons(
         app::PRODUCT_NAME,
         QString("The project %1 has unsaved changes to its texts or subcorpora. Save them before closing?")
-            .arg(file_name(project.file.path)),
+            .arg(file_name(project_.file.path)),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) return true;
     if (answer == QMessageBox::Save) {
-        if (job) cancel();  // the window was about to end it anyway
-        save_project_to(project.file.path, [this] { close(); });
+        if (jobs_.busy()) cancel();  // the window was about to end it anyway
+        save_project_to(project_.file.path, [this] { close(); });
     }
     return false;
 }
@@ -141,58 +139,53 @@ bool Window::may_close_unsaved_corpus() {
     if (answer != QMessageBox::Save) return false;
     const QString path = ask_project_path();
     if (path.isEmpty()) return false;
-    if (job) cancel();  // the window was about to end it anyway
+    if (jobs_.busy()) cancel();  // the window was about to end it anyway
     save_project_to(path, [this] { close(); });
     return false;
 }
 
 bool Window::unsaved_corpus() const {
-    return project.file.path.isEmpty() && project.ask_about_new_corpora && (!docs.empty() || !refs.empty());
+    return project_.file.path.isEmpty() && project_.ask_about_new_corpora &&
+           (!corpus_.texts().empty() || !corpus_.references().empty());
 }
 
 bool Window::unsaved_project() const {
-    return !project.file.path.isEmpty() && mark_of(docs, refs) != project.file.saved;
+    return !project_.file.path.isEmpty() && mark_of(corpus_.texts(), corpus_.references()) != project_.file.saved;
 }
 
 void Window::show_project() {
-    if (project.file.path.isEmpty()) {
+    if (project_.file.path.isEmpty()) {
         setWindowModified(false);
         setWindowTitle(app::PRODUCT_NAME);
         return;
     }
-    setWindowTitle(file_name(project.file.path) + QString::fromUtf8("[*] \u2014 ") + app::PRODUCT_NAME);
+    setWindowTitle(file_name(project_.file.path) + QString::fromUtf8("[*] \u2014 ") + app::PRODUCT_NAME);
     setWindowModified(unsaved_project());
 }
 
-void Window::take_project(tess::worker::Reply reply, const QString& purpose) {
-    const std::shared_ptr<ProjectTask> task = std::exchange(project.task, nullptr);
-    const std::function<void()> then = std::exchange(project.then, nullptr);
-    if (reply.state != "ok" || !task) {
-        stop_worker();
-        error(QString::fromStdString(reply.state != "ok" ? reply.message() : "The project task lost its file."));
-        status->setText(purpose == "save" ? "The project was not saved."
-                                          : "The project was not opened; the texts are as they were.");
-        return;
-    }
-    project.folder = QFileInfo(task->path).absolutePath();
-    const QString name = file_name(task->path);
-    if (purpose == "save") {
-        project.file = {task->path, task->mark};
+void Window::take_project(const ProjectDone& done) {
+    const std::function<void()> then = std::exchange(project_.then, nullptr);
+    ProjectTask& task = *done.task;
+    project_.folder = QFileInfo(task.path).absolutePath();
+    const QString name = file_name(task.path);
+    if (task.save) {
+        project_.file = {task.path, task.mark};
         show_project();
-        status->setText("Project saved as " + name);
+        status("Project saved as " + name);
     } else {
         // The worker and the list cache hold texts the window no longer has.
-        stop_worker();
-        list_cache.clear();
-        docs = std::move(task->docs);
-        refs = std::move(task->refs);
-        project.file = {task->path, mark_of(docs, refs)};
+        jobs_.stop_worker();
+        jobs_.list_cache().clear();
+        corpus_.set_texts(std::move(task.docs));
+        corpus_.set_references(std::move(task.refs));
+        project_.file = {task.path, mark_of(corpus_.texts(), corpus_.references())};
         drop_output();
-        pattern_auto = true;
+        settings_.follow_corpus_again();
         refresh_corpus();
-        status->setText(QString::fromStdString(
-            "Project " + name.toStdString() + " opened: " + tess::with_thousands(static_cast<int64_t>(docs.size())) +
-            " texts, " + tess::with_thousands(static_cast<int64_t>(refs.size())) + " reference texts"));
+        status(QString::fromStdString(
+            "Project " + name.toStdString() +
+            " opened: " + tess::with_thousands(static_cast<int64_t>(corpus_.texts().size())) + " texts, " +
+            tess::with_thousands(static_cast<int64_t>(corpus_.references().size())) + " reference texts"));
     }
     if (then) then();
 }

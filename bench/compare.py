@@ -17,6 +17,8 @@ import tempfile
 import time
 import zipfile
 
+import scale_targets
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("BENCH_BUILD_DIR", os.path.join(ROOT, "build-bench"))
 CORPORA = os.path.join(BUILD, "corpora")
@@ -85,11 +87,13 @@ def bench(op, *args, runs=RUNS):
     return Figure([s["wall"] for s in samples], [s["cpu"] for s in samples], samples[-1]["text_bytes"], facts)
 
 
-def bench_samples(program, *args):
-    """The reported runs of one of the smaller benchmark programs, grouped by their "op"."""
+def bench_samples(program, *args, env=None, pin=None):
+    """The reported runs of one of the smaller benchmark programs, grouped by their "op"; pinned to
+    the processors `pin` names (taskset's list) when given."""
     log("  ours:", os.path.basename(program), " ".join(os.path.relpath(a, ROOT) if a.startswith("/") else a
                                                         for a in args))
-    p = subprocess.run([program, *args], capture_output=True, text=True)
+    p = subprocess.run((["taskset", "-c", pin] if pin else []) + [program, *args], capture_output=True, text=True,
+                       env=env)
     if p.returncode != 0:
         return None, (p.stderr.strip().splitlines() or ["failed"])[-1]
     groups = {}
@@ -581,7 +585,8 @@ def machine():
             compiler = subprocess.run([m.group(1), "--version"], capture_output=True, text=True).stdout.splitlines()[0]
         m = re.search(r"CMAKE_BUILD_TYPE:\w+=(.*)", text)
         build_type = m.group(1) if m else build_type
-    return {"cpu": cpu, "cores": os.cpu_count(), "memory": f"{mem_kb / 1024 / 1024:.1f} GiB",
+    return {"cpu": cpu, "cores": len(os.sched_getaffinity(0)), "machine_cores": os.cpu_count(),
+            "memory": f"{mem_kb / 1024 / 1024:.1f} GiB",
             "compiler": compiler, "build": build_type, "os": platform.platform(),
             "python": platform.python_version()}
 
@@ -600,6 +605,7 @@ def main():
         if not QUICK:
             cli_benchmarks(tmp)
         scale_benchmarks()
+        scale_targets.run(sys.modules[__name__], tmp)
         segmentation = segmentation_benchmarks()
         memory = memory_benchmarks()
     load_after = os.getloadavg()
@@ -612,7 +618,9 @@ def main():
         "",
         "## Machine",
         "",
-        f"- CPU: {m['cpu']}, {m['cores']} cores",
+        f"- CPU: {m['cpu']}; the run was pinned to {m['cores']} of its {m['machine_cores']} cores "
+        f"(bench/run: taskset -c {os.environ.get('BENCH_CPUS', '0,1')}, TESSAROW_THREADS="
+        f"{os.environ.get('TESSAROW_THREADS', 'unset')}), and every baseline ran on the same cores",
         f"- Memory: {m['memory']}",
         f"- Compiler: {m['compiler']}; build type {m['build']}",
         f"- System: {m['os']}; Python {m['python']}",

@@ -13,6 +13,10 @@ builder's RECIPE changes or a corpus folder is missing.
   english40/  the first ~40 MB of the same shuffle (about 8,000 texts), with english40.txt, for the
               list of a folder of many small files end to end
   english200/ ~200 MB, shuffled with a seed of its own, with english200.txt, for the search at scale
+  english1000/ ~1 GB (about 200,000 texts), shuffled with a seed of its own, with english1000.txt, for
+              lists, collocation and keywords at scale
+  english400/ the first ~400 MB of english1000 (about 80,000 texts), for the window's whole path
+  english1gib/ one text of 1 GiB (english1000's texts joined, repeated), for a single huge text
   chinese/    ~20 MB: udhr2's Chinese members and sinica_treebank's raw text in 100-line pieces
   latin/      ~20 MB: genesis's Windows-1252 members (Finnish, French, German), bytes untouched
   levels/     words/en-basic and the dolch lists, extracted as word lists
@@ -25,7 +29,7 @@ import shutil
 import sys
 import zipfile
 
-RECIPE = 6  # bump when the output changes, so stale caches are rebuilt
+RECIPE = 7  # bump when the output changes, so stale caches are rebuilt
 SEED = 20240611
 MB = 1_000_000
 
@@ -92,6 +96,21 @@ def write_joined(path, folder, rels):
                 f.write(doc.read() + b"\n")
 
 
+def write_one_text(path, docs, size):
+    """The texts joined by line feeds, repeated until `size` bytes, cut at the last line feed before."""
+    shutil.rmtree(os.path.dirname(path), ignore_errors=True)
+    os.makedirs(os.path.dirname(path))
+    with open(path, "wb") as f:
+        total = 0
+        while total < size:
+            for _, _, data in docs:
+                piece = data + b"\n"
+                if total + len(piece) > size:
+                    return
+                f.write(piece)
+                total += len(piece)
+
+
 def lines_in_pieces(data, lines_per_piece):
     lines = data.splitlines(keepends=True)
     return [b"".join(lines[i:i + lines_per_piece]) for i in range(0, len(lines), lines_per_piece)]
@@ -117,6 +136,17 @@ def build(src, out):
     huge = shuffled_to(english, 200 * MB, SEED + 3)
     rels = write_folder(os.path.join(out, "english200"), huge, 10)
     write_joined(os.path.join(out, "english200.txt"), os.path.join(out, "english200"), rels)
+    giant = shuffled_to(english, 1000 * MB, SEED + 4)
+    rels = write_folder(os.path.join(out, "english1000"), giant, 10)
+    write_joined(os.path.join(out, "english1000.txt"), os.path.join(out, "english1000"), rels)
+    part, total = [], 0
+    for doc in giant:
+        if total >= 400 * MB:
+            break
+        part.append(doc)
+        total += len(doc[2])
+    write_folder(os.path.join(out, "english400"), part, 10)
+    write_one_text(os.path.join(out, "english1gib", "english.txt"), giant, 1 << 30)
 
     chinese = members(os.path.join(src, "udhr2.zip"), lambda n: n in ("udhr2/cmn_hans.txt", "udhr2/cmn_hant.txt"))
     raw = dict(members(os.path.join(src, "sinica_treebank.zip"), lambda n: n == "sinica_treebank/raw"))

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "engine/tessarow.h"
+#include "engine/records/parallel.h"
+#include "engine/records/usable_cores.h"
 #include "measure.h"
 
 // Operations that other parts of the engine provide are compiled in once their headers exist, so the
@@ -177,11 +179,19 @@ int measure_list(const Options&) { throw std::runtime_error("This build has no f
 int measure_memory(const Options&) { throw std::runtime_error("This build has no frequency list yet."); }
 #endif
 
+// The threads the engine spreads work over, and the cores the process may use: what a pin to two
+// cores (or a container's quota) should make 2 and 2.
+int measure_threads(const Options&) {
+    report("threads", 0, {}, 0, {{"threads", tess::thread_count()}, {"usable_cores", tess::usable_cores()}});
+    return 0;
+}
+
 }  // namespace
 
 int run_operation(const Options& o) {
     static const std::map<std::string, std::function<int(const Options&)>> ops = {
         {"import", measure_import},
+        {"threads", measure_threads},
         {"list", measure_list},
         {"memory", measure_memory},
         {"count", measure_count},

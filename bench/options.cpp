@@ -7,7 +7,7 @@ namespace bench {
 const char* USAGE =
     "usage: tessarow-bench OP [--repeat K] [--mode cold|warm|regroup] [--n N] [--query TEXT] [--regex]\n"
     "                      [--reference PATH]... [--levels FILE]... PATH...\n"
-    "OP: import, list, search, search-uncached, count, collocation, keyword, levels, memory\n";
+    "OP: import, list, search, search-uncached, count, collocation, keyword, levels, memory, threads\n";
 
 static int64_t integer(const std::string& name, const std::string& text, int64_t lo, int64_t hi) {
     size_t used = 0;
@@ -52,7 +52,7 @@ Options parse_options(int argc, char** argv) {
         else
             o.paths.push_back(a);
     }
-    if (o.paths.empty()) throw std::invalid_argument("Name at least one corpus path.");
+    if (o.paths.empty() && o.op != "threads") throw std::invalid_argument("Name at least one corpus path.");
     return o;
 }
 

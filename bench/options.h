@@ -7,7 +7,7 @@ namespace bench {
 
 // What one invocation of tessarow-bench measures.
 struct Options {
-    std::string op;                  // import, list, search, count, collocation, keyword, levels, memory
+    std::string op;                  // import, list, search, count, collocation, keyword, levels, memory, threads
     std::string list_mode = "cold";  // list: cold, warm (identical request), regroup (labels changed)
     int repeat = 5;
     int64_t n = 1;

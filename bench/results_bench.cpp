@@ -39,10 +39,10 @@ std::shared_ptr<tess::ResultTable> big_table(int64_t rows) {
 
 struct Fixture {
     Window window;
+    WindowParts parts = window.parts();
     std::shared_ptr<tess::ResultTable> table = big_table(1'000'000);
     Fixture() {
-        window.output = table;
-        window.output_action = "List";
+        parts.results.show_output({table, "List"});
         // Every question is answered at once: the chart takes its first column, shown nowhere.
         window.dialogs.ask_item = [](const QString&, const QString&, const QStringList& items) {
             return std::optional<QString>(items.value(0));
@@ -70,7 +70,7 @@ Fixture& fixture() {
 void BM_ShowMillionRows(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        f.window.show_rows(all_rows(*f.table));
+        f.parts.results.show_rows(all_rows(*f.table));
         QApplication::processEvents();  // the view lays out and paints the visible rows
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.table->rows.size()));
@@ -80,13 +80,15 @@ BENCHMARK(BM_ShowMillionRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_HeaderSort(benchmark::State& state) {
     Fixture& f = fixture();
     const int column = static_cast<int>(state.range(0));
-    f.window.show_rows(all_rows(*f.table));
+    f.parts.results.show_rows(all_rows(*f.table));
     bool descending = false;
     for (auto _ : state) {
         // What a header click does; sortByColumn would sort twice.
-        f.window.table->horizontalHeader()->setSortIndicator(column,
-                                                             descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-        QApplication::processEvents();
+        f.parts.results.view()->horizontalHeader()->setSortIndicator(
+            column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        // A table this big is sorted on a thread of its own; the click is done when its rows are.
+        do QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (f.parts.results.sorting());
         descending = !descending;
     }
     state.SetLabel(f.table->headers[static_cast<size_t>(column)]);
@@ -101,19 +103,19 @@ void BM_FilterMillionRows(benchmark::State& state) {
     Fixture& f = fixture();
     const char* patterns[] = {"nation", "^[0-9]*7\\t[A-Z]", "Justice1[0-9]\\t"};
     const char* pattern = patterns[state.range(0)];
-    f.window.filter->setText(pattern);
+    f.parts.results.filter_box()->setText(pattern);
     size_t kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        f.window.history.clear();
+        f.parts.history.clear();
         f.window.reset_filter(false);
         QApplication::processEvents();
         state.ResumeTiming();
         f.window.apply_filter();
         QApplication::processEvents();
-        kept = f.window.model->rows.size();
+        kept = f.parts.results.model().rows().size();
     }
-    f.window.history.clear();
+    f.parts.history.clear();
     state.SetLabel(std::string(pattern) + ", " + std::to_string(kept) + " rows kept");
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.table->rows.size()));
 }
@@ -194,8 +196,7 @@ void BM_FiftySnapshotsMemory(benchmark::State& state) {
     int64_t added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        f.window.history.clear();
-        f.window.history.shrink_to_fit();
+        f.parts.history.clear();
         f.window.reset_filter(false);
         QApplication::processEvents();
         const int64_t before = heap_in_use();
@@ -203,7 +204,9 @@ void BM_FiftySnapshotsMemory(benchmark::State& state) {
         for (int step = 0; step < 50; ++step) {
             if (reordered) {
                 state.PauseTiming();
-                app::sort_rows(f.window.model->rows, 2, step % 2 == 0);
+                std::vector<tess::RowRef> rows = f.parts.results.model().rows();
+                app::sort_rows(rows, 2, step % 2 == 0);
+                f.parts.results.show_rows(std::move(rows));
                 state.ResumeTiming();
             }
             f.window.remember();
@@ -212,7 +215,7 @@ void BM_FiftySnapshotsMemory(benchmark::State& state) {
         added = heap_in_use() - before;
         state.ResumeTiming();
     }
-    f.window.history.clear();
+    f.parts.history.clear();
     state.counters["MB_added"] = static_cast<double>(added) / 1e6;
     state.counters["KB_per_step"] = static_cast<double>(added) / 50 / 1e3;
     state.SetLabel(reordered ? "each step over a new order" : "steps over the same rows");

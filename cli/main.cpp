@@ -14,6 +14,7 @@
 #include "corpora.h"
 #include "options.h"
 #include "request.h"
+#include "streamed_list.h"
 #include "table_output.h"
 
 namespace {
@@ -30,8 +31,7 @@ int usage_error(const std::string& message) {
 // holds them all. The headers wait for the first row, since a faulty request fails before any.
 // Gives the table's headers and note.
 tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSettings& cfg,
-                                const tess::RowFormat& format,
-                                const std::function<void(const std::vector<std::string>&)>& write_headers,
+                                const tess::RowFormat& format, const cli::HeadersWrite& write_headers,
                                 const tess::RowsWrite& write_rows) {
     bool started = false;
     const std::vector<std::string> headers = tess::concordance_frame().headers;
@@ -47,31 +47,45 @@ tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSett
     return table;
 }
 
-tess::ResultTable write_streamed(std::ostream& out, cli::Format format, const tess::Docs& docs,
-                                 const tess::AnalysisSettings& cfg) {
+// A table whose rows come as text a piece at a time (headers once, before any row), never held
+// whole; gives the table's headers and note.
+using TableStream =
+    std::function<tess::ResultTable(const tess::RowFormat&, const cli::HeadersWrite&, const tess::RowsWrite&)>;
+
+tess::ResultTable write_streamed(std::ostream& out, cli::Format format, const TableStream& stream) {
     cli::TableWriter writer(out, format);
-    tess::ResultTable table = stream_search(
-        docs, cfg, [&](const tess::Row& row, std::string& text) { cli::append_row(text, row, format); },
-        [&](const std::vector<std::string>& headers) { writer.headers(headers); },
-        [&](std::string_view text, size_t rows) { writer.rows_text(text, rows); });
+    tess::ResultTable table =
+        stream([&](const tess::Row& row, std::string& text) { cli::append_row(text, row, format); },
+               [&](const std::vector<std::string>& headers) { writer.headers(headers); },
+               [&](std::string_view text, size_t rows) { writer.rows_text(text, rows); });
     writer.finish(table.note);
     return table;
 }
 
-// The export file of a streamed search, byte for byte the one of its whole table; the file at
+// The export file of a streamed table, byte for byte the one of its whole table; the file at
 // `path` is replaced only once every row is written.
-tess::ResultTable write_streamed_export(const std::string& path, const tess::Docs& docs,
-                                        const tess::AnalysisSettings& cfg) {
+tess::ResultTable write_streamed_export(const std::string& path, const TableStream& stream) {
     tess::FileReplacement file(path);
-    tess::ResultTable table = stream_search(
-        docs, cfg,
-        [](const tess::Row& row, std::string& text) {
-            tess::append_csv_row(text, row, tess::CsvCells::SpreadsheetSafe);
-        },
-        [&](const std::vector<std::string>& headers) { file.write(tess::export_head(headers)); },
-        [&](std::string_view text, size_t) { file.write(text); });
+    tess::ResultTable table =
+        stream([](const tess::Row& row,
+                  std::string& text) { tess::append_csv_row(text, row, tess::CsvCells::SpreadsheetSafe); },
+               [&](const std::vector<std::string>& headers) { file.write(tess::export_head(headers)); },
+               [&](std::string_view text, size_t) { file.write(text); });
     file.commit();
     return table;
+}
+
+// To --output, or to standard output in the chosen format.
+tess::ResultTable write_streamed(const cli::Options& o, const TableStream& stream) {
+    return o.output ? write_streamed_export(*o.output, stream) : write_streamed(std::cout, o.format, stream);
+}
+
+// A whole table to --output, or to standard output in the chosen format.
+void write_whole(const cli::Options& o, const tess::ResultTable& table) {
+    if (o.output)
+        tess::export_csv(*o.output, table.headers, table.rows);
+    else
+        cli::write_table(std::cout, table, o.format);
 }
 
 int run(const cli::Options& o) {
@@ -79,19 +93,26 @@ int run(const cli::Options& o) {
     std::vector<std::string> items;
     if (!o.item_files.empty()) items = tess::load_user_items(o.item_files);
     std::vector<tess::VocabularyLevel> levels = tess::load_levels(o.level_files);
-    const cli::Corpora corpora = cli::load_corpora(o);
-    tess::AnalysisSettings cfg = cli::request_settings(o, corpora.docs, items);
-    cfg.levels = std::move(levels);
     tess::ResultTable table;
-    if (tess::streams_rows(o.action, cfg)) {
-        table = o.output ? write_streamed_export(*o.output, corpora.docs, cfg)
-                         : write_streamed(std::cout, o.format, corpora.docs, cfg);
-    } else if (o.output) {
-        table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
-        tess::export_csv(*o.output, table.headers, table.rows);
+    if (tess::AnalysisSettings cfg = cli::request_settings(o, {}, items); cli::streams_list(o, cfg)) {
+        // The list drops each block of texts once it is counted, so the corpus is never held whole.
+        table = write_streamed(
+            o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
+                return cli::list_streamed(o, cfg, format, headers, rows);
+            });
     } else {
-        table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
-        cli::write_table(std::cout, table, o.format);
+        const cli::Corpora corpora = cli::load_corpora(o);
+        cfg = cli::request_settings(o, corpora.docs, items);
+        cfg.levels = std::move(levels);
+        if (tess::streams_rows(o.action, cfg)) {
+            table = write_streamed(
+                o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
+                    return stream_search(corpora.docs, cfg, format, headers, rows);
+                });
+        } else {
+            table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);
+            write_whole(o, table);
+        }
     }
     if (!o.output) {
         std::cout.flush();

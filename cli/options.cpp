@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/records/errors.h"
+#include "engine/records/setting_defaults.h"
 #include "engine/text/words.h"
 
 namespace cli {
@@ -35,6 +36,11 @@ int64_t whole_number(const std::string& option, const std::string& value, int64_
         throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                          ", not '" + value + "'.");
     return n;
+}
+
+// A setting's value, in the range every front end gives it.
+int64_t whole_number(const std::string& option, const std::string& value, const tess::WholeSetting& setting) {
+    return whole_number(option, value, setting.low, setting.high);
 }
 
 tess::AnnotationKind annotation_named(const std::string& value) {
@@ -80,10 +86,10 @@ Options parse_options(const std::vector<std::string>& args) {
     // Options that take a value.
     const std::map<std::string, Setter, std::less<>> valued = {
         {"--query", [&](const std::string& v) { s.query = v; }},
-        {"--ngram", [&](const std::string& v) { s.n = whole_number("--ngram", v, 1, 5); }},
-        {"--span", [&](const std::string& v) { s.span = whole_number("--span", v, 1, 100); }},
-        {"--left", [&](const std::string& v) { s.left = whole_number("--left", v, 0, 30); }},
-        {"--right", [&](const std::string& v) { s.right = whole_number("--right", v, 0, 30); }},
+        {"--ngram", [&](const std::string& v) { s.n = whole_number("--ngram", v, tess::N_SETTING); }},
+        {"--span", [&](const std::string& v) { s.span = whole_number("--span", v, tess::SPAN_SETTING); }},
+        {"--left", [&](const std::string& v) { s.left = whole_number("--left", v, tess::LEFT_SETTING); }},
+        {"--right", [&](const std::string& v) { s.right = whole_number("--right", v, tess::RIGHT_SETTING); }},
         {"--token-pattern", [&](const std::string& v) { o.token_pattern = v; }},
         {"--term", [&](const std::string& v) { s.term_tokens = tess::split_at_whitespace(v); }},
         {"--collocate", [&](const std::string& v) { s.collocate = v; }},

@@ -10,8 +10,8 @@ tess::AnalysisSettings request_settings(const Options& o, const tess::Docs& docs
                                         const std::vector<std::string>& user_items) {
     tess::AnalysisSettings cfg = o.settings;
     cfg.query = o.settings.query.value_or("");
-    cfg.regex = o.settings.regex.value_or(false);  // literal unless asked, as the window's box starts
-    cfg.case_sensitive = o.settings.case_sensitive.value_or(false);
+    cfg.regex = o.settings.get_regex();  // literal unless asked, as the window's box starts
+    cfg.case_sensitive = o.settings.get_case();
     cfg.token_mode = "Custom Regex";
     if (o.token_pattern) {
         cfg.token_pattern = *o.token_pattern;
@@ -20,15 +20,15 @@ tess::AnalysisSettings request_settings(const Options& o, const tess::Docs& docs
         cfg.token_pattern = tess::default_token_pattern(docs);
         cfg.auto_pattern = true;
     }
-    cfg.mode = o.settings.mode.value_or("Word");
-    cfg.segment = o.settings.segment.value_or(false);
-    cfg.n = o.settings.n.value_or(1);
-    cfg.span = o.settings.span.value_or(15);
-    cfg.left = o.settings.left.value_or(5);
-    cfg.right = o.settings.right.value_or(5);
+    cfg.mode = o.settings.get_mode();
+    cfg.segment = o.settings.get_segment();
+    cfg.n = o.settings.get_n();
+    cfg.span = o.settings.get_span();
+    cfg.left = o.settings.get_left();
+    cfg.right = o.settings.get_right();
     cfg.levels = std::vector<tess::VocabularyLevel>{};
     cfg.user_items = user_items;
-    cfg.user_exclude = o.settings.user_exclude.value_or(false);
+    cfg.user_exclude = o.settings.get_user_exclude();
     // The engine compares the collocate with token values, which are case-folded unless --case;
     // the window hands over such a value, and a word typed here must be turned into one too.
     if (o.settings.collocate) cfg.collocate = tess::typed_value(*o.settings.collocate, cfg);

@@ -23,6 +23,7 @@ inline tess::Prepared prepared_of(const tess::Docs& docs, const tess::AnalysisSe
 inline tess::AnalysisSettings with_query(std::string query, int64_t left = 5, int64_t right = 5) {
     tess::AnalysisSettings cfg;
     cfg.query = std::move(query);
+    cfg.regex = true;
     cfg.left = left;
     cfg.right = right;
     return cfg;

@@ -78,9 +78,9 @@ private slots:
         QCOMPARE(boxes.size(), size_t{1});
         QCOMPARE(boxes[0].title, QString("Unable to Complete Action"));
         QCOMPARE(boxes[0].text, shown);
-        QVERIFY(!w.job);
-        QVERIFY(w.run_btn->isEnabled());
-        QVERIFY(w.progress->isHidden());
+        QVERIFY(!w.parts().jobs.busy());
+        QVERIFY(w.parts().frame.run->isEnabled());
+        QVERIFY(w.parts().jobs.indicator()->isHidden());
     }
 
     // Commands behind keys pass the same boundary and still run: the query's Return key runs the
@@ -93,20 +93,24 @@ private slots:
         };
         w.show();
         w.select_action("Search");
-        w.query->setText("word");
-        QTest::keyClick(w.query, Qt::Key_Return);
+        w.parts().settings.text("query")->setText("word");
+        QTest::keyClick(w.parts().settings.text("query"), Qt::Key_Return);
         QCOMPARE(boxes.size(), size_t{1});
         QCOMPARE(boxes[0].text, QString("Import and check at least one working corpus file first."));
 
-        auto thread = std::make_unique<QThread>();
-        w.job = Job{std::move(thread), nullptr, false, "analysis"};
+        // A list that runs while the failing command's own work is stopped midway.
+        std::string words;
+        for (int i = 0; i < 200000; ++i) words += "w" + std::to_string(i % 5000) + " ";
+        QVERIFY(w.parts().jobs.start(AnalysisJob{"List", {tess::make_document("t.txt", "", words)}, {}, w.cfg()}));
+        w.parts().jobs.indicator()->hide();  // as a command that failed between two steps may leave them
+        w.parts().frame.run->setEnabled(true);
         w.guard([] { throw tess::Error("The table cannot be shown."); });
-        QVERIFY(!w.run_btn->isEnabled());
-        QVERIFY(!w.progress->isHidden());
-        QVERIFY(w.timer->isActive());
+        QVERIFY(!w.parts().frame.run->isEnabled());
+        QVERIFY(!w.parts().jobs.indicator()->isHidden());
+        QVERIFY(w.parts().jobs.polling());
         QCOMPARE(boxes.back().text, QString("The table cannot be shown."));
-        w.job.reset();
-        w.timer->stop();
+        w.cancel();
+        QVERIFY(!w.parts().jobs.polling());
     }
 };
 

@@ -58,7 +58,7 @@ struct Harness {
     std::vector<Message> messages;
 
     Harness() {
-        w.worker = std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE);
+        w.parts().jobs.use_worker(std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE));
         w.dialogs.open_files = [this](const QString& title, const QString& filter, bool) {
             asked.push_back({title, filter, {}});
             return files;
@@ -130,26 +130,26 @@ struct Harness {
     }
     void run(const QString& action, const QString& query = {}) {
         w.select_action(action);
-        w.query->setText(query);
+        w.parts().settings.text("query")->setText(query);
         w.run();
     }
-    QStringList headers() const {
+    QStringList headers() {
         QStringList out;
-        for (const auto& h : w.model->headers()) out << QString::fromStdString(h);
+        for (const auto& h : w.parts().results.model().headers()) out << QString::fromStdString(h);
         return out;
     }
-    int column(const QString& header) const { return int(headers().indexOf(header)); }
+    int column(const QString& header) { return int(headers().indexOf(header)); }
     // The text form of the shown cell.
-    QString cell(int row, const QString& header) const {
-        return w.model->data(w.model->index(row, column(header))).toString();
+    QString cell(int row, const QString& header) {
+        return w.parts().results.model().data(w.parts().results.model().index(row, column(header))).toString();
     }
 };
 
 // Waits, processing events, until the window has taken up its job.
-#define WAIT_JOB(h) QTRY_VERIFY_WITH_TIMEOUT(!(h).w.job, harness::WAIT_MS)
+#define WAIT_JOB(h) QTRY_VERIFY_WITH_TIMEOUT(!(h).w.parts().jobs.busy(), harness::WAIT_MS)
 
 inline void load(Window& w, tess::Docs docs) {
-    w.docs = std::move(docs);
+    w.parts().corpus.set_texts(std::move(docs));
     w.refresh_corpus();
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 const QString RETURNED = "Returned to previous step";
 
-void pick(Window& w, const QString& label) { w.nav->setCurrentItem(w.nav_items.value(label)); }
+void pick(Window& w, const QString& label) { w.parts().tools.tree()->setCurrentItem(w.parts().tools.item(label)); }
 
 QString optional_list(const std::optional<std::vector<std::string>>& list) {
     if (!list) return "none";
@@ -37,49 +37,60 @@ QString optional_list(const std::optional<std::vector<std::string>>& list) {
 }
 
 // Everything Back restores, one "name: value" line each, so that a difference names itself.
-QStringList describe(const Window& w) {
+QStringList describe(Window& w) {
     QStringList out;
     QStringList corpus;
-    for (size_t i = 0; i < w.docs.size(); ++i) {
-        const auto* item = w.corpus->item(int(i));
-        corpus << QString::fromStdString(w.docs[i]->name) + "{" + QString::fromStdString(w.docs[i]->group) + "}" +
+    for (size_t i = 0; i < w.parts().corpus.texts().size(); ++i) {
+        const auto* item = w.parts().corpus.list()->item(int(i));
+        corpus << QString::fromStdString(w.parts().corpus.texts()[i]->name) + "{" +
+                      QString::fromStdString(w.parts().corpus.texts()[i]->group) + "}" +
                       (item && item->checkState() == Qt::Checked ? "+" : "-");
     }
-    out << "corpus: " + corpus.join(" ") << "corpus list: " + QString::number(w.corpus->count())
-        << "corpus info: " + w.corpus_info->text();
-    out << "refs: " + harness::names(w.refs).join(" ");
+    out << "corpus: " + corpus.join(" ") << "corpus list: " + QString::number(w.parts().corpus.list()->count())
+        << "corpus info: " + w.parts().corpus.count_line()->text();
+    out << "refs: " + harness::names(w.parts().corpus.references()).join(" ");
     QStringList levels;
-    for (const auto& l : w.levels) levels << QString::fromStdString(l.name);
-    out << "levels: " + levels.join(" ") << "resources: " + w.resources->text();
-    out << "user items: " + optional_list(w.user_items) << "user info: " + w.user_info->text()
-        << "user exclude: " + QString::number(w.user_exclude->isChecked());
-    out << "collocate: " + (w.collocate ? QString::fromStdString(*w.collocate) : QString("none"))
-        << "term tokens: " + optional_list(w.term_tokens);
-    out << "tool: " + w.current_action() << "list mode: " + QString::number(w.list_mode->currentIndex())
-        << "heading: " + w.heading->text();
-    out << "query: " + w.query->text() << "regex: " + QString::number(w.regex->isChecked())
-        << "case: " + QString::number(w.case_sensitive->isChecked()) << "pattern: " + w.token_pattern->text()
-        << "pattern auto: " + QString::number(w.pattern_auto);
+    for (const auto& l : w.parts().corpus.levels()) levels << QString::fromStdString(l.name);
+    out << "levels: " + levels.join(" ") << "resources: " + w.parts().corpus.resources_line()->text();
+    out << "user items: " + optional_list(w.parts().corpus.user_items())
+        << "user info: " + w.parts().corpus.items_line()->text()
+        << "user exclude: " + QString::number(w.parts().settings.box("user_exclude")->isChecked());
+    out << "collocate: " + (w.parts().settings.collocate() ? QString::fromStdString(*w.parts().settings.collocate())
+                                                           : QString("none"))
+        << "term tokens: " + optional_list(w.parts().settings.term_tokens());
+    out << "tool: " + w.current_action() << "list mode: " + QString::number(w.parts().tools.mode()->currentIndex())
+        << "heading: " + w.parts().tools.heading()->text();
+    out << "query: " + w.parts().settings.text("query")->text()
+        << "regex: " + QString::number(w.parts().settings.box("regex")->isChecked())
+        << "case: " + QString::number(w.parts().settings.box("case")->isChecked())
+        << "pattern: " + w.parts().settings.text("token_pattern")->text()
+        << "pattern auto: " + QString::number(w.parts().settings.pattern_follows_corpus());
     out << QString("spins: %1 %2 %3 %4")
-               .arg(w.n->value())
-               .arg(w.span->value())
-               .arg(w.left->value())
-               .arg(w.right->value());
-    out << "expanded: " + QString::number(w.settings_expanded)
-        << "settings shown: " + QString::number(!w.options->isHidden()) << "settings button: " + w.options_btn->text();
-    out << "output: " + QString::number(quintptr(w.output.get()), 16)
-        << "output action: " + QString::fromStdString(w.output_action)
-        << "output settings: " + QString::number(quintptr(w.output_cfg.get()), 16)
-        << "display docs: " + harness::names(w.display_docs).join(" ");
+               .arg(w.parts().settings.number("n")->value())
+               .arg(w.parts().settings.number("span")->value())
+               .arg(w.parts().settings.number("left")->value())
+               .arg(w.parts().settings.number("right")->value());
+    out << "expanded: " + QString::number(w.parts().settings.expanded())
+        << "settings shown: " + QString::number(!w.parts().settings.group()->isHidden())
+        << "settings button: " + w.parts().settings.toggle_button()->text();
+    out << "output: " + QString::number(quintptr(w.parts().results.output().table.get()), 16)
+        << "output action: " + QString::fromStdString(w.parts().results.output().action)
+        << "output settings: " + QString::number(quintptr(w.parts().results.output().settings.get()), 16)
+        << "display docs: " + harness::names((*w.parts().results.output().docs)).join(" ");
     QStringList rows;
-    for (const tess::RowRef& row : w.model->rows) {
+    for (const tess::RowRef& row : w.parts().results.model().rows()) {
         // A row's place in the output: a held row by its address, a row cut from its text by its number.
         const tess::Row* held = row.held_row();
-        rows << (w.output ? QString::number(held ? held - w.output->rows.data() : *row.rank() - 1) : QString("?"));
+        rows << (w.parts().results.output().table
+                     ? QString::number(held ? held - w.parts().results.output().table->rows.data() : *row.rank() - 1)
+                     : QString("?"));
     }
-    out << "rows: " + rows.join(",") << "columns: " + QString::number(w.model->columnCount())
-        << "count: " + w.count->text() << "note: " + w.note->text() + (w.note->isHidden() ? " (hidden)" : "");
-    out << "filter: " + w.filter->text() << "exclude: " + QString::number(w.exclude->isChecked());
+    out << "rows: " + rows.join(",") << "columns: " + QString::number(w.parts().results.model().columnCount())
+        << "count: " + w.parts().results.count_line()->text()
+        << "note: " + w.parts().results.note_line()->text() +
+               (w.parts().results.note_line()->isHidden() ? " (hidden)" : "");
+    out << "filter: " + w.parts().results.filter_box()->text()
+        << "exclude: " + QString::number(w.parts().results.exclude_box()->isChecked());
     return out;
 }
 
@@ -94,30 +105,30 @@ tess::Docs three_texts() {
 // box, the settings shown and the Collocation tool current.
 void build_rich_state(Harness& h, const QTemporaryDir& dir) {
     harness::load(h.w, three_texts());
-    h.w.docs[0]->group = "cats";
-    h.w.docs[2]->group = "birds";
+    h.w.parts().corpus.texts()[0]->group = "cats";
+    h.w.parts().corpus.texts()[2]->group = "birds";
     h.w.refresh_corpus();
-    h.w.refs = {h.w.docs[1]};
+    h.w.parts().corpus.set_references({h.w.parts().corpus.texts()[1]});
     h.files = {harness::write_file(dir, "A1.txt", "the\ncat\n")};
     h.w.add_levels();
     h.files = {harness::write_file(dir, "mine.txt", "cat\ndog\nbird\n")};
     h.w.add_user_lists();
-    h.w.user_exclude->setChecked(true);
-    h.w.n->setValue(1);
+    h.w.parts().settings.box("user_exclude")->setChecked(true);
+    h.w.parts().settings.number("n")->setValue(1);
     h.run("List");
     WAIT_JOB(h);
-    h.w.table->sortByColumn(h.column("Frequency"), Qt::DescendingOrder);
-    h.w.filter->setText("the|sat|on");
+    h.w.parts().results.view()->sortByColumn(h.column("Frequency"), Qt::DescendingOrder);
+    h.w.parts().results.filter_box()->setText("the|sat|on");
     h.w.apply_filter();
-    h.w.filter->setText("typed, not applied");
-    h.w.corpus->item(1)->setCheckState(Qt::Unchecked);
+    h.w.parts().results.filter_box()->setText("typed, not applied");
+    h.w.parts().corpus.list()->item(1)->setCheckState(Qt::Unchecked);
     pick(h.w, "Collocation");
-    h.w.query->setText("cat");
-    h.w.case_sensitive->setChecked(true);
-    h.w.span->setValue(9);
-    h.w.left->setValue(3);
-    h.w.right->setValue(4);
-    h.w.exclude->setChecked(true);
+    h.w.parts().settings.text("query")->setText("cat");
+    h.w.parts().settings.box("case")->setChecked(true);
+    h.w.parts().settings.number("span")->setValue(9);
+    h.w.parts().settings.number("left")->setValue(3);
+    h.w.parts().settings.number("right")->setValue(4);
+    h.w.parts().results.exclude_box()->setChecked(true);
     h.w.toggle_options();
     h.files.clear();
     h.messages.clear();
@@ -164,10 +175,10 @@ private slots:
         build_rich_state(h, dir);
         // What the user does just before the step, which no step records.
         if (step == "remove all") h.w.select_docs(true);
-        if (step == "filter") h.w.filter->setText("the");
-        if (step == "failed filter") h.w.filter->setText("(unclosed");
+        if (step == "filter") h.w.parts().results.filter_box()->setText("the");
+        if (step == "failed filter") h.w.parts().results.filter_box()->setText("(unclosed");
         const QStringList before = describe(h.w);
-        const size_t depth = h.w.history.size();
+        const size_t depth = h.w.parts().history.size();
         QDir().mkpath(dir.filePath("folder"));
         const QString extra = harness::write_file(dir, "folder/extra.txt", "a fresh text about a cat");
 
@@ -213,39 +224,39 @@ private slots:
             h.typed = "1";
             h.w.resample();
         }
-        if (step == "drill-down") h.w.search_from_list(h.w.model->index(0, 0));
+        if (step == "drill-down") h.w.search_from_list(h.w.parts().results.model().index(0, 0));
         WAIT_JOB(h);
         if (!step.startsWith("failed")) QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
         QVERIFY2(describe(h.w) != before || step.startsWith("failed"), "the step changed nothing");
-        QCOMPARE(h.w.history.size(), depth + 1);
-        QVERIFY(h.w.cancel_btn->isEnabled());
+        QCOMPARE(h.w.parts().history.size(), depth + 1);
+        QVERIFY(h.w.parts().frame.back->isEnabled());
 
         h.w.back();
-        QCOMPARE(h.w.history.size(), depth);
+        QCOMPARE(h.w.parts().history.size(), depth);
         QCOMPARE(describe(h.w), before);
-        QCOMPARE(h.w.status->text(), RETURNED);
-        QVERIFY(h.w.cancel_btn->isEnabled());  // the steps of the set-up are still there
+        QCOMPARE(h.w.parts().frame.status->text(), RETURNED);
+        QVERIFY(h.w.parts().frame.back->isEnabled());  // the steps of the set-up are still there
     }
 
     void steps_that_are_not_undone_record_nothing() {
         QTemporaryDir dir;
         Harness h;
         build_rich_state(h, dir);
-        const size_t depth = h.w.history.size();
-        h.w.table->sortByColumn(0, Qt::AscendingOrder);
+        const size_t depth = h.w.parts().history.size();
+        h.w.parts().results.view()->sortByColumn(0, Qt::AscendingOrder);
         h.w.select_docs(false);
         h.w.select_docs(true);
-        h.w.corpus->item(0)->setCheckState(Qt::Unchecked);
-        h.w.query->setText("dog");
-        h.w.n->setValue(3);
+        h.w.parts().corpus.list()->item(0)->setCheckState(Qt::Unchecked);
+        h.w.parts().settings.text("query")->setText("dog");
+        h.w.parts().settings.number("n")->setValue(3);
         h.w.toggle_options();
         h.w.select_action("Vocabulary Levels");
-        h.w.list_mode->setCurrentIndex(0);
+        h.w.parts().tools.mode()->setCurrentIndex(0);
         h.save_as = dir.filePath("out.csv");
         h.w.export_results();
         h.w.chart();
-        h.w.context(h.w.model->index(0, 0));
-        h.w.resource_folder = dir.path();
+        h.w.context(h.w.parts().results.model().index(0, 0));
+        h.w.parts().resource_folder = dir.path();
         h.w.help();
         // Commands that stop before their step: cancelled dialogs, nothing checked to remove.
         h.files.clear();
@@ -262,13 +273,13 @@ private slots:
         h.w.resample();  // refused
         h.w.select_docs(false);
         h.w.remove_docs();
-        QCOMPARE(h.w.history.size(), depth);
+        QCOMPARE(h.w.parts().history.size(), depth);
         // A finished job shows its rows without a step of its own.
         h.w.select_docs(true);
         h.run("Search", "cat");
-        QCOMPARE(h.w.history.size(), depth + 1);
+        QCOMPARE(h.w.parts().history.size(), depth + 1);
         WAIT_JOB(h);
-        QCOMPARE(h.w.history.size(), depth + 1);
+        QCOMPARE(h.w.parts().history.size(), depth + 1);
     }
 
     void snapshots_share_outputs_rows_and_documents() {
@@ -277,34 +288,34 @@ private slots:
         build_rich_state(h, dir);
         h.w.remember();
         h.w.remember("Keyword");
-        const Snapshot& a = h.w.history[h.w.history.size() - 2];
-        const Snapshot& b = h.w.history.back();
+        const Snapshot& a = h.w.parts().history.at(h.w.parts().history.size() - 2);
+        const Snapshot& b = h.w.parts().history.last();
         QCOMPARE(b.action, QString("Keyword"));
         QCOMPARE(a.action, QString("Collocation"));
-        QCOMPARE(a.out, h.w.output);
-        QCOMPARE(a.output_cfg, h.w.output_cfg);
-        QCOMPARE(*a.rows, h.w.model->rows);
-        QVERIFY(a.rows->front() >= h.w.output->rows.data());  // the output's own rows
-        QCOMPARE(a.rows, b.rows);                             // an unchanged table is held once
-        QCOMPARE(a.corpus, b.corpus);
-        QCOMPARE(a.levels, b.levels);
-        QCOMPARE((*a.corpus)[0], h.w.docs[0]);  // the documents themselves, not copies
-        QCOMPARE(*a.groups, (std::vector<std::string>{"cats", "", "birds"}));
-        QCOMPARE(*a.checked, (std::vector<bool>{true, false, true}));
-        QCOMPARE(a.filter_text, QString("typed, not applied"));
-        QVERIFY(a.exclude);
-        QVERIFY(a.expanded);
-        QCOMPARE(a.cfg.get_query(), std::string("cat"));
-        QVERIFY(a.cfg.get_case());
-        QCOMPARE(a.cfg.get_span(), int64_t{9});
-        QVERIFY(!a.cfg.levels);  // held once, in `levels`
-        QCOMPARE(a.levels->front().name, std::string("A1"));
-        QCOMPARE(a.user_info, h.w.user_info->text());
+        QCOMPARE(a.results.output.table, h.w.parts().results.output().table);
+        QCOMPARE(a.results.output.settings, h.w.parts().results.output().settings);
+        QCOMPARE(*a.results.rows, h.w.parts().results.model().rows());
+        QVERIFY(a.results.rows->front() >= h.w.parts().results.output().table->rows.data());  // the output's own rows
+        QCOMPARE(a.results.rows, b.results.rows);  // an unchanged table is held once
+        QCOMPARE(a.corpus.texts, b.corpus.texts);
+        QCOMPARE(a.corpus.levels, b.corpus.levels);
+        QCOMPARE((*a.corpus.texts)[0], h.w.parts().corpus.texts()[0]);  // the documents themselves, not copies
+        QCOMPARE(*a.corpus.groups, (std::vector<std::string>{"cats", "", "birds"}));
+        QCOMPARE(*a.corpus.checked, (std::vector<bool>{true, false, true}));
+        QCOMPARE(a.results.filter_text, QString("typed, not applied"));
+        QVERIFY(a.results.exclude);
+        QVERIFY(a.settings.expanded);
+        QCOMPARE(a.settings.values.get_query(), std::string("cat"));
+        QVERIFY(a.settings.values.get_case());
+        QCOMPARE(a.settings.values.get_span(), int64_t{9});
+        QVERIFY(!a.settings.values.levels);  // held once, in `levels`
+        QCOMPARE(a.corpus.levels->front().name, std::string("A1"));
+        QCOMPARE(a.corpus.items_line, h.w.parts().corpus.items_line()->text());
 
-        h.w.table->sortByColumn(h.column("Term"), Qt::AscendingOrder);
+        h.w.parts().results.view()->sortByColumn(h.column("Term"), Qt::AscendingOrder);
         h.w.remember();
-        QVERIFY(h.w.history.back().rows != b.rows);  // a new order is a new list
-        QCOMPARE(h.w.history.back().out, b.out);
+        QVERIFY(h.w.parts().history.last().results.rows != b.results.rows);  // a new order is a new list
+        QCOMPARE(h.w.parts().history.last().results.output.table, b.results.output.table);
     }
 
     void back_after_filter_then_resample() {
@@ -312,21 +323,21 @@ private slots:
         harness::load(h.w, three_texts());
         h.run("List");
         WAIT_JOB(h);
-        h.w.table->sortByColumn(h.column("Term"), Qt::DescendingOrder);
-        const auto sorted = h.w.model->rows;
-        h.w.filter->setText("t");
+        h.w.parts().results.view()->sortByColumn(h.column("Term"), Qt::DescendingOrder);
+        const auto sorted = h.w.parts().results.model().rows();
+        h.w.parts().results.filter_box()->setText("t");
         h.w.apply_filter();
-        const auto filtered = h.w.model->rows;
+        const auto filtered = h.w.parts().results.model().rows();
         QVERIFY(filtered.size() < sorted.size());
         h.typed = "2";
         h.w.resample();
-        QCOMPARE(h.w.model->rows.size(), size_t{2});
+        QCOMPARE(h.w.parts().results.model().rows().size(), size_t{2});
         h.w.back();
-        QCOMPARE(h.w.model->rows, filtered);
-        QCOMPARE(h.w.filter->text(), QString("t"));
+        QCOMPARE(h.w.parts().results.model().rows(), filtered);
+        QCOMPARE(h.w.parts().results.filter_box()->text(), QString("t"));
         h.w.back();
-        QCOMPARE(h.w.model->rows, sorted);
-        QCOMPARE(h.w.filter->text(), QString("t"));  // the box as it was when Filter was pressed
+        QCOMPARE(h.w.parts().results.model().rows(), sorted);
+        QCOMPARE(h.w.parts().results.filter_box()->text(), QString("t"));  // the box as it was when Filter was pressed
     }
 
     void back_during_a_job_cancels_it_and_returns_to_the_state_before() {
@@ -334,52 +345,52 @@ private slots:
         Harness h;
         build_rich_state(h, dir);
         harness::load(h.w, harness::large_corpus());
-        h.w.n->setValue(3);
+        h.w.parts().settings.number("n")->setValue(3);
         h.w.select_action("List");
         h.w.remember();  // the new corpus is the state to come back to
         const QStringList before = describe(h.w);
-        const size_t depth = h.w.history.size();
+        const size_t depth = h.w.parts().history.size();
         h.w.run();
-        QVERIFY(h.w.job.has_value());
-        QCOMPARE(h.w.history.size(), depth + 1);
+        QVERIFY(h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().history.size(), depth + 1);
         h.w.back();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.history.size(), depth);
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().history.size(), depth);
         QCOMPARE(describe(h.w), before);
-        QCOMPARE(h.w.status->text(), RETURNED);
-        QVERIFY(h.w.run_btn->isEnabled());
-        QVERIFY(h.w.progress->isHidden());
+        QCOMPARE(h.w.parts().frame.status->text(), RETURNED);
+        QVERIFY(h.w.parts().frame.run->isEnabled());
+        QVERIFY(h.w.parts().jobs.indicator()->isHidden());
 
         // A worker analysis: the worker goes with it.
         h.w.select_action("Collocation");
-        h.w.query->setText("the");
+        h.w.parts().settings.text("query")->setText("the");
         const QStringList collocation = describe(h.w);
         h.w.run();
-        QVERIFY(h.w.job.has_value() && h.w.job->in_worker);
+        QVERIFY(h.w.parts().jobs.busy() && h.w.parts().jobs.in_worker());
         h.w.back();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.worker->pid(), -1);
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().jobs.worker().pid(), -1);
         QCOMPARE(describe(h.w), collocation);
     }
 
     void back_with_nothing_to_go_back_to() {
         Harness h;
-        QVERIFY(!h.w.cancel_btn->isEnabled());
+        QVERIFY(!h.w.parts().frame.back->isEnabled());
         const QStringList before = describe(h.w);
         h.w.back();
         QCOMPARE(describe(h.w), before);
-        QCOMPARE(h.w.status->text(), QString());
+        QCOMPARE(h.w.parts().frame.status->text(), QString());
 
         // A job that recorded no step: Back only cancels it.
         harness::load(h.w, harness::large_corpus());
-        h.w.start("analyze", AnalysisJob{"List", h.w.docs, {}, h.w.cfg()}, "analysis");
-        QVERIFY(h.w.job.has_value());
-        QVERIFY(h.w.cancel_btn->isEnabled());
+        h.w.parts().jobs.start(AnalysisJob{"List", h.w.parts().corpus.texts(), {}, h.w.cfg()});
+        QVERIFY(h.w.parts().jobs.busy());
+        QVERIFY(h.w.parts().frame.back->isEnabled());
         h.w.back();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.status->text(), QString("Cancelled; previous results retained."));
-        QVERIFY(!h.w.cancel_btn->isEnabled());
-        QVERIFY(!h.w.output);
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Cancelled; previous results retained."));
+        QVERIFY(!h.w.parts().frame.back->isEnabled());
+        QVERIFY(!h.w.parts().results.output().table);
     }
 
     void back_is_enabled_exactly_when_it_can_act_and_answers_alt_left() {
@@ -388,69 +399,69 @@ private slots:
         QApplication::setActiveWindow(&h.w);
         QVERIFY(QTest::qWaitForWindowActive(&h.w));
         harness::load(h.w, harness::small_corpus());
-        QVERIFY(!h.w.cancel_btn->isEnabled());
+        QVERIFY(!h.w.parts().frame.back->isEnabled());
         h.run("List");
-        QVERIFY(h.w.cancel_btn->isEnabled());
+        QVERIFY(h.w.parts().frame.back->isEnabled());
         WAIT_JOB(h);
-        QVERIFY(h.w.cancel_btn->isEnabled());
-        QCOMPARE(h.w.history.size(), size_t{1});
-        QVERIFY(h.w.cancel_btn->toolTip().contains("Alt+Left"));
+        QVERIFY(h.w.parts().frame.back->isEnabled());
+        QCOMPARE(h.w.parts().history.size(), size_t{1});
+        QVERIFY(h.w.parts().frame.back->toolTip().contains("Alt+Left"));
 
-        h.w.query->setFocus();  // also from a text box
+        h.w.parts().settings.text("query")->setFocus();  // also from a text box
         QTest::keyClick(&h.w, Qt::Key_Left, Qt::AltModifier);
-        QCOMPARE(h.w.history.size(), size_t{0});
-        QVERIFY(!h.w.output);
-        QVERIFY(!h.w.cancel_btn->isEnabled());
-        QCOMPARE(h.w.status->text(), RETURNED);
+        QCOMPARE(h.w.parts().history.size(), size_t{0});
+        QVERIFY(!h.w.parts().results.output().table);
+        QVERIFY(!h.w.parts().frame.back->isEnabled());
+        QCOMPARE(h.w.parts().frame.status->text(), RETURNED);
 
-        h.w.status->clear();
+        h.w.parts().frame.status->clear();
         QTest::keyClick(&h.w, Qt::Key_Left, Qt::AltModifier);  // nothing left: nothing happens
-        QCOMPARE(h.w.status->text(), QString());
+        QCOMPARE(h.w.parts().frame.status->text(), QString());
     }
 
     void removing_every_text_is_undone_with_labels_checks_and_output() {
         QTemporaryDir dir;
         Harness h;
         build_rich_state(h, dir);
-        const auto output = h.w.output;
-        const auto shown = h.w.model->rows;
+        const auto output = h.w.parts().results.output().table;
+        const auto shown = h.w.parts().results.model().rows();
         h.w.select_docs(true);
-        h.w.corpus->item(2)->setCheckState(Qt::Unchecked);
+        h.w.parts().corpus.list()->item(2)->setCheckState(Qt::Unchecked);
         h.w.remove_docs();
         h.w.select_docs(true);
         h.w.remove_docs();
-        QVERIFY(h.w.docs.empty());
+        QVERIFY(h.w.parts().corpus.texts().empty());
         QCOMPARE(h.w.current_action(), QString("List"));
         h.w.back();
-        QCOMPARE(harness::names(h.w.docs), QStringList{"c.txt"});
+        QCOMPARE(harness::names(h.w.parts().corpus.texts()), QStringList{"c.txt"});
         h.w.back();
-        QCOMPARE(harness::names(h.w.docs), (QStringList{"a.txt", "b.txt", "c.txt"}));
-        QCOMPARE(h.w.docs[0]->group, std::string("cats"));
-        QCOMPARE(h.w.docs[2]->group, std::string("birds"));
-        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Checked);
-        QCOMPARE(h.w.corpus->item(2)->checkState(), Qt::Unchecked);
-        QCOMPARE(h.w.output, output);
-        QCOMPARE(h.w.model->rows, shown);
+        QCOMPARE(harness::names(h.w.parts().corpus.texts()), (QStringList{"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(h.w.parts().corpus.texts()[0]->group, std::string("cats"));
+        QCOMPARE(h.w.parts().corpus.texts()[2]->group, std::string("birds"));
+        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.parts().corpus.list()->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.parts().corpus.list()->item(2)->checkState(), Qt::Unchecked);
+        QCOMPARE(h.w.parts().results.output().table, output);
+        QCOMPARE(h.w.parts().results.model().rows(), shown);
         QCOMPARE(h.w.current_action(), QString("Collocation"));
-        QCOMPARE(h.w.corpus_info->text(), QString("3 files"));
-        QCOMPARE(h.w.count->text(), QString("%1 rows").arg(shown.size()));
+        QCOMPARE(h.w.parts().corpus.count_line()->text(), QString("3 files"));
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("%1 rows").arg(shown.size()));
     }
 
     void back_restores_subcorpus_labels_on_the_same_documents() {
         QTemporaryDir dir;
         Harness h;
         harness::load(h.w, three_texts());
-        const auto first = h.w.docs[0];
+        const auto first = h.w.parts().corpus.texts()[0];
         h.files = {harness::write_file(dir, "groups.txt", "a.txt\tone\nc.txt\ttwo\n")};
         h.w.set_group();
         h.files = {harness::write_file(dir, "again.txt", "a.txt\tthree\n")};
         h.w.set_group();
         QCOMPARE(first->group, std::string("three"));
         h.w.back();
-        QCOMPARE(h.w.docs[0], first);
+        QCOMPARE(h.w.parts().corpus.texts()[0], first);
         QCOMPARE(first->group, std::string("one"));
-        QCOMPARE(h.w.docs[2]->group, std::string("two"));
+        QCOMPARE(h.w.parts().corpus.texts()[2]->group, std::string("two"));
         h.w.back();
         QCOMPARE(first->group, std::string());
     }
@@ -458,27 +469,27 @@ private slots:
     void navigation_back_returns_to_the_label_left() {
         Harness h;
         pick(h.w, "N-Gram");
-        h.w.list_mode->setCurrentIndex(1);
+        h.w.parts().tools.mode()->setCurrentIndex(1);
         QCOMPARE(h.w.current_action(), QString("Vocabulary Levels"));
         pick(h.w, "Keyword");
-        QCOMPARE(h.w.history.back().action, QString("N-Gram"));
+        QCOMPARE(h.w.parts().history.last().action, QString("N-Gram"));
         h.w.back();
-        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("N-Gram"));
-        QCOMPARE(h.w.list_mode->currentIndex(), 0);  // the label names the N-gram mode
-        h.w.back();                                  // back to where the window opened
-        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("List"));
-        QVERIFY(h.w.history.empty());
+        QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("N-Gram"));
+        QCOMPARE(h.w.parts().tools.mode()->currentIndex(), 0);  // the label names the N-gram mode
+        h.w.back();                                             // back to where the window opened
+        QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("List"));
+        QVERIFY(h.w.parts().history.empty());
 
         // A run on "Concordance" is recorded as "Search" and returns to the top-level item.
         harness::load(h.w, harness::small_corpus());
         pick(h.w, "Concordance");
-        h.w.history.clear();
-        h.w.query->setText("cat");
+        h.w.parts().history.clear();
+        h.w.parts().settings.text("query")->setText("cat");
         h.w.run();
         WAIT_JOB(h);
         h.w.back();
-        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("Search"));
-        QCOMPARE(h.w.heading->text(), QString("Concordance"));
+        QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("Search"));
+        QCOMPARE(h.w.parts().tools.heading()->text(), QString("Concordance"));
     }
 
     // --- Drill-down ----------------------------------------------------------------------------
@@ -489,7 +500,7 @@ private slots:
         h.open({harness::corpus_path("inaugural.zip")});
         WAIT_JOB(h);
         for (int n : {1, 2, 3}) {
-            h.w.n->setValue(n);
+            h.w.parts().settings.number("n")->setValue(n);
             h.run("List");
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
@@ -497,21 +508,21 @@ private slots:
                 const QString term = h.cell(row, "Term");
                 const int frequency = h.cell(row, "Frequency").toInt();
                 const QStringList list = describe(h.w);
-                const size_t depth = h.w.history.size();
+                const size_t depth = h.w.parts().history.size();
                 // Anywhere in the row: the frequency cell drills down with the row's term.
-                h.w.search_from_list(h.w.model->index(row, h.column("Frequency")));
-                QCOMPARE(h.w.history.size(), depth + 1);
+                h.w.search_from_list(h.w.parts().results.model().index(row, h.column("Frequency")));
+                QCOMPARE(h.w.parts().history.size(), depth + 1);
                 QCOMPARE(h.w.current_action(), QString("Search"));
-                QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("Search"));
-                QCOMPARE(h.w.query->text(), term);
-                QVERIFY(!h.w.regex->isChecked());
-                QCOMPARE(optional_list(h.w.term_tokens), "[" + term.split(' ').join("],[") + "]");
+                QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("Search"));
+                QCOMPARE(h.w.parts().settings.text("query")->text(), term);
+                QVERIFY(!h.w.parts().settings.box("regex")->isChecked());
+                QCOMPARE(optional_list(h.w.parts().settings.term_tokens()), "[" + term.split(' ').join("],[") + "]");
                 WAIT_JOB(h);
                 QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-                QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
-                QCOMPARE(h.w.model->rowCount(), frequency);
-                QCOMPARE(h.w.history.size(), depth + 1);  // the run took no step of its own
-                QVERIFY(!h.w.skip_history);
+                QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Search"));
+                QCOMPARE(h.w.parts().results.model().rowCount(), frequency);
+                QCOMPARE(h.w.parts().history.size(), depth + 1);  // the run took no step of its own
+                QVERIFY(!h.w.parts().history.drilled());
                 h.w.back();
                 QCOMPARE(describe(h.w), list);
             }
@@ -528,27 +539,27 @@ private slots:
         h.w.add_user_lists();
         h.run("List");
         WAIT_JOB(h);
-        QCOMPARE(h.w.model->rowCount(), 4);  // the list holds exactly the user's items
-        h.w.table->sortByColumn(h.column("Term"), Qt::AscendingOrder);
-        h.w.filter->setText("^[0-9]+\\t[flu]");
+        QCOMPARE(h.w.parts().results.model().rowCount(), 4);  // the list holds exactly the user's items
+        h.w.parts().results.view()->sortByColumn(h.column("Term"), Qt::AscendingOrder);
+        h.w.parts().results.filter_box()->setText("^[0-9]+\\t[flu]");
         h.w.apply_filter();
-        QCOMPARE(h.w.model->rowCount(), 3);
+        QCOMPARE(h.w.parts().results.model().rowCount(), 3);
         const QStringList list = describe(h.w);
 
         const int liberty = 1;  // freedom, liberty, union
         QCOMPARE(h.cell(liberty, "Term"), QString("liberty"));
         const int frequency = h.cell(liberty, "Frequency").toInt();
-        h.w.search_from_list(h.w.model->index(liberty, 0));
+        h.w.search_from_list(h.w.parts().results.model().index(liberty, 0));
         // The user items are put aside, or the search would be a batch over them.
-        QVERIFY(h.w.user_items.empty());
-        QCOMPARE(h.w.user_info->text(), QString());
-        QCOMPARE(h.w.filter->text(), QString());
+        QVERIFY(h.w.parts().corpus.user_items().empty());
+        QCOMPARE(h.w.parts().corpus.items_line()->text(), QString());
+        QCOMPARE(h.w.parts().results.filter_box()->text(), QString());
         WAIT_JOB(h);
-        QCOMPARE(h.w.model->rowCount(), frequency);
+        QCOMPARE(h.w.parts().results.model().rowCount(), frequency);
         QVERIFY(h.headers().contains("Search Term"));
         h.w.back();
         QCOMPARE(describe(h.w), list);
-        QCOMPARE(h.w.user_items.size(), size_t{4});
+        QCOMPARE(h.w.parts().corpus.user_items().size(), size_t{4});
     }
 
     void drilling_down_from_a_collocate_keeps_the_lines_that_hold_it() {
@@ -556,10 +567,10 @@ private slots:
         Harness h;
         h.open({harness::corpus_path("inaugural.zip")});
         WAIT_JOB(h);
-        h.w.left->setValue(5);
-        h.w.right->setValue(8);
-        h.w.span->setValue(3);
-        h.w.case_sensitive->setChecked(false);
+        h.w.parts().settings.number("left")->setValue(5);
+        h.w.parts().settings.number("right")->setValue(8);
+        h.w.parts().settings.number("span")->setValue(3);
+        h.w.parts().settings.box("case")->setChecked(false);
         h.run("Collocation", "freedom");
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
@@ -571,26 +582,26 @@ private slots:
         Harness plain;
         plain.open({harness::corpus_path("inaugural.zip")});
         WAIT_JOB(plain);
-        plain.w.span->setValue(15);
+        plain.w.parts().settings.number("span")->setValue(15);
         plain.run("Search", "freedom");
         WAIT_JOB(plain);
         int expected = 0;
-        for (int r = 0; r < plain.w.model->rowCount(); ++r)
+        for (int r = 0; r < plain.w.parts().results.model().rowCount(); ++r)
             expected += holds_collocate(plain.cell(r, "Left Context"), plain.cell(r, "Right Context"), collocate, 5, 8);
         QVERIFY(expected > 0);
-        QVERIFY(expected < plain.w.model->rowCount());
+        QVERIFY(expected < plain.w.parts().results.model().rowCount());
 
-        h.w.search_from_list(h.w.model->index(row, h.column("MI")));
-        QCOMPARE(h.w.query->text(), QString("freedom"));
-        QCOMPARE(h.w.collocate, std::optional<std::string>(collocate.toStdString()));
-        QCOMPARE(h.w.span->value(), 8);
-        QCOMPARE(h.w.left->value(), 5);
-        QCOMPARE(h.w.right->value(), 8);
-        QVERIFY(!h.w.term_tokens);
+        h.w.search_from_list(h.w.parts().results.model().index(row, h.column("MI")));
+        QCOMPARE(h.w.parts().settings.text("query")->text(), QString("freedom"));
+        QCOMPARE(h.w.parts().settings.collocate(), std::optional<std::string>(collocate.toStdString()));
+        QCOMPARE(h.w.parts().settings.number("span")->value(), 8);
+        QCOMPARE(h.w.parts().settings.number("left")->value(), 5);
+        QCOMPARE(h.w.parts().settings.number("right")->value(), 8);
+        QVERIFY(!h.w.parts().settings.term_tokens());
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-        QCOMPARE(h.w.model->rowCount(), expected);
-        for (int r = 0; r < h.w.model->rowCount(); ++r)
+        QCOMPARE(h.w.parts().results.model().rowCount(), expected);
+        for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
             QVERIFY2(holds_collocate(h.cell(r, "Left Context"), h.cell(r, "Right Context"), collocate, 5, 8),
                      qPrintable(h.cell(r, "Left Context") + " | " + h.cell(r, "Right Context")));
         h.w.back();
@@ -631,28 +642,26 @@ private slots:
             row.push_back(c == 0 ? Cell{int64_t{1}} : Cell{"v" + std::to_string(c)});
         }
         t->rows = {row};
-        h.w.output = t;
-        h.w.output_action = action.toStdString();
-        h.w.reset_filter(false);
-        h.w.search_from_list(h.w.model->index(0, column));
+        h.w.parts().results.show_output({t, action.toStdString()});
+        h.w.search_from_list(h.w.parts().results.model().index(0, column));
         if (term.isEmpty()) {
-            QVERIFY(h.w.history.empty());
+            QVERIFY(h.w.parts().history.empty());
             QVERIFY(h.messages.empty());
             QCOMPARE(h.w.current_action(), QString("List"));
             return;
         }
-        QCOMPARE(h.w.history.size(), size_t{1});
+        QCOMPARE(h.w.parts().history.size(), size_t{1});
         QCOMPARE(h.w.current_action(), QString("Search"));
         if (action != "Collocation") {
-            QCOMPARE(h.w.query->text(), term);
-            QCOMPARE(optional_list(h.w.term_tokens), "[" + term + "]");
+            QCOMPARE(h.w.parts().settings.text("query")->text(), term);
+            QCOMPARE(optional_list(h.w.parts().settings.term_tokens()), "[" + term + "]");
         }
         // No text is checked: the run says so, and the drill-down's flag does not outlive it.
         QCOMPARE(h.texts(), QStringList{"Import and check at least one working corpus file first."});
-        QVERIFY(!h.w.skip_history);
+        QVERIFY(!h.w.parts().history.drilled());
         h.w.select_docs(true);
         h.w.run();
-        QCOMPARE(h.w.history.size(), size_t{2});
+        QCOMPARE(h.w.parts().history.size(), size_t{2});
         WAIT_JOB(h);
     }
 
@@ -663,38 +672,36 @@ private slots:
         auto t = std::make_shared<tess::ResultTable>();
         t->headers = {"Rank", "Term"};
         t->rows = {{Cell{int64_t{1}}, Cell{std::string("of  the people")}}};
-        h.w.output = t;
-        h.w.output_action = "List";
-        h.w.regex->setChecked(true);
-        h.w.user_items = {"x"};
-        h.w.collocate = "y";
-        h.w.case_sensitive->setChecked(true);
-        h.w.span->setValue(4);
-        h.w.reset_filter(false);
-        h.w.search_from_list(h.w.model->index(0, 1));
-        QCOMPARE(optional_list(h.w.term_tokens), QString("[of],[],[the],[people]"));
-        QCOMPARE(h.w.query->text(), QString("of  the people"));
-        QVERIFY(!h.w.regex->isChecked());
-        QVERIFY(h.w.user_items.empty());
-        QVERIFY(!h.w.collocate);
-        QVERIFY(h.w.case_sensitive->isChecked());  // case, pattern and spans stay
-        QCOMPARE(h.w.span->value(), 4);
+        h.w.parts().results.show_output({t, "List"});
+        h.w.parts().settings.box("regex")->setChecked(true);
+        h.w.parts().corpus.set_user_items({"x"});
+        h.w.parts().settings.set_drilled(h.w.parts().settings.term_tokens(), "y");
+        h.w.parts().settings.box("case")->setChecked(true);
+        h.w.parts().settings.number("span")->setValue(4);
+        h.w.search_from_list(h.w.parts().results.model().index(0, 1));
+        QCOMPARE(optional_list(h.w.parts().settings.term_tokens()), QString("[of],[],[the],[people]"));
+        QCOMPARE(h.w.parts().settings.text("query")->text(), QString("of  the people"));
+        QVERIFY(!h.w.parts().settings.box("regex")->isChecked());
+        QVERIFY(h.w.parts().corpus.user_items().empty());
+        QVERIFY(!h.w.parts().settings.collocate());
+        QVERIFY(h.w.parts().settings.box("case")->isChecked());  // case, pattern and spans stay
+        QCOMPARE(h.w.parts().settings.number("span")->value(), 4);
     }
 
     void no_drill_down_while_a_job_runs_or_without_an_output() {
         Harness h;
-        h.w.search_from_list(h.w.model->index(0, 0));
-        QVERIFY(h.w.history.empty());
+        h.w.search_from_list(h.w.parts().results.model().index(0, 0));
+        QVERIFY(h.w.parts().history.empty());
         harness::load(h.w, harness::large_corpus());
         h.run("List");
         WAIT_JOB(h);
-        const size_t depth = h.w.history.size();
-        h.w.n->setValue(3);
+        const size_t depth = h.w.parts().history.size();
+        h.w.parts().settings.number("n")->setValue(3);
         h.w.run();
-        QVERIFY(h.w.job.has_value());
-        const auto output = h.w.output;
-        h.w.search_from_list(h.w.model->index(0, 1));
-        QCOMPARE(h.w.history.size(), depth + 1);  // the run's own step only
+        QVERIFY(h.w.parts().jobs.busy());
+        const auto output = h.w.parts().results.output().table;
+        h.w.search_from_list(h.w.parts().results.model().index(0, 1));
+        QCOMPARE(h.w.parts().history.size(), depth + 1);  // the run's own step only
         QCOMPARE(h.w.current_action(), QString("List"));
         h.w.cancel();
     }
@@ -706,30 +713,30 @@ private slots:
         h.run("List");
         WAIT_JOB(h);
         QApplication::processEvents();
-        auto* view = h.w.table->viewport();
-        const QRect second = h.w.table->visualRect(h.w.model->index(1, 1));
+        auto* view = h.w.parts().results.view()->viewport();
+        const QRect second = h.w.parts().results.view()->visualRect(h.w.parts().results.model().index(1, 1));
         const int settle = 3 * QApplication::doubleClickInterval();
 
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, second.center());
         QTest::qWait(settle);
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.history.size(), size_t{1});
-        QCOMPARE(h.w.table->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().history.size(), size_t{1});
+        QCOMPARE(h.w.parts().results.view()->selectionModel()->selectedRows().size(), 1);
 
         // A double-click is two clicks: the first must not drill down once the second arrives.
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
         QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
         QTest::qWait(settle);
-        QVERIFY(!h.w.job);
+        QVERIFY(!h.w.parts().jobs.busy());
         QCOMPARE(h.titles(), QStringList{"Result Details"});
-        QCOMPARE(h.w.history.size(), size_t{1});
+        QCOMPARE(h.w.parts().history.size(), size_t{1});
 
         const QString term = h.cell(1, "Term");
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, second.center());
-        QTRY_VERIFY_WITH_TIMEOUT(h.w.history.size() == 2, settle);
-        QCOMPARE(h.w.query->text(), term);
+        QTRY_VERIFY_WITH_TIMEOUT(h.w.parts().history.size() == 2, settle);
+        QCOMPARE(h.w.parts().settings.text("query")->text(), term);
         WAIT_JOB(h);
-        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
+        QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Search"));
     }
 };
 

@@ -54,10 +54,10 @@ bool drop_onto_corpus(Window& w, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.corpus->viewport(), &enter);
+    QCoreApplication::sendEvent(w.parts().corpus.list()->viewport(), &enter);
     if (!enter.isAccepted()) return false;
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.corpus->viewport(), &drop);
+    QCoreApplication::sendEvent(w.parts().corpus.list()->viewport(), &drop);
     return drop.isAccepted();
 }
 
@@ -79,11 +79,11 @@ void open_and_list(const QString& path, const QString& encoding, bool folder, Op
         h.open({path});
     }
     WAIT_JOB(h);
-    if (h.w.docs.empty()) return;
-    out.text = h.w.docs.front()->text;
+    if (h.w.parts().corpus.texts().empty()) return;
+    out.text = h.w.parts().corpus.texts().front()->text;
     h.run("List");
     WAIT_JOB(h);
-    for (const tess::RowRef& row : h.w.model->rows) out.rows.push_back(row.cells());
+    for (const tess::RowRef& row : h.w.parts().results.model().rows()) out.rows.push_back(row.cells());
 }
 
 }  // namespace
@@ -121,21 +121,21 @@ private slots:
         for (const auto& c : cases) {
             Harness h;
             c.open(h);
-            QVERIFY2(h.w.job.has_value(), c.what);
-            QCOMPARE(h.w.status->text(), QString::fromUtf8("Loading texts\u2026"));
-            QVERIFY(!h.w.run_btn->isEnabled());
-            QVERIFY(h.w.cancel_btn->isEnabled());
-            QVERIFY(!h.w.progress->isHidden());
+            QVERIFY2(h.w.parts().jobs.busy(), c.what);
+            QCOMPARE(h.w.parts().frame.status->text(), QString::fromUtf8("Loading texts\u2026"));
+            QVERIFY(!h.w.parts().frame.run->isEnabled());
+            QVERIFY(h.w.parts().frame.back->isEnabled());
+            QVERIFY(!h.w.parts().jobs.indicator()->isHidden());
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-            QCOMPARE(int(h.w.docs.size()), c.texts);
-            QCOMPARE(h.w.corpus->count(), c.texts);
-            QCOMPARE(h.w.status->text(), QString("%1 texts loaded").arg(c.texts));
-            QCOMPARE(h.w.corpus_info->text(), QString("%1 files").arg(c.texts));
-            QVERIFY(h.w.run_btn->isEnabled());
-            QVERIFY(h.w.progress->isHidden());
-            QVERIFY(!h.w.timer->isActive());
-            QVERIFY(names(h.w.docs).join(",").contains("1789-Washington.txt"));
+            QCOMPARE(int(h.w.parts().corpus.texts().size()), c.texts);
+            QCOMPARE(h.w.parts().corpus.list()->count(), c.texts);
+            QCOMPARE(h.w.parts().frame.status->text(), QString("%1 texts loaded").arg(c.texts));
+            QCOMPARE(h.w.parts().corpus.count_line()->text(), QString("%1 files").arg(c.texts));
+            QVERIFY(h.w.parts().frame.run->isEnabled());
+            QVERIFY(h.w.parts().jobs.indicator()->isHidden());
+            QVERIFY(!h.w.parts().jobs.polling());
+            QVERIFY(names(h.w.parts().corpus.texts()).join(",").contains("1789-Washington.txt"));
         }
     }
 
@@ -188,11 +188,13 @@ private slots:
         for (const auto& c : cases) {
             Harness h;
             std::vector<Seen> seen;
-            QObject::connect(h.w.progress, &QProgressBar::valueChanged, h.w.progress, [&](int value) {
-                seen.push_back({value, h.w.progress->maximum(), h.w.status->text()});
-            });
+            QObject::connect(
+                h.w.parts().jobs.indicator(), &QProgressBar::valueChanged, h.w.parts().jobs.indicator(),
+                [&](int value) {
+                    seen.push_back({value, h.w.parts().jobs.indicator()->maximum(), h.w.parts().frame.status->text()});
+                });
             c.start(h);
-            QVERIFY2(h.w.job.has_value(), c.what);
+            QVERIFY2(h.w.parts().jobs.busy(), c.what);
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
             QVERIFY2(!seen.empty(), c.what);
@@ -203,8 +205,9 @@ private slots:
             }
             QCOMPARE(seen.back().value, c.total);
             QCOMPARE(seen.back().status, c.status);
-            QVERIFY(h.w.progress->isHidden());
-            QVERIFY(h.w.status->text() == "Complete" || h.w.status->text() == "300 texts loaded");
+            QVERIFY(h.w.parts().jobs.indicator()->isHidden());
+            QVERIFY(h.w.parts().frame.status->text() == "Complete" ||
+                    h.w.parts().frame.status->text() == "300 texts loaded");
         }
     }
 
@@ -213,19 +216,20 @@ private slots:
     // the bar only ever shows the sound record's count.
     void damaged_progress_records_leave_the_window_unharmed() {
         Harness h;
-        h.w.worker = std::make_unique<tess::worker::WorkerHandle>(DAMAGED_PROGRESS_WORKER);
+        h.w.parts().jobs.use_worker(std::make_unique<tess::worker::WorkerHandle>(DAMAGED_PROGRESS_WORKER));
         load(h.w, small_corpus());
         std::vector<std::pair<int, int>> seen;
-        QObject::connect(h.w.progress, &QProgressBar::valueChanged, h.w.progress,
-                         [&](int value) { seen.emplace_back(value, h.w.progress->maximum()); });
+        QObject::connect(h.w.parts().jobs.indicator(), &QProgressBar::valueChanged, h.w.parts().jobs.indicator(),
+                         [&](int value) { seen.emplace_back(value, h.w.parts().jobs.indicator()->maximum()); });
         h.run("Search", "cat");
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-        QCOMPARE(h.w.status->text(), QString("Complete"));
-        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
-        const tess::ResultTable expected = tess::analyze("Search", small_corpus(), {}, h.w.pending_cfg);
-        QCOMPARE(h.w.model->rowCount(), int(expected.rows.size()));
-        QVERIFY(h.w.model->rowCount() > 0);
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Complete"));
+        QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Search"));
+        const tess::ResultTable expected =
+            tess::analyze("Search", small_corpus(), {}, *h.w.parts().results.output().settings);
+        QCOMPARE(h.w.parts().results.model().rowCount(), int(expected.rows.size()));
+        QVERIFY(h.w.parts().results.model().rowCount() > 0);
         QVERIFY(!seen.empty());
         for (const auto& [value, maximum] : seen) {
             QCOMPARE(maximum, 2);
@@ -283,9 +287,9 @@ private slots:
             h.encoding = c.encoding;
             h.w.add_reference();
             WAIT_JOB(h);
-            QCOMPARE(int(h.w.refs.size()), 1);
-            QVERIFY(h.w.refs.front()->text == c.text);
-            QCOMPARE(h.w.refs.front()->language(), std::string("Chinese"));
+            QCOMPARE(int(h.w.parts().corpus.references().size()), 1);
+            QVERIFY(h.w.parts().corpus.references().front()->text == c.text);
+            QCOMPARE(h.w.parts().corpus.references().front()->language(), std::string("Chinese"));
         }
     }
 
@@ -336,7 +340,7 @@ private slots:
     void a_drag_without_local_files_is_refused() {
         Harness h;
         QVERIFY(!drop_onto_corpus(h.w, {QUrl("https://example.org/a.txt")}));
-        QVERIFY(!h.w.job);
+        QVERIFY(!h.w.parts().jobs.busy());
         QVERIFY(h.messages.empty());
     }
 
@@ -350,14 +354,13 @@ private slots:
         WAIT_JOB(h);
         // The user edits the pattern; opening the same archive again adds nothing, yet the
         // pattern follows the corpus again and the count is reported unchanged.
-        h.w.pattern_auto = false;
-        h.w.token_pattern->setText("[a-z]+");
+        h.w.parts().settings.choose_token_pattern("[a-z]+");
         h.open({corpus_path("inaugural.zip"), good, bad});
         WAIT_JOB(h);
-        QCOMPARE(int(h.w.docs.size()), 60);
-        QCOMPARE(h.w.status->text(), QString("60 texts loaded"));
-        QVERIFY(h.w.pattern_auto);
-        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        QCOMPARE(int(h.w.parts().corpus.texts().size()), 60);
+        QCOMPARE(h.w.parts().frame.status->text(), QString("60 texts loaded"));
+        QVERIFY(h.w.parts().settings.pattern_follows_corpus());
+        QCOMPARE(h.w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
         const QStringList warnings = h.warnings();
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings[0].startsWith("These files could not be imported: \n"));
@@ -368,7 +371,7 @@ private slots:
         Harness many;
         tess::ImportResult failures;
         for (int i = 1; i <= 1234; ++i) failures.errors.push_back("member" + std::to_string(i) + ".txt: damaged.");
-        many.w.merge_import(std::move(failures), "target");
+        many.w.parts().jobs.deliver(TextsOpened{std::move(failures)});
         const QStringList lines = many.warnings().value(0).split('\n');
         QCOMPARE(lines.size(), 32);
         QCOMPARE(lines[1], QString("member1.txt: damaged."));
@@ -378,8 +381,8 @@ private slots:
         // Texts without a source are never merged away.
         Harness e;
         load(e.w, {tess::make_document("x.txt", "", "one"), tess::make_document("y.txt", "", "two")});
-        e.w.merge_import({{tess::make_document("x.txt", "", "one")}, {}}, "target");
-        QCOMPARE(int(e.w.docs.size()), 3);
+        e.w.parts().jobs.deliver(TextsOpened{{{tess::make_document("x.txt", "", "one")}, {}}});
+        QCOMPARE(int(e.w.parts().corpus.texts().size()), 3);
     }
 
     void a_reference_corpus_replaces_the_last_one_even_when_empty() {
@@ -387,21 +390,21 @@ private slots:
         QTemporaryDir dir;
         Harness h;
         load(h.w, small_corpus());
-        h.w.corpus->item(0)->setCheckState(Qt::Unchecked);
+        h.w.parts().corpus.list()->item(0)->setCheckState(Qt::Unchecked);
         h.files = {corpus_path("inaugural.zip")};
         h.w.add_reference();
         WAIT_JOB(h);
         QCOMPARE(h.titles().last(), QString("Load Reference Corpus (replace current reference)"));
-        QCOMPARE(int(h.w.refs.size()), 59);
-        QCOMPARE(h.w.status->text(), QString("59 texts loaded"));
-        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);  // every text is checked again
-        QCOMPARE(int(h.w.docs.size()), 2);
+        QCOMPARE(int(h.w.parts().corpus.references().size()), 59);
+        QCOMPARE(h.w.parts().frame.status->text(), QString("59 texts loaded"));
+        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Checked);  // every text is checked again
+        QCOMPARE(int(h.w.parts().corpus.texts().size()), 2);
 
         h.files = {write_file(dir, "bad.txt", QByteArray("\x81\x8d\x8f\x90\x9d", 5))};
         h.w.add_reference();
         WAIT_JOB(h);
-        QVERIFY(h.w.refs.empty());
-        QCOMPARE(h.w.status->text(), QString("0 texts loaded"));
+        QVERIFY(h.w.parts().corpus.references().empty());
+        QCOMPARE(h.w.parts().frame.status->text(), QString("0 texts loaded"));
         QCOMPARE(h.warnings().size(), 1);
     }
 
@@ -430,30 +433,31 @@ private slots:
             {"Search", "liberty", "Left Context"},  // a second worker request sends keys only
         };
         for (const auto& c : cases) {
-            if (!h.w.settings_expanded) h.w.toggle_options();
+            if (!h.w.parts().settings.expanded()) h.w.toggle_options();
             h.run(c.action, c.query);
-            QVERIFY(h.w.job.has_value());
-            QCOMPARE(h.w.status->text(),
+            QVERIFY(h.w.parts().jobs.busy());
+            QCOMPARE(h.w.parts().frame.status->text(),
                      c.action == "List"
                          ? QString::fromUtf8("Generating List\u2026")
                          : QString::fromUtf8("Processing locally\u2026 Back returns to the previous step"));
             WAIT_JOB(h);
             QVERIFY2(h.messages.size() == 0, qPrintable(c.action + ": " + h.texts().join(" | ")));
-            QCOMPARE(QString::fromStdString(h.w.output_action), c.action);
-            QCOMPARE(h.w.status->text(), QString("Complete"));
+            QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), c.action);
+            QCOMPARE(h.w.parts().frame.status->text(), QString("Complete"));
             QVERIFY2(h.headers().contains(c.header), qPrintable(c.action + ": " + h.headers().join(",")));
             QCOMPARE(h.headers().first(), QString("Rank"));
-            QVERIFY(h.w.model->rowCount() > 0);
-            QCOMPARE(h.w.count->text(),
-                     QString("%1 rows").arg(QLocale(QLocale::English).toString(h.w.model->rowCount())));
-            QCOMPARE(int(h.w.display_docs.size()), 59);
-            QVERIFY(!h.w.settings_expanded);
-            QVERIFY(h.w.options->isHidden());
-            QCOMPARE(h.w.options_btn->text(), QString("Show Settings"));
-            QVERIFY(h.w.cancel_btn->isEnabled());  // the run is a step Back can undo
+            QVERIFY(h.w.parts().results.model().rowCount() > 0);
+            QCOMPARE(
+                h.w.parts().results.count_line()->text(),
+                QString("%1 rows").arg(QLocale(QLocale::English).toString(h.w.parts().results.model().rowCount())));
+            QCOMPARE(int((*h.w.parts().results.output().docs).size()), 59);
+            QVERIFY(!h.w.parts().settings.expanded());
+            QVERIFY(h.w.parts().settings.group()->isHidden());
+            QCOMPARE(h.w.parts().settings.toggle_button()->text(), QString("Show Settings"));
+            QVERIFY(h.w.parts().frame.back->isEnabled());  // the run is a step Back can undo
         }
         // The worker kept its texts: the last request named them by key alone.
-        QCOMPARE(int(h.w.worker->keys().size()), 59);
+        QCOMPARE(int(h.w.parts().jobs.worker().keys().size()), 59);
     }
 
     void languages_through_the_job_routes() {
@@ -464,39 +468,40 @@ private slots:
         h.open({write_file(dir, "zh.txt", "我们使用语料库。我们研究语言。"),
                 write_file(dir, "ru.txt", "Все люди рождаются свободными. Люди.")});
         WAIT_JOB(h);
-        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+        QCOMPARE(h.w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::CHINESE_PATTERN));
         auto terms = [&] {
             QStringList out;
-            for (int r = 0; r < h.w.model->rowCount(); ++r) out << h.w.model->index(r, 1).data().toString();
+            for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
+                out << h.w.parts().results.model().index(r, 1).data().toString();
             return out;
         };
         h.run("List");
         WAIT_JOB(h);
         QVERIFY(!terms().contains(QString::fromUtf8("люди")));
-        QVERIFY(h.w.note->text().contains("1 text that is neither English nor Chinese"));
+        QVERIFY(h.w.parts().results.note_line()->text().contains("1 text that is neither English nor Chinese"));
 
-        h.w.pattern_choices->menu()->actions()[1]->trigger();  // letters and digits of any script
-        h.w.segment->setChecked(true);
+        h.w.parts().settings.pattern_choices()->menu()->actions()[1]->trigger();  // letters and digits of any script
+        h.w.parts().settings.box("segment")->setChecked(true);
         h.run("List");
         WAIT_JOB(h);
         QVERIFY2(terms().contains(QString::fromUtf8("люди")), qPrintable(terms().join(",")));
         QVERIFY(terms().contains(QString::fromUtf8("我们")));
-        QVERIFY(!h.w.note->text().contains("neither English nor Chinese"));
+        QVERIFY(!h.w.parts().results.note_line()->text().contains("neither English nor Chinese"));
 
         // Through the worker: a collocation of a Chinese node inside a word, with segmentation on.
-        h.w.left->setValue(1);
-        h.w.right->setValue(1);
+        h.w.parts().settings.number("left")->setValue(1);
+        h.w.parts().settings.number("right")->setValue(1);
         h.run("Collocation", QString::fromUtf8("研究"));
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
         QStringList collocates = terms();
         collocates.sort();
         QCOMPARE(collocates, (QStringList{QString::fromUtf8("我们"), QString::fromUtf8("语言")}));
-        h.w.span->setValue(1);
+        h.w.parts().settings.number("span")->setValue(1);
         h.run("Search", QString::fromUtf8("люди"));
         WAIT_JOB(h);
-        QCOMPARE(h.w.model->rowCount(), 2);
-        QCOMPARE(h.w.model->index(0, 3).data().toString(), QString::fromUtf8(" рождаются"));
+        QCOMPARE(h.w.parts().results.model().rowCount(), 2);
+        QCOMPARE(h.w.parts().results.model().index(0, 3).data().toString(), QString::fromUtf8(" рождаются"));
     }
 
     // The declaration in Simplified Chinese through the worker: words inside runs of Chinese
@@ -516,9 +521,9 @@ private slots:
             h.run("Search", word);
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-            QCOMPARE(h.w.model->rowCount(), count);
+            QCOMPARE(h.w.parts().results.model().rowCount(), count);
             for (const int row : {0, count / 2, count - 1}) {
-                QCOMPARE(h.w.model->index(row, 2).data().toString(), word);
+                QCOMPARE(h.w.parts().results.model().index(row, 2).data().toString(), word);
                 QString highlighted;
                 bool marked = false;
                 const qsizetype length = word.size();  // Clang 14 cannot capture a structured binding
@@ -531,16 +536,16 @@ private slots:
                     highlighted = hit.selectedText();
                     marked = hit.charFormat().background().color() == QColor(app::HIT_BACKGROUND);
                 };
-                h.w.context(h.w.model->index(row, 0));
+                h.w.context(h.w.parts().results.model().index(row, 0));
                 QCOMPARE(highlighted, word);
                 QVERIFY(marked);
             }
         }
-        h.w.left->setValue(2);
-        h.w.right->setValue(2);
+        h.w.parts().settings.number("left")->setValue(2);
+        h.w.parts().settings.number("right")->setValue(2);
         h.run("Collocation", QString::fromUtf8("权利"));
         WAIT_JOB(h);
-        QVERIFY(h.w.note->text().startsWith("Node hits: 30;"));
+        QVERIFY(h.w.parts().results.note_line()->text().startsWith("Node hits: 30;"));
     }
 
     void a_collocation_over_user_items_is_recorded_as_a_search() {
@@ -552,7 +557,7 @@ private slots:
         h.run("Collocation", "the");
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
+        QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Search"));
         QVERIFY(h.headers().contains("Search Term"));
     }
 
@@ -561,32 +566,32 @@ private slots:
         load(h.w, small_corpus());
         h.run("Search", "cat");
         WAIT_JOB(h);
-        const auto before = h.w.output;
+        const auto before = h.w.parts().results.output().table;
         QVERIFY(before);
-        const pid_t pid = h.w.worker->pid();
+        const pid_t pid = h.w.parts().jobs.worker().pid();
         QVERIFY(pid > 0);
 
         h.run("Search", "");  // an empty query fails in the worker
         WAIT_JOB(h);
         QCOMPARE(h.warnings(), QStringList{"Enter a search query."});
-        QCOMPARE(h.w.status->text(), FAILED);
-        QCOMPARE(h.w.output, before);
-        QCOMPARE(QString::fromStdString(h.w.output_action), QString("Search"));
-        QVERIFY(h.w.run_btn->isEnabled());
+        QCOMPARE(h.w.parts().frame.status->text(), FAILED);
+        QCOMPARE(h.w.parts().results.output().table, before);
+        QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Search"));
+        QVERIFY(h.w.parts().frame.run->isEnabled());
         // The worker is ended after an error, and the next analysis starts a new one.
-        QCOMPARE(h.w.worker->pid(), -1);
+        QCOMPARE(h.w.parts().jobs.worker().pid(), -1);
         QVERIFY(ended(pid));
-        QVERIFY(h.w.worker->keys().empty());
+        QVERIFY(h.w.parts().jobs.worker().keys().empty());
         h.run("Search", "dog");
         WAIT_JOB(h);
-        QCOMPARE(h.w.status->text(), QString("Complete"));
-        QCOMPARE(h.w.model->rowCount(), 2);
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Complete"));
+        QCOMPARE(h.w.parts().results.model().rowCount(), 2);
     }
 
     void run_without_checked_texts_is_refused() {
         Harness h;
         h.run("List");
-        QVERIFY(!h.w.job);
+        QVERIFY(!h.w.parts().jobs.busy());
         QCOMPARE(h.messages.size(), size_t{1});
         QCOMPARE(h.messages[0].icon, QMessageBox::Information);
         QCOMPARE(h.messages[0].title, app::PRODUCT_NAME);
@@ -597,10 +602,10 @@ private slots:
         REQUIRE_CORPUS("inaugural.zip");
         Harness h;
         load(h.w, large_corpus());
-        h.w.n->setValue(3);
+        h.w.parts().settings.number("n")->setValue(3);
         h.run("List");
-        QVERIFY(h.w.job.has_value());
-        QThread* running = h.w.job->thread.get();
+        QVERIFY(h.w.parts().jobs.busy());
+        const QThread* running = h.w.parts().jobs.thread();
 
         h.w.run();  // Return in the query box: nothing at all
         QVERIFY(h.messages.empty());
@@ -611,9 +616,9 @@ private slots:
         h.w.set_group();
         QVERIFY(drop_onto_corpus(h.w, {QUrl::fromLocalFile(corpus_path("inaugural.zip"))}));
         QCOMPARE(h.texts().join(" | "), QStringList({BUSY, BUSY, BUSY, BUSY}).join(" | "));
-        QCOMPARE(h.w.job->thread.get(), running);
+        QCOMPARE(h.w.parts().jobs.thread(), running);
         h.w.cancel();
-        QCOMPARE(int(h.w.docs.size()), 24);
+        QCOMPARE(int(h.w.parts().corpus.texts().size()), 24);
     }
 
     void cancelling_keeps_everything_as_it_was() {
@@ -621,48 +626,48 @@ private slots:
         load(h.w, small_corpus());
         h.run("List");
         WAIT_JOB(h);
-        QVERIFY(h.w.output);
+        QVERIFY(h.w.parts().results.output().table);
         h.run("Search", "cat");  // leaves a worker behind
         WAIT_JOB(h);
-        const auto searched = h.w.output;
-        pid_t pid = h.w.worker->pid();
+        const auto searched = h.w.parts().results.output().table;
+        pid_t pid = h.w.parts().jobs.worker().pid();
         QVERIFY(pid > 0);
 
         // A long list: cancelling it also ends the idle worker.
         load(h.w, large_corpus());
-        h.w.n->setValue(3);
+        h.w.parts().settings.number("n")->setValue(3);
         h.run("List");
-        QVERIFY(h.w.job.has_value());
+        QVERIFY(h.w.parts().jobs.busy());
         h.w.cancel();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.status->text(), CANCELLED);
-        QCOMPARE(h.w.output, searched);
-        QVERIFY(h.w.run_btn->isEnabled());
-        QVERIFY(h.w.progress->isHidden());
-        QVERIFY(!h.w.timer->isActive());
-        QCOMPARE(h.w.worker->pid(), -1);
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().frame.status->text(), CANCELLED);
+        QCOMPARE(h.w.parts().results.output().table, searched);
+        QVERIFY(h.w.parts().frame.run->isEnabled());
+        QVERIFY(h.w.parts().jobs.indicator()->isHidden());
+        QVERIFY(!h.w.parts().jobs.polling());
+        QCOMPARE(h.w.parts().jobs.worker().pid(), -1);
         QVERIFY(ended(pid));
 
         // A long worker analysis: the process goes at once, the exchange with it.
         h.run("Collocation", "the");
-        QVERIFY(h.w.job.has_value());
-        QVERIFY(h.w.job->in_worker);
-        pid = h.w.worker->pid();
+        QVERIFY(h.w.parts().jobs.busy());
+        QVERIFY(h.w.parts().jobs.in_worker());
+        pid = h.w.parts().jobs.worker().pid();
         h.w.cancel();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.status->text(), CANCELLED);
-        QCOMPARE(h.w.output, searched);
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().frame.status->text(), CANCELLED);
+        QCOMPARE(h.w.parts().results.output().table, searched);
         QVERIFY(ended(pid));
-        QVERIFY(h.w.worker->keys().empty());
+        QVERIFY(h.w.parts().jobs.worker().keys().empty());
         QVERIFY(h.messages.empty());
 
         // The next analysis starts a new worker and sends every text again.
         load(h.w, small_corpus());
         h.run("Search", "dog");
         WAIT_JOB(h);
-        QCOMPARE(h.w.status->text(), QString("Complete"));
-        QCOMPARE(h.w.model->rowCount(), 2);
-        QCOMPARE(int(h.w.worker->keys().size()), 2);
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Complete"));
+        QCOMPARE(h.w.parts().results.model().rowCount(), 2);
+        QCOMPARE(int(h.w.parts().jobs.worker().keys().size()), 2);
     }
 
     void a_worker_that_dies_during_its_job_is_reported() {
@@ -670,104 +675,104 @@ private slots:
         load(h.w, small_corpus());
         h.run("Search", "cat");
         WAIT_JOB(h);
-        const auto before = h.w.output;
+        const auto before = h.w.parts().results.output().table;
         load(h.w, large_corpus());
         h.run("Collocation", "the");
-        QVERIFY(h.w.job.has_value());
-        const pid_t pid = h.w.worker->pid();
+        QVERIFY(h.w.parts().jobs.busy());
+        const pid_t pid = h.w.parts().jobs.worker().pid();
         QVERIFY(::kill(pid, SIGKILL) == 0);
         WAIT_JOB(h);
         // Whichever notices first, the exchange's closed channel or the timer's liveness test,
         // the user sees one warning and the previous output stays.
         const QStringList warnings = h.warnings();
         QCOMPARE(warnings.size(), 1);
-        const bool by_exchange = warnings[0] == "The background task stopped: " && h.w.status->text() == FAILED;
+        const bool by_exchange =
+            warnings[0] == "The background task stopped: " && h.w.parts().frame.status->text() == FAILED;
         const bool by_timer = warnings[0] == "The background process exited without returning results." &&
-                              h.w.status->text() == CANCELLED;
-        QVERIFY2(by_exchange || by_timer, qPrintable(warnings[0] + " / " + h.w.status->text()));
-        QCOMPARE(h.w.output, before);
-        QCOMPARE(h.w.worker->pid(), -1);
-        QVERIFY(h.w.worker->keys().empty());
+                              h.w.parts().frame.status->text() == CANCELLED;
+        QVERIFY2(by_exchange || by_timer, qPrintable(warnings[0] + " / " + h.w.parts().frame.status->text()));
+        QCOMPARE(h.w.parts().results.output().table, before);
+        QCOMPARE(h.w.parts().jobs.worker().pid(), -1);
+        QVERIFY(h.w.parts().jobs.worker().keys().empty());
     }
 
     void closing_during_a_long_analysis_ends_the_worker() {
         Harness h;
         load(h.w, large_corpus());
         h.run("Collocation", "the");
-        QVERIFY(h.w.job.has_value());
-        const pid_t pid = h.w.worker->pid();
+        QVERIFY(h.w.parts().jobs.busy());
+        const pid_t pid = h.w.parts().jobs.worker().pid();
         h.answer = QMessageBox::Discard;  // the texts belong to no project; the user lets them go
         QVERIFY(h.w.close());
-        QVERIFY(!h.w.job);
+        QVERIFY(!h.w.parts().jobs.busy());
         QVERIFY(ended(pid));
-        QCOMPARE(h.w.status->text(), CANCELLED);
+        QCOMPARE(h.w.parts().frame.status->text(), CANCELLED);
     }
 
     void removing_texts() {
         Harness h;
-        load(h.w, small_corpus());
-        h.w.docs.push_back(tess::make_document("c.txt", "", "the end", "/memory/c.txt"));
-        h.w.refresh_corpus();
+        tess::Docs texts = small_corpus();
+        texts.push_back(tess::make_document("c.txt", "", "the end", "/memory/c.txt"));
+        load(h.w, texts);
         h.run("List");
         WAIT_JOB(h);
-        QVERIFY(h.w.output);
+        QVERIFY(h.w.parts().results.output().table);
         h.run("Search", "the");
         WAIT_JOB(h);
-        h.w.filter->setText("cat");
-        h.w.refs = small_corpus();
-        h.w.user_items = {"cat"};
+        h.w.parts().results.filter_box()->setText("cat");
+        h.w.parts().corpus.set_references(small_corpus());
+        h.w.parts().corpus.set_user_items({"cat"});
 
         // Nothing checked: nothing happens.
         h.w.select_docs(false);
         h.w.remove_docs();
-        QCOMPARE(int(h.w.docs.size()), 3);
-        QVERIFY(h.w.output);
+        QCOMPARE(int(h.w.parts().corpus.texts().size()), 3);
+        QVERIFY(h.w.parts().results.output().table);
 
-        h.w.corpus->item(1)->setCheckState(Qt::Checked);
+        h.w.parts().corpus.list()->item(1)->setCheckState(Qt::Checked);
         h.w.remove_docs();
-        QCOMPARE(names(h.w.docs), QStringList({"a.txt", "c.txt"}));
-        QCOMPARE(h.w.status->text(), QString("Removed 1 files"));
-        QVERIFY(!h.w.output);
-        QVERIFY(h.w.output_action.empty());
-        QVERIFY(h.w.display_docs.empty());
-        QCOMPARE(h.w.model->rowCount(), 0);
-        QCOMPARE(h.w.model->columnCount(), 0);
-        QCOMPARE(h.w.count->text(), QString("Ready"));
-        QVERIFY(h.w.note->isHidden());
-        QCOMPARE(h.w.filter->text(), QString());
-        QCOMPARE(h.w.corpus->count(), 2);
-        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Checked);
-        QCOMPARE(h.w.worker->pid(), -1);
-        QCOMPARE(h.w.list_cache.entry_count(), size_t{0});
+        QCOMPARE(names(h.w.parts().corpus.texts()), QStringList({"a.txt", "c.txt"}));
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Removed 1 files"));
+        QVERIFY(!h.w.parts().results.output().table);
+        QVERIFY(h.w.parts().results.output().action.empty());
+        QVERIFY((*h.w.parts().results.output().docs).empty());
+        QCOMPARE(h.w.parts().results.model().rowCount(), 0);
+        QCOMPARE(h.w.parts().results.model().columnCount(), 0);
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("Ready"));
+        QVERIFY(h.w.parts().results.note_line()->isHidden());
+        QCOMPARE(h.w.parts().results.filter_box()->text(), QString());
+        QCOMPARE(h.w.parts().corpus.list()->count(), 2);
+        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.parts().corpus.list()->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.parts().jobs.worker().pid(), -1);
+        QCOMPARE(h.w.parts().jobs.list_cache().entry_count(), size_t{0});
         QCOMPARE(h.w.current_action(), QString("Search"));  // texts remain: the tool stays
 
         // Removing every text, also while a job runs, returns to the starting tool.
         load(h.w, large_corpus());
         h.run("List");
-        QVERIFY(h.w.job.has_value());
+        QVERIFY(h.w.parts().jobs.busy());
         h.w.select_action("Vocabulary Levels");
         h.w.toggle_options();
-        h.w.regex->setChecked(true);
-        h.w.query->setText("x");
-        h.w.token_pattern->setText("[a-z]+");
-        h.w.pattern_auto = false;
+        h.w.parts().settings.box("regex")->setChecked(true);
+        h.w.parts().settings.text("query")->setText("x");
+        h.w.parts().settings.choose_token_pattern("[a-z]+");
         h.w.remove_docs();
-        QVERIFY(!h.w.job);
-        QVERIFY(h.w.docs.empty());
-        QCOMPARE(h.w.status->text(), QString("Removed 24 files"));
-        QCOMPARE(h.w.nav->currentItem(), h.w.nav_items.value("List"));
-        QCOMPARE(h.w.list_mode->currentIndex(), 0);
-        QVERIFY(!h.w.settings_expanded);
-        QVERIFY(h.w.options->isHidden());
-        QCOMPARE(h.w.query->text(), QString());
-        QVERIFY(!h.w.regex->isChecked());
-        QVERIFY(h.w.pattern_auto);
-        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
-        QVERIFY(h.w.token_pattern->isEnabled());
-        QCOMPARE(h.w.corpus_info->text(), QString("0 files"));
-        QCOMPARE(int(h.w.refs.size()), 2);
-        QCOMPARE(h.w.user_items, std::vector<std::string>{"cat"});
+        QVERIFY(!h.w.parts().jobs.busy());
+        QVERIFY(h.w.parts().corpus.texts().empty());
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Removed 24 files"));
+        QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("List"));
+        QCOMPARE(h.w.parts().tools.mode()->currentIndex(), 0);
+        QVERIFY(!h.w.parts().settings.expanded());
+        QVERIFY(h.w.parts().settings.group()->isHidden());
+        QCOMPARE(h.w.parts().settings.text("query")->text(), QString());
+        QVERIFY(!h.w.parts().settings.box("regex")->isChecked());
+        QVERIFY(h.w.parts().settings.pattern_follows_corpus());
+        QCOMPARE(h.w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        QVERIFY(h.w.parts().settings.text("token_pattern")->isEnabled());
+        QCOMPARE(h.w.parts().corpus.count_line()->text(), QString("0 files"));
+        QCOMPARE(int(h.w.parts().corpus.references().size()), 2);
+        QCOMPARE(h.w.parts().corpus.user_items(), std::vector<std::string>{"cat"});
         QVERIFY(h.messages.empty());
     }
 
@@ -775,11 +780,11 @@ private slots:
         Harness h;
         load(h.w, small_corpus());
         h.w.select_docs(false);
-        QVERIFY(h.w.selected_docs().empty());
-        QVERIFY(h.w.corpus->selectedItems().isEmpty());
+        QVERIFY(h.w.parts().corpus.checked_texts().empty());
+        QVERIFY(h.w.parts().corpus.list()->selectedItems().isEmpty());
         h.w.select_docs(true);
-        QCOMPARE(int(h.w.selected_docs().size()), 2);
-        QCOMPARE(h.w.corpus->selectedItems().size(), 2);
+        QCOMPARE(int(h.w.parts().corpus.checked_texts().size()), 2);
+        QCOMPARE(h.w.parts().corpus.list()->selectedItems().size(), 2);
     }
 
     void setting_subcorpora() {
@@ -790,23 +795,23 @@ private slots:
         QVERIFY(h.titles().isEmpty());
 
         load(h.w, small_corpus());
-        h.w.corpus->item(1)->setCheckState(Qt::Unchecked);
+        h.w.parts().corpus.list()->item(1)->setCheckState(Qt::Unchecked);
         h.files = {write_file(dir, "groups.txt", "a.txt\tcats\nmissing.txt\tnone\n")};
         h.w.set_group();
         QCOMPARE(h.titles().last(), QString("Set Subcorpora"));
-        QCOMPARE(h.w.docs[0]->group, std::string("cats"));
-        QCOMPARE(h.w.docs[1]->group, std::string());
-        QCOMPARE(h.w.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
-        QCOMPARE(h.w.corpus->item(0)->checkState(), Qt::Checked);
-        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(h.w.parts().corpus.texts()[0]->group, std::string("cats"));
+        QCOMPARE(h.w.parts().corpus.texts()[1]->group, std::string());
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
+        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(h.w.parts().corpus.list()->item(1)->checkState(), Qt::Unchecked);
 
         // A malformed table changes nothing, not even the status line.
         h.files = {write_file(dir, "bad.txt", "b.txt\tdogs\nlonely\n")};
         h.w.set_group();
         QCOMPARE(h.warnings(), QStringList{"Line 2: expected filename and subcorpus separated by a tab."});
-        QCOMPARE(h.w.docs[0]->group, std::string("cats"));
-        QCOMPARE(h.w.docs[1]->group, std::string());
-        QCOMPARE(h.w.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
+        QCOMPARE(h.w.parts().corpus.texts()[0]->group, std::string("cats"));
+        QCOMPARE(h.w.parts().corpus.texts()[1]->group, std::string());
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Subcorpora set for 1 texts; 1 mapping names not found."));
 
         h.files = {};  // a cancelled dialog
         const size_t shown = h.messages.size();
@@ -827,22 +832,22 @@ private slots:
         h.files = {a, b};
         h.w.add_levels();
         QCOMPARE(h.titles().last(), QString("Load Vocabulary Lists (one level per file, no header)"));
-        QCOMPARE(h.w.resources->text(), QString::fromUtf8("Vocabulary lists: A1 \u2192 B1"));
+        QCOMPARE(h.w.parts().corpus.resources_line()->text(), QString::fromUtf8("Vocabulary lists: A1 \u2192 B1"));
 
         h.w.clear_levels();
-        QVERIFY(h.w.levels.empty());
-        QCOMPARE(h.w.resources->text(), QString("Vocabulary lists: Not loaded"));
+        QVERIFY(h.w.parts().corpus.levels().empty());
+        QCOMPARE(h.w.parts().corpus.resources_line()->text(), QString("Vocabulary lists: Not loaded"));
 
         h.files = {a, twin, unread};
         h.w.add_levels();
         QCOMPARE(h.warnings(), QStringList{"Duplicate level name: A1"});
-        QCOMPARE(int(h.w.levels.size()), 1);
-        QCOMPARE(h.w.resources->text(), QString("Vocabulary lists: A1"));
+        QCOMPARE(int(h.w.parts().corpus.levels().size()), 1);
+        QCOMPARE(h.w.parts().corpus.resources_line()->text(), QString("Vocabulary lists: A1"));
 
         h.files = {unread};
         h.w.add_levels();
         QCOMPARE(h.warnings().size(), 2);
-        QCOMPARE(int(h.w.levels.size()), 1);
+        QCOMPARE(int(h.w.parts().corpus.levels().size()), 1);
     }
 
     void user_defined_lists() {
@@ -853,13 +858,13 @@ private slots:
         const QString blank = write_file(dir, "blank.txt", " \n\t\n\n");
         const QString undecodable = write_file(dir, "bad.txt", QByteArray("\x81\x8d\x8f\x90\x9d", 5));
 
-        h.w.collocate = "the";
+        h.w.parts().settings.set_drilled(h.w.parts().settings.term_tokens(), "the");
         h.files = {first, second};
         h.w.add_user_lists();
         QCOMPARE(h.titles().last(), QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"));
-        QCOMPARE(h.w.user_items, (std::vector<std::string>{"the cat", "mouse", "dog"}));
-        QCOMPARE(h.w.user_info->text(), QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
-        QVERIFY(!h.w.collocate);
+        QCOMPARE(h.w.parts().corpus.user_items(), (std::vector<std::string>{"the cat", "mouse", "dog"}));
+        QCOMPARE(h.w.parts().corpus.items_line()->text(), QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
+        QVERIFY(!h.w.parts().settings.collocate());
         QCOMPARE(h.w.cfg().user_items, (std::optional<std::vector<std::string>>{{"the cat", "mouse", "dog"}}));
 
         struct Failure {
@@ -872,20 +877,21 @@ private slots:
         };
         for (const auto& f : failures) {
             h.messages.clear();
-            h.w.collocate = "x";
+            h.w.parts().settings.set_drilled(h.w.parts().settings.term_tokens(), "x");
             h.files = f.files;
             h.w.add_user_lists();
             QCOMPARE(h.warnings().size(), 1);
             if (!f.message.isEmpty()) QCOMPARE(h.warnings()[0], f.message);
-            QCOMPARE(h.w.user_items, (std::vector<std::string>{"the cat", "mouse", "dog"}));
-            QCOMPARE(h.w.user_info->text(), QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
-            QCOMPARE(h.w.collocate, std::optional<std::string>("x"));
+            QCOMPARE(h.w.parts().corpus.user_items(), (std::vector<std::string>{"the cat", "mouse", "dog"}));
+            QCOMPARE(h.w.parts().corpus.items_line()->text(),
+                     QString::fromUtf8("3 items \u00B7 first.txt, second.txt"));
+            QCOMPARE(h.w.parts().settings.collocate(), std::optional<std::string>("x"));
         }
 
         h.w.clear_user_lists();
-        QVERIFY(h.w.user_items.empty());
-        QCOMPARE(h.w.user_info->text(), QString());
-        QCOMPARE(h.w.collocate, std::optional<std::string>("x"));  // clearing keeps a collocate
+        QVERIFY(h.w.parts().corpus.user_items().empty());
+        QCOMPARE(h.w.parts().corpus.items_line()->text(), QString());
+        QCOMPARE(h.w.parts().settings.collocate(), std::optional<std::string>("x"));  // clearing keeps a collocate
     }
 };
 

@@ -66,44 +66,47 @@ private slots:
              [](Harness& h) { return h.titles() == QStringList{"Open Folder (recursive TXT / TSV)"}; }},
             {"Ctrl+Return", Qt::CTRL | Qt::Key_Return, "Run",
              [](Harness& h) { harness::load(h.w, harness::small_corpus()); },
-             [](Harness& h) { return h.w.job.has_value() && h.w.history.size() == 1; }},
-            {"Ctrl+F", Qt::CTRL | Qt::Key_F, "filter", [](Harness& h) { h.w.filter->setText("old filter"); },
-             [](Harness& h) { return h.w.filter->hasFocus() && h.w.filter->selectedText() == "old filter"; }},
+             [](Harness& h) { return h.w.parts().jobs.busy() && h.w.parts().history.size() == 1; }},
+            {"Ctrl+F", Qt::CTRL | Qt::Key_F, "filter",
+             [](Harness& h) { h.w.parts().results.filter_box()->setText("old filter"); },
+             [](Harness& h) {
+                 return h.w.parts().results.filter_box()->hasFocus() &&
+                        h.w.parts().results.filter_box()->selectedText() == "old filter";
+             }},
             {"Ctrl+S", Qt::CTRL | Qt::Key_S, "Save",
              [](Harness& h) {
-                 h.w.output = small_list();
-                 h.w.output_action = "List";
-                 h.w.show_rows(all_rows(*h.w.output));
+                 h.w.parts().results.show_output({small_list(), "List"});
              },
              [](Harness& h) { return h.titles() == QStringList{"Export All Filtered Results"}; }},
             {"F1", QKeyCombination(Qt::Key_F1), "Help",
-             [](Harness& h) { h.w.resource_folder = QString(TESSAROW_SOURCE) + "/resources"; },
+             [](Harness& h) { h.w.parts().resource_folder = QString(TESSAROW_SOURCE) + "/resources"; },
              [guide_title](Harness& h) { return h.titles() == QStringList{guide_title}; }},
             {"Escape", QKeyCombination(Qt::Key_Escape), "Back",
              [](Harness& h) {
                  harness::load(h.w, harness::large_corpus());
-                 h.w.n->setValue(3);
+                 h.w.parts().settings.number("n")->setValue(3);
                  h.w.run();
              },
              [](Harness& h) {
                  // Cancelled as Back cancels: the run leaves no step behind.
-                 return !h.w.job && h.w.history.empty() && !h.w.output && h.w.run_btn->isEnabled() &&
-                        h.w.progress->isHidden();
+                 return !h.w.parts().jobs.busy() && h.w.parts().history.empty() &&
+                        !h.w.parts().results.output().table && h.w.parts().frame.run->isEnabled() &&
+                        h.w.parts().jobs.indicator()->isHidden();
              }},
         };
         for (const auto& c : cases) {
             Harness h;
             QVERIFY(shown_and_active(h.w));
             if (c.prepare) c.prepare(h);
-            h.w.table->setFocus();  // keys work from anywhere in the window, not only their control
+            h.w.parts().results.view()->setFocus();  // keys work from anywhere in the window, not only their control
             QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
             QVERIFY2(c.done(h), c.name);
-            QWidget* control =
-                QString(c.control) == "filter" ? static_cast<QWidget*>(h.w.filter) : button_of(h.w, c.control);
+            QWidget* control = QString(c.control) == "filter" ? static_cast<QWidget*>(h.w.parts().results.filter_box())
+                                                              : button_of(h.w, c.control);
             QVERIFY2(control, c.name);
             QVERIFY2(control->toolTip().contains(QKeySequence(c.keys).toString(QKeySequence::NativeText)),
                      qPrintable(QString("%1: %2").arg(c.name, control->toolTip())));
-            if (h.w.job) h.w.cancel();
+            if (h.w.parts().jobs.busy()) h.w.cancel();
         }
     }
 
@@ -113,19 +116,19 @@ private slots:
         harness::load(h.w, harness::small_corpus());
         h.run("List");
         WAIT_JOB(h);
-        QVERIFY(h.w.output);
-        QCOMPARE(h.w.history.size(), size_t{1});
+        QVERIFY(h.w.parts().results.output().table);
+        QCOMPARE(h.w.parts().history.size(), size_t{1});
         QTest::keyClick(&h.w, Qt::Key_Escape);
-        QVERIFY(h.w.output);
-        QCOMPARE(h.w.history.size(), size_t{1});
+        QVERIFY(h.w.parts().results.output().table);
+        QCOMPARE(h.w.parts().history.size(), size_t{1});
     }
 
     void the_guide_lists_every_key() {
         const QByteArray guide = harness::read_file(QString(TESSAROW_SOURCE) + "/resources/HELP.html");
         QVERIFY(!guide.isEmpty());
         Window w;
-        QVERIFY(!w.window_keys.isEmpty());
-        for (const auto* shortcut : w.window_keys) {
+        QVERIFY(!w.parts().frame.keys.isEmpty());
+        for (const auto* shortcut : w.parts().frame.keys) {
             const QString keys = shortcut->key().toString(QKeySequence::PortableText);
             QVERIFY2(guide.contains(keys.toUtf8()), qPrintable(keys));
         }

@@ -43,16 +43,17 @@ private slots:
         Harness h;
         harness::load(h.w, harness::small_corpus());
         h.run("Keyword");
-        QVERIFY(!h.w.job);
+        QVERIFY(!h.w.parts().jobs.busy());
         QCOMPARE(h.messages.size(), size_t{1});
         QCOMPARE(h.messages[0].icon, QMessageBox::Information);
         QCOMPARE(h.messages[0].title, app::PRODUCT_NAME);
-        QVERIFY2(h.messages[0].text.contains(QString::fromUtf8("\u201c") + h.w.ref_btn->text() +
-                                             QString::fromUtf8("\u201d")),
-                 qPrintable(h.messages[0].text));
+        QVERIFY2(
+            h.messages[0].text.contains(QString::fromUtf8("\u201c") + h.w.parts().corpus.references_button()->text() +
+                                        QString::fromUtf8("\u201d")),
+            qPrintable(h.messages[0].text));
         QVERIFY(h.messages[0].text.endsWith('.'));
-        QVERIFY(h.w.history.empty());  // nothing ran, so there is nothing to go back from
-        QVERIFY(!h.w.output);
+        QVERIFY(h.w.parts().history.empty());  // nothing ran, so there is nothing to go back from
+        QVERIFY(!h.w.parts().results.output().table);
     }
 
     void the_query_box_hints_at_what_to_type_data() {
@@ -74,9 +75,10 @@ private slots:
         w.select_action("Collocation");  // a tool with another hint first
         w.select_action(action);
         if (hint.isEmpty())
-            QCOMPARE(w.query->placeholderText(), QString());
+            QCOMPARE(w.parts().settings.text("query")->placeholderText(), QString());
         else
-            QVERIFY2(w.query->placeholderText().contains(hint), qPrintable(w.query->placeholderText()));
+            QVERIFY2(w.parts().settings.text("query")->placeholderText().contains(hint),
+                     qPrintable(w.parts().settings.text("query")->placeholderText()));
     }
 
     void every_column_is_as_wide_as_its_header() {
@@ -87,26 +89,25 @@ private slots:
             "Rank",      "Term",        "Per Million Frequency", "Reference Frequency", "Co-occurrence Frequency",
             "Frequency", "Left Context"};
         t->rows.push_back(tess::Row(t->headers.size(), tess::Cell{int64_t{1}}));
-        w.output = t;
-        w.show_rows(all_rows(*t));
-        QHeaderView* header = w.table->horizontalHeader();
+        w.parts().results.show_output({t});
+        QHeaderView* header = w.parts().results.view()->horizontalHeader();
         QFont bold = header->font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);
         for (int c = 0; c < int(t->headers.size()); ++c) {
             const QString text = QString::fromStdString(t->headers[size_t(c)]);
-            QVERIFY2(w.table->columnWidth(c) >= metrics.horizontalAdvance(text), qPrintable(text));
-            QVERIFY2(w.table->columnWidth(c) >= header->sectionSizeHint(c), qPrintable(text));
+            QVERIFY2(w.parts().results.view()->columnWidth(c) >= metrics.horizontalAdvance(text), qPrintable(text));
+            QVERIFY2(w.parts().results.view()->columnWidth(c) >= header->sectionSizeHint(c), qPrintable(text));
         }
     }
 
     void a_disabled_run_button_looks_disabled() {
         Window w;
         w.show();
-        const QPoint inside(6, w.run_btn->height() / 2);
-        const QColor enabled = w.run_btn->grab().toImage().pixelColor(inside);
-        w.run_btn->setEnabled(false);
-        const QColor disabled = w.run_btn->grab().toImage().pixelColor(inside);
+        const QPoint inside(6, w.parts().frame.run->height() / 2);
+        const QColor enabled = w.parts().frame.run->grab().toImage().pixelColor(inside);
+        w.parts().frame.run->setEnabled(false);
+        const QColor disabled = w.parts().frame.run->grab().toImage().pixelColor(inside);
         QVERIFY2(distance(enabled, disabled) > 60, qPrintable(enabled.name() + " " + disabled.name()));
     }
 
@@ -115,7 +116,7 @@ private slots:
         w.show();
         w.toggle_options();
         QApplication::processEvents();
-        for (QSpinBox* box : {w.n, w.span}) {
+        for (QSpinBox* box : {w.parts().settings.number("n"), w.parts().settings.number("span")}) {
             QVERIFY(box->isVisible());
             const QImage image = box->grab().toImage();
             // In the right half (the buttons; the number sits at the left), an arrow is a small dark
@@ -148,13 +149,13 @@ private slots:
     void at_its_smallest_the_window_keeps_run_apart_from_the_tools() {
         QFETCH(QString, status);
         Window w;
-        w.status->setText(status);
+        w.parts().frame.status->setText(status);
         w.show();
         w.resize(1, 1);  // clamped to the smallest size the window allows
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(w.size().width() < 1440);
-        const QRect run = in_window(w.run_btn);
-        const QRect tools = in_window(w.nav);
+        const QRect run = in_window(w.parts().frame.run);
+        const QRect tools = in_window(w.parts().tools.tree());
         QVERIFY2(!run.intersects(tools), qPrintable(QString("run %1,%2 %3x%4; tools %5,%6 %7x%8")
                                                         .arg(run.x())
                                                         .arg(run.y())
@@ -166,8 +167,8 @@ private slots:
                                                         .arg(tools.height())));
         QVERIFY(run.top() >= tools.bottom());
         // Every control of the side column keeps at least its smallest height.
-        QVERIFY(w.run_btn->height() >= w.run_btn->minimumSizeHint().height());
-        QVERIFY(w.nav->height() >= 100);
+        QVERIFY(w.parts().frame.run->height() >= w.parts().frame.run->minimumSizeHint().height());
+        QVERIFY(w.parts().tools.tree()->height() >= 100);
     }
 };
 

@@ -59,7 +59,9 @@ QJsonObject check_with(const QJsonObject& report, const QString& key) {
 
 // The window's worker started from `program` instead of the real one.
 std::function<void(Window&)> worker_from(const QString& program) {
-    return [program](Window& w) { w.worker = std::make_unique<tess::worker::WorkerHandle>(program.toStdString()); };
+    return [program](Window& w) {
+        w.parts().jobs.use_worker(std::make_unique<tess::worker::WorkerHandle>(program.toStdString()));
+    };
 }
 
 QString script(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
@@ -235,12 +237,12 @@ private slots:
     void installing_the_fixtures_fills_the_window() {
         Window w;
         app::initialize_smoke_corpus(w);
-        QCOMPARE(w.docs.size(), size_t{3});
-        QCOMPARE(w.refs.size(), size_t{1});
-        QCOMPARE(w.query->text(), "corpus");
-        QCOMPARE(w.corpus_info->text(), "3 files");
-        QCOMPARE(w.selected_docs().size(), size_t{3});
-        QCOMPARE(w.token_pattern->text().toStdString(), std::string(tess::CHINESE_PATTERN));
+        QCOMPARE(w.parts().corpus.texts().size(), size_t{3});
+        QCOMPARE(w.parts().corpus.references().size(), size_t{1});
+        QCOMPARE(w.parts().settings.text("query")->text(), "corpus");
+        QCOMPARE(w.parts().corpus.count_line()->text(), "3 files");
+        QCOMPARE(w.parts().corpus.checked_texts().size(), size_t{3});
+        QCOMPARE(w.parts().settings.text("token_pattern")->text().toStdString(), std::string(tess::CHINESE_PATTERN));
     }
 
     void the_screenshot_run_shows_the_concordance_and_writes_its_files() {
@@ -362,9 +364,9 @@ private slots:
         QTemporaryDir dir;
         app::EndToEndOptions options;
         options.prepare = [](Window& w) {
-            w.worker = std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE);
+            w.parts().jobs.use_worker(std::make_unique<tess::worker::WorkerHandle>(TESSAROW_EXE));
             // The same tools, in the other order.
-            QTreeWidgetItem* search = w.nav_items.value("Search");
+            QTreeWidgetItem* search = w.parts().tools.item("Search");
             search->addChild(search->takeChild(0));
         };
         QCOMPARE(app::integration_smoke(*qApp, dir.filePath("run.json"), options), 1);

@@ -151,11 +151,11 @@ private slots:
     void a_click_on_a_mark_opens_its_lines_context_and_the_plot_saves_as_png() {
         Harness h;
         harness::load(h.w, plot_corpus());
-        QVERIFY(!h.w.plot_btn->isEnabled());
+        QVERIFY(!h.w.parts().results.plot_button()->isEnabled());
         h.run("Search", "cat");
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-        QVERIFY(h.w.plot_btn->isEnabled());
+        QVERIFY(h.w.parts().results.plot_button()->isEnabled());
 
         const auto docs = plot_corpus();
         struct Click {
@@ -213,7 +213,7 @@ private slots:
         }
 
         // The plot follows the shown lines: filtered to one text, it shows that text alone.
-        h.w.filter->setText("one\\.txt");
+        h.w.parts().results.filter_box()->setText("one\\.txt");
         h.w.apply_filter();
         std::vector<QString> shown;
         h.inside = [&](QDialog& dialog) {
@@ -225,11 +225,11 @@ private slots:
         // Only a concordance has a plot.
         h.run("List");
         WAIT_JOB(h);
-        QVERIFY(!h.w.plot_btn->isEnabled());
+        QVERIFY(!h.w.parts().results.plot_button()->isEnabled());
         h.w.back();
-        QVERIFY(h.w.plot_btn->isEnabled());
-        h.w.drop_output();
-        QVERIFY(!h.w.plot_btn->isEnabled());
+        QVERIFY(h.w.parts().results.plot_button()->isEnabled());
+        h.w.parts().results.drop_output();
+        QVERIFY(!h.w.parts().results.plot_button()->isEnabled());
         h.messages.clear();
         h.w.plot();
         QCOMPARE(h.texts(), QStringList{"Run an analysis first."});

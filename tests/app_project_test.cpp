@@ -54,17 +54,18 @@ std::vector<uint64_t> ids(const tess::Docs& docs) {
 }
 
 // The table the window shows, header first, every cell in its text form, and the note last.
-QStringList shown_table(const Window& w) {
+QStringList shown_table(Window& w) {
     QStringList out;
     QStringList headers;
-    for (const auto& h : w.model->headers()) headers << QString::fromStdString(h);
+    for (const auto& h : w.parts().results.model().headers()) headers << QString::fromStdString(h);
     out << headers.join('\t');
-    for (const tess::RowRef& row : w.model->rows) {
+    for (const tess::RowRef& row : w.parts().results.model().rows()) {
         QStringList cells;
         for (const auto& cell : row.cells()) cells << QString::fromStdString(tess::cell_text(cell));
         out << cells.join('\t');
     }
-    out << (w.output ? QString::fromStdString(w.output->note) : QString());
+    out << (w.parts().results.output().table ? QString::fromStdString(w.parts().results.output().table->note)
+                                             : QString());
     return out;
 }
 
@@ -84,10 +85,10 @@ bool drop_onto_corpus(Window& w, const QStringList& paths) {
     QMimeData data;
     data.setUrls(urls);
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.corpus->viewport(), &enter);
+    QCoreApplication::sendEvent(w.parts().corpus.list()->viewport(), &enter);
     if (!enter.isAccepted()) return false;
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.corpus->viewport(), &drop);
+    QCoreApplication::sendEvent(w.parts().corpus.list()->viewport(), &drop);
     return drop.isAccepted();
 }
 
@@ -106,8 +107,8 @@ QString small_project(const QTemporaryDir& dir, const QString& name) {
 // A working corpus with subcorpora and a reference corpus, as a user prepares one.
 void prepare(Harness& h) {
     load(h.w, small_corpus());
-    h.w.docs[0]->group = "cats";
-    h.w.refs = {tess::make_document("r.txt", "", "the bird", "/memory/r.txt")};
+    h.w.parts().corpus.texts()[0]->group = "cats";
+    h.w.parts().corpus.set_references({tess::make_document("r.txt", "", "the bird", "/memory/r.txt")});
     h.w.refresh_corpus();
 }
 
@@ -128,10 +129,10 @@ private slots:
         Harness a;
         a.open({corpus_path("inaugural.zip")});
         WAIT_JOB(a);
-        QVERIFY(a.w.docs.size() > 50);
+        QVERIFY(a.w.parts().corpus.texts().size() > 50);
         // Subcorpora by century, from a mapping table as the user sets them.
         QByteArray mapping;
-        for (const auto& d : a.w.docs) {
+        for (const auto& d : a.w.parts().corpus.texts()) {
             const QString name = QFileInfo(QString::fromStdString(d->name)).fileName();
             mapping +=
                 (name + "\t" + (name.startsWith("17") || name.startsWith("18") ? "early" : "late") + "\n").toUtf8();
@@ -141,18 +142,18 @@ private slots:
         a.files = {corpus_path("state_union.zip")};
         a.w.add_reference();
         WAIT_JOB(a);
-        QVERIFY(a.w.refs.size() > 50);
+        QVERIFY(a.w.parts().corpus.references().size() > 50);
 
         save_as(a, dir.filePath("work"));  // the extension is added
-        QVERIFY(a.w.job.has_value());
-        QCOMPARE(a.w.status->text(), QString::fromUtf8("Saving project\u2026"));
+        QVERIFY(a.w.parts().jobs.busy());
+        QCOMPARE(a.w.parts().frame.status->text(), QString::fromUtf8("Saving project\u2026"));
         WAIT_JOB(a);
         const QString path = dir.filePath("work.tessarow");
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(a.titles().last(), QString("Save Project"));
         QCOMPARE(a.asked.back().label, app::PROJECT_FILTER);
         QCOMPARE(a.asked.back().offered, QStringList{QDir::home().filePath("corpus.tessarow")});
-        QCOMPARE(a.w.status->text(), QString("Project saved as work.tessarow"));
+        QCOMPARE(a.w.parts().frame.status->text(), QString("Project saved as work.tessarow"));
         QCOMPARE(a.w.windowTitle(), titled("work.tessarow"));
         QVERIFY(!a.w.isWindowModified());
         QVERIFY(a.warnings().isEmpty());
@@ -171,13 +172,13 @@ private slots:
                                        {"Collocation", "liberty", 1},
                                        {"Vocabulary Levels", {}, 1}};
         const auto tables = [&](Harness& h, std::vector<QStringList>& out) {
-            h.w.levels = levels;
+            h.w.parts().corpus.set_levels(levels);
             for (const auto& r : runs) {
-                h.w.n->setValue(r.n);
+                h.w.parts().settings.number("n")->setValue(r.n);
                 h.run(r.action, r.query);
                 WAIT_JOB(h);
                 out.push_back(shown_table(h.w));
-                if (h.w.output_action != r.action.toStdString()) out.back() << "not run";
+                if (h.w.parts().results.output().action != r.action.toStdString()) out.back() << "not run";
             }
         };
         std::vector<QStringList> before;
@@ -188,17 +189,18 @@ private slots:
         b.w.open_project();
         QCOMPARE(b.titles().last(), QString("Open Project"));
         QCOMPARE(b.asked.back().offered, QStringList{QDir::homePath()});
-        QVERIFY(b.w.job.has_value());
-        QCOMPARE(b.w.status->text(), QString::fromUtf8("Opening project\u2026"));
+        QVERIFY(b.w.parts().jobs.busy());
+        QCOMPARE(b.w.parts().frame.status->text(), QString::fromUtf8("Opening project\u2026"));
         WAIT_JOB(b);
         QVERIFY(b.warnings().isEmpty());
-        QCOMPARE(b.w.status->text(), QString("Project work.tessarow opened: %1 texts, %2 reference texts")
-                                         .arg(a.w.docs.size())
-                                         .arg(a.w.refs.size()));
-        QVERIFY(fields(b.w.docs) == fields(a.w.docs));  // names, subcorpora, texts and sources, in order
-        QVERIFY(fields(b.w.refs) == fields(a.w.refs));
-        QCOMPARE(b.w.corpus->count(), int(a.w.docs.size()));
-        QCOMPARE(b.w.corpus_info->text(), a.w.corpus_info->text());
+        QCOMPARE(b.w.parts().frame.status->text(), QString("Project work.tessarow opened: %1 texts, %2 reference texts")
+                                                       .arg(a.w.parts().corpus.texts().size())
+                                                       .arg(a.w.parts().corpus.references().size()));
+        QVERIFY(fields(b.w.parts().corpus.texts()) ==
+                fields(a.w.parts().corpus.texts()));  // names, subcorpora, texts and sources, in order
+        QVERIFY(fields(b.w.parts().corpus.references()) == fields(a.w.parts().corpus.references()));
+        QCOMPARE(b.w.parts().corpus.list()->count(), int(a.w.parts().corpus.texts().size()));
+        QCOMPARE(b.w.parts().corpus.count_line()->text(), a.w.parts().corpus.count_line()->text());
         QCOMPARE(b.w.windowTitle(), titled("work.tessarow"));
         QVERIFY(!b.w.isWindowModified());
 
@@ -218,42 +220,42 @@ private slots:
         prepare(h);
         h.run("List");
         WAIT_JOB(h);
-        const auto output = h.w.output;
-        const auto docs = h.w.docs;
-        const auto refs = h.w.refs;
-        QVERIFY(h.w.list_cache.entry_count() > 0);
-        h.w.corpus->item(1)->setCheckState(Qt::Unchecked);
-        const size_t steps = h.w.history.size();
+        const auto output = h.w.parts().results.output().table;
+        const auto docs = h.w.parts().corpus.texts();
+        const auto refs = h.w.parts().corpus.references();
+        QVERIFY(h.w.parts().jobs.list_cache().entry_count() > 0);
+        h.w.parts().corpus.list()->item(1)->setCheckState(Qt::Unchecked);
+        const size_t steps = h.w.parts().history.size();
 
         h.open_as = path;
         h.w.open_project();
         WAIT_JOB(h);
         QVERIFY(h.warnings().isEmpty());
-        QCOMPARE(names(h.w.docs), QStringList({"p/zh.txt", "p/en.txt"}));
-        QCOMPARE(h.w.docs[0]->group, std::string("east"));
-        QCOMPARE(names(h.w.refs), QStringList{"ref.txt"});
-        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Checked);
-        QVERIFY(!h.w.output);  // the output of other texts is dropped
-        QCOMPARE(h.w.model->rowCount(), 0);
-        QCOMPARE(h.w.count->text(), QString("Ready"));
-        QCOMPARE(h.w.list_cache.entry_count(), size_t{0});
-        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+        QCOMPARE(names(h.w.parts().corpus.texts()), QStringList({"p/zh.txt", "p/en.txt"}));
+        QCOMPARE(h.w.parts().corpus.texts()[0]->group, std::string("east"));
+        QCOMPARE(names(h.w.parts().corpus.references()), QStringList{"ref.txt"});
+        QCOMPARE(h.w.parts().corpus.list()->item(1)->checkState(), Qt::Checked);
+        QVERIFY(!h.w.parts().results.output().table);  // the output of other texts is dropped
+        QCOMPARE(h.w.parts().results.model().rowCount(), 0);
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("Ready"));
+        QCOMPARE(h.w.parts().jobs.list_cache().entry_count(), size_t{0});
+        QCOMPARE(h.w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::CHINESE_PATTERN));
         QCOMPARE(h.w.windowTitle(), titled("mixed.tessarow"));
-        QCOMPARE(h.w.history.size(), steps + 1);
-        QVERIFY(h.w.cancel_btn->isEnabled());
+        QCOMPARE(h.w.parts().history.size(), steps + 1);
+        QVERIFY(h.w.parts().frame.back->isEnabled());
 
         h.w.back();
-        QCOMPARE(ids(h.w.docs), ids(docs));  // the very same documents
-        QCOMPARE(ids(h.w.refs), ids(refs));
-        QCOMPARE(h.w.docs[0]->group, std::string("cats"));
-        QCOMPARE(h.w.corpus->item(1)->checkState(), Qt::Unchecked);
-        QCOMPARE(h.w.output, output);
-        QCOMPARE(h.w.model->rowCount(), int(tess::row_count(*output)));
-        QCOMPARE(h.w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        QCOMPARE(ids(h.w.parts().corpus.texts()), ids(docs));  // the very same documents
+        QCOMPARE(ids(h.w.parts().corpus.references()), ids(refs));
+        QCOMPARE(h.w.parts().corpus.texts()[0]->group, std::string("cats"));
+        QCOMPARE(h.w.parts().corpus.list()->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(h.w.parts().results.output().table, output);
+        QCOMPARE(h.w.parts().results.model().rowCount(), int(tess::row_count(*output)));
+        QCOMPARE(h.w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
         QCOMPARE(h.w.windowTitle(), app::PRODUCT_NAME);
         QVERIFY(!h.w.unsaved_project());
-        QCOMPARE(h.w.history.size(), steps);
-        QCOMPARE(h.w.status->text(), QString("Returned to previous step"));
+        QCOMPARE(h.w.parts().history.size(), steps);
+        QCOMPARE(h.w.parts().frame.status->text(), QString("Returned to previous step"));
 
         // Back also returns to the project the corpora belonged to before.
         h.w.open_project();
@@ -266,7 +268,7 @@ private slots:
         h.w.back();
         QCOMPARE(h.w.windowTitle(), titled("mixed.tessarow"));
         QVERIFY(!h.w.isWindowModified());
-        QCOMPARE(h.w.project.file.path, path);
+        QCOMPARE(h.w.parts().project.file.path, path);
     }
 
     void a_damaged_foreign_or_newer_project_leaves_the_corpora_as_they_were() {
@@ -298,9 +300,9 @@ private slots:
             prepare(h);
             h.run("Search", "cat");
             WAIT_JOB(h);
-            const auto output = h.w.output;
-            const auto docs = h.w.docs;
-            const auto refs = h.w.refs;
+            const auto output = h.w.parts().results.output().table;
+            const auto docs = h.w.parts().corpus.texts();
+            const auto refs = h.w.parts().corpus.references();
             const QString path = c.bytes.isNull() ? dir.filePath(c.name) : write_file(dir, c.name, c.bytes);
             const std::string expected = message_of([&] { tess::open_project(path.toStdString()); });
             QVERIFY2(!expected.empty(), c.label);
@@ -312,14 +314,14 @@ private slots:
             }
             WAIT_JOB(h);
             QCOMPARE(h.warnings(), QStringList{QString::fromStdString(expected)});
-            QCOMPARE(ids(h.w.docs), ids(docs));
-            QCOMPARE(ids(h.w.refs), ids(refs));
-            QCOMPARE(h.w.docs[0]->group, std::string("cats"));
-            QCOMPARE(h.w.output, output);
-            QCOMPARE(h.w.model->rowCount(), int(tess::row_count(*output)));
+            QCOMPARE(ids(h.w.parts().corpus.texts()), ids(docs));
+            QCOMPARE(ids(h.w.parts().corpus.references()), ids(refs));
+            QCOMPARE(h.w.parts().corpus.texts()[0]->group, std::string("cats"));
+            QCOMPARE(h.w.parts().results.output().table, output);
+            QCOMPARE(h.w.parts().results.model().rowCount(), int(tess::row_count(*output)));
             QCOMPARE(h.w.windowTitle(), app::PRODUCT_NAME);
-            QCOMPARE(h.w.status->text(), NOT_OPENED);
-            QVERIFY(h.w.run_btn->isEnabled());
+            QCOMPARE(h.w.parts().frame.status->text(), NOT_OPENED);
+            QVERIFY(h.w.parts().frame.run->isEnabled());
         }
     }
 
@@ -341,40 +343,40 @@ private slots:
 
         Harness h;
         prepare(h);
-        const auto docs = h.w.docs;
+        const auto docs = h.w.parts().corpus.texts();
         h.open_as = path;
         h.w.open_project();
-        QVERIFY(h.w.job.has_value());
-        QVERIFY(!h.w.job->in_worker);
-        QVERIFY(h.w.progress->isVisibleTo(&h.w));
-        QVERIFY(!h.w.run_btn->isEnabled());
+        QVERIFY(h.w.parts().jobs.busy());
+        QVERIFY(!h.w.parts().jobs.in_worker());
+        QVERIFY(h.w.parts().jobs.indicator()->isVisibleTo(&h.w));
+        QVERIFY(!h.w.parts().frame.run->isEnabled());
         QTest::qWait(100);  // the window keeps answering while the file is read
-        QVERIFY2(h.w.job.has_value(), "the project was read before it could be cancelled");
+        QVERIFY2(h.w.parts().jobs.busy(), "the project was read before it could be cancelled");
         h.w.cancel();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.status->text(), CANCELLED);
-        QCOMPARE(ids(h.w.docs), ids(docs));
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().frame.status->text(), CANCELLED);
+        QCOMPARE(ids(h.w.parts().corpus.texts()), ids(docs));
         QCOMPARE(h.w.windowTitle(), app::PRODUCT_NAME);
         QVERIFY(h.warnings().isEmpty());
 
         // Back while it is read stops it and undoes the step it recorded.
-        const size_t steps = h.w.history.size();
+        const size_t steps = h.w.parts().history.size();
         h.w.open_project();
-        QCOMPARE(h.w.history.size(), steps + 1);
+        QCOMPARE(h.w.parts().history.size(), steps + 1);
         h.w.back();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.history.size(), steps);
-        QCOMPARE(ids(h.w.docs), ids(docs));
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().history.size(), steps);
+        QCOMPARE(ids(h.w.parts().corpus.texts()), ids(docs));
 
         h.w.open_project();
         WAIT_JOB(h);
         QVERIFY(h.warnings().isEmpty());
-        QCOMPARE(h.w.docs.size(), size_t{96});
+        QCOMPARE(h.w.parts().corpus.texts().size(), size_t{96});
         size_t opened = 0;
-        for (const auto& d : h.w.docs) opened += d->text.size();
+        for (const auto& d : h.w.parts().corpus.texts()) opened += d->text.size();
         QCOMPARE(opened, bytes);
-        QCOMPARE(h.w.docs[95]->group, std::string("part 3"));
-        QCOMPARE(h.w.refs.size(), size_t{1});
+        QCOMPARE(h.w.parts().corpus.texts()[95]->group, std::string("part 3"));
+        QCOMPARE(h.w.parts().corpus.references().size(), size_t{1});
         QCOMPARE(h.w.windowTitle(), titled("large.tessarow"));
     }
 
@@ -393,13 +395,13 @@ private slots:
         };
         const auto remove_first = [](Harness& h) {
             h.w.select_docs(false);
-            h.w.corpus->item(0)->setCheckState(Qt::Checked);
+            h.w.parts().corpus.list()->item(0)->setCheckState(Qt::Checked);
             h.w.remove_docs();
         };
         const auto remove_everything = [](Harness& h) {
             h.w.select_docs(true);
             h.w.remove_docs();
-            h.w.refs.clear();
+            h.w.parts().corpus.set_references({});
         };
         const std::vector<Case> cases = {
             // Texts that belong to no project file yet are offered a new one.
@@ -426,11 +428,11 @@ private slots:
                  h.files = {added};
                  h.w.add_reference();
                  WAIT_JOB(h);
-                 h.w.docs = large_corpus();
+                 h.w.parts().corpus.set_texts(large_corpus());
                  h.w.refresh_corpus();
-                 h.w.n->setValue(3);
+                 h.w.parts().settings.number("n")->setValue(3);
                  h.run("List");
-                 QVERIFY(h.w.job.has_value());
+                 QVERIFY(h.w.parts().jobs.busy());
              },
              QMessageBox::Save, true, true, true},
             {"changed and back again", true,
@@ -452,8 +454,8 @@ private slots:
             h.save_as = path;  // where a project for texts without one is saved
             const QByteArray before = read_file(path);
             c.change(h);
-            const tess::Docs docs = h.w.docs;
-            const tess::Docs refs = h.w.refs;
+            const tess::Docs docs = h.w.parts().corpus.texts();
+            const tess::Docs refs = h.w.parts().corpus.references();
             h.answer = c.answer;
             const size_t questions = h.asked.size();
             const bool closed_at_once = h.w.close();
@@ -478,9 +480,9 @@ private slots:
                 QCOMPARE(closed_at_once, c.closes);
             }
             QCOMPARE(h.w.isVisible(), !c.closes);
-            QVERIFY(!h.w.job);
+            QVERIFY(!h.w.parts().jobs.busy());
             QVERIFY(h.warnings().isEmpty());
-            QCOMPARE(ids(h.w.docs), ids(docs));  // nothing changes while the window closes
+            QCOMPARE(ids(h.w.parts().corpus.texts()), ids(docs));  // nothing changes while the window closes
             if (!c.project && !c.saved) {
                 QVERIFY(!QFileInfo::exists(path));
                 continue;
@@ -504,8 +506,8 @@ private slots:
             h.files = {write_file(dir, "groups.txt", "a.txt\tmice\n")};
             h.w.set_group();
             QVERIFY(h.w.isWindowModified());
-            const size_t steps = h.w.history.size();
-            const std::vector<Fields> changed = fields(h.w.docs);
+            const size_t steps = h.w.parts().history.size();
+            const std::vector<Fields> changed = fields(h.w.parts().corpus.texts());
 
             h.answer = answer;
             h.open_as = other;
@@ -515,15 +517,17 @@ private slots:
                                                    "subcorpora. Save them before opening other.tessarow?"));
             WAIT_JOB(h);
             if (answer == QMessageBox::Save)
-                QTRY_VERIFY_WITH_TIMEOUT(!h.w.job && h.w.docs.size() == 2 && h.w.docs[0]->name == "p/zh.txt", WAIT_MS);
+                QTRY_VERIFY_WITH_TIMEOUT(!h.w.parts().jobs.busy() && h.w.parts().corpus.texts().size() == 2 &&
+                                             h.w.parts().corpus.texts()[0]->name == "p/zh.txt",
+                                         WAIT_MS);
             QVERIFY(h.warnings().isEmpty());
             if (answer == QMessageBox::Cancel) {
-                QCOMPARE(fields(h.w.docs) == changed, true);
-                QCOMPARE(h.w.history.size(), steps);
+                QCOMPARE(fields(h.w.parts().corpus.texts()) == changed, true);
+                QCOMPARE(h.w.parts().history.size(), steps);
                 QCOMPARE(h.w.windowTitle(), titled("mine.tessarow"));
                 QVERIFY(h.w.isWindowModified());
             } else {
-                QCOMPARE(names(h.w.docs), QStringList({"p/zh.txt", "p/en.txt"}));
+                QCOMPARE(names(h.w.parts().corpus.texts()), QStringList({"p/zh.txt", "p/en.txt"}));
                 QCOMPARE(h.w.windowTitle(), titled("other.tessarow"));
                 QVERIFY(!h.w.isWindowModified());
             }
@@ -571,7 +575,7 @@ private slots:
                 QVERIFY2(drop_onto_corpus(h.w, c.paths), c.label);
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-            QCOMPARE(names(h.w.docs), c.names);
+            QCOMPARE(names(h.w.parts().corpus.texts()), c.names);
             QCOMPARE(h.w.windowTitle(), c.title);
         }
 
@@ -579,10 +583,10 @@ private slots:
         Harness h;
         load(h.w, small_corpus());
         QVERIFY(drop_onto_corpus(h.w, {project, json}));
-        QVERIFY(!h.w.job);
+        QVERIFY(!h.w.parts().jobs.busy());
         QCOMPARE(h.texts(), QStringList{"Open one corpus project at a time; these are all projects: "
                                         "dropped.tessarow, saved.json."});
-        QCOMPARE(names(h.w.docs), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(names(h.w.parts().corpus.texts()), QStringList({"a.txt", "b.txt"}));
     }
 
     void saving_proposes_names_and_refuses_what_cannot_be_saved() {
@@ -595,7 +599,7 @@ private slots:
         prepare(h);
         h.save_as.clear();  // a cancelled dialog
         h.w.save_project();
-        QVERIFY(!h.w.job);
+        QVERIFY(!h.w.parts().jobs.busy());
         QCOMPARE(h.w.windowTitle(), app::PRODUCT_NAME);
 
         // A name with another extension keeps it; the window remembers the folder.
@@ -607,7 +611,7 @@ private slots:
         save_as(h, QString());
         QCOMPARE(h.asked.back().offered, QStringList{json});  // the open project's own file
         Harness fresh;
-        fresh.w.project.folder = h.w.project.folder;
+        fresh.w.parts().project.folder = h.w.parts().project.folder;
         fresh.w.open_project();
         QCOMPARE(fresh.asked.back().offered, QStringList{dir.path()});
 
@@ -626,9 +630,9 @@ private slots:
         // While another job runs, neither command starts; Back while saving stops only the save.
         load(h.w, large_corpus());
         QVERIFY(h.w.isWindowModified());
-        h.w.n->setValue(3);
+        h.w.parts().settings.number("n")->setValue(3);
         h.run("List");
-        QVERIFY(h.w.job.has_value());
+        QVERIFY(h.w.parts().jobs.busy());
         const size_t shown = h.messages.size();
         const size_t questions = h.asked.size();
         h.w.save_project();
@@ -637,16 +641,16 @@ private slots:
         QCOMPARE(h.asked.size(), questions);
         h.w.cancel();
 
-        const size_t steps = h.w.history.size();
-        const auto output = h.w.output;
+        const size_t steps = h.w.parts().history.size();
+        const auto output = h.w.parts().results.output().table;
         save_as(h, dir.filePath("big.tessarow"));
-        QVERIFY(h.w.job.has_value());
+        QVERIFY(h.w.parts().jobs.busy());
         h.w.back();
-        QVERIFY(!h.w.job);
-        QCOMPARE(h.w.status->text(), CANCELLED);
-        QCOMPARE(h.w.history.size(), steps);
-        QCOMPARE(h.w.output, output);
-        QCOMPARE(h.w.docs.size(), size_t{24});
+        QVERIFY(!h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().frame.status->text(), CANCELLED);
+        QCOMPARE(h.w.parts().history.size(), steps);
+        QCOMPARE(h.w.parts().results.output().table, output);
+        QCOMPARE(h.w.parts().corpus.texts().size(), size_t{24});
         QCOMPARE(h.w.windowTitle(), titled("taken.tessarow"));  // still the file the corpora belong to
         QVERIFY(h.w.isWindowModified());
     }

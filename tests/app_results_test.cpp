@@ -50,7 +50,7 @@ std::shared_ptr<tess::ResultTable> concordance() {
 
 QList<int64_t> ranks(const Results& m) {
     QList<int64_t> out;
-    for (const tess::RowRef& row : m.rows) out << std::get<int64_t>(row.cells()[0]);
+    for (const tess::RowRef& row : m.rows()) out << std::get<int64_t>(row.cells()[0]);
     return out;
 }
 
@@ -218,13 +218,12 @@ private slots:
         QFETCH(QString, dropped);
         Window w;
         auto t = column_of({Cell{text.toStdString()}}, header.toStdString());
-        w.output = t;
-        w.show_rows(all_rows(*t));
+        w.parts().results.show_output({t});
         const int width = 160;
-        w.table->setColumnWidth(1, width);
-        auto* delegate = qobject_cast<CellDelegate*>(w.table->itemDelegate());
+        w.parts().results.view()->setColumnWidth(1, width);
+        auto* delegate = qobject_cast<CellDelegate*>(w.parts().results.view()->itemDelegate());
         QVERIFY(delegate);
-        const QStyleOptionViewItem option = delegate->cell_option(w.model->index(0, 1));
+        const QStyleOptionViewItem option = delegate->cell_option(w.parts().results.model().index(0, 1));
         QCOMPARE(option.text, text);
         const QString shown = option.fontMetrics.elidedText(option.text, option.textElideMode, width);
         QVERIFY2(shown.size() < text.size(), qPrintable(shown));
@@ -322,32 +321,31 @@ private slots:
         for (int i = 0; i < rows; ++i)
             t->rows.push_back(
                 {Cell{int64_t{i + 1}}, Cell{std::string("w")}, Cell{int64_t{i}}, Cell{int64_t{rows - i}}});
-        w.output = t;
-        w.show_rows(all_rows(*t));
-        QCOMPARE(w.count->text(), count);
-        QCOMPARE(w.table->model(), static_cast<QAbstractItemModel*>(w.model));
-        QCOMPARE(w.model->rowCount(), rows);
-        QCOMPARE(w.model->columnCount(), 4);
-        QCOMPARE(w.table->columnWidth(0), 70);
-        QCOMPARE(w.table->columnWidth(1), 170);
+        w.parts().results.show_output({t});
+        QCOMPARE(w.parts().results.count_line()->text(), count);
+        QVERIFY(w.parts().results.view()->model() == &w.parts().results.model());
+        QCOMPARE(w.parts().results.model().rowCount(), rows);
+        QCOMPARE(w.parts().results.model().columnCount(), 4);
+        QCOMPARE(w.parts().results.view()->columnWidth(0), 70);
+        QCOMPARE(w.parts().results.view()->columnWidth(1), 170);
         // The width by the header's length, or more where the header's drawn text needs more.
-        QCOMPARE(w.table->columnWidth(2), std::max(128, w.table->horizontalHeader()->sectionSizeHint(2)));
-        QVERIFY(w.table->horizontalHeader()->stretchLastSection());
+        QCOMPARE(w.parts().results.view()->columnWidth(2),
+                 std::max(128, w.parts().results.view()->horizontalHeader()->sectionSizeHint(2)));
+        QVERIFY(w.parts().results.view()->horizontalHeader()->stretchLastSection());
     }
 
     void a_new_display_forgets_the_previous_sort() {
         Window w;
         auto t = column_of({Cell{int64_t{5}}, Cell{int64_t{9}}, Cell{int64_t{1}}});
-        w.output = t;
-        w.show_rows(all_rows(*t));
-        w.table->sortByColumn(1, Qt::DescendingOrder);
-        QCOMPARE(ranks(*w.model), (QList<int64_t>{2, 1, 3}));
-        QVERIFY(w.table->isSortingEnabled());
+        w.parts().results.show_output({t});
+        w.parts().results.view()->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(ranks(w.parts().results.model()), (QList<int64_t>{2, 1, 3}));
+        QVERIFY(w.parts().results.view()->isSortingEnabled());
 
-        w.show_rows({&t->rows[2], &t->rows[0], &t->rows[1]});
-        QCOMPARE(ranks(*w.model), (QList<int64_t>{3, 1, 2}));
-        QCOMPARE(w.table->horizontalHeader()->sortIndicatorSection(), -1);
-        QVERIFY(w.table->isSortingEnabled());
+        w.parts().results.show_rows({&t->rows[2], &t->rows[0], &t->rows[1]});
+        QCOMPARE(ranks(w.parts().results.model()), (QList<int64_t>{3, 1, 2}));
+        QCOMPARE(w.parts().results.view()->horizontalHeader()->sortIndicatorSection(), -1);
+        QVERIFY(w.parts().results.view()->isSortingEnabled());
         // The output keeps the analysis's own order whatever the table shows.
         QCOMPARE(std::get<int64_t>(t->rows[0][1]), int64_t{5});
     }
@@ -360,10 +358,9 @@ private slots:
         auto without = column_of({Cell{int64_t{1}}});
         for (const auto& [t, visible] : {std::pair{without, false}, std::pair{with_note, true},
                                          std::pair{without, false}, std::pair{with_note, true}}) {
-            w.output = t;
-            w.show_rows(all_rows(*t));
-            QCOMPARE(w.note->isVisible(), visible);
-            QCOMPARE(w.note->text(), QString::fromStdString(t->note));
+            w.parts().results.show_output({t});
+            QCOMPARE(w.parts().results.note_line()->isVisible(), visible);
+            QCOMPARE(w.parts().results.note_line()->text(), QString::fromStdString(t->note));
         }
     }
 };

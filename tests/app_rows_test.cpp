@@ -56,15 +56,12 @@ std::shared_ptr<tess::ResultTable> list_table() {
 }
 
 void show(Window& w, std::shared_ptr<tess::ResultTable> table, const std::string& action) {
-    w.output = std::move(table);
-    w.output_action = action;
-    w.display_docs.clear();
-    w.reset_filter(false);
+    w.parts().results.show_output({std::move(table), action});
 }
 
-QList<int64_t> ranks(const Window& w) {
+QList<int64_t> ranks(Window& w) {
     QList<int64_t> out;
-    for (const tess::RowRef& row : w.model->rows) out << std::get<int64_t>(row.cells()[0]);
+    for (const tess::RowRef& row : w.parts().results.model().rows()) out << std::get<int64_t>(row.cells()[0]);
     return out;
 }
 
@@ -86,12 +83,12 @@ tess::Docs line_texts() {
 }
 
 // Everything the table shows: each row's cells in every role the view asks for.
-QStringList shown(const Window& w) {
+QStringList shown(Window& w) {
     QStringList out;
-    for (int r = 0; r < w.model->rowCount(); ++r) {
+    for (int r = 0; r < w.parts().results.model().rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < w.model->columnCount(); ++c) {
-            const QModelIndex ix = w.model->index(r, c);
+        for (int c = 0; c < w.parts().results.model().columnCount(); ++c) {
+            const QModelIndex ix = w.parts().results.model().index(r, c);
             cells << ix.data().toString() + "|" + ix.data(Qt::ToolTipRole).toString() + "|" +
                          QString::number(ix.data(Qt::TextAlignmentRole).toInt()) + "|" +
                          ix.data(Qt::ForegroundRole).value<QColor>().name();
@@ -107,42 +104,40 @@ QStringList shown(const Window& w) {
 QStringList session(Harness& h, std::shared_ptr<const tess::ResultTable> table, const tess::Docs& docs,
                     const tess::AnalysisSettings& cfg, const QString& export_to) {
     QStringList seen;
-    h.w.output = std::move(table);
-    h.w.output_action = "Search";
-    h.w.output_cfg = std::make_shared<const tess::AnalysisSettings>(cfg);
-    h.w.display_docs = docs;
-    h.w.reset_filter(false);
+    h.w.parts().results.show_output({std::move(table), "Search", std::make_shared<const tess::Docs>(docs),
+                                     std::make_shared<const tess::AnalysisSettings>(cfg)});
     seen << shown(h.w);
-    for (int c = 0; c < h.w.model->columnCount(); ++c)
+    for (int c = 0; c < h.w.parts().results.model().columnCount(); ++c)
         for (auto order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            h.w.table->sortByColumn(c, order);
+            h.w.parts().results.view()->sortByColumn(c, order);
             seen << "sorted by " + QString::number(c) << shown(h.w);
         }
-    h.w.table->sortByColumn(1, Qt::AscendingOrder);  // the left context, word by word from the hit
-    h.w.filter->setText("the\\t");
+    h.w.parts().results.view()->sortByColumn(1, Qt::AscendingOrder);  // the left context, word by word from the hit
+    h.w.parts().results.filter_box()->setText("the\\t");
     h.w.apply_filter();
     seen << "filtered" << shown(h.w);
-    h.w.filter->setText("north");
-    h.w.exclude->setChecked(true);
+    h.w.parts().results.filter_box()->setText("north");
+    h.w.parts().results.exclude_box()->setChecked(true);
     h.w.apply_filter();
     seen << "excluded" << shown(h.w);
-    h.w.exclude->setChecked(false);
+    h.w.parts().results.exclude_box()->setChecked(false);
     h.w.back();
     seen << "back" << shown(h.w);
 
     std::mt19937_64 random(11);
-    Results drawn(h.w.output, app::draw_rows(h.w.model->rows, 3, random));
+    Results drawn(h.w.parts().results.output().table, app::draw_rows(h.w.parts().results.model().rows(), 3, random));
     seen << "sample";
-    for (const tess::RowRef& row : drawn.rows)
+    for (const tess::RowRef& row : drawn.rows())
         for (const auto& cell : row.cells()) seen << QString::fromStdString(tess::cell_text(cell));
 
     h.save_as = export_to;
     h.w.export_results();
     seen << "export" << QString::fromUtf8(harness::read_file(h.save_as));
-    seen << "copy" << app::tab_separated(h.w.model->headers(), h.w.model->rows);
+    seen << "copy" << app::tab_separated(h.w.parts().results.model().headers(), h.w.parts().results.model().rows());
 
     seen << "plot";
-    const auto texts = app::plot_texts(*h.w.output, h.w.model->rows, docs, [](const tess::DocPtr&) { return 10; });
+    const auto texts = app::plot_texts(*h.w.parts().results.output().table, h.w.parts().results.model().rows(), docs,
+                                       [](const tess::DocPtr&) { return 10; });
     for (const auto& t : texts) {
         seen << t.name + " " + QString::number(t.length);
         for (const auto& m : t.marks) seen << QString("%1 %2 %3").arg(m.line).arg(m.start).arg(m.end);
@@ -151,9 +146,9 @@ QStringList session(Harness& h, std::shared_ptr<const tess::ResultTable> table, 
     seen << "chart" << h.texts();
 
     seen << "drill-down";
-    for (int row = 0; row < h.w.model->rowCount(); ++row) {
+    for (int row = 0; row < h.w.parts().results.model().rowCount(); ++row) {
         h.inside = [&](QDialog& dialog) { seen << dialog.windowTitle() << browser_text(dialog); };
-        h.w.context(h.w.model->index(row, 2));
+        h.w.context(h.w.parts().results.model().index(row, 2));
     }
     h.inside = nullptr;
     return seen;
@@ -199,38 +194,38 @@ private slots:
         QFETCH(QList<int64_t>, kept);
         Harness h;
         show(h.w, list_table(), "List");
-        h.w.filter->setText(expression);
-        h.w.exclude->setChecked(exclude);
-        h.w.case_sensitive->setChecked(case_sensitive);
+        h.w.parts().results.filter_box()->setText(expression);
+        h.w.parts().results.exclude_box()->setChecked(exclude);
+        h.w.parts().settings.box("case")->setChecked(case_sensitive);
         h.w.apply_filter();
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
         QCOMPARE(ranks(h.w), kept);
-        QCOMPARE(h.w.count->text(), QString("%1 rows").arg(kept.size()));
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("%1 rows").arg(kept.size()));
     }
 
     void filters_chain_over_sorted_rows_and_reset_brings_all_back() {
         Harness h;
         auto table = list_table();
         show(h.w, table, "List");
-        h.w.table->sortByColumn(2, Qt::AscendingOrder);  // by frequency: 5, 4, 3, 2, 1
-        h.w.filter->setText("e");
+        h.w.parts().results.view()->sortByColumn(2, Qt::AscendingOrder);  // by frequency: 5, 4, 3, 2, 1
+        h.w.parts().results.filter_box()->setText("e");
         h.w.apply_filter();
         QCOMPARE(ranks(h.w), (QList<int64_t>{5, 4, 3, 2, 1}));  // every term has an e; the order stays
-        QCOMPARE(h.w.table->horizontalHeader()->sortIndicatorSection(), -1);
-        h.w.filter->setText("^[1-4]\\t");
+        QCOMPARE(h.w.parts().results.view()->horizontalHeader()->sortIndicatorSection(), -1);
+        h.w.parts().results.filter_box()->setText("^[1-4]\\t");
         h.w.apply_filter();
         QCOMPARE(ranks(h.w), (QList<int64_t>{4, 3, 2, 1}));
-        h.w.filter->setText("people|Union");
+        h.w.parts().results.filter_box()->setText("people|Union");
         h.w.apply_filter();
         QCOMPARE(ranks(h.w), (QList<int64_t>{3, 2}));
-        QCOMPARE(h.w.count->text(), QString("2 rows"));
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("2 rows"));
 
-        h.w.table->sortByColumn(1, Qt::DescendingOrder);
+        h.w.parts().results.view()->sortByColumn(1, Qt::DescendingOrder);
         h.w.reset_filter();
         QCOMPARE(ranks(h.w), (QList<int64_t>{1, 2, 3, 4, 5}));
-        QCOMPARE(h.w.table->horizontalHeader()->sortIndicatorSection(), -1);
-        QCOMPARE(h.w.count->text(), QString("5 rows"));
-        QCOMPARE(h.w.note->text(), QString("Tokens: 100,000"));
+        QCOMPARE(h.w.parts().results.view()->horizontalHeader()->sortIndicatorSection(), -1);
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("5 rows"));
+        QCOMPARE(h.w.parts().results.note_line()->text(), QString("Tokens: 100,000"));
         // The output itself never changed order or size.
         QCOMPARE(table->rows.size(), size_t{5});
         QCOMPARE(std::get<int64_t>(table->rows[0][0]), int64_t{1});
@@ -251,13 +246,13 @@ private slots:
         t->headers = {"Rank", "Term"};
         t->rows = {{num(1), Cell{std::string(40, 'a') + "b"}}, {num(2), txt("free")}};
         show(h.w, t, "List");
-        h.w.table->sortByColumn(0, Qt::DescendingOrder);
-        h.w.filter->setText(expression);
+        h.w.parts().results.view()->sortByColumn(0, Qt::DescendingOrder);
+        h.w.parts().results.filter_box()->setText(expression);
         h.w.apply_filter();
         QCOMPARE(h.warnings().size(), 1);
         QVERIFY(h.warnings()[0].endsWith('.'));
         QCOMPARE(ranks(h.w), (QList<int64_t>{2, 1}));  // as shown, sort included
-        QCOMPARE(h.w.table->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(h.w.parts().results.view()->horizontalHeader()->sortIndicatorSection(), 0);
     }
 
     void a_big_table_is_filtered_in_parts_and_joined_in_order() {
@@ -277,14 +272,14 @@ private slots:
     void without_an_output_filter_reset_and_resample_do_nothing() {
         Harness h;
         h.typed = "2";
-        h.w.filter->setText("x");
+        h.w.parts().results.filter_box()->setText("x");
         h.w.apply_filter();
         h.w.reset_filter();
         h.w.resample();
         QVERIFY(h.asked.empty());
         QVERIFY(h.messages.empty());
-        QVERIFY(h.w.history.empty());
-        QCOMPARE(h.w.count->text(), QString("Ready"));
+        QVERIFY(h.w.parts().history.empty());
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("Ready"));
     }
 
     // --- Resample ------------------------------------------------------------------------------
@@ -400,9 +395,10 @@ private slots:
         QCOMPARE(h.asked.size(), size_t{1});
         QCOMPARE(h.asked[0].title, QString("Resample"));
         QCOMPARE(h.asked[0].label, QString("Enter a row count, or a fraction between 0 and 1 (0.2 = 20%):"));
-        QCOMPARE(h.w.model->rows.size(), size_t{3});
-        QCOMPARE(h.w.count->text(), QString("3 rows"));
-        const std::set<tess::RowRef> drawn(h.w.model->rows.begin(), h.w.model->rows.end());
+        QCOMPARE(h.w.parts().results.model().rows().size(), size_t{3});
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("3 rows"));
+        const std::set<tess::RowRef> drawn(h.w.parts().results.model().rows().begin(),
+                                           h.w.parts().results.model().rows().end());
         QCOMPARE(drawn.size(), size_t{3});
         for (const auto& row : drawn)
             QVERIFY(row.held_row() >= &table->rows.front() && row.held_row() <= &table->rows.back());
@@ -410,10 +406,12 @@ private slots:
         // A second resample draws from what is shown.
         h.typed = "3";
         h.w.resample();
-        QCOMPARE(std::set<tess::RowRef>(h.w.model->rows.begin(), h.w.model->rows.end()), drawn);
+        QCOMPARE(std::set<tess::RowRef>(h.w.parts().results.model().rows().begin(),
+                                        h.w.parts().results.model().rows().end()),
+                 drawn);
 
         // Refusals are warnings and keep the rows; a cancelled dialog does nothing.
-        const auto shown = h.w.model->rows;
+        const auto shown = h.w.parts().results.model().rows();
         for (const char* refused : {"4", "2.5", "0", "-3", "nan", "inf", "abc"}) {
             h.typed = QString(refused);
             h.w.resample();
@@ -426,10 +424,10 @@ private slots:
                          "\"abc\" is not a number; enter a row count such as 50 or a fraction such as 0.2."}));
         h.typed.reset();
         h.w.resample();
-        QCOMPARE(h.w.model->rows, shown);
+        QCOMPARE(h.w.parts().results.model().rows(), shown);
 
         // An empty table asks nothing.
-        h.w.filter->setText("nothing matches this");
+        h.w.parts().results.filter_box()->setText("nothing matches this");
         h.w.apply_filter();
         const size_t asked = h.asked.size();
         h.w.resample();
@@ -442,9 +440,9 @@ private slots:
         QTemporaryDir dir;
         Harness h;
         show(h.w, list_table(), "List");
-        h.w.filter->setText("e\\t");  // terms ending in e
+        h.w.parts().results.filter_box()->setText("e\\t");  // terms ending in e
         h.w.apply_filter();
-        h.w.table->sortByColumn(2, Qt::AscendingOrder);
+        h.w.parts().results.view()->sortByColumn(2, Qt::AscendingOrder);
         h.save_as = dir.filePath("shown rows.csv");
         h.w.export_results();
         QCOMPARE(h.asked.back().title, QString("Export All Filtered Results"));
@@ -454,7 +452,7 @@ private slots:
                  QByteArray("\xEF\xBB\xBFRank,Term,Frequency,Per Million Frequency,Files\r\n"
                             "3,people,41,410.25,2\r\n"
                             "1,the,120,1200.5,3\r\n"));
-        QCOMPARE(h.w.status->text(), "Exported 2 rows: " + h.save_as);
+        QCOMPARE(h.w.parts().frame.status->text(), "Exported 2 rows: " + h.save_as);
         QVERIFY(h.messages.empty());
     }
 
@@ -472,16 +470,16 @@ private slots:
         h.save_as.clear();  // cancelled
         h.w.export_results();
         QCOMPARE(h.asked.back().offered, QStringList{"Collocation.csv"});
-        QCOMPARE(h.w.status->text(), QString());
+        QCOMPARE(h.w.parts().frame.status->text(), QString());
 
         h.save_as = dir.path();  // a folder cannot be replaced by a file
         h.w.export_results();
         QCOMPARE(h.warnings().size(), 1);
-        QCOMPARE(h.w.status->text(), QString());
+        QCOMPARE(h.w.parts().frame.status->text(), QString());
 
         h.save_as = dir.filePath("all.csv");
         h.w.export_results();
-        QCOMPARE(h.w.status->text(), "Exported 1,239 rows: " + h.save_as);
+        QCOMPARE(h.w.parts().frame.status->text(), "Exported 1,239 rows: " + h.save_as);
     }
 
     // --- Chart and its bars --------------------------------------------------------------------
@@ -722,14 +720,16 @@ private slots:
         auto t = list_table();
         t->rows[3][1] = txt("free\tnation\nnew");
         show(h.w, t, "List");
-        h.w.table->sortByColumn(2, Qt::AscendingOrder);  // 5, 4, 3, 2, 1
-        QCOMPARE(h.w.table->selectionMode(), QAbstractItemView::ExtendedSelection);
-        auto* selection = h.w.table->selectionModel();
-        selection->select(h.w.model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selection->select(h.w.model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        h.w.parts().results.view()->sortByColumn(2, Qt::AscendingOrder);  // 5, 4, 3, 2, 1
+        QCOMPARE(h.w.parts().results.view()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        auto* selection = h.w.parts().results.view()->selectionModel();
+        selection->select(h.w.parts().results.model().index(3, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(h.w.parts().results.model().index(1, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QGuiApplication::clipboard()->clear();
-        h.w.table->setFocus();
-        QTest::keyClick(h.w.table, Qt::Key_C, Qt::ControlModifier);
+        h.w.parts().results.view()->setFocus();
+        QTest::keyClick(h.w.parts().results.view(), Qt::Key_C, Qt::ControlModifier);
         const QString expected =
             "Rank\tTerm\tFrequency\tPer Million Frequency\tFiles\n"
             "4\tfree nation new\t12\t120.0\t1\n"
@@ -737,11 +737,11 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
         // The table's context menu offers the same command.
-        QCOMPARE(h.w.table->contextMenuPolicy(), Qt::ActionsContextMenu);
-        QVERIFY(h.w.table->actions().contains(h.w.copy_action));
-        QCOMPARE(h.w.copy_action->text(), QString("Copy"));
+        QCOMPARE(h.w.parts().results.view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QVERIFY(h.w.parts().results.view()->actions().contains(h.w.parts().results.copy_action()));
+        QCOMPARE(h.w.parts().results.copy_action()->text(), QString("Copy"));
         QGuiApplication::clipboard()->clear();
-        h.w.copy_action->trigger();
+        h.w.parts().results.copy_action()->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
         // Nothing selected copies nothing.
@@ -797,8 +797,7 @@ private slots:
         t->headers = {"Rank", "Left Context", "Search Term", "Right Context", "File"};
         t->rows = {{num(7), txt("..."), txt("line"), txt("..."), txt("long.txt")}};
         t->contexts = {{7, tess::ContextRef{0, start, start + 4}}};
-        show(h.w, t, "Search");
-        h.w.display_docs = {doc};
+        h.w.parts().results.show_output({t, "Search", std::make_shared<const tess::Docs>(tess::Docs{doc})});
         int at = -1, scrolled = -1;
         QString highlighted;
         h.inside = [&](QDialog& dialog) {
@@ -811,7 +810,7 @@ private slots:
             hit.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 4);
             highlighted = hit.selectedText();
         };
-        h.w.context(h.w.model->index(0, 0));
+        h.w.context(h.w.parts().results.model().index(0, 0));
         QCOMPARE(h.titles(), QStringList{QString::fromUtf8("long.txt \u00B7 Extended Context")});
         QCOMPARE(highlighted, QString("line"));
         QCOMPARE(at, 1500);  // the shown part starts 1,500 characters before the hit
@@ -831,8 +830,8 @@ private slots:
             for (auto* b : dialog.findChildren<QPushButton*>()) close |= b->text() == "Close";
             QVERIFY(close);
         };
-        h.w.table->sortByColumn(1, Qt::AscendingOrder);  // people first
-        h.w.context(h.w.model->index(0, 3));
+        h.w.parts().results.view()->sortByColumn(1, Qt::AscendingOrder);  // people first
+        h.w.context(h.w.parts().results.model().index(0, 3));
         QCOMPARE(h.titles(), QStringList{"Result Details"});
         // The browser shows the ideographic space between header and value as a space of its own.
         const QChar gap(' '), line(QChar::LineSeparator);
@@ -840,7 +839,7 @@ private slots:
                            "12" + line + "Per Million Frequency" + gap + "120.0" + line + "Files" + gap + "1");
         // Nothing while a job runs or without an output.
         Harness idle;
-        idle.w.context(idle.w.model->index(0, 0));
+        idle.w.context(idle.w.parts().results.model().index(0, 0));
         QVERIFY(idle.asked.empty());
     }
 
@@ -870,7 +869,7 @@ private slots:
     void help_reads_the_guide_afresh_every_time() {
         QTemporaryDir dir;
         Harness h;
-        h.w.resource_folder = dir.path();
+        h.w.parts().resource_folder = dir.path();
         h.w.help();
         const QString path = QDir(dir.path()).absoluteFilePath("HELP.html");
         QCOMPARE(h.warnings(), QStringList{"The user guide was not found at " + path + "."});
@@ -894,7 +893,7 @@ private slots:
 
     void the_shipped_guide_opens_with_every_notice_linked() {
         Harness h;
-        h.w.resource_folder = QString(TESSAROW_SOURCE) + "/resources";
+        h.w.parts().resource_folder = QString(TESSAROW_SOURCE) + "/resources";
         QString html;
         h.inside = [&](QDialog& dialog) {
             auto* browser = dialog.findChild<QTextBrowser*>();
@@ -956,13 +955,15 @@ private slots:
         h.run("Search", "liberty");
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-        QVERIFY(h.w.output && h.w.output->source);
-        const tess::ResultTable held = tess::analyze("Search", h.w.display_docs, {}, *h.w.output_cfg);
-        QCOMPARE(tess::row_count(*h.w.output), held.rows.size());
+        QVERIFY(h.w.parts().results.output().table && h.w.parts().results.output().table->source);
+        const tess::ResultTable held =
+            tess::analyze("Search", (*h.w.parts().results.output().docs), {}, *h.w.parts().results.output().settings);
+        QCOMPARE(tess::row_count(*h.w.parts().results.output().table), held.rows.size());
         QVERIFY(held.rows.size() > 20);
         for (size_t i = 0; i < held.rows.size(); ++i) {
-            QVERIFY(tess::row_at(*h.w.output, i).cells() == held.rows[i]);
-            QVERIFY(tess::context_of(*h.w.output, int64_t(i) + 1) == held.contexts.at(int64_t(i) + 1));
+            QVERIFY(tess::row_at(*h.w.parts().results.output().table, i).cells() == held.rows[i]);
+            QVERIFY(tess::context_of(*h.w.parts().results.output().table, int64_t(i) + 1) ==
+                    held.contexts.at(int64_t(i) + 1));
         }
     }
 
@@ -974,19 +975,19 @@ private slots:
         h.run("Search", "freedom");
         WAIT_JOB(h);
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-        QVERIFY(h.w.model->rowCount() > 100);
-        h.w.table->sortByColumn(h.column("File"), Qt::DescendingOrder);
-        h.w.filter->setText("\\tFreedom\\t");
-        h.w.case_sensitive->setChecked(true);
+        QVERIFY(h.w.parts().results.model().rowCount() > 100);
+        h.w.parts().results.view()->sortByColumn(h.column("File"), Qt::DescendingOrder);
+        h.w.parts().results.filter_box()->setText("\\tFreedom\\t");
+        h.w.parts().settings.box("case")->setChecked(true);
         h.w.apply_filter();
-        QVERIFY(h.w.model->rowCount() > 1);
-        for (int row : {0, h.w.model->rowCount() - 1}) {
+        QVERIFY(h.w.parts().results.model().rowCount() > 1);
+        for (int row : {0, h.w.parts().results.model().rowCount() - 1}) {
             QString title, text;
             h.inside = [&](QDialog& dialog) {
                 title = dialog.windowTitle();
                 text = browser_text(dialog);
             };
-            h.w.context(h.w.model->index(row, 2));
+            h.w.context(h.w.parts().results.model().index(row, 2));
             QCOMPARE(title, h.cell(row, "File") + QString::fromUtf8(" \u00B7 Extended Context"));
             const QString line =
                 h.cell(row, "Left Context") + h.cell(row, "Search Term") + h.cell(row, "Right Context");

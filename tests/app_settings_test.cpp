@@ -20,17 +20,17 @@
 namespace {
 
 // The values of the settings panel, as text, in a fixed order.
-QStringList panel(const Window& w) {
-    return {QString::number(w.regex->isChecked()),
-            QString::number(w.case_sensitive->isChecked()),
-            QString::number(w.segment->isChecked()),
-            QString::number(w.user_exclude->isChecked()),
-            QString::number(w.n->value()),
-            QString::number(w.span->value()),
-            QString::number(w.left->value()),
-            QString::number(w.right->value()),
-            w.token_pattern->text(),
-            QString::number(w.pattern_auto)};
+QStringList panel(Window& w) {
+    return {QString::number(w.parts().settings.box("regex")->isChecked()),
+            QString::number(w.parts().settings.box("case")->isChecked()),
+            QString::number(w.parts().settings.box("segment")->isChecked()),
+            QString::number(w.parts().settings.box("user_exclude")->isChecked()),
+            QString::number(w.parts().settings.number("n")->value()),
+            QString::number(w.parts().settings.number("span")->value()),
+            QString::number(w.parts().settings.number("left")->value()),
+            QString::number(w.parts().settings.number("right")->value()),
+            w.parts().settings.text("token_pattern")->text(),
+            QString::number(w.parts().settings.pattern_follows_corpus())};
 }
 
 QStringList default_panel() {
@@ -80,65 +80,65 @@ private slots:
             QCOMPARE(panel(first), default_panel());
             first.show();
             first.resize(1000, 700);
-            first.splitter->setSizes({290, 690});
-            first.regex->setChecked(true);
-            first.case_sensitive->setChecked(true);
-            first.segment->setChecked(true);
-            first.user_exclude->setChecked(true);
-            first.n->setValue(3);
-            first.span->setValue(40);
-            first.left->setValue(2);
-            first.right->setValue(9);
-            first.choose_token_pattern("[\\p{L}]+");
-            first.folders.note("Open Files", texts + "/one.txt");
-            first.folders.note("Export All Filtered Results", home.filePath("out/List.csv"));
-            side = first.splitter->sizes().value(0);
+            first.parts().frame.splitter->setSizes({290, 690});
+            first.parts().settings.box("regex")->setChecked(true);
+            first.parts().settings.box("case")->setChecked(true);
+            first.parts().settings.box("segment")->setChecked(true);
+            first.parts().settings.box("user_exclude")->setChecked(true);
+            first.parts().settings.number("n")->setValue(3);
+            first.parts().settings.number("span")->setValue(40);
+            first.parts().settings.number("left")->setValue(2);
+            first.parts().settings.number("right")->setValue(9);
+            first.parts().settings.choose_token_pattern("[\\p{L}]+");
+            first.parts().folders.note("Open Files", texts + "/one.txt");
+            first.parts().folders.note("Export All Filtered Results", home.filePath("out/List.csv"));
+            side = first.parts().frame.splitter->sizes().value(0);
             QVERIFY(first.close());
         }
         QVERIFY(QFile::exists(settings_file()));
-        QVERIFY(side != Window().splitter->sizes().value(0));
+        QVERIFY(side != Window().parts().frame.splitter->sizes().value(0));
 
         Window next;
         QVERIFY(next.keep_settings());
         QCOMPARE(panel(next), (QStringList{"1", "1", "1", "1", "3", "40", "2", "9", "[\\p{L}]+", "0"}));
-        QCOMPARE(next.folders.start("Open Files"), texts);
-        QCOMPARE(next.folders.start("Export All Filtered Results"), home.filePath("out"));
-        QCOMPARE(next.folders.start("Open Folder (recursive TXT / TSV)"), QString());
+        QCOMPARE(next.parts().folders.start("Open Files"), texts);
+        QCOMPARE(next.parts().folders.start("Export All Filtered Results"), home.filePath("out"));
+        QCOMPARE(next.parts().folders.start("Open Folder (recursive TXT / TSV)"), QString());
         next.show();
         QCOMPARE(next.size(), QSize(1000, 700));
-        QCOMPARE(next.splitter->sizes().value(0), side);
+        QCOMPARE(next.parts().frame.splitter->sizes().value(0), side);
         // Restoring is no step of the user's, and no output comes back.
-        QVERIFY(next.history.empty());
-        QVERIFY(!next.cancel_btn->isEnabled());
-        QVERIFY(!next.output);
+        QVERIFY(next.parts().history.empty());
+        QVERIFY(!next.parts().frame.back->isEnabled());
+        QVERIFY(!next.parts().results.output().table);
     }
 
     void a_pattern_that_follows_the_corpus_is_not_stored_as_a_choice() {
         {
             Window first;
             first.keep_settings();
-            first.choose_token_pattern("\\S+");
-            first.choose_token_pattern({});  // back to following the corpus
+            first.parts().settings.choose_token_pattern("\\S+");
+            first.parts().settings.choose_token_pattern({});  // back to following the corpus
             QVERIFY(first.close());
         }
         Window next;
         next.keep_settings();
-        QVERIFY(next.pattern_auto);
-        QCOMPARE(next.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        QVERIFY(next.parts().settings.pattern_follows_corpus());
+        QCOMPARE(next.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
     }
 
     void a_window_that_does_not_keep_settings_leaves_them_alone() {
         {
             Window keeper;
             keeper.keep_settings();
-            keeper.n->setValue(4);
+            keeper.parts().settings.number("n")->setValue(4);
             QVERIFY(keeper.close());
         }
         const QByteArray stored = harness::read_file(settings_file());
         QVERIFY(stored.contains("n=4"));
         Window other;
-        QCOMPARE(other.n->value(), 1);  // not read
-        other.n->setValue(5);
+        QCOMPARE(other.parts().settings.number("n")->value(), 1);  // not read
+        other.parts().settings.number("n")->setValue(5);
         QVERIFY(other.close());
         QCOMPARE(harness::read_file(settings_file()), stored);  // not written
     }
@@ -168,11 +168,11 @@ private slots:
         defaults[4] = QString::number(n);
         // Random bytes may carry a readable line by chance, but never one of these values.
         QCOMPARE(panel(w), defaults);
-        QVERIFY(w.folders.last.isEmpty());
-        QVERIFY(w.history.empty());
+        QVERIFY(w.parts().folders.last.isEmpty());
+        QVERIFY(w.parts().history.empty());
         w.show();  // and the window still works
         harness::load(w, harness::small_corpus());
-        QCOMPARE(w.corpus->count(), 2);
+        QCOMPARE(w.parts().corpus.list()->count(), 2);
     }
 
     void verification_runs_neither_read_nor_write_settings_data() {

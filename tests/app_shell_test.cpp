@@ -189,13 +189,13 @@ private slots:
         w.dialogs.message = [&](QMessageBox::Icon, const QString&, const QString& text) { warnings << text; };
         w.open_paths(
             app::files_to_open({"tessarow", "a.txt", dir.filePath("folder"), "missing.txt", "--", "-dash.txt"}));
-        QVERIFY(w.job.has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.job, 60000);
+        QVERIFY(w.parts().jobs.busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.parts().jobs.busy(), 60000);
         QStringList names;
-        for (const auto& d : w.docs) names << QString::fromStdString(d->name);
+        for (const auto& d : w.parts().corpus.texts()) names << QString::fromStdString(d->name);
         names.sort();
         QCOMPARE(names, (QStringList{"-dash.txt", "a.txt", "b.txt", "c.tsv"}));
-        QCOMPARE(w.corpus->count(), 4);
+        QCOMPARE(w.parts().corpus.list()->count(), 4);
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings[0].contains("missing.txt"), qPrintable(warnings[0]));
         QDir::setCurrent(previous);

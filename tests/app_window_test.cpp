@@ -24,7 +24,7 @@ namespace {
 const char* CHINESE_TEXT = "\xE8\xAF\xAD\xE6\x96\x99\xE5\xBA\x93\xE5\x88\x86\xE6\x9E\x90";  // 语料库分析
 
 // Makes the user pick a navigation item, as a mouse click or arrow key does.
-void pick(Window& w, const QString& label) { w.nav->setCurrentItem(w.nav_items.value(label)); }
+void pick(Window& w, const QString& label) { w.parts().tools.tree()->setCurrentItem(w.parts().tools.item(label)); }
 
 // Shown inside the window's own hierarchy, whether or not the window itself is on screen.
 bool shown(const QWidget* widget) {
@@ -48,45 +48,45 @@ private slots:
         Window w;
         QCOMPARE(w.windowTitle(), app::PRODUCT_NAME);
         QCOMPARE(w.size(), QSize(1440, 940));
-        QCOMPARE(w.corpus->count(), 0);
-        QCOMPARE(w.corpus_info->text(), QString("No corpus loaded"));
-        QCOMPARE(w.nav->currentItem(), w.nav_items.value("List"));
-        QVERIFY(!w.nav_items.value("List")->isExpanded());
-        QVERIFY(!w.nav_items.value("Search")->isExpanded());
+        QCOMPARE(w.parts().corpus.list()->count(), 0);
+        QCOMPARE(w.parts().corpus.count_line()->text(), QString("No corpus loaded"));
+        QCOMPARE(w.parts().tools.tree()->currentItem(), w.parts().tools.item("List"));
+        QVERIFY(!w.parts().tools.item("List")->isExpanded());
+        QVERIFY(!w.parts().tools.item("Search")->isExpanded());
         QCOMPARE(w.current_action(), QString("List"));
-        QCOMPARE(w.heading->text(), QString("N-Gram"));
-        QCOMPARE(w.desc->text(),
+        QCOMPARE(w.parts().tools.heading()->text(), QString("N-Gram"));
+        QCOMPARE(w.parts().tools.description()->text(),
                  QString::fromUtf8("Generate N-gram lists (1\u20135 words) with frequency and subcorpus counts."));
-        QVERIFY(!shown(w.options));
-        QCOMPARE(w.options_btn->text(), QString("Show Settings"));
-        QVERIFY(!shown(w.query));
-        QVERIFY(!w.cancel_btn->isEnabled());
-        QVERIFY(!shown(w.progress));
-        QCOMPARE(w.count->text(), QString("Ready"));
-        QCOMPARE(w.status->text(), QString());
-        QCOMPARE(w.model->rowCount(), 0);
-        QCOMPARE(w.model->columnCount(), 0);
-        QVERIFY(!shown(w.note));
-        QVERIFY(w.token_pattern->isEnabled());
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
-        QCOMPARE(w.token_pattern->toolTip(), QString());
-        QCOMPARE(w.resources->text(), QString("Vocabulary lists: Not loaded"));
-        QCOMPARE(w.n->value(), 1);
-        QCOMPARE(w.span->value(), 15);
-        QCOMPARE(w.left->value(), 5);
-        QCOMPARE(w.right->value(), 5);
-        QCOMPARE(w.list_mode->currentText(), QString("N-gram"));
-        QCOMPARE(w.run_btn->objectName(), QString("primary"));
-        QCOMPARE(w.tools_label->objectName(), QString("section"));
-        QCOMPARE(w.note->objectName(), QString("note"));
-        QCOMPARE(w.heading->objectName(), QString("heading"));
+        QVERIFY(!shown(w.parts().settings.group()));
+        QCOMPARE(w.parts().settings.toggle_button()->text(), QString("Show Settings"));
+        QVERIFY(!shown(w.parts().settings.text("query")));
+        QVERIFY(!w.parts().frame.back->isEnabled());
+        QVERIFY(!shown(w.parts().jobs.indicator()));
+        QCOMPARE(w.parts().results.count_line()->text(), QString("Ready"));
+        QCOMPARE(w.parts().frame.status->text(), QString());
+        QCOMPARE(w.parts().results.model().rowCount(), 0);
+        QCOMPARE(w.parts().results.model().columnCount(), 0);
+        QVERIFY(!shown(w.parts().results.note_line()));
+        QVERIFY(w.parts().settings.text("token_pattern")->isEnabled());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        QCOMPARE(w.parts().settings.text("token_pattern")->toolTip(), QString());
+        QCOMPARE(w.parts().corpus.resources_line()->text(), QString("Vocabulary lists: Not loaded"));
+        QCOMPARE(w.parts().settings.number("n")->value(), 1);
+        QCOMPARE(w.parts().settings.number("span")->value(), 15);
+        QCOMPARE(w.parts().settings.number("left")->value(), 5);
+        QCOMPARE(w.parts().settings.number("right")->value(), 5);
+        QCOMPARE(w.parts().tools.mode()->currentText(), QString("N-gram"));
+        QCOMPARE(w.parts().frame.run->objectName(), QString("primary"));
+        QCOMPARE(w.parts().tools.label()->objectName(), QString("section"));
+        QCOMPARE(w.parts().results.note_line()->objectName(), QString("note"));
+        QCOMPARE(w.parts().tools.heading()->objectName(), QString("heading"));
     }
 
     void navigation_tree_holds_the_tools_in_order() {
         Window w;
         QStringList seen;
-        for (int i = 0; i < w.nav->topLevelItemCount(); ++i) {
-            const auto* top = w.nav->topLevelItem(i);
+        for (int i = 0; i < w.parts().tools.tree()->topLevelItemCount(); ++i) {
+            const auto* top = w.parts().tools.tree()->topLevelItem(i);
             QStringList children;
             for (int c = 0; c < top->childCount(); ++c) children << top->child(c)->text(0);
             seen << top->text(0) + ": " + children.join(", ");
@@ -131,55 +131,61 @@ private slots:
         pick(w, label);
         w.toggle_options();
         QCOMPARE(w.current_action(), action);
-        QCOMPARE(w.heading->text(), heading);
-        QCOMPARE(shown(w.desc), described);
-        QCOMPARE(w.desc->text(), app::description(action));
+        QCOMPARE(w.parts().tools.heading()->text(), heading);
+        QCOMPARE(shown(w.parts().tools.description()), described);
+        QCOMPARE(w.parts().tools.description()->text(), app::description(action));
         QString seen;
-        seen += w.query->isEnabled() && shown(w.query) ? 'q' : '-';
-        seen += w.n->isEnabled() ? 'n' : '-';
-        seen += w.span->isEnabled() ? 's' : '-';
-        seen += w.left->isEnabled() && w.right->isEnabled()   ? 'l'
-                : w.left->isEnabled() || w.right->isEnabled() ? '?'
-                                                              : '-';
+        seen += w.parts().settings.text("query")->isEnabled() && shown(w.parts().settings.text("query")) ? 'q' : '-';
+        seen += w.parts().settings.number("n")->isEnabled() ? 'n' : '-';
+        seen += w.parts().settings.number("span")->isEnabled() ? 's' : '-';
+        seen += w.parts().settings.number("left")->isEnabled() && w.parts().settings.number("right")->isEnabled() ? 'l'
+                : w.parts().settings.number("left")->isEnabled() || w.parts().settings.number("right")->isEnabled()
+                    ? '?'
+                    : '-';
         seen += '|';
-        seen += shown(w.ref_btn) ? 'r' : '-';
-        seen += shown(w.level_btn) && shown(w.clear_levels_btn)   ? 'v'
-                : shown(w.level_btn) || shown(w.clear_levels_btn) ? '?'
-                                                                  : '-';
-        seen += shown(w.resources) ? 'r' : '-';
-        const int user = int(shown(w.user_btn)) + int(shown(w.clear_user_btn)) + int(shown(w.user_info));
+        seen += shown(w.parts().corpus.references_button()) ? 'r' : '-';
+        seen += shown(w.parts().corpus.levels_button()) && shown(w.parts().corpus.clear_levels_button())   ? 'v'
+                : shown(w.parts().corpus.levels_button()) || shown(w.parts().corpus.clear_levels_button()) ? '?'
+                                                                                                           : '-';
+        seen += shown(w.parts().corpus.resources_line()) ? 'r' : '-';
+        const int user = int(shown(w.parts().corpus.items_button())) +
+                         int(shown(w.parts().corpus.clear_items_button())) + int(shown(w.parts().corpus.items_line()));
         seen += user == 3 ? 'u' : user == 0 ? '-' : '?';
-        seen += shown(w.user_exclude) ? '+' : '-';
-        seen += shown(w.list_tools) ? 'm' : '-';
+        seen += shown(w.parts().settings.box("user_exclude")) ? '+' : '-';
+        seen += shown(w.parts().tools.mode_row()) ? 'm' : '-';
         QCOMPARE(seen, controls);
         // Spin boxes are only ever disabled, never hidden.
-        for (const QSpinBox* s : {w.n, w.span, w.left, w.right}) QVERIFY(shown(s));
+        for (const QSpinBox* s : {w.parts().settings.number("n"), w.parts().settings.number("span"),
+                                  w.parts().settings.number("left"), w.parts().settings.number("right")})
+            QVERIFY(shown(s));
     }
 
     void list_mode_switches_to_vocabulary_levels_and_back() {
         Window w;
         pick(w, "N-Gram");
         w.toggle_options();
-        w.list_mode->setCurrentIndex(1);
+        w.parts().tools.mode()->setCurrentIndex(1);
         QCOMPARE(w.current_action(), QString("Vocabulary Levels"));
-        QCOMPARE(w.heading->text(), QString("Vocabulary Levels"));
-        QVERIFY(shown(w.level_btn) && shown(w.clear_levels_btn) && shown(w.resources));
-        QVERIFY(!shown(w.user_btn) && !shown(w.clear_user_btn) && !shown(w.user_info) && !shown(w.user_exclude));
-        QVERIFY(shown(w.list_tools));
-        QVERIFY(!w.n->isEnabled());
+        QCOMPARE(w.parts().tools.heading()->text(), QString("Vocabulary Levels"));
+        QVERIFY(shown(w.parts().corpus.levels_button()) && shown(w.parts().corpus.clear_levels_button()) &&
+                shown(w.parts().corpus.resources_line()));
+        QVERIFY(!shown(w.parts().corpus.items_button()) && !shown(w.parts().corpus.clear_items_button()) &&
+                !shown(w.parts().corpus.items_line()) && !shown(w.parts().settings.box("user_exclude")));
+        QVERIFY(shown(w.parts().tools.mode_row()));
+        QVERIFY(!w.parts().settings.number("n")->isEnabled());
 
         // The List Mode counts only on "N-Gram".
         pick(w, "Keyword");
         QCOMPARE(w.current_action(), QString("Keyword"));
-        QCOMPARE(w.list_mode->currentIndex(), 1);
+        QCOMPARE(w.parts().tools.mode()->currentIndex(), 1);
         pick(w, "List");
         QCOMPARE(w.current_action(), QString("List"));
-        QCOMPARE(w.list_mode->currentIndex(), 0);  // user navigation to a list tool resets the mode
-        w.list_mode->setCurrentIndex(1);
+        QCOMPARE(w.parts().tools.mode()->currentIndex(), 0);  // user navigation to a list tool resets the mode
+        w.parts().tools.mode()->setCurrentIndex(1);
         QCOMPARE(w.current_action(), QString("List"));
-        QVERIFY(!shown(w.list_tools));
+        QVERIFY(!shown(w.parts().tools.mode_row()));
         pick(w, "N-Gram");
-        QCOMPARE(w.list_mode->currentIndex(), 0);
+        QCOMPARE(w.parts().tools.mode()->currentIndex(), 0);
         QCOMPARE(w.current_action(), QString("List"));
     }
 
@@ -205,31 +211,31 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, expanded);
         Window w;
-        w.list_mode->setCurrentIndex(1 - mode);
+        w.parts().tools.mode()->setCurrentIndex(1 - mode);
         w.toggle_options();
         w.select_action(action);
-        QCOMPARE(w.nav->currentItem(), w.nav_items.value(item));
-        QCOMPARE(w.list_mode->currentIndex(), mode);
+        QCOMPARE(w.parts().tools.tree()->currentItem(), w.parts().tools.item(item));
+        QCOMPARE(w.parts().tools.mode()->currentIndex(), mode);
         QCOMPARE(w.current_action(), action);
-        QVERIFY(!w.settings_expanded);
-        QVERIFY(!shown(w.options));
-        QVERIFY(!w.navigating);
-        for (const QString top : {"List", "Search"}) QCOMPARE(w.nav_items.value(top)->isExpanded(), top == expanded);
+        QVERIFY(!w.parts().settings.expanded());
+        QVERIFY(!shown(w.parts().settings.group()));
+        QVERIFY(!w.parts().tools.navigating());
+        for (const QString top : {"List", "Search"}) QCOMPARE(w.parts().tools.item(top)->isExpanded(), top == expanded);
     }
 
     void user_navigation_collapses_the_settings() {
         Window w;
         pick(w, "Concordance");
         w.toggle_options();
-        QVERIFY(shown(w.options));
-        QCOMPARE(w.options_btn->text(), QString("Hide Settings"));
+        QVERIFY(shown(w.parts().settings.group()));
+        QCOMPARE(w.parts().settings.toggle_button()->text(), QString("Hide Settings"));
         pick(w, "Collocation");  // same tool family
-        QVERIFY(!w.settings_expanded);
-        QVERIFY(!shown(w.options));
-        QCOMPARE(w.options_btn->text(), QString("Show Settings"));
+        QVERIFY(!w.parts().settings.expanded());
+        QVERIFY(!shown(w.parts().settings.group()));
+        QCOMPARE(w.parts().settings.toggle_button()->text(), QString("Show Settings"));
         w.toggle_options();
         w.toggle_options();
-        QVERIFY(!shown(w.options));
+        QVERIFY(!shown(w.parts().settings.group()));
     }
 
     void a_click_expands_a_tool_family_and_never_folds_it_data() {
@@ -241,12 +247,12 @@ private slots:
         QFETCH(bool, double_click);
         Window w;
         w.show();
-        QTreeWidgetItem* search = w.nav_items.value("Search");
-        const QPoint at = w.nav->visualItemRect(search).center();
+        QTreeWidgetItem* search = w.parts().tools.item("Search");
+        const QPoint at = w.parts().tools.tree()->visualItemRect(search).center();
         for (int i = 0; i < 2; ++i) {
             // A person's double-click is a click followed by the second press that makes it double.
-            QTest::mouseClick(w.nav->viewport(), Qt::LeftButton, {}, at);
-            if (double_click) QTest::mouseDClick(w.nav->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(w.parts().tools.tree()->viewport(), Qt::LeftButton, {}, at);
+            if (double_click) QTest::mouseDClick(w.parts().tools.tree()->viewport(), Qt::LeftButton, {}, at);
             QVERIFY(search->isExpanded());
         }
     }
@@ -254,66 +260,60 @@ private slots:
     void switching_tools_points_at_the_previous_output() {
         Window w;
         pick(w, "Concordance");
-        QCOMPARE(w.status->text(), QString());  // no output: the status is left alone
+        QCOMPARE(w.parts().frame.status->text(), QString());  // no output: the status is left alone
         auto t = std::make_shared<tess::ResultTable>();
         t->headers = {"Rank", "Left Context", "Search Term", "Right Context"};
         t->rows = {{tess::Cell{int64_t{1}}, tess::Cell{std::string("a")}, tess::Cell{std::string("b")},
                     tess::Cell{std::string("c")}}};
-        w.output = t;
-        w.output_action = "Search";
-        w.show_rows(all_rows(*t));
+        w.parts().results.show_output({t, "Search"});
         pick(w, "Keyword");
-        QCOMPARE(w.status->text(), QString("Showing previous Search results; run analysis to update."));
-        QCOMPARE(w.model->rowCount(), 1);
-        QCOMPARE(w.model->headers(), t->headers);
+        QCOMPARE(w.parts().frame.status->text(), QString("Showing previous Search results; run analysis to update."));
+        QCOMPARE(w.parts().results.model().rowCount(), 1);
+        QCOMPARE(w.parts().results.model().headers(), t->headers);
     }
 
     void user_edits_forget_a_drilled_down_term() {
         Window w;
         pick(w, "Concordance");
         w.show();
-        auto drilled = [&] {
-            w.term_tokens = std::vector<std::string>{"free", "trade"};
-            w.collocate = "market";
-        };
+        auto drilled = [&] { w.parts().settings.set_drilled(std::vector<std::string>{"free", "trade"}, "market"); };
         drilled();
-        w.query->setText("set by the program");
-        QVERIFY(w.term_tokens && w.collocate);
-        w.query->setFocus();
-        QTest::keyClick(w.query, Qt::Key_S);
-        QVERIFY(!w.term_tokens);
-        QVERIFY(!w.collocate);
+        w.parts().settings.text("query")->setText("set by the program");
+        QVERIFY(w.parts().settings.term_tokens() && w.parts().settings.collocate());
+        w.parts().settings.text("query")->setFocus();
+        QTest::keyClick(w.parts().settings.text("query"), Qt::Key_S);
+        QVERIFY(!w.parts().settings.term_tokens());
+        QVERIFY(!w.parts().settings.collocate());
 
         drilled();
-        w.regex->setChecked(true);  // a change by the program also counts here
-        QVERIFY(!w.term_tokens);
-        QVERIFY(w.collocate);
+        w.parts().settings.box("regex")->setChecked(true);  // a change by the program also counts here
+        QVERIFY(!w.parts().settings.term_tokens());
+        QVERIFY(w.parts().settings.collocate());
 
         drilled();
         w.toggle_options();
-        w.token_pattern->setFocus();
-        QTest::keyClick(w.token_pattern, Qt::Key_X);
-        QVERIFY(!w.term_tokens);
-        QVERIFY(!w.pattern_auto);
+        w.parts().settings.text("token_pattern")->setFocus();
+        QTest::keyClick(w.parts().settings.text("token_pattern"), Qt::Key_X);
+        QVERIFY(!w.parts().settings.term_tokens());
+        QVERIFY(!w.parts().settings.pattern_follows_corpus());
         QCOMPARE(w.cfg().token_pattern, std::optional<std::string>(tess::ENGLISH_PATTERN + "x"));
     }
 
     void settings_record_reads_every_control() {
         Window w;
         w.select_action("Search");  // disables n, which the record still carries
-        w.n->setValue(4);
-        w.span->setValue(30);
-        w.left->setValue(0);
-        w.right->setValue(30);
-        w.query->setText("free.*");
-        w.regex->setChecked(true);
-        w.case_sensitive->setChecked(true);
-        w.user_exclude->setChecked(true);
-        w.levels = {{"A1", {{"go", "go"}}}, {"A2", {}}};
-        w.user_items = {"free trade", "market"};
-        w.term_tokens = std::vector<std::string>{"free", "trade"};
-        w.collocate = "";
-        QVERIFY(!w.n->isEnabled());
+        w.parts().settings.number("n")->setValue(4);
+        w.parts().settings.number("span")->setValue(30);
+        w.parts().settings.number("left")->setValue(0);
+        w.parts().settings.number("right")->setValue(30);
+        w.parts().settings.text("query")->setText("free.*");
+        w.parts().settings.box("regex")->setChecked(true);
+        w.parts().settings.box("case")->setChecked(true);
+        w.parts().settings.box("user_exclude")->setChecked(true);
+        w.parts().corpus.set_levels({{"A1", {{"go", "go"}}}, {"A2", {}}});
+        w.parts().corpus.set_user_items({"free trade", "market"});
+        w.parts().settings.set_drilled(std::vector<std::string>{"free", "trade"}, "");
+        QVERIFY(!w.parts().settings.number("n")->isEnabled());
         const tess::AnalysisSettings s = w.cfg();
         QCOMPARE(s.query, std::optional<std::string>("free.*"));
         QCOMPARE(s.regex, std::optional<bool>(true));
@@ -333,8 +333,8 @@ private slots:
         QCOMPARE(s.collocate, std::optional<std::string>(""));  // present though empty
 
         // The record is a value: later edits do not reach a record already built.
-        w.user_items.clear();
-        w.collocate.reset();
+        w.parts().corpus.set_user_items({});
+        w.parts().settings.set_drilled({}, {});
         QVERIFY(s.has_user_items());
         QVERIFY(!w.cfg().collocate);
     }
@@ -342,70 +342,75 @@ private slots:
     void corpus_list_with_a_chinese_text() {
         Window w;
         w.toggle_options();
-        w.token_pattern->setFocus();
-        QTest::keyClicks(w.token_pattern, "\\w");  // a user edit: the pattern stops following the corpus
-        QVERIFY(!w.pattern_auto);
+        w.parts().settings.text("token_pattern")->setFocus();
+        QTest::keyClicks(w.parts().settings.text("token_pattern"),
+                         "\\w");  // a user edit: the pattern stops following the corpus
+        QVERIFY(!w.parts().settings.pattern_follows_corpus());
 
-        w.docs = english_docs(2);
-        w.docs.insert(w.docs.begin() + 1, tess::make_document("zh/news.txt", "", CHINESE_TEXT, "/corpus/zh/news.txt"));
-        QCOMPARE(std::string(w.docs[1]->language()), std::string("Chinese"));
+        tess::Docs texts = english_docs(2);
+        texts.insert(texts.begin() + 1, tess::make_document("zh/news.txt", "", CHINESE_TEXT, "/corpus/zh/news.txt"));
+        w.parts().corpus.set_texts(texts);
+        QCOMPARE(std::string(w.parts().corpus.texts()[1]->language()), std::string("Chinese"));
         w.refresh_corpus();
-        QVERIFY(w.pattern_auto);
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
-        QVERIFY(w.token_pattern->isEnabled());  // texts in other scripts may still need a pattern
-        QCOMPARE(w.token_pattern->toolTip(),
+        QVERIFY(w.parts().settings.pattern_follows_corpus());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+        QVERIFY(
+            w.parts().settings.text("token_pattern")->isEnabled());  // texts in other scripts may still need a pattern
+        QCOMPARE(w.parts().settings.text("token_pattern")->toolTip(),
                  QString("Chinese texts always use this rule; other texts use the English default."));
-        QCOMPARE(w.corpus_info->text(), QString("3 files"));
+        QCOMPARE(w.parts().corpus.count_line()->text(), QString("3 files"));
         QStringList names, tips;
-        for (int i = 0; i < w.corpus->count(); ++i) {
-            names << w.corpus->item(i)->text();
-            tips << w.corpus->item(i)->toolTip();
-            QCOMPARE(w.corpus->item(i)->checkState(), Qt::Checked);
-            QVERIFY(w.corpus->item(i)->flags() & Qt::ItemIsUserCheckable);
+        for (int i = 0; i < w.parts().corpus.list()->count(); ++i) {
+            names << w.parts().corpus.list()->item(i)->text();
+            tips << w.parts().corpus.list()->item(i)->toolTip();
+            QCOMPARE(w.parts().corpus.list()->item(i)->checkState(), Qt::Checked);
+            QVERIFY(w.parts().corpus.list()->item(i)->flags() & Qt::ItemIsUserCheckable);
         }
         QCOMPARE(names, (QStringList{"part 0.txt", "news.txt", "part 1.txt"}));
         QCOMPARE(tips, (QStringList{"/corpus/texts/part 0.txt", "/corpus/zh/news.txt", "/corpus/texts/part 1.txt"}));
 
         // Checked rows decide the analysed texts, in corpus order.
-        w.corpus->item(0)->setCheckState(Qt::Unchecked);
-        const tess::Docs picked = w.selected_docs();
+        w.parts().corpus.list()->item(0)->setCheckState(Qt::Unchecked);
+        const tess::Docs picked = w.parts().corpus.checked_texts();
         QCOMPARE(picked.size(), size_t(2));
-        QCOMPARE(picked[0], w.docs[1]);
-        QCOMPARE(picked[1], w.docs[2]);
+        QCOMPARE(picked[0], w.parts().corpus.texts()[1]);
+        QCOMPARE(picked[1], w.parts().corpus.texts()[2]);
 
         // A rebuild checks every row again; without the Chinese text the box is free again.
-        w.docs.erase(w.docs.begin() + 1);
+        texts.erase(texts.begin() + 1);
+        w.parts().corpus.set_texts(texts);
         w.refresh_corpus();
-        QCOMPARE(w.selected_docs().size(), size_t(2));
-        QVERIFY(w.token_pattern->isEnabled());
-        QCOMPARE(w.token_pattern->toolTip(), QString());
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        QCOMPARE(w.parts().corpus.checked_texts().size(), size_t(2));
+        QVERIFY(w.parts().settings.text("token_pattern")->isEnabled());
+        QCOMPARE(w.parts().settings.text("token_pattern")->toolTip(), QString());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
     }
 
     void a_pattern_for_texts_in_other_scripts_beside_chinese_texts() {
         Window w;
         w.toggle_options();
-        QVERIFY(shown(w.pattern_choices));
-        QVERIFY(shown(w.segment));
-        w.docs = {tess::make_document("zh.txt", "", CHINESE_TEXT, "/c/zh.txt"),
-                  tess::make_document("ru.txt", "", "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8",
-                                      "/c/ru.txt")};
+        QVERIFY(shown(w.parts().settings.pattern_choices()));
+        QVERIFY(shown(w.parts().settings.box("segment")));
+        w.parts().corpus.set_texts(
+            {tess::make_document("zh.txt", "", CHINESE_TEXT, "/c/zh.txt"),
+             tess::make_document("ru.txt", "", "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8",
+                                 "/c/ru.txt")});
         w.refresh_corpus();
-        QVERIFY(w.pattern_auto);
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+        QVERIFY(w.parts().settings.pattern_follows_corpus());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::CHINESE_PATTERN));
 
         // The ready choices: every one sets the box as an edit would; the first follows the corpus.
         QStringList labels;
-        for (QAction* a : w.pattern_choices->menu()->actions()) labels << a->text();
+        for (QAction* a : w.parts().settings.pattern_choices()->menu()->actions()) labels << a->text();
         QCOMPARE(labels, (QStringList{"Follow the corpus", "Letters and digits of any script",
                                       "Words of any script with inner hyphens and apostrophes",
                                       "Everything between spaces", "English letters, digits and hyphens"}));
-        w.term_tokens = std::vector<std::string>{"x"};
-        w.pattern_choices->menu()->actions()[1]->trigger();
-        QVERIFY(!w.pattern_auto);
-        QVERIFY(!w.term_tokens);
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
-        QCOMPARE(w.token_pattern->toolTip(),
+        w.parts().settings.set_drilled(std::vector<std::string>{"x"}, w.parts().settings.collocate());
+        w.parts().settings.pattern_choices()->menu()->actions()[1]->trigger();
+        QVERIFY(!w.parts().settings.pattern_follows_corpus());
+        QVERIFY(!w.parts().settings.term_tokens());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
+        QCOMPARE(w.parts().settings.text("token_pattern")->toolTip(),
                  QString("Chinese texts always use the Chinese rule and English texts the "
                          "English one; this pattern tokenizes the texts in other scripts."));
         QCOMPARE(w.cfg().token_pattern, std::optional<std::string>(tess::ANY_SCRIPT_PATTERN));
@@ -414,57 +419,62 @@ private slots:
         // A rebuild of the list (subcorpora, removing other texts) keeps the choice while the
         // Chinese texts stay; Chinese texts arriving anew make the box follow the corpus again.
         w.refresh_corpus();
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
-        const tess::DocPtr chinese = w.docs[0];
-        w.docs.erase(w.docs.begin());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
+        tess::Docs texts = w.parts().corpus.texts();
+        const tess::DocPtr chinese = texts[0];
+        texts.erase(texts.begin());
+        w.parts().corpus.set_texts(texts);
         w.refresh_corpus();
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
-        QCOMPARE(w.token_pattern->toolTip(), QString());
-        w.docs.push_back(chinese);
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ANY_SCRIPT_PATTERN));
+        QCOMPARE(w.parts().settings.text("token_pattern")->toolTip(), QString());
+        texts.push_back(chinese);
+        w.parts().corpus.set_texts(texts);
         w.refresh_corpus();
-        QVERIFY(w.pattern_auto);
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+        QVERIFY(w.parts().settings.pattern_follows_corpus());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::CHINESE_PATTERN));
 
-        w.pattern_choices->menu()->actions()[2]->trigger();
-        QVERIFY(!w.pattern_auto);
-        w.pattern_choices->menu()->actions()[0]->trigger();
-        QVERIFY(w.pattern_auto);
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::CHINESE_PATTERN));
+        w.parts().settings.pattern_choices()->menu()->actions()[2]->trigger();
+        QVERIFY(!w.parts().settings.pattern_follows_corpus());
+        w.parts().settings.pattern_choices()->menu()->actions()[0]->trigger();
+        QVERIFY(w.parts().settings.pattern_follows_corpus());
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::CHINESE_PATTERN));
 
         // Segmentation is a setting of its own, off until ticked.
         QCOMPARE(w.cfg().segment, std::optional<bool>(false));
-        w.segment->setChecked(true);
+        w.parts().settings.box("segment")->setChecked(true);
         QCOMPARE(w.cfg().segment, std::optional<bool>(true));
     }
 
     void a_user_pattern_survives_an_english_corpus() {
         Window w;
         w.toggle_options();
-        w.token_pattern->setFocus();
-        QTest::keyClicks(w.token_pattern, "|'");
-        w.docs = english_docs(1);
+        w.parts().settings.text("token_pattern")->setFocus();
+        QTest::keyClicks(w.parts().settings.text("token_pattern"), "|'");
+        w.parts().corpus.set_texts(english_docs(1));
         w.refresh_corpus();
-        QCOMPARE(w.token_pattern->text(), QString::fromStdString(tess::ENGLISH_PATTERN + "|'"));
+        QCOMPARE(w.parts().settings.text("token_pattern")->text(),
+                 QString::fromStdString(tess::ENGLISH_PATTERN + "|'"));
         QVERIFY(!w.cfg().get_auto_pattern());
     }
 
     void counts_in_the_corpus_line_and_the_resources_line() {
         Window w;
-        w.docs = english_docs(1234);
-        w.refs = english_docs(1234);
+        w.parts().corpus.set_texts(english_docs(1234));
+        w.parts().corpus.set_references(english_docs(1234));
         w.refresh_corpus();
-        QCOMPARE(w.corpus_info->text(), QString("1,234 files"));
+        QCOMPARE(w.parts().corpus.count_line()->text(), QString("1,234 files"));
         pick(w, "Keyword");
-        QCOMPARE(w.resources->text(), QString("Reference: 1234 files"));
-        w.docs.clear();
+        QCOMPARE(w.parts().corpus.resources_line()->text(), QString("Reference: 1234 files"));
+        w.parts().corpus.set_texts({});
         w.refresh_corpus();
-        QCOMPARE(w.corpus_info->text(), QString("0 files"));
+        QCOMPARE(w.parts().corpus.count_line()->text(), QString("0 files"));
 
-        w.levels = {{"A1", {}}, {"A2", {}}};
-        w.refresh_resources();
-        QCOMPARE(w.resources->text(), QString("Reference: 1234 files"));  // Keyword shows the references
+        w.parts().corpus.set_levels({{"A1", {}}, {"A2", {}}});
+        w.parts().corpus.refresh_resources();
+        QCOMPARE(w.parts().corpus.resources_line()->text(),
+                 QString("Reference: 1234 files"));  // Keyword shows the references
         w.select_action("Vocabulary Levels");
-        QCOMPARE(w.resources->text(), QString::fromUtf8("Vocabulary lists: A1 \u2192 A2"));
+        QCOMPARE(w.parts().corpus.resources_line()->text(), QString::fromUtf8("Vocabulary lists: A1 \u2192 A2"));
     }
 
     void messages_go_through_the_dialog_seam() {

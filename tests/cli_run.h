@@ -1,5 +1,6 @@
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,9 +30,17 @@ struct Run {
     std::string err;
 };
 
+// Bounds on a run of the command line: its address space in bytes (0: none), set in the child
+// before it starts, with the number of threads fixed as given (0: the default), since each thread's
+// stack takes address space too.
+struct Limits {
+    size_t address_space = 0;
+    int threads = 0;
+};
+
 // Runs the built tessarow-cli with `args` directly (no shell), standard input empty. Standard
 // output goes to `stdout_path` when one is given (then `out` stays empty).
-inline Run cli(const std::vector<std::string>& args, const std::string& stdout_path = {}) {
+inline Run cli(const std::vector<std::string>& args, const std::string& stdout_path = {}, const Limits& limits = {}) {
     TempDir dir;
     const auto out_path = stdout_path.empty() ? dir.path() / "out" : std::filesystem::path(stdout_path);
     const auto err_path = dir.path() / "err";
@@ -49,6 +58,11 @@ inline Run cli(const std::vector<std::string>& args, const std::string& stdout_p
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (limits.threads > 0) setenv("TESSAROW_THREADS", std::to_string(limits.threads).c_str(), 1);
+        if (limits.address_space > 0) {
+            const rlimit bound{limits.address_space, limits.address_space};
+            if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

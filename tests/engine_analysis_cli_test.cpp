@@ -8,6 +8,7 @@
 #include "engine/analysis/analyze.h"
 #include "engine/files/export.h"
 #include "engine/files/import.h"
+#include "engine/files/user_items.h"
 #include "cli_run.h"
 #include "test_support.h"
 
@@ -65,4 +66,79 @@ TEST(AnalysisCli, FailuresExitWithTheEngineSentence) {
         EXPECT_EQ(o.err, c.message);
         EXPECT_TRUE(o.out.empty());
     }
+}
+
+// The command line counts a list while it reads the texts, a block at a time, and drops each block
+// once counted: over more texts than one block holds, texts in many scripts, a large text, a file
+// that cannot be read and an archive, the tables, notes and error lines are those of the whole
+// import listed by the engine.
+TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
+    REQUIRE_CORPUS(udhr2, "udhr2.zip");
+    testing_support::TempDir dir;
+    const char* const words[] = {"The", "green", "tea", "free-state", "cat", "Sat", "on", "a", "mat", "42", "ZZ-top"};
+    uint32_t seed = 7;
+    auto word = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return std::string(words[(seed >> 16) % std::size(words)]);
+    };
+    for (int i = 0; i < 1300; ++i) {
+        std::string text;
+        for (int w = 0; w < 40 + i % 17; ++w) text += word() + (w % 9 == 8 ? ".\n" : " ");
+        dir.write("corpus/part" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", text);
+    }
+    std::string big;
+    while (big.size() < (size_t{5} << 20)) big += word() + (big.size() % 7 ? " " : ", ");
+    dir.write("corpus/big.txt", big);
+    dir.write("corpus/part2/bad.txt", "bad \x81 bytes");
+    const std::string items = dir.write("items.txt", "the\ngreen tea\nzzz\nFree-State\n").string();
+    const std::vector<std::string> paths{(dir.path() / "corpus").string(), udhr2.string()};
+    const tess::ImportResult imported = tess::import_paths(paths);
+    ASSERT_EQ(imported.errors.size(), 1u);
+    std::string error_lines;
+    for (const auto& line : imported.errors) error_lines += line + "\n";
+
+    tess::AnalysisSettings cfg;
+    cfg.token_pattern = tess::default_token_pattern(imported.documents);
+    cfg.auto_pattern = true;
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        int64_t n;
+        bool with_items, exclude;
+        std::string filter;
+    };
+    const Case cases[] = {
+        {"words", {"list"}, 1, false, false, ""},
+        {"bigrams", {"list", "--ngram", "2"}, 2, false, false, ""},
+        {"chosen items", {"list", "--items", items}, 1, true, false, ""},
+        {"items left out, filtered",
+         {"list", "--items", items, "--exclude-items", "--filter", "^[0-9]+\t[a-m]"},
+         1,
+         true,
+         true,
+         "^[0-9]+\t[a-m]"},
+    };
+    for (const auto& c : cases) {
+        tess::AnalysisSettings one = cfg;
+        one.n = c.n;
+        if (c.with_items) one.user_items = tess::load_user_items({items});
+        one.user_exclude = c.exclude;
+        if (!c.filter.empty()) one.filter = c.filter;
+        const tess::ResultTable expected = tess::analyze("List", imported.documents, {}, one);
+        ASSERT_FALSE(expected.rows.empty()) << c.label;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), paths.begin(), paths.end());
+        const testing_support::Run o = testing_support::cli(args);
+        EXPECT_EQ(o.status, 0) << c.label << ": " << o.err;
+        EXPECT_EQ(o.out, tess::csv_text(expected.headers, expected.rows)) << c.label;
+        EXPECT_EQ(o.err, error_lines + expected.note + "\n") << c.label;
+    }
+    // The export file too is the whole table's.
+    const tess::ResultTable whole = tess::analyze("List", imported.documents, {}, cfg);
+    const auto ours = dir.path() / "ours.csv", theirs = dir.path() / "theirs.csv";
+    std::vector<std::string> args{"list", "--output", ours.string()};
+    args.insert(args.end(), paths.begin(), paths.end());
+    ASSERT_EQ(testing_support::cli(args).status, 0);
+    tess::export_csv(theirs.string(), whole.headers, whole.rows);
+    EXPECT_EQ(testing_support::read_file(ours), testing_support::read_file(theirs));
 }

@@ -92,8 +92,10 @@ TEST(Cli, FailuresExitWithOneAndTheMessage) {
         {{"search", "--query", "free", "--subcorpora", missing, text},
          "Cannot read " + missing + ": No such file or directory."},
         {{"search", "--query", "free", "--items", blank, text}, "The selected lists contain no items."},
-        {{"search", "--query", "free", "--items", missing, text}, missing},
-        {{"search", "--query", "free", "--items", dir.path().string(), text}, dir.path().string() + ": "},
+        {{"search", "--query", "free", "--items", missing, text},
+         "Cannot read " + missing + ": No such file or directory."},
+        {{"search", "--query", "free", "--items", dir.path().string(), text},
+         "Cannot read " + dir.path().string() + ": Is a directory."},
         {{"search", "--query", "free", missing}, "Import and select a working corpus first."},
     };
     for (const auto& c : cases) {

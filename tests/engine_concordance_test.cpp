@@ -305,6 +305,7 @@ TEST(Concordance, RowsNumberLinesAcrossDocumentsAndKeepTheirPlaces) {
 TEST(Concordance, EmptyMatchesMakeLinesWithAnEmptySearchTerm) {
     AnalysisSettings cfg;
     cfg.query = "x*";
+    cfg.regex = true;
     auto t = lines_of({"ab"}, cfg);
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(cell(t, 0, 2), "");

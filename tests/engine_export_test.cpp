@@ -16,13 +16,16 @@
 #include "engine/files/export.h"
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
+#include "child_process.h"
 #include "cli_run.h"
 #include "error_message.h"
 #include "test_support.h"
 
 using namespace tess;
+using testing_support::as_ordinary_user;
 using testing_support::cli;
 using testing_support::error_message;
+using testing_support::in_child;
 using testing_support::read_file;
 using testing_support::TempDir;
 
@@ -58,28 +61,6 @@ std::vector<std::string> folder_entries(const std::filesystem::path& dir) {
     setrlimit(RLIMIT_FSIZE, &limit);
     const auto failed = cli({"search", "--query", "free", "--span", "3", "--output", path, texts});
     std::_Exit(failed.status == 1 && failed.err == "Cannot write " + path + ": File too large.\n" ? 7 : 8);
-}
-
-// Runs `body` in a child process as an ordinary user (nobody, when the suite runs as root, since
-// root may write anywhere); the child's exit status is what `body` returns.
-template <class Body>
-int in_child(Body body, bool ordinary_user) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (ordinary_user && ::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            std::_Exit(98);
-        std::_Exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-template <class Body>
-int as_ordinary_user(Body body) {
-    return in_child(body, true);
 }
 
 }  // namespace

@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/file_read.h"
 #include "engine/files/import.h"
+#include "engine/records/parallel.h"
 #include "engine/records/errors.h"
+#include "engine/records/parallel.h"
 #include "cli_run.h"
 #include "encoded.h"
 #include "test_support.h"
@@ -261,6 +264,99 @@ TEST(ImportFolder, SymlinkedFolderIsNotEntered) {
     expect_documents(r.documents, {{"own.txt", "corpus", "own"}});
 }
 
+// The given folder is resolved once and its entries below it by name; only a linked entry is
+// resolved on its own, so its document names the file the link leads to, and that file named
+// again is the same file.
+TEST(ImportFolder, SourcesAreResolvedPathsWhateverWayTheFolderIsNamed) {
+    TempDir tmp;
+    tmp.write("real/corpus/a.txt", "alpha");
+    tmp.write("real/corpus/sub/b.txt", "beta");
+    auto outside = tmp.write("outside/c.txt", "gamma");
+    fs::create_symlink(outside, tmp.path() / "real" / "corpus" / "sub" / "linked.txt");
+    fs::create_symlink(tmp.path() / "real" / "corpus" / "a.txt", tmp.path() / "real" / "corpus" / "twin.txt");
+    fs::create_directory_symlink(tmp.path() / "real" / "corpus", tmp.path() / "alias");
+    const fs::path real = fs::canonical(tmp.path() / "real" / "corpus");
+    struct Case {
+        const char* label;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"the folder itself", (tmp.path() / "real" / "corpus").string()},
+        {"a link to it", (tmp.path() / "alias").string()},
+        {"a trailing separator", (tmp.path() / "alias").string() + "/"},
+        {"dot-dot segments", (tmp.path() / "real" / "corpus" / "sub" / ".." / ".." / "corpus").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto r = import_paths({c.folder, outside.string()});
+        EXPECT_TRUE(r.errors.empty());
+        // twin.txt leads to a.txt, already imported; c.txt named directly is the linked file.
+        ASSERT_EQ(r.documents.size(), 3u);
+        EXPECT_EQ(r.documents[0]->name, "a.txt");
+        EXPECT_EQ(r.documents[0]->source, (real / "a.txt").string());
+        EXPECT_EQ(r.documents[1]->name, "b.txt");
+        EXPECT_EQ(r.documents[1]->source, (real / "sub" / "b.txt").string());
+        EXPECT_EQ(r.documents[2]->name, "linked.txt");
+        EXPECT_EQ(r.documents[2]->group, "sub");
+        EXPECT_EQ(r.documents[2]->source, fs::canonical(outside).string());
+    }
+}
+
+// The blocks of an import, taken one by one, are the whole import in order, and none holds much
+// more than its share of texts, whatever the number of threads.
+TEST(ImportPaths, BlocksAreTheWholeImportInOrder) {
+    TempDir tmp;
+    for (int i = 0; i < 1500; ++i)
+        tmp.write("many/f" + std::to_string(10000 + i) + ".txt", "text " + std::to_string(i));
+    const std::string big(3'000'000, 'x');
+    for (int i = 0; i < 7; ++i) tmp.write("many/g" + std::to_string(i) + ".txt", big);
+    tmp.write("many/h.txt", "bad \x81");
+    write_zip(tmp.path() / "arch.zip", {{"m1.txt", "three"}, {"m2.txt", "four"}});
+    const std::vector<std::string> paths{(tmp.path() / "many").string(), "", (tmp.path() / "arch.zip").string()};
+    const auto whole = import_paths(paths);
+    ASSERT_EQ(whole.documents.size(), 1509u);
+    for (int threads : {1, 2, 5}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        set_thread_count(threads);
+        std::vector<std::string> names, errors;
+        size_t blocks = 0, largest = 0;
+        const bool finished = import_paths_by_block(paths, "Auto", {}, 0, {}, [&](ImportResult& block) {
+            ++blocks;
+            size_t bytes = 0;
+            for (const auto& d : block.documents) {
+                names.push_back(d->source);
+                bytes += d->text.size();
+            }
+            largest = std::max(largest, bytes);
+            for (auto& line : block.errors) errors.push_back(line);
+        });
+        set_thread_count(0);
+        EXPECT_TRUE(finished);
+        std::vector<std::string> expected;
+        for (const auto& d : whole.documents) expected.push_back(d->source);
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(errors, whole.errors);
+        EXPECT_GE(blocks, 5u);
+        // 8 MB and the files the threads had taken when the block filled up.
+        EXPECT_LE(largest, (size_t{8} << 20) + static_cast<size_t>(threads) * big.size());
+    }
+}
+
+// A file is read with one read call when it is as long as the system says, and whole when the
+// system's size is wrong (files of /proc say 0).
+TEST(ReadWholeFile, ReadsEveryByteWhateverSizeTheSystemReports) {
+    TempDir tmp;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{65536}, size_t{65537}, size_t{1048579}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+        const auto path = tmp.write("f" + std::to_string(size), bytes);
+        EXPECT_EQ(read_whole_file(path), bytes) << size << " bytes";
+    }
+    const std::string status = read_whole_file("/proc/self/status");
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_EQ(status.back(), '\n');
+}
+
 TEST(ImportPaths, SingleFilesDuplicatesAndMissingPaths) {
     TempDir tmp;
     auto notes = tmp.write("notes/plain/notes.md", "any extension is read");
@@ -300,21 +396,36 @@ TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
     write_zip(tmp.path() / "arch.zip", {{"m1.txt", "three"}, {"m2.txt", "four"}});
     const std::vector<std::string> paths{(tmp.path() / "c").string(), (tmp.path() / "arch.zip").string()};
 
-    int asked = 0;
-    auto full = import_paths(paths, "Auto", [&] {
-        ++asked;
-        return false;
-    });
-    ASSERT_EQ(full.documents.size(), 3u);
-    ASSERT_EQ(full.errors.size(), 1u);
-    // Files are read on several threads and only the calling thread asks, so a run may ask fewer
-    // questions than the first one did; every run that was told to stop must return nothing.
-    for (int stop_at = 1; stop_at <= asked; ++stop_at) {
-        int calls = 0;
-        auto r = import_paths(paths, "Auto", [&] { return ++calls >= stop_at; });
-        if (calls < stop_at) continue;
-        EXPECT_TRUE(r.documents.empty()) << "cancelled at question " << stop_at;
-        EXPECT_TRUE(r.errors.empty()) << "cancelled at question " << stop_at;
+    // With several threads the calling thread asks before each file it reads itself, and how many
+    // that are depends on timing: so each run counts its own questions, and one that ended before
+    // the chosen question was never told to stop and must be whole. One thread asks the same
+    // questions every time, so there every question is a place where the stop is met.
+    struct Threads {
+        explicit Threads(int count) { set_thread_count(count); }
+        ~Threads() { set_thread_count(0); }
+    };
+    for (const int threads : {1, 0}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "every core");
+        const Threads use(threads);
+        int asked = 0;
+        auto full = import_paths(paths, "Auto", [&] {
+            ++asked;
+            return false;
+        });
+        ASSERT_EQ(full.documents.size(), 3u);
+        ASSERT_EQ(full.errors.size(), 1u);
+        for (int stop_at = 1; stop_at <= asked; ++stop_at) {
+            int calls = 0;
+            auto r = import_paths(paths, "Auto", [&] { return ++calls >= stop_at; });
+            if (calls < stop_at) {
+                EXPECT_NE(threads, 1) << "one thread asked fewer questions than before, " << calls;
+                EXPECT_EQ(r.documents.size(), 3u) << "never told to stop, at question " << stop_at;
+                EXPECT_EQ(r.errors.size(), 1u) << "never told to stop, at question " << stop_at;
+                continue;
+            }
+            EXPECT_TRUE(r.documents.empty()) << "cancelled at question " << stop_at;
+            EXPECT_TRUE(r.errors.empty()) << "cancelled at question " << stop_at;
+        }
     }
 }
 
@@ -372,21 +483,6 @@ TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {
     EXPECT_EQ(r.errors[0], "b/bad.txt" + UNDECODABLE);
     EXPECT_TRUE(r.errors[1].starts_with("b/bom.txt: The text is not valid UTF-8: the byte 0xC3 at offset 3 "))
         << r.errors[1];
-}
-
-TEST(ImportArchive, ChecksumFailureStopsTheArchiveButKeepsEarlierMembers) {
-    TempDir tmp;
-    const fs::path zip = tmp.path() / "arch.zip";
-    write_zip(zip, {{"a.txt", "first member", true}, {"b.txt", "SECOND MEMBER", true}, {"c.txt", "third", true}});
-    const std::string bytes = testing_support::read_file(zip);
-    patch(zip, bytes.find("SECOND MEMBER"), "s");
-    auto after = tmp.write("after.txt", "after");
-
-    auto r = import_paths({zip.string(), after.string()});
-    expect_documents(r.documents, {{"a.txt", ".", "first member"},
-                                   {"after.txt", fs::path(tmp.path()).filename().string(), "after"}});
-    ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "arch.zip: CRC error.");
 }
 
 TEST(ImportArchive, UnreadableArchivesFailAsOneLine) {

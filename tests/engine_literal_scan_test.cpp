@@ -10,6 +10,7 @@
 #include "engine/records/errors.h"
 #include "engine/text/expression.h"
 #include "engine/text/literal_scan.h"
+#include "engine/text/utf8_check.h"
 #include "test_support.h"
 
 namespace {

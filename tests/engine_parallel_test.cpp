@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "engine/analysis/analyze.h"
+#include "engine/analysis/collocation.h"
+#include "engine/analysis/concordance.h"
+#include "engine/analysis/keywords.h"
 #include "engine/analysis/search_lines.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
@@ -184,6 +187,78 @@ TEST(ParallelResults, TablesAreTheSameWhateverTheThreadCount) {
             EXPECT_EQ(tables[k].note, tables[0].note);
         }
         for (const auto& t : cached) EXPECT_EQ(t.rows, tables[0].rows);
+    }
+}
+
+// A search with a token cache leaves the cache as a plain loop of `get` over the texts with hits
+// would leave it; a text with more tokens than the cache holds, which the cache would hand back
+// without keeping, is not tokenized for it at all, and its lines are the same.
+TEST(ParallelResults, SearchLeavesTheTokenCacheAsAPlainLoopDoes) {
+    const Docs docs = imported("inaugural.zip");
+    if (docs.empty()) GTEST_SKIP() << "shared corpus inaugural.zip is not present";
+    const int64_t bound = 5'000;
+    for (const char* word : {"freedom", "the"}) {
+        SCOPED_TRACE(word);
+        const AnalysisSettings cfg = settings(word);
+        TokenCache plain(bound);
+        size_t longer = 0;
+        const RegexPtr compiled = query(cfg);
+        for (const auto& d : docs) {
+            if (!compiled->search(d->text)) continue;
+            const TokenList tokens = plain.get(d, cfg);
+            if (static_cast<int64_t>(tokens->size()) > bound) ++longer;
+        }
+        ASSERT_GT(longer, 0u) << "some texts are longer than the cache";
+        for (int threads : THREAD_COUNTS) {
+            Threads fixed(threads);
+            TokenCache cache(bound);
+            const ResultTable t = analyze_with_places("Search", docs, {}, cfg, &cache);
+            EXPECT_EQ(row_count(t), row_count(analyze_with_places("Search", docs, {}, cfg)));
+            EXPECT_EQ(cache.size(), plain.size()) << threads << " threads";
+            EXPECT_EQ(cache.entry_count(), plain.entry_count());
+            for (const auto& d : docs) {
+                const Tokenizer tokenizer = document_pattern(*d, cfg);
+                EXPECT_EQ(cache.contains(*d, tokenizer), plain.contains(*d, tokenizer)) << d->name;
+            }
+        }
+    }
+}
+
+// Collocation and keywords read the corpus tokenized a block at a time, so that it is never held
+// tokenized whole; over a corpus of several blocks their tables are those of the whole prepared
+// corpus, with a token cache and without.
+TEST(ParallelResults, AnalysesTokenizedABlockAtATimeGiveTheWholeCorpusTables) {
+    const Docs docs = imported("movie_reviews.zip");
+    const Docs refs = imported("inaugural.zip");
+    if (docs.empty() || refs.empty()) GTEST_SKIP() << "shared corpora movie_reviews.zip, inaugural.zip are not present";
+    ASSERT_GT(docs.size(), 4 * 256u) << "several blocks of 256 texts";
+    AnalysisSettings narrow = settings("freedom");
+    narrow.left = 2;
+    narrow.right = 3;
+    AnalysisSettings bigrams;
+    bigrams.n = 2;
+    struct Case {
+        const char* action;
+        AnalysisSettings cfg;
+    };
+    const Case cases[] = {
+        {"Collocation", settings("the")},
+        {"Collocation", narrow},
+        {"Keyword", {}},
+        {"Keyword", bigrams},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.cfg.get_query());
+        const Prepared whole = prepare(docs, c.cfg);
+        const ResultTable expected =
+            std::string(c.action) == "Keyword" ? keywords(whole, refs, c.cfg) : collocations(whole, c.cfg);
+        ASSERT_FALSE(expected.rows.empty());
+        TokenCache cache(200'000);
+        for (TokenCache* through : {static_cast<TokenCache*>(nullptr), &cache}) {
+            const ResultTable t = analyze(c.action, docs, refs, c.cfg, through);
+            EXPECT_EQ(t.rows, expected.rows) << (through ? "with a cache" : "without");
+            EXPECT_EQ(t.note, expected.note);
+        }
     }
 }
 

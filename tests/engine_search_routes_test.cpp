@@ -285,3 +285,74 @@ TEST(SearchRoutes, TheRouteAndTheOutputAreChosenInOnePlace) {
     };
     for (const auto& o : outputs) EXPECT_EQ(search_output(o.route, o.cfg, o.wanted), o.got) << o.label;
 }
+
+namespace {
+
+// One text of at least `bytes`: `piece` repeated, joined by `joint`.
+std::string repeated(const std::string& piece, size_t bytes, const std::string& joint) {
+    std::string out;
+    while (out.size() < bytes) out += piece + joint;
+    return out;
+}
+
+std::string without_line_breaks(std::string text) {
+    std::erase(text, '\r');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+}  // namespace
+
+// A text longer than a block of the stream is streamed within itself, its lines written a piece at
+// a time as its matches are walked: the rows are still the table's, in every case.
+TEST(SearchRoutes, OneLongTextStreamsWithinItselfAndGivesTheTablesRows) {
+    const auto state_union = testing_support::corpus("state_union.zip");
+    if (state_union.empty()) GTEST_SKIP() << "shared corpus state_union.zip is not present";
+    std::string english;
+    for (const char* member : {"state_union/1945-Truman.txt", "state_union/2006-GWBush.txt"})
+        english += testing_support::zip_member_text(state_union.string(), member);
+    const std::string chinese = without_line_breaks(testing_support::udhr_text("cmn_hans.txt"));
+    const std::string russian = testing_support::udhr_text("rus.txt");
+    ASSERT_FALSE(english.empty() || chinese.empty() || russian.empty());
+    const size_t long_text = (size_t{4} << 20) + 1000;  // past the stream's block of 4 MiB
+    const DocPtr en = make_document("en.txt", "e", repeated(english, long_text, "\n"));
+    const DocPtr zh = make_document("zh.txt", "z", repeated(chinese, long_text, " "));
+    const DocPtr ru = make_document("ru.txt", "r", repeated(russian, long_text, "\n"));
+    const DocPtr small = make_document("small.txt", "s", english);
+    ASSERT_EQ(zh->text.find('\n'), std::string::npos);
+
+    AnalysisSettings collocate = query("the");
+    collocate.collocate = "of";
+    AnalysisSettings filtered = query("freedom");
+    filtered.filter = "\\tfreedom\\t";
+    AnalysisSettings wide = query("\xE6\x9D\x83\xE5\x88\xA9");  // 权利
+    wide.span = 100;
+    AnalysisSettings custom = query("\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBE");  // право
+    custom.token_pattern = "\\p{L}+";
+    struct Long {
+        const char* label;
+        Docs docs;
+        AnalysisSettings cfg;
+    };
+    const std::vector<Long> cases = {
+        {"frequent word", {small, en, small}, query("the")},
+        {"expression", {en}, query("\\w+ness", true)},
+        {"collocate, from the tokens", {en}, collocate},
+        {"row filter", {en, small}, filtered},
+        {"Chinese without line breaks, span 100", {zh}, wide},
+        {"custom token pattern, from the tokens", {ru}, custom},
+        {"no hit", {en}, query("nowhereword")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Lines expected = lines_of(analyze("Search", c.docs, {}, c.cfg));
+        for (int threads : {1, 3}) {
+            Threads fixed(threads);
+            expect_same(expected, streamed_lines(c.docs, c.cfg), false,
+                        "streamed, " + std::to_string(threads) + " threads");
+        }
+        if (std::string(c.label) != "no hit") {
+            EXPECT_GT(expected.rows.size(), 10u);
+        }
+    }
+}

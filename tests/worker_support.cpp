@@ -101,6 +101,7 @@ Docs small_corpus() {
 AnalysisSettings search_for(const std::string& query) {
     AnalysisSettings cfg;
     cfg.query = query;
+    cfg.regex = true;
     return cfg;
 }
 

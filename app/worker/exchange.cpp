@@ -26,7 +26,7 @@ void check_answer(const Reply& r) {
 }  // namespace
 
 Exchange::Exchange(int conn, std::string task, Payload payload, bool starting, QObject* parent)
-    : QThread(parent), conn(conn), task(std::move(task)), payload(std::move(payload)), starting(starting) {}
+    : JobThread(parent), conn(conn), task(std::move(task)), payload(std::move(payload)), starting(starting) {}
 
 Exchange::Exchange(int conn, Request request, bool starting, QObject* parent)
     : Exchange(conn, std::move(request.task), std::move(request.payload), starting, parent) {}

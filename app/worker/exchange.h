@@ -1,10 +1,8 @@
 #pragma once
-#include <QThread>
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "job_progress.h"
+#include "job_thread.h"
 #include "messages.h"
 
 namespace tess::worker {
@@ -13,9 +11,9 @@ namespace tess::worker {
 inline constexpr const char* STOPPED_PREFIX = "The background task stopped: ";
 
 // One job's conversation with the worker: (if `starting`) take its "ready", send one request,
-// wait for its one reply. `reply` is read only after the thread has finished; it stays empty when
-// the job was interrupted before the request went out.
-class Exchange : public QThread {
+// wait for its one reply. `reply` stays empty when the job was interrupted before the request went
+// out; `progress` is what the worker's progress records said last.
+class Exchange : public JobThread {
 public:
     Exchange(int conn, std::string task, Payload payload, bool starting, QObject* parent = nullptr);
     Exchange(int conn, Request request, bool starting, QObject* parent = nullptr);
@@ -27,9 +25,6 @@ public:
     // The texts of an analysis request in its order, as this side holds them: a table of line
     // places refers to them. Set before start.
     Docs documents;
-    std::optional<Reply> reply;
-    // What the worker's progress records said last; read by the window while the thread runs.
-    JobProgress progress;
     // Told of every progress record taken, on this thread, before the answer; set before start.
     std::function<void(uint64_t done, uint64_t total)> on_progress;
 

@@ -39,9 +39,18 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     if (action == "Collocation" || action == "Distribution") query(cfg);
     if (action == "Collocation" || action == "Keyword") check_tagged(docs, cfg);
     if (action == "Keyword") check_tagged(refs, cfg);
+    // These two read each document once, so they take the texts tokenized a block at a time.
+    if (action == "Keyword") {
+        KeywordCounts counts(cfg);
+        prepare_by_block(docs, cfg, cache, progress, [&](const Prepared& block) { counts.add(block); });
+        return counts.table(refs);
+    }
+    if (action == "Collocation") {
+        Collocations counts(cfg);
+        prepare_by_block(docs, cfg, cache, progress, [&](const Prepared& block) { counts.add(block); });
+        return counts.table();
+    }
     const Prepared prepared = prepare(docs, cfg, cache, progress);
-    if (action == "Keyword") return keywords(prepared, refs, cfg);
-    if (action == "Collocation") return collocations(prepared, cfg);
     if (action == "Vocabulary Levels") return profile(prepared, cfg);
     return distribution(prepared, cfg);
 }

@@ -38,13 +38,20 @@ struct Counts {
     int64_t at(uint32_t i) const { return i < v.size() ? v[i] : 0; }
 };
 
-struct Tally {
+}  // namespace
+
+struct Collocations::Tally {
     TermIndex values;
     Counts f, o, u;
     std::vector<Counts> by_offset;  // one per offset, L, L-1, ..., 1, then 1, ..., R
     std::map<std::string, Counts> by_label;
     int64_t tokens = 0, hits = 0, slots = 0, union_size = 0;
+    size_t untagged = 0;  // tokens of the texts counted that have no tag
 };
+
+namespace {
+
+using Tally = Collocations::Tally;
 
 void tally_document(const Document& d, const TokenVector& tokens, const std::vector<Hit>& hits,
                     const AnalysisSettings& cfg, int64_t left, int64_t right, Tally& t) {
@@ -59,6 +66,7 @@ void tally_document(const Document& d, const TokenVector& tokens, const std::vec
         ++t.f[ids[i]];
         ++t.tokens;
     }
+    if (d.annotation) t.untagged += d.annotation->untagged;
 
     std::vector<char> in_union(tokens.size(), 0);
     std::vector<int64_t> union_positions;
@@ -125,20 +133,32 @@ Scored score(uint32_t w, const Tally& t) {
 
 }  // namespace
 
-ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) {
-    RegexPtr node = query(cfg);
+Collocations::Collocations(const AnalysisSettings& cfg)
+    : cfg_(cfg), node_(query(cfg)), left_(cfg.get_left()), right_(cfg.get_right()), tally_(std::make_unique<Tally>()) {
     check_mode(cfg);
-    const int64_t left = cfg.get_left(), right = cfg.get_right();
-    if (left < 0 || right < 0 || left > MAX_WINDOW || right > MAX_WINDOW)
+    if (left_ < 0 || right_ < 0 || left_ > MAX_WINDOW || right_ > MAX_WINDOW)
         throw Error("The collocation window must reach 0 to 1,000 tokens on each side.");
+    tally_->by_offset.resize(static_cast<size_t>(left_ + right_));
+}
 
-    Tally t;
-    t.by_offset.resize(static_cast<size_t>(left + right));
+Collocations::~Collocations() = default;
+
+void Collocations::add(const Prepared& block) {
     // The node's hits are found on every core; the tally takes them in document order.
-    const auto hits = hits_by_document(prepared, cfg, *node);
-    for (size_t i = 0; i < prepared.size(); ++i)
-        tally_document(*prepared[i].first, *prepared[i].second, hits[i], cfg, left, right, t);
+    const auto hits = hits_by_document(block, cfg_, *node_);
+    for (size_t i = 0; i < block.size(); ++i)
+        tally_document(*block[i].first, *block[i].second, hits[i], cfg_, left_, right_, *tally_);
+}
 
+ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) {
+    Collocations c(cfg);
+    c.add(prepared);
+    return c.table();
+}
+
+ResultTable Collocations::table() const {
+    const Tally& t = *tally_;
+    const int64_t left = left_, right = right_;
     std::vector<Scored> scored;
     for (uint32_t w = 0; w < t.values.size(); ++w)
         if (t.o.at(w) > 0) scored.push_back(score(w, t));
@@ -175,9 +195,7 @@ ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg) 
     }
     std::string note =
         "Node hits: " + std::to_string(t.hits) + "; valid window positions: " + std::to_string(t.slots) + NOTE_TAIL;
-    Docs counted;
-    for (const auto& [doc, tokens] : prepared) counted.push_back(doc);
-    note += untagged_note(counted, cfg);
+    note += untagged_note(t.untagged, cfg_);
     return result(std::move(headers), std::move(rows), std::move(note));
 }
 

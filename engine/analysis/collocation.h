@@ -1,6 +1,10 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
+#include "engine/text/expression.h"
 #include "engine/text/token_cache.h"
 
 namespace tess {
@@ -10,5 +14,27 @@ namespace tess {
 // MI, MI3, T-score and Z-score (rounded to 5 places), with counts per window position and per
 // subcorpus. Fails with "Enter a search query." on an empty query.
 ResultTable collocations(const Prepared& prepared, const AnalysisSettings& cfg);
+
+// The same table built a block of prepared documents at a time (prepare_by_block), so that the
+// corpus is never held tokenized whole: the counts grow with the types, not the tokens.
+class Collocations {
+public:
+    // Compiles the node and checks the settings: fails as `collocations` does, before any text.
+    explicit Collocations(const AnalysisSettings& cfg);
+    ~Collocations();
+    Collocations(const Collocations&) = delete;
+    Collocations& operator=(const Collocations&) = delete;
+    // Counts the next documents, in request order.
+    void add(const Prepared& block);
+    ResultTable table() const;
+    // The counts so far; defined where they are counted.
+    struct Tally;
+
+private:
+    AnalysisSettings cfg_;
+    RegexPtr node_;
+    int64_t left_, right_;
+    std::unique_ptr<Tally> tally_;
+};
 
 }  // namespace tess

@@ -191,10 +191,9 @@ std::vector<LinePlace> line_places(const Document& d, int64_t doc_index, const T
 }
 
 std::vector<LinePlace> line_places_scanned(const Document& d, int64_t doc_index, BuiltinPattern pattern,
-                                           const AnalysisSettings& cfg, const Regex& compiled, TokenVector& scratch) {
+                                           const std::vector<Hit>& hits, const AnalysisSettings& cfg,
+                                           TokenVector& scratch) {
     require_token_offsets_fit(d.text);
-    static const TokenVector none;  // a query's hits need no tokens, only a term's do
-    const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
     const int64_t span = cfg.get_span();
     // Reading outwards costs about the bytes of both contexts per hit; tokenizing, the whole text
     // once. Where the contexts would cover the text several times over, tokenizing is cheaper.

@@ -45,11 +45,12 @@ LinePlace line_place_scanned(const Document& d, int64_t doc_index, BuiltinPatter
 // filter drops.
 std::vector<LinePlace> line_places(const Document& d, int64_t doc_index, const TokenVector& tokens,
                                    const std::vector<Hit>& hits, const AnalysisSettings& cfg);
-// The places of every line of `d` (built-in pattern, no collocate, no term) as line_places gives
-// them, found the quicker way for the density of its hits: read outwards from sparse hits, or from
-// the tokens of the whole text (made in `scratch`) when the contexts would cover it.
+// The places of the lines of `hits` of `d` (built-in pattern, no collocate, no term) as line_places
+// gives them, found the quicker way for the density of the hits: read outwards from sparse hits, or
+// from the tokens of the whole text (made in `scratch`) when the contexts would cover it.
 std::vector<LinePlace> line_places_scanned(const Document& d, int64_t doc_index, BuiltinPattern pattern,
-                                           const AnalysisSettings& cfg, const Regex& compiled, TokenVector& scratch);
+                                           const std::vector<Hit>& hits, const AnalysisSettings& cfg,
+                                           TokenVector& scratch);
 
 // The cells of a line as the concordance table holds them; `number` is its "Rank". `tagged`: the
 // contexts and the hit of an annotated text in the tagged form (tagged_text.h).

@@ -68,6 +68,86 @@ constexpr size_t BLOCK_BYTES = size_t{4} << 20;
 
 }  // namespace
 
+// The user items of other lengths than N, and the settings whose tables each document needs.
+struct ListRun::Items {
+    ItemsByLength by_length;
+    std::vector<AnalysisSettings> configs;
+    bool include = false;
+};
+
+namespace {
+
+std::shared_ptr<const ListRun::Items> items_of(const AnalysisSettings& cfg) {
+    auto out = std::make_shared<ListRun::Items>();
+    out->include = cfg.has_user_items() && !cfg.get_user_exclude();
+    if (out->include) out->by_length = other_lengths(cfg);
+    out->configs = needed_settings(cfg, out->by_length);
+    return out;
+}
+
+// The cache's dictionary once compacted: compacting replaces it, so the totals that keep it must
+// see the new one, and no compacting may happen while they do.
+const TermIndex& compacted(ListCache& cache, const AnalysisSettings& cfg) {
+    check_token_pattern(cfg);
+    cache.compact_dictionary();
+    return cache.dictionary();
+}
+
+}  // namespace
+
+ListRun::ListRun(const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled,
+                 const ProgressReport& progress, uint64_t total)
+    : cfg_(cfg),
+      cache_(cache),
+      cancelled_(cancelled),
+      progress_(progress),
+      total_(total),
+      items_(items_of(cfg)),
+      totals_(compacted(cache, cfg)) {
+    report(progress_, 0, total_);
+}
+
+void ListRun::add(const Docs& docs) {
+    check_tagged(docs, cfg_);
+    untagged_ += untagged_tokens(docs);
+    // Each document's table joins the totals at once and is let go: one the cache did not keep
+    // (evicted, or above its bound) is freed with its block.
+    const auto& configs = items_->configs;
+    for (size_t begin = 0; begin < docs.size();) {
+        stop_if(cancelled_);
+        const size_t end = block_end(docs, begin, BLOCK_DOCS, BLOCK_BYTES);
+        const Docs block(docs.begin() + static_cast<std::ptrdiff_t>(begin),
+                         docs.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<TermCountsPtr> tables = cache_.get_block(block, configs, workers_, cancelled_);
+        for (size_t i = 0; i < block.size(); ++i) {
+            TermCountsPtr* own = &tables[i * configs.size()];
+            TermCountsPtr table = items_->include
+                                      ? with_items(std::move(*own), items_->by_length, own + 1, cache_.dictionary())
+                                      : std::move(*own);
+            totals_.add(*block[i], *table);
+            ++done_;
+            report(progress_, done_, std::max(total_, done_));
+        }
+        workers_.trim();
+        begin = end;
+    }
+    english_pattern_texts_ += english_pattern_texts(docs, cfg_);
+}
+
+ResultTable ListRun::table() const {
+    ResultTable table = totals_.table(cfg_);
+    table.note += untagged_note(untagged_, cfg_);
+    table.note += english_pattern_note(english_pattern_texts_);
+    return table;
+}
+
+ResultTable ListRun::frame() const {
+    ResultTable table = totals_.frame(cfg_);
+    table.note += untagged_note(untagged_, cfg_);
+    table.note += english_pattern_note(english_pattern_texts_);
+    return table;
+}
+
 ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled,
                       const ProgressReport& progress) {
     stop_if(cancelled);
@@ -78,35 +158,9 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
         report(progress, docs.size(), docs.size());
         return *remembered;
     }
-    const bool include = cfg.has_user_items() && !cfg.get_user_exclude();
-    const ItemsByLength items = include ? other_lengths(cfg) : ItemsByLength{};
-    const std::vector<AnalysisSettings> configs = needed_settings(cfg, items);
-    // Each document's table joins the totals at once and is let go: one the cache did not keep
-    // (evicted, or above its bound) is freed with its block.
-    cache.compact_dictionary();
-    ListTotals totals(cache.dictionary());
-    WorkerCounters workers;
-    uint64_t done = 0;
-    report(progress, done, docs.size());
-    for (size_t begin = 0; begin < docs.size();) {
-        stop_if(cancelled);
-        const size_t end = block_end(docs, begin, BLOCK_DOCS, BLOCK_BYTES);
-        const Docs block(docs.begin() + static_cast<std::ptrdiff_t>(begin),
-                         docs.begin() + static_cast<std::ptrdiff_t>(end));
-        std::vector<TermCountsPtr> tables = cache.get_block(block, configs, workers, cancelled);
-        for (size_t i = 0; i < block.size(); ++i) {
-            TermCountsPtr* own = &tables[i * configs.size()];
-            TermCountsPtr table =
-                include ? with_items(std::move(*own), items, own + 1, cache.dictionary()) : std::move(*own);
-            totals.add(*block[i], *table);
-            report(progress, ++done, docs.size());
-        }
-        workers.trim();
-        begin = end;
-    }
-    ResultTable table = totals.table(cfg);
-    table.note += untagged_note(docs, cfg);
-    table.note += english_pattern_note(docs, cfg);
+    ListRun run(cfg, cache, cancelled, progress, docs.size());
+    run.add(docs);
+    ResultTable table = run.table();
     stop_if(cancelled);
     cache.remember(std::move(key), docs, table);
     return table;

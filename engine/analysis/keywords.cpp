@@ -46,10 +46,24 @@ KeywordRow score(std::string_view term, int64_t a, int64_t c, int64_t t1, int64_
 }  // namespace
 
 ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisSettings& cfg) {
-    check_mode(cfg);
-    CountTable working, reference;
-    for (const auto& [doc, tokens] : prepared)
-        for_each_ngram(*tokens, *doc, cfg, [&](std::string_view g) { working.add(g); });
+    KeywordCounts counts(cfg);
+    counts.add(prepared);
+    return counts.table(refs);
+}
+
+KeywordCounts::KeywordCounts(const AnalysisSettings& cfg) : cfg_(cfg) { check_mode(cfg); }
+
+void KeywordCounts::add(const Prepared& block) {
+    for (const auto& [doc, tokens] : block) {
+        for_each_ngram(*tokens, *doc, cfg_, [&](std::string_view g) { working_.add(g); });
+        if (doc->annotation) untagged_ += doc->annotation->untagged;
+    }
+}
+
+ResultTable KeywordCounts::table(const Docs& refs) const {
+    const AnalysisSettings& cfg = cfg_;
+    const CountTable& working = working_;
+    CountTable reference;
     for (const auto& doc : refs) for_each_document_ngram(*doc, cfg, [&](std::string_view g) { reference.add(g); });
     const int64_t t1 = working.total(), t2 = reference.total();
     if (t1 == 0 || t2 == 0) throw Error("Both working and reference corpora must contain tokens.");
@@ -71,10 +85,7 @@ ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisS
     std::string note = "Target N-grams=" + with_thousands(t1) + "; reference N-grams=" + with_thousands(t2) +
                        ". G\u00B2 uses the full 2\u00D72 table; negative values indicate underuse. Log ratio adds "
                        "0.5 to each cell.";
-    Docs counted;
-    for (const auto& [doc, tokens] : prepared) counted.push_back(doc);
-    counted.insert(counted.end(), refs.begin(), refs.end());
-    note += untagged_note(counted, cfg);
+    note += untagged_note(untagged_ + untagged_tokens(refs), cfg);
     return result({"Term", "Frequency", "Reference Frequency", "Signed G\u00B2", "\u03C7\u00B2", "Log ratio"},
                   std::move(out), std::move(note));
 }

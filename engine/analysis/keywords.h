@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/counting/count_table.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -12,5 +13,21 @@ namespace tess {
 // that is equal, by term in code-point order, so every run gives the same table. Fails with
 // "Both working and reference corpora must contain tokens." when either side has no N-gram.
 ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisSettings& cfg);
+
+// The working corpus's N-gram counts, taken a block of prepared documents at a time
+// (prepare_by_block) so that the corpus is never held tokenized whole, and the Keyword table of
+// them against `refs`.
+class KeywordCounts {
+public:
+    // Fails with a sentence for an unknown mode before any text.
+    explicit KeywordCounts(const AnalysisSettings& cfg);
+    void add(const Prepared& block);
+    ResultTable table(const Docs& refs) const;
+
+private:
+    AnalysisSettings cfg_;
+    CountTable working_;
+    size_t untagged_ = 0;  // tokens of the working texts counted that have no tag
+};
 
 }  // namespace tess

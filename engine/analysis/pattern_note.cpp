@@ -7,11 +7,19 @@
 namespace tess {
 
 std::string english_pattern_note(const Docs& docs, const AnalysisSettings& cfg) {
+    return english_pattern_note(english_pattern_texts(docs, cfg));
+}
+
+int64_t english_pattern_texts(const Docs& docs, const AnalysisSettings& cfg) {
     int64_t count = 0;
     for (const auto& d : docs)
         if (d->language() == "Other" && document_pattern(*d, cfg).kind() == Tokenizer::Kind::English &&
             has_letters_beyond_ascii(d->text))
             ++count;
+    return count;
+}
+
+std::string english_pattern_note(int64_t count) {
     if (count == 0) return {};
     const bool one = count == 1;
     // Appended rather than concatenated: GCC 12's -Wrestrict misreads a literal + string chain

@@ -1,5 +1,6 @@
 #include "engine/analysis/search_lines.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance.h"
 #include "engine/records/parallel.h"
+#include "engine/text/builtin_scanner.h"
 
 namespace tess {
 
@@ -27,6 +29,18 @@ void for_each_block(const Docs& docs, Fn fn) {
     }
 }
 
+// Whether the cache would keep the tokens of `d`, that is, whether they are no more than
+// `max_tokens`. No tokenizer finds more tokens than the text has bytes, and a built-in pattern's
+// tokens are counted by a scan that stops at the bound; other patterns' are taken to fit.
+bool cache_keeps(const Document& d, const Tokenizer& tokenizer, int64_t max_tokens) {
+    if (d.text.size() <= static_cast<size_t>(max_tokens)) return true;
+    const auto builtin = tokenizer.builtin();
+    if (!builtin) return true;
+    int64_t count = 0;
+    scan_builtin(d.text, *builtin, [&](const ScannedToken&) { return ++count <= max_tokens; });
+    return count <= max_tokens;
+}
+
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
 std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
@@ -35,6 +49,7 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
     std::vector<std::vector<LinePlace>> places(last - first);
     std::vector<char> matched(last - first, 0);
     std::vector<TokenList> made(last - first);
+    std::vector<char> cached_out(last - first, 0);  // too many tokens for the cache
     parallel_for(last - first, [&](size_t k) {
         struct Counted {
             ProgressCount* count;
@@ -43,7 +58,10 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             }
         } counted{count};  // also for a document without a match, which leaves early
         const Document& d = *docs[first + k];
-        if (!compiled.search(d.text)) return;
+        // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
+        static const TokenVector none;  // a query's hits need no tokens, only a term's do
+        const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
+        if (hits.empty()) return;
         matched[k] = 1;
         const Tokenizer tokenizer = document_pattern(d, cfg);
         // One vector per thread serves every document that is not kept for the cache.
@@ -51,23 +69,36 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
         // Without a cache to fill, a built-in pattern's sparse lines are found without tokenizing.
         const auto builtin = tokenizer.builtin();
         if (!cache && builtin && !cfg.collocate) {
-            places[k] = line_places_scanned(d, static_cast<int64_t>(first + k), *builtin, cfg, compiled, scratch);
+            places[k] = line_places_scanned(d, static_cast<int64_t>(first + k), *builtin, hits, cfg, scratch);
             return;
         }
         TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
+        if (cache && !held && !cache_keeps(d, tokenizer, cache->max_tokens())) {
+            // The cache would hand this list back without keeping it, and a long text's tokens
+            // take several times its bytes: its lines are read outwards from each hit instead, or
+            // made from tokens in the thread's own vector.
+            cached_out[k] = 1;
+            if (builtin && !cfg.collocate) {
+                static const TokenVector none;  // a query's hits need no tokens
+                const auto index = static_cast<int64_t>(first + k);
+                for (const Hit& h : hit_spans(d, none, cfg, compiled))
+                    places[k].push_back(line_place_scanned(d, index, *builtin, h, cfg.get_span()));
+                return;
+            }
+        }
         const TokenVector* tokens = held.get();
-        if (!tokens && cache) {
+        if (!tokens && cache && !cached_out[k]) {
             made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();
         } else if (!tokens) {
             tokenize_into(d.text, tokenizer, scratch);
             tokens = &scratch;
         }
-        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, hit_spans(d, *tokens, cfg, compiled), cfg);
+        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, hits, cfg);
     });
     if (cache)
         for (size_t k = 0; k < last - first; ++k)
-            if (matched[k]) cache->get(docs[first + k], cfg, std::move(made[k]));
+            if (matched[k] && !cached_out[k]) cache->get(docs[first + k], cfg, std::move(made[k]));
     return places;
 }
 
@@ -113,43 +144,118 @@ void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRo
     });
 }
 
+namespace {
+
+// Rows of text waiting to be written are at most about this many bytes of cells: a search whose
+// output is many times its texts holds no more of it than this (and its formatted form) at once.
+constexpr size_t PIECE_BYTES = size_t{4} << 20;
+// Parts a piece is cut, formatted and filtered in, on every core.
+constexpr size_t PIECE_PARTS = 16;
+
+// Takes the lines of a streamed search in table order and writes them a piece at a time: once the
+// lines held reach PIECE_BYTES of cells, their cells are cut, filtered and formatted on every
+// core, and the texts written in order on the calling thread.
+class PieceWriter {
+public:
+    // `tagged`: annotated texts' cells in the tagged form.
+    PieceWriter(const RowStream& stream, const Regex* filter, bool exclude, bool tagged)
+        : stream_(stream), filter_(filter), exclude_(exclude), tagged_(tagged) {}
+
+    void add(const Document& d, const LinePlace& place) {
+        lines_.push_back({&d, place});
+        held_ += place.right - place.left + d.group.size() + d.name.size() + 16;
+        if (held_ >= PIECE_BYTES) flush();
+    }
+
+    // Writes every line held.
+    void flush() {
+        if (lines_.empty()) return;
+        const size_t parts = std::min(PIECE_PARTS, lines_.size());
+        texts_.resize(parts);
+        std::vector<size_t> counts(parts, 0);
+        parallel_for(parts, [&](size_t part) {
+            thread_local Row row;  // its strings keep their memory from line to line
+            thread_local std::string joined;
+            const size_t first = lines_.size() * part / parts;
+            const size_t last = lines_.size() * (part + 1) / parts;
+            std::string& text = texts_[part];
+            text.clear();
+            for (size_t i = first; i < last; ++i) {
+                const auto& [d, place] = lines_[i];
+                line_cells_into(row, *d, place, numbered_ + static_cast<int64_t>(i) + 1, tagged_);
+                if (filter_ && !row_kept(*filter_, row, exclude_, joined)) continue;
+                stream_.format(row, text);
+                ++counts[part];
+            }
+        });
+        for (size_t part = 0; part < parts; ++part) stream_.write(texts_[part], counts[part]);
+        numbered_ += static_cast<int64_t>(lines_.size());
+        lines_.clear();
+        held_ = 0;
+    }
+
+private:
+    struct Line {
+        const Document* doc;
+        LinePlace place;
+    };
+    const RowStream& stream_;
+    const Regex* filter_;
+    bool exclude_;
+    bool tagged_;
+    std::vector<Line> lines_;
+    size_t held_ = 0;                 // bytes of cells of the lines held
+    int64_t numbered_ = 0;            // lines written before them
+    std::vector<std::string> texts_;  // kept from piece to piece, so their memory is made once
+};
+
+// The lines of one long text in text order, each handed to `out` as soon as it is found: neither
+// its hits nor its lines are gathered. The calling thread walks the matches; a built-in pattern's
+// contexts are read outwards from each hit, so the text is not tokenized either, unless a
+// collocate filter or a custom pattern needs its tokens.
+void stream_document(const Document& d, size_t doc_index, const AnalysisSettings& cfg, const Regex& compiled,
+                     PieceWriter& out) {
+    const Tokenizer tokenizer = document_pattern(d, cfg);
+    const auto builtin = tokenizer.builtin();
+    const bool scanned = builtin && !cfg.collocate;
+    const int64_t span = cfg.get_span();
+    const auto index = static_cast<int64_t>(doc_index);
+    require_token_offsets_fit(d.text);
+    TokenVector tokens;
+    bool tokenized = false;
+    size_t from = 0;
+    for_each_span(compiled, d.text, [&](const Span& s) {
+        const auto byte_start = static_cast<size_t>(s.text.data() - d.text.data());
+        const Hit h{s.start, s.end, byte_start, byte_start + s.text.size()};
+        if (scanned) {
+            out.add(d, line_place_scanned(d, index, *builtin, h, span));
+            return true;
+        }
+        // Tokenized at the first hit, as a text without one never is.
+        if (!tokenized) tokenize_into(d.text, tokenizer, tokens);
+        tokenized = true;
+        if (const auto place = line_place(d, index, tokens, h, cfg, &from)) out.add(d, *place);
+        return true;
+    });
+}
+
+}  // namespace
+
 void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream) {
     const std::string& filter = cfg.get_filter();
     const RegexPtr filter_compiled = filter.empty() ? nullptr : rx(filter, cfg.get_case());
-    const bool exclude = cfg.get_exclude();
-    const RowFormat& format = stream.format;
-    // Each line knows its number from the lines of the documents before it, so its cells can be
-    // cut, filtered and formatted away from the calling thread, which only writes.
-    int64_t before = 0;  // lines of the blocks before
+    PieceWriter out(stream, filter_compiled.get(), cfg.get_exclude(), cfg.get_show_tags());
     for_each_block(docs, [&](size_t first, size_t last) {
-        const auto places = block_places(docs, first, last, cfg, compiled, nullptr);
-        std::vector<int64_t> numbers(places.size() + 1, before);
-        for (size_t k = 0; k < places.size(); ++k) numbers[k + 1] = numbers[k] + static_cast<int64_t>(places[k].size());
-        before = numbers.back();
-        std::vector<std::string> texts(places.size());
-        std::vector<size_t> counts(places.size(), 0);
-        parallel_for(places.size(), [&](size_t k) {
-            thread_local Row row;  // its strings keep their memory from line to line
-            thread_local std::string joined;
-            int64_t number = numbers[k];
-            // Room for every line at once: its cells' bytes and a few for numbers and separators.
-            const Document& d = *docs[first + k];
-            size_t bytes = 0;
-            for (const LinePlace& place : places[k])
-                bytes += place.right - place.left + d.group.size() + d.name.size() + 16;
-            texts[k].reserve(bytes);
-            for (const LinePlace& place : places[k]) {
-                line_cells_into(row, d, place, ++number, cfg.get_show_tags());
-                if (filter_compiled && !row_kept(*filter_compiled, row, exclude, joined)) continue;
-                format(row, texts[k]);
-                ++counts[k];
-            }
-        });
-        for (size_t k = 0; k < places.size(); ++k) {
-            stream.write(texts[k], counts[k]);
-            std::string().swap(texts[k]);
+        // A text longer than a block is a block of its own, and streamed within itself.
+        if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES) {
+            stream_document(*docs[first], first, cfg, compiled, out);
+            return;
         }
+        const auto places = block_places(docs, first, last, cfg, compiled, nullptr);
+        for (size_t k = 0; k < places.size(); ++k)
+            for (const LinePlace& place : places[k]) out.add(*docs[first + k], place);
     });
+    out.flush();
 }
 
 }  // namespace tess

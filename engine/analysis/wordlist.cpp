@@ -42,28 +42,21 @@ uint32_t ListTotals::row_of(std::string_view text) const {
     return id < row_.size() ? row_[id] : TermIndex::NONE;
 }
 
-ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
+ListTotals::Layout ListTotals::layout(const AnalysisSettings& cfg) const {
     const int64_t n = cfg.get_n();
     const bool with_items = cfg.has_user_items();
     const bool include = with_items && !cfg.get_user_exclude();
 
-    int64_t total = 0;
+    Layout out;
     for (uint32_t t = 0; t < totals_.size(); ++t)
-        if (!include || static_cast<int64_t>(word_count(term(t))) == n) total += totals_[t];
+        if (!include || static_cast<int64_t>(word_count(term(t))) == n) out.total += totals_[t];
 
-    TermIndex items;  // distinct item texts, first occurrence first
     if (with_items)
-        for (const auto& item : *cfg.user_items) items.intern(item_text(item, cfg));
+        for (const auto& item : *cfg.user_items) out.items.intern(item_text(item, cfg));
 
-    // Rows as (term, index into the accumulated terms or NONE for an item that occurs nowhere).
-    std::vector<std::pair<std::string_view, uint32_t>> rows;
-    auto count_of = [&](uint32_t t) { return t == TermIndex::NONE ? int64_t{0} : totals_[t]; };
-    // A label column is only as long as the terms seen up to that label's last document.
-    auto label_count = [](const std::vector<int64_t>& column, uint32_t t) {
-        return t < column.size() ? column[t] : int64_t{0};
-    };
+    auto& rows = out.rows;
     if (include) {
-        for (uint32_t i = 0; i < items.size(); ++i) rows.emplace_back(items.term(i), row_of(items.term(i)));
+        for (uint32_t i = 0; i < out.items.size(); ++i) rows.emplace_back(out.items.term(i), row_of(out.items.term(i)));
         std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) {
             int64_t cx = count_of(x.second), cy = count_of(y.second);
             return cx != cy ? cx > cy : x.first < y.first;
@@ -71,32 +64,56 @@ ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
     } else {
         rows.reserve(order_.size());
         for (uint32_t t = 0; t < order_.size(); ++t)
-            if (!with_items || items.find(term(t)) == TermIndex::NONE) rows.emplace_back(term(t), t);
+            if (!with_items || out.items.find(term(t)) == TermIndex::NONE) rows.emplace_back(term(t), t);
         std::stable_sort(rows.begin(), rows.end(),
                          [&](const auto& x, const auto& y) { return count_of(x.second) > count_of(y.second); });
     }
+    return out;
+}
 
+ResultTable ListTotals::frame(const AnalysisSettings& cfg) const { return frame(cfg, layout(cfg)); }
+
+ResultTable ListTotals::frame(const AnalysisSettings& cfg, const Layout& layout) const {
     // The rows carry their own rank in front ("No." becomes "Rank" in result()), so no row has to
     // make room for it afterwards.
     std::vector<std::string> headers{"No.", "Term", "Frequency", "Per Million Frequency", "Files"};
     for (const auto& [label, column] : by_label_) headers.push_back(label);
-    std::vector<Row> out;
-    out.reserve(rows.size());
+    std::string note = std::to_string(cfg.get_n()) + "-gram; " + with_thousands(layout.total) + " N-grams, " +
+                       with_thousands(static_cast<int64_t>(order_.size())) +
+                       " types. N-grams do not span punctuation marks or line breaks and stay within files.";
+    return result(std::move(headers), {}, std::move(note));
+}
+
+void ListTotals::each_row(const Layout& layout, const std::function<void(Row&)>& take) const {
+    // A label column is only as long as the terms seen up to that label's last document.
+    auto label_count = [](const std::vector<int64_t>& column, uint32_t t) {
+        return t < column.size() ? column[t] : int64_t{0};
+    };
+    Row row;
     int64_t rank = 1;
-    for (const auto& [term, t] : rows) {
-        Row& row = out.emplace_back();
-        row.reserve(headers.size());
+    for (const auto& [term, t] : layout.rows) {
+        row.clear();
+        row.reserve(5 + by_label_.size());
         row.emplace_back(rank++);
         row.emplace_back(std::string(term));
         row.emplace_back(count_of(t));
-        row.push_back(rate(count_of(t), total));
+        row.push_back(rate(count_of(t), layout.total));
         row.emplace_back(t == TermIndex::NONE ? int64_t{0} : files_[t]);
         for (const auto& [label, column] : by_label_) row.emplace_back(label_count(column, t));
+        take(row);
     }
-    std::string note = std::to_string(n) + "-gram; " + with_thousands(total) + " N-grams, " +
-                       with_thousands(static_cast<int64_t>(order_.size())) +
-                       " types. N-grams do not span punctuation marks or line breaks and stay within files.";
-    return result(std::move(headers), std::move(out), std::move(note));
+}
+
+void ListTotals::each_row(const AnalysisSettings& cfg, const std::function<void(Row&)>& take) const {
+    each_row(layout(cfg), take);
+}
+
+ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
+    const Layout rows = layout(cfg);
+    ResultTable table = frame(cfg, rows);
+    table.rows.reserve(rows.rows.size());
+    each_row(rows, [&](Row& row) { table.rows.push_back(std::move(row)); });
+    return table;
 }
 
 ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings& cfg) {

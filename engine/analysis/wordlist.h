@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/counting/list_cache.h"
 #include "engine/counting/term_counts.h"
 #include "engine/counting/term_index.h"
+#include "engine/counting/worker_counters.h"
 #include "engine/records/errors.h"
 #include "engine/records/progress.h"
 #include "engine/records/result.h"
@@ -38,8 +41,24 @@ public:
     void add(const Document& d, const TermCounts& table);
     // The List table of everything added so far.
     ResultTable table(const AnalysisSettings& cfg) const;
+    // The same table a row at a time, for a caller that writes rows as they come instead of
+    // holding them: the headers and the note, without rows, and then each row in table order
+    // (`take` may move the row away; it is rebuilt for the next).
+    ResultTable frame(const AnalysisSettings& cfg) const;
+    void each_row(const AnalysisSettings& cfg, const std::function<void(Row&)>& take) const;
 
 private:
+    // The rows' terms in table order (an item that occurs nowhere has NONE), the N-gram total
+    // the rates divide by, and the distinct item texts.
+    struct Layout {
+        std::vector<std::pair<std::string_view, uint32_t>> rows;
+        int64_t total = 0;
+        TermIndex items;
+    };
+    Layout layout(const AnalysisSettings& cfg) const;
+    ResultTable frame(const AnalysisSettings& cfg, const Layout& layout) const;
+    void each_row(const Layout& layout, const std::function<void(Row&)>& take) const;
+    int64_t count_of(uint32_t t) const { return t == TermIndex::NONE ? int64_t{0} : totals_[t]; }
     [[gnu::always_inline]] void add_count(std::vector<int64_t>& label, uint32_t id, int64_t count) {
         if (id >= row_.size()) row_.resize(std::max<size_t>(dictionary_->size(), id + 1), TermIndex::NONE);
         uint32_t t = row_[id];
@@ -67,6 +86,43 @@ private:
 // equals), per-million rate, number of files and one column per subcorpus label in code-point
 // order; user items select (each listed, by frequency and then by code point) or exclude rows.
 ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings& cfg);
+
+// A List counted block by block, for texts that need not all be held at once: documents are
+// added in request order, as many at a time as the caller likes, and each block can be let go once
+// added (the cache keeps what it needs of them). The table is that of fast_list over all the
+// documents added, without the remembered list. The cache is used by this run alone until it ends.
+class ListRun {
+public:
+    // Fails as fast_list does for a faulty token pattern. `progress` hears the texts counted of
+    // `total` (0 when not known beforehand).
+    ListRun(const AnalysisSettings& cfg, ListCache& cache, const CancelTest& cancelled = {},
+            const ProgressReport& progress = {}, uint64_t total = 0);
+    ListRun(const ListRun&) = delete;
+    ListRun& operator=(const ListRun&) = delete;
+    // Counts the next documents; fails with tess::Cancelled when `cancelled` asks to stop.
+    void add(const Docs& docs);
+    // The table of everything added so far, its note complete.
+    ResultTable table() const;
+    // The same, a row at a time (see ListTotals::each_row).
+    ResultTable frame() const;
+    void each_row(const std::function<void(Row&)>& take) const { totals_.each_row(cfg_, take); }
+    uint64_t documents() const { return done_; }
+    // The user items of lengths other than N and the settings each document is counted under.
+    struct Items;
+
+private:
+    AnalysisSettings cfg_;
+    ListCache& cache_;
+    CancelTest cancelled_;
+    ProgressReport progress_;
+    uint64_t total_;
+    std::shared_ptr<const Items> items_;
+    ListTotals totals_;
+    WorkerCounters workers_;
+    uint64_t done_ = 0;
+    int64_t english_pattern_texts_ = 0;
+    size_t untagged_ = 0;  // tokens of the texts added that have no tag
+};
 
 // The List table of `docs` in the given order, counting through `cache` and answering an
 // identical request from its remembered list. `cancelled` is asked between steps; a stop fails

@@ -58,7 +58,7 @@ CountTable count_document(const Document& d, const AnalysisSettings& cfg, const 
 ListCache::ListCache(int64_t max_types, Memo memo)
     : dictionary_(std::make_unique<TermIndex>()),
       counter_(std::make_unique<DenseCounter>(*dictionary_)),
-      max_types_(max_types),
+      entries_(max_types),
       memo_(memo) {}
 
 namespace {
@@ -96,24 +96,13 @@ ListCache::Key ListCache::key_of(const Document& d, const AnalysisSettings& cfg)
 }
 
 TermCountsPtr ListCache::lookup(const Key& key) {
-    const auto it = entries_.find(key);
-    if (it == entries_.end()) return nullptr;
-    order_.splice(order_.end(), order_, it->second);
-    return it->second->table;
+    const Entry* held = entries_.find(key);
+    return held ? held->table : nullptr;
 }
 
 TermCountsPtr ListCache::store(Key key, const DocPtr& d, TermCountsPtr table) {
     const auto types = static_cast<int64_t>(table->size());
-    if (types <= max_types_) {
-        while (!order_.empty() && size_ + types > max_types_) {
-            size_ -= static_cast<int64_t>(order_.front().table->size());
-            entries_.erase(order_.front().key);
-            order_.pop_front();
-        }
-        order_.push_back(Entry{key, d, table});
-        entries_.emplace(std::move(key), std::prev(order_.end()));
-        size_ += types;
-    }
+    entries_.insert(std::move(key), Entry{d, table}, types);
     return table;
 }
 
@@ -147,7 +136,7 @@ std::vector<TermCountsPtr> ListCache::get_block(const Docs& docs, const std::vec
     std::vector<size_t> missing;  // as document * configs.size() + setting
     for (size_t i = 0; i < docs.size(); ++i)
         for (size_t j = 0; j < configs.size(); ++j)
-            if (!entries_.count(key_of(*docs[i], configs[j]))) missing.push_back(i * configs.size() + j);
+            if (!entries_.contains(key_of(*docs[i], configs[j]))) missing.push_back(i * configs.size() + j);
     std::vector<WorkerCounters::Counted> counted(missing.size());
     if (!missing.empty()) {
         // The other threads only hear of a stop from the calling thread, which asks `cancelled`
@@ -200,26 +189,24 @@ std::vector<TermCountsPtr> ListCache::get_block(const Docs& docs, const std::vec
 }
 
 void ListCache::compact_dictionary() {
-    if (static_cast<int64_t>(dictionary_->size()) <= DICTIONARY_SLACK * size_ + DICTIONARY_FLOOR) return;
+    if (static_cast<int64_t>(dictionary_->size()) <= DICTIONARY_SLACK * size() + DICTIONARY_FLOOR) return;
     // New tables rather than rewritten ones: a caller may still hold an old table with its ids.
     auto fresh = std::make_unique<TermIndex>();
-    for (Entry& e : order_) {
+    entries_.for_each([&](Entry& e) {
         auto remapped = std::make_shared<TermCounts>(*e.table);
         for (auto& entry : remapped->entries) {
             const std::string_view term = dictionary_->term(entry.id);
             entry.id = dictionary_->borrowed(entry.id) ? fresh->intern_borrowed(term) : fresh->intern(term);
         }
         e.table = std::move(remapped);
-    }
+    });
     std::erase_if(pinned_, [&](const DocPtr& d) { return !fresh->borrows_from(d->text); });
     dictionary_ = std::move(fresh);
     counter_ = std::make_unique<DenseCounter>(*dictionary_);
 }
 
 void ListCache::clear() {
-    order_.clear();
     entries_.clear();
-    size_ = 0;
     last_key_.reset();
     last_docs_.clear();
     last_result_.reset();
@@ -230,7 +217,7 @@ void ListCache::clear() {
 
 bool ListCache::contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive,
                          const std::string& mode) const {
-    return entries_.count(Key{d.id(), tokenizer.key(), n, case_sensitive, mode}) > 0;
+    return entries_.contains(Key{d.id(), tokenizer.key(), n, case_sensitive, mode});
 }
 
 const ResultTable* ListCache::recall(const ListKey& key) const {

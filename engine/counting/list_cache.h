@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -13,6 +11,7 @@
 #include "engine/counting/term_index.h"
 #include "engine/counting/worker_counters.h"
 #include "engine/records/errors.h"
+#include "engine/records/lru_cache.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -81,9 +80,9 @@ public:
     // Back to the starting state: no entries, size 0, no remembered list, an empty dictionary.
     void clear();
 
-    int64_t size() const { return size_; }
-    int64_t max_types() const { return max_types_; }
-    size_t entry_count() const { return order_.size(); }
+    int64_t size() const { return entries_.weight(); }
+    int64_t max_types() const { return entries_.max_weight(); }
+    size_t entry_count() const { return entries_.size(); }
     bool contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive,
                   const std::string& mode = "Word") const;
 
@@ -98,7 +97,6 @@ public:
 private:
     using Key = std::tuple<uint64_t, std::string, int64_t, bool, std::string>;  // identity, pattern, N, case, mode
     struct Entry {
-        Key key;
         DocPtr doc;
         TermCountsPtr table;
     };
@@ -111,10 +109,7 @@ private:
 
     std::unique_ptr<TermIndex> dictionary_;
     std::unique_ptr<DenseCounter> counter_;
-    std::list<Entry> order_;  // least recently used first
-    std::map<Key, std::list<Entry>::iterator> entries_;
-    int64_t size_ = 0;
-    int64_t max_types_;
+    LruCache<Key, Entry> entries_;  // weighed by their types
     Memo memo_;
     std::optional<ListKey> last_key_;
     Docs last_docs_;

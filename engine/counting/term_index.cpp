@@ -56,15 +56,15 @@ std::string_view TermIndex::store(std::string_view term) {
 void TermIndex::reserve(size_t types, size_t bytes) {
     if (!terms_.empty()) return;
     terms_.reserve(types);
-    slots_.assign(std::max(MIN_SLOTS, power_of_two_at_least(types * 2)), 0);
+    slots_.assign(std::max(MIN_SLOTS, power_of_two_at_least(types * 2)), Slot{});
     next_block_ = std::min(MAX_BLOCK, power_of_two_at_least(std::max(FIRST_BLOCK, bytes)));
 }
 
-uint32_t TermIndex::insert(std::string_view term, uint32_t h32, size_t slot, bool copy) {
+uint32_t TermIndex::insert(std::string_view term, const Probe& key, size_t slot, bool copy) {
     const auto index = static_cast<uint32_t>(terms_.size());
     terms_.push_back(copy ? store(term) : term);
     if (!copy) borrowed_.push_back(index);
-    slots_[slot] = (static_cast<uint64_t>(h32) << 32) | (static_cast<uint64_t>(index) + 1);
+    slots_[slot] = Slot{key.tag, index + 1, key.head};
     if (terms_.size() * 2 > slots_.size()) grow();
     return index;
 }
@@ -81,32 +81,20 @@ bool TermIndex::borrows_from(std::string_view bytes) const {
     });
 }
 
-uint32_t TermIndex::find(std::string_view term) const {
-    if (slots_.empty()) return NONE;
-    const uint32_t h32 = short_hash(hash(term));
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = h32 & mask;; i = (i + 1) & mask) {
-        const uint64_t s = slots_[i];
-        if (s == 0) return NONE;
-        if (static_cast<uint32_t>(s >> 32) == h32 && same(terms_[static_cast<uint32_t>(s) - 1], term))
-            return static_cast<uint32_t>(s) - 1;
-    }
-}
-
 void TermIndex::grow() {
-    std::vector<uint64_t> old = std::move(slots_);
-    slots_.assign(std::max(MIN_SLOTS, old.size() * 2), 0);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max(MIN_SLOTS, old.size() * 2), Slot{});
     const size_t mask = slots_.size() - 1;
-    for (uint64_t s : old) {
-        if (s == 0) continue;
-        size_t i = static_cast<uint32_t>(s >> 32) & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
+    for (const Slot& s : old) {
+        if (s.index == 0) continue;
+        size_t i = s.tag & mask;
+        while (slots_[i].index != 0) i = (i + 1) & mask;
         slots_[i] = s;
     }
 }
 
 size_t TermIndex::memory_bytes() const {
-    return terms_.capacity() * sizeof(std::string_view) + slots_.capacity() * sizeof(uint64_t) + arena_bytes_;
+    return terms_.capacity() * sizeof(std::string_view) + slots_.capacity() * sizeof(Slot) + arena_bytes_;
 }
 
 }  // namespace tess

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -10,9 +11,12 @@ namespace tess {
 // Interns distinct terms: each is copied once into an arena and gets a dense index in the order
 // in which it was first seen. Counting is the hot path of the frequency lists, so lookups take a
 // std::string_view and allocate nothing; the table is open addressing with linear probing over
-// 8-byte slots, which measured faster than node-based maps (see bench/list_bench.cpp).
+// 16-byte slots, which measured faster than node-based maps (see bench/list_bench.cpp). A slot
+// holds a tag (hash bits and the term's length), the index and the term's first eight bytes, so a
+// term of up to eight bytes (most words) is found in its slot alone, without reaching the term
+// list or the arena: those are two cache misses more per token in a large table.
 //
-// Memory per distinct term: its bytes in the arena, a 16-byte view and 8 to 16 bytes of slots
+// Memory per distinct term: its bytes in the arena, a 16-byte view and 32 to 64 bytes of slots
 // (the table is kept at most half full). Nothing grows per occurrence. Arena blocks start small and
 // double, so the many small tables of a corpus of short texts stay small.
 class TermIndex {
@@ -36,7 +40,16 @@ public:
     // Whether any term is a view into `bytes`.
     bool borrows_from(std::string_view bytes) const;
     // The index of `term`, or NONE.
-    uint32_t find(std::string_view term) const;
+    uint32_t find(std::string_view term) const {
+        if (slots_.empty()) return NONE;
+        const Probe key(term);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = key.tag & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.index == 0) return NONE;
+            if (holds(s, key, term)) return s.index - 1;
+        }
+    }
     // Room for about `types` terms of about `bytes` bytes in all, so that a table whose size can
     // be guessed skips its first rounds of growth. Call before the first intern.
     void reserve(size_t types, size_t bytes);
@@ -70,16 +83,50 @@ public:
     }
 
 private:
+    // Terms up to this long are compared in their slot alone.
+    static constexpr size_t INLINE = 8;
+    struct Slot {
+        uint32_t tag;    // hash bits below, the length (up to 15) in the top four bits
+        uint32_t index;  // 0 = empty; else the term's index + 1
+        uint64_t head;   // the term's first INLINE bytes, zeros after a shorter term's end
+    };
+    static_assert(sizeof(Slot) == 16);
+    // What a lookup compares slots with, computed once per lookup.
+    struct Probe {
+        uint32_t tag;
+        uint64_t head;
+        explicit Probe(std::string_view term)
+            : tag(static_cast<uint32_t>(short_hash(hash(term)) >> 4) |
+                  (static_cast<uint32_t>(std::min<size_t>(term.size(), 15)) << 28)),
+              head(head_of(term)) {}
+    };
+    // The first INLINE bytes of a term, read without touching a byte past its end.
+    static uint64_t head_of(std::string_view s) {
+        const char* p = s.data();
+        const size_t n = s.size();
+        if (n >= 8) return load64(p);
+        if (n >= 4) return load32(p) | (static_cast<uint64_t>(load32(p + n - 4)) << ((n - 4) * 8));
+        if (n == 0) return 0;
+        return static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+               (static_cast<uint64_t>(static_cast<unsigned char>(p[n >> 1])) << ((n >> 1) * 8)) |
+               (static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << ((n - 1) * 8));
+    }
+    // Whether the slot holds `term`: the tag tells its length up to 15, so a term that fits the
+    // head is decided by tag and head; a longer one is compared whole.
+    bool holds(const Slot& s, const Probe& key, std::string_view term) const {
+        if (s.tag != key.tag || s.head != key.head) return false;
+        return term.size() <= INLINE || same(terms_[s.index - 1], term);
+    }
+
     template <bool copy>
     uint32_t intern_as(std::string_view term) {
         if (slots_.empty()) grow();
-        const uint32_t h32 = short_hash(hash(term));
+        const Probe key(term);
         const size_t mask = slots_.size() - 1;
-        for (size_t i = h32 & mask;; i = (i + 1) & mask) {
-            const uint64_t s = slots_[i];
-            if (s == 0) return insert(term, h32, i, copy);
-            if (static_cast<uint32_t>(s >> 32) == h32 && same(terms_[static_cast<uint32_t>(s) - 1], term))
-                return static_cast<uint32_t>(s) - 1;
+        for (size_t i = key.tag & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.index == 0) return insert(term, key, i, copy);
+            if (holds(s, key, term)) return s.index - 1;
         }
     }
     static uint64_t load64(const char* p) {
@@ -111,13 +158,13 @@ private:
         return true;
     }
 
-    uint32_t insert(std::string_view term, uint32_t h32, size_t slot, bool copy = true);
+    uint32_t insert(std::string_view term, const Probe& key, size_t slot, bool copy = true);
     std::string_view store(std::string_view term);
     void grow();
 
     std::vector<std::string_view> terms_;
     std::vector<uint32_t> borrowed_;  // indexes of the terms kept as views (intern_borrowed); few
-    std::vector<uint64_t> slots_;     // 0 = empty; else (32-bit hash << 32) | (index + 1)
+    std::vector<Slot> slots_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t next_block_ = 0;  // size of the next arena block; 0 = the smallest
     size_t block_used_ = 0;

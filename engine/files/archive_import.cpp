@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 #include <variant>
 
 #include <unistd.h>
@@ -26,35 +28,6 @@ struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// What a failure of the ZIP reader does to the import. The reader's own codes fall in three kinds:
-// - InputOutput: the system failed to read, seek or allocate (ZIP_ER_READ, SEEK, TELL, OPEN,
-//   CLOSE, WRITE, TMPOPEN, MEMORY); only that member is lost.
-// - Malformed: the archive itself is broken (not a ZIP, inconsistent or truncated directory,
-//   a multi-disk set, a checksum mismatch); the rest of that archive is abandoned.
-// - Member: everything else, chiefly encryption, an unsupported compression method and damaged
-//   compressed data; that member is reported as a failed file and the rest is read.
-enum class FaultKind { InputOutput, Malformed, Member };
-
-FaultKind kind_of(int code) {
-    switch (code) {
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_TELL:
-    case ZIP_ER_OPEN:
-    case ZIP_ER_CLOSE:
-    case ZIP_ER_WRITE:
-    case ZIP_ER_TMPOPEN:
-    case ZIP_ER_MEMORY: return FaultKind::InputOutput;
-    case ZIP_ER_NOZIP:
-    case ZIP_ER_INCONS:
-    case ZIP_ER_CRC:
-    case ZIP_ER_EOF:
-    case ZIP_ER_MULTIDISK:
-    case ZIP_ER_NOENT: return FaultKind::Malformed;
-    default: return FaultKind::Member;
-    }
-}
-
 // The reader's description of a failure as a sentence.
 std::string describe(zip_error_t* error) {
     std::string text = zip_error_strerror(error);
@@ -75,7 +48,9 @@ struct MemberFault {
     std::string message;
 };
 
-// Why a member that the reader cannot read as intended was left out, as its error line.
+// Why a member that the reader cannot read as intended was left out, as its error line. Whatever
+// the fault (a damaged header or data, encryption, a method it lacks, a failing disk), it costs that
+// member only: the next member has its own header and data, and is read as usual.
 std::string member_fault(const MemberFault& fault, const std::string& member) {
     switch (fault.code) {
     case ZIP_ER_NOPASSWD:
@@ -84,6 +59,7 @@ std::string member_fault(const MemberFault& fault, const std::string& member) {
     case ZIP_ER_COMPNOTSUPP: return member + ": It is compressed by a method that cannot be read.";
     case ZIP_ER_ZLIB:
     case ZIP_ER_COMPRESSED_DATA: return member + ": Its compressed data is damaged.";
+    case ZIP_ER_CRC: return member + ": Its data is damaged: it does not match its checksum.";
     default: return member + ": " + fault.message;
     }
 }
@@ -131,6 +107,12 @@ std::variant<std::string, MemberFault> read_member(zip_t* archive, zip_uint64_t 
     return data;
 }
 
+// A member as the reader lists it: its name decoded, and its recorded size (0 when unknown).
+struct Listed {
+    std::string name;
+    uint64_t size;
+};
+
 std::string member_folder(const std::string& name) {
     const auto slash = name.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -150,7 +132,8 @@ uint64_t default_inflate_budget() {
 }
 
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out) {
+                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& read) {
+    ImportResult& out = read.result;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     // The reader would wait forever on a pipe, and an empty file is no archive at all.
@@ -174,32 +157,53 @@ bool import_archive(const std::string& path, const std::string& display, const s
     }
 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    const std::vector<bool> shared = entries_sharing_data(path);
+    std::vector<ReaderEntry> entries;  // as the directory stores them, to be compared with it
+    std::vector<Listed> listed;
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (cancelled && cancelled()) return false;
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
-            zip_error_t* error = zip_get_error(archive.get());
-            out.errors.push_back(display + ": " + describe(error));
+        const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
+        if (!raw || zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+            out.errors.push_back(display + ": " + describe(zip_get_error(archive.get())));
             return true;
         }
+        const uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        entries.push_back({raw, (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0, size});
         // Names as the reader decodes them; a name it could not make UTF-8 is mended, never passed on broken.
-        const std::string member = valid_utf8(stat.name);
+        listed.push_back({valid_utf8(stat.name), size});
+    }
+    const std::optional<std::vector<bool>> shared = entries_sharing_data(path, entries);
+    if (!shared) {
+        out.errors.push_back(display +
+                             ": Its directory cannot be checked for entries that share their data, as only a "
+                             "damaged or hostile archive is laid out so, and it was not read.");
+        return true;
+    }
+    // In a sound archive every member's compressed data is its own stretch of the file, so all the
+    // members read together take no more bytes than the file has. Counted with the reader's own
+    // sizes, this bounds what the archive can inflate to whatever its directory claims.
+    std::error_code size_error;
+    uint64_t compressed_left = std::filesystem::file_size(path, size_error);
+    if (size_error) compressed_left = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (cancelled && cancelled()) return false;
+        const auto index = static_cast<zip_uint64_t>(i);
+        const std::string& member = listed[static_cast<size_t>(i)].name;
+        const uint64_t size = listed[static_cast<size_t>(i)].size;
         if (member.ends_with('/') || !has_text_extension(member, text_extensions(reading.annotation))) continue;
-        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > MEMBER_SIZE_LIMIT) {
+        if (size > MEMBER_SIZE_LIMIT) {
             out.errors.push_back(member + ": File exceeds 128 MiB. Split it before importing.");
             continue;
         }
 
-        if (static_cast<size_t>(i) < shared.size() && shared[static_cast<size_t>(i)]) {
+        const uint64_t compressed = entries[static_cast<size_t>(i)].compressed;
+        if ((*shared)[static_cast<size_t>(i)] || compressed > compressed_left) {
             out.errors.push_back(member +
                                  ": Its data is shared with another entry of the archive, as only a damaged "
                                  "or hostile archive has it, so it was not read.");
             continue;
         }
-        const uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         if (size > budget.left) {
             out.errors.push_back(member +
                                  ": Reading it would take the texts inflated from archives in this import past " +
@@ -208,6 +212,7 @@ bool import_archive(const std::string& path, const std::string& display, const s
                                  "archives at a time.");
             continue;
         }
+        compressed_left -= compressed;
 
         std::variant<std::string, MemberFault> bytes;
         try {
@@ -216,11 +221,8 @@ bool import_archive(const std::string& path, const std::string& display, const s
             bytes = MemberFault{ZIP_ER_MEMORY, describe_code(ZIP_ER_MEMORY)};
         }
         if (auto* fault = std::get_if<MemberFault>(&bytes)) {
-            switch (kind_of(fault->code)) {
-            case FaultKind::InputOutput: out.errors.push_back(member + ": " + fault->message); continue;
-            case FaultKind::Malformed: out.errors.push_back(display + ": " + fault->message); return true;
-            case FaultKind::Member: out.errors.push_back(member_fault(*fault, member)); continue;
-            }
+            out.errors.push_back(member_fault(*fault, member));
+            continue;
         }
         // The member holds no more than it recorded, so this is what it took.
         budget.left -= size;
@@ -240,8 +242,8 @@ bool import_archive(const std::string& path, const std::string& display, const s
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
         try {
-            out.documents.push_back(read_document(std::move(text), reading.annotation, member, std::move(name),
-                                                  member_folder(member), resolved + "::" + member));
+            read_text(std::move(text), reading.annotation, member, std::move(name), member_folder(member),
+                      resolved + "::" + member, read);
         } catch (const Error& e) {
             out.errors.push_back(e.what());  // a malformed line; the message names the member
         }

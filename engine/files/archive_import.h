@@ -23,10 +23,12 @@ uint64_t default_inflate_budget();
 // Reads the text members (".txt" and ".tsv", with an annotation ".vrt" and ".conllu" too) of one ZIP archive in central-directory order, appending
 // their documents and error lines to `out`. `display` names the archive in error lines, `resolved`
 // is its resolved path for the documents' sources. A member that cannot be read (encrypted, an
-// unknown compression method, damaged data), that shares its data with another entry, or that
-// would take the import past `budget` is one error line, and the rest is read. Returns false when
-// `cancelled` stopped it. Throws tess::Error only for an unknown encoding.
+// unknown compression method, damaged data or a failed checksum), that shares its data with another
+// entry, or that would take the import past `budget` is one error line naming it, and the rest is
+// read. An archive that cannot be opened, or whose directory cannot be checked for shared data, is
+// one error line naming `display`, and nothing of it is read. Returns false when `cancelled`
+// stopped it. Throws tess::Error only for an unknown encoding.
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out);
+                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& out);
 
 }  // namespace tess

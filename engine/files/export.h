@@ -34,7 +34,8 @@ std::string csv_text_of(const std::vector<std::string>& headers, const std::vect
 
 // Writes a table as a UTF-8 CSV file with a byte-order mark, the form made for spreadsheet
 // programs: text cells that would read as formulas are written as text (SpreadsheetSafe). The file
-// is replaced in one step, so a failure part-way leaves any previous file at `path` as it was.
+// is written through a FileReplacement (file_io.h), so a failure part-way leaves any previous file
+// at `path` as it was.
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows);
 void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows);
 

@@ -65,7 +65,27 @@ std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) 
         throw Error(system_message(errno));
 
     size_t got = data.size();
-    if (!pipe) data.resize(static_cast<size_t>(info.st_size));
+    if (!pipe) {
+        // One byte more than the measured size, so that the first read already tells the end: a
+        // regular file's read comes back short only at its end, and a second read to hear the end
+        // would cost a system call per file of a folder of thousands.
+        const auto size = static_cast<size_t>(info.st_size);
+        data.resize(size + 1);
+        for (;;) {
+            const ssize_t n = ::read(file.fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw Error(system_message(errno));
+            got += static_cast<size_t>(n);
+            if (n == 0 || got < data.size()) {
+                if (n == 0 || got == size) {
+                    data.resize(got);
+                    return data;
+                }
+                continue;  // short of the measured size: not yet the end
+            }
+            break;  // it grew: read the rest below
+        }
+    }
     char spill[65536];
     for (;;) {
         // Past the measured size, read into a small buffer: usually it only meets the end, and a

@@ -28,12 +28,12 @@ std::string joined(const Components& parts, size_t count) {
     return out;
 }
 
-FolderEntry entry_for(const fs::path& root, const Components& parts) {
-    fs::path file = root;
-    for (const auto& part : parts) file /= part;
+FolderEntry entry_for(const Components& parts, bool link) {
+    std::string relative = joined(parts, parts.size());
     // File names need not be UTF-8 on this platform; names shown and compared later must be.
     std::string folder = parts.size() > 1 ? valid_utf8(joined(parts, parts.size() - 1)) : ".";
-    return {std::move(file), valid_utf8(joined(parts, parts.size())), std::move(folder)};
+    std::string display = valid_utf8(relative);
+    return {std::move(relative), std::move(display), std::move(folder), link};
 }
 
 struct Descriptor {
@@ -46,6 +46,7 @@ struct Descriptor {
 struct Listed {
     std::string name;
     bool folder;  // a real folder, not a link to one
+    bool link;
 };
 
 // The entries of the folder `parts` below the open folder `root`. The folder is reached one
@@ -68,11 +69,14 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         bool folder = e->d_type == DT_DIR;
+        bool link = e->d_type == DT_LNK;
         if (e->d_type == DT_UNKNOWN) {
             struct stat info {};
-            folder = ::fstatat(::dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            const bool known = ::fstatat(::dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+            folder = known && S_ISDIR(info.st_mode);
+            link = known && S_ISLNK(info.st_mode);
         }
-        out.push_back({name, folder});
+        out.push_back({name, folder, link});
     }
     ::closedir(dir);
     return out;
@@ -82,7 +86,8 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
 
 std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled,
                                                         const std::vector<std::string>& extensions) {
-    std::vector<std::vector<Components>> found(extensions.size());
+    // Each found name with whether it is a link, by extension.
+    std::vector<std::vector<std::pair<Components, bool>>> found(extensions.size());
     Descriptor top{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     // An explicit stack rather than recursion: folder depth is the user's to choose.
     std::vector<Components> pending;
@@ -91,12 +96,12 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
         if (cancelled && cancelled()) return std::nullopt;
         Components here = std::move(pending.back());
         pending.pop_back();
-        for (auto& [name, folder] : list_folder(top.fd, here)) {
+        for (auto& [name, folder, link] : list_folder(top.fd, here)) {
             Components parts = here;
             parts.push_back(name);
             for (size_t k = 0; k < extensions.size(); ++k) {
                 if (!name.ends_with(extensions[k])) continue;
-                found[k].push_back(parts);
+                found[k].emplace_back(parts, link);
                 break;
             }
             // A link to a folder is listed by its name but never entered.
@@ -104,10 +109,21 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
         }
     }
     // Component by component; std::string compares bytes as unsigned, which for UTF-8 is code-point order.
-    std::vector<FolderEntry> entries;
+    size_t total = 0;
     for (auto& group : found) {
         std::sort(group.begin(), group.end());
-        for (const auto& parts : group) entries.push_back(entry_for(root, parts));
+        total += group.size();
+    }
+    std::vector<FolderEntry> entries;
+    entries.reserve(total);
+    // Each name's components are let go as its entry is made, so the two forms are not held whole
+    // side by side.
+    for (auto& group : found) {
+        for (auto& [parts, link] : group) {
+            entries.push_back(entry_for(parts, link));
+            Components().swap(parts);
+        }
+        std::vector<std::pair<Components, bool>>().swap(group);
     }
     return entries;
 }

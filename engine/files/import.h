@@ -32,4 +32,21 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
                           const AnnotationChoice& annotation, const CancelTest& cancelled = {},
                           uint64_t inflate_budget = 0, const ProgressReport& progress = {});
 
+// Takes one block of an import: its documents and error lines, which it may move away.
+using ImportTake = std::function<void(ImportResult& block)>;
+
+// The same import handed over a block at a time, in the order import_paths lists them, holding
+// nothing once a block is taken: a caller that is done with each block's texts before the next
+// (the command line's list) holds one block at a time. A block is about 8 MB of texts (at least
+// one file, at most 1,024), the members of one archive, or one error line between runs. Returns
+// false when cancelled; the blocks taken before then are the caller's to discard.
+bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
+                           const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
+                           const ImportTake& take);
+// The same, every text read as `annotation` says; the annotated texts of one block share one
+// vocabulary.
+bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
+                           const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
+                           const ProgressReport& progress, const ImportTake& take);
+
 }  // namespace tess

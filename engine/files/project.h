@@ -12,8 +12,9 @@ namespace tess {
 // {"format": "Mirelda Tessarow 2", "version": 1, "documents": [...], "reference": [...]}, each
 // document {"name": ..., "group": ..., "text": ..., "source": ...}. An annotated document adds
 // "annotation": its tokens as lines of word, tag and lemma (annotation.h), and a project that holds
-// one is of version 2; a project of plain texts stays of version 1, byte for byte. The target is replaced in one
-// step, so a failed save leaves the previous file as it was. `cancelled` is asked between documents;
+// one is of version 2; a project of plain texts stays of version 1, byte for byte. The target is
+// written through a FileReplacement (file_io.h), so a failed save leaves the previous file as it
+// was. `cancelled` is asked between documents;
 // a save it stops throws Cancelled and leaves the previous file as it was too.
 void save_project(const std::string& path, const Docs& docs, const Docs& refs, const CancelTest& cancelled = {});
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/files/file_read.h"
+#include "engine/files/file_io.h"
 #include "engine/records/errors.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8.h"
@@ -17,14 +17,6 @@ namespace {
 // between the two is blank and dropped anyway.
 bool ends_line(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-std::string read_bytes(const std::string& path) {
-    try {
-        return read_whole_file(path, FileKinds::PipesToo);
-    } catch (const Error& e) {
-        throw Error(path + ": " + e.what());
-    }
 }
 
 }  // namespace
@@ -53,7 +45,7 @@ std::vector<std::string> load_user_items(const std::vector<std::string>& paths) 
     std::vector<std::string> items;
     std::set<std::string> seen;
     for (const auto& path : paths) {
-        for (auto& item : user_items_from_text(decode(read_bytes(path), path, "Auto")))
+        for (auto& item : user_items_from_text(decode(read_file_bytes(path, FileKinds::PipesToo), path, "Auto")))
             if (seen.insert(item).second) items.push_back(std::move(item));
     }
     if (items.empty()) throw Error("The selected lists contain no items.");

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/records/setting_defaults.h"
+
 namespace tess {
 
 // One loaded graded word list: every word, case-folded, mapped to its case-folded family head,
@@ -16,7 +18,7 @@ struct VocabularyLevel {
 };
 
 // The settings of one request. Every field may be absent; the get_ accessors give the value every
-// reader assumes for a missing field, so that the defaults live in one place.
+// reader assumes for a missing field, the start values of records/setting_defaults.h.
 struct AnalysisSettings {
     std::optional<std::string> query;
     std::optional<bool> regex;
@@ -41,20 +43,20 @@ struct AnalysisSettings {
     std::optional<bool> show_tags;
 
     std::string get_query() const { return query.value_or(""); }
-    bool get_regex() const { return regex.value_or(true); }
-    bool get_case() const { return case_sensitive.value_or(false); }
+    bool get_regex() const { return regex.value_or(REGEX_DEFAULT); }
+    bool get_case() const { return case_sensitive.value_or(CASE_DEFAULT); }
     std::string get_token_pattern() const { return token_pattern.value_or(""); }
     bool get_auto_pattern() const { return auto_pattern.value_or(false); }
     std::string get_mode() const { return mode.value_or("Word"); }
-    int64_t get_n() const { return n.value_or(1); }
-    int64_t get_span() const { return span.value_or(15); }
-    int64_t get_left() const { return left.value_or(5); }
-    int64_t get_right() const { return right.value_or(5); }
-    bool get_user_exclude() const { return user_exclude.value_or(false); }
+    int64_t get_n() const { return n.value_or(N_SETTING.start); }
+    int64_t get_span() const { return span.value_or(SPAN_SETTING.start); }
+    int64_t get_left() const { return left.value_or(LEFT_SETTING.start); }
+    int64_t get_right() const { return right.value_or(RIGHT_SETTING.start); }
+    bool get_user_exclude() const { return user_exclude.value_or(USER_EXCLUDE_DEFAULT); }
     std::string get_filter() const { return filter.value_or(""); }
     bool get_exclude() const { return exclude.value_or(false); }
-    bool get_segment() const { return segment.value_or(false); }
-    bool get_show_tags() const { return show_tags.value_or(false); }
+    bool get_segment() const { return segment.value_or(SEGMENT_DEFAULT); }
+    bool get_show_tags() const { return show_tags.value_or(SHOW_TAGS_DEFAULT); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
 };

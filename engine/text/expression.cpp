@@ -1,15 +1,15 @@
 #include "engine/text/expression.h"
 
-#include <list>
-#include <map>
 #include <mutex>
 #include <utility>
 
 #include "engine/records/errors.h"
+#include "engine/records/lru_cache.h"
 #include "engine/text/han.h"
 #include "engine/text/literal_scan.h"
 #include "engine/text/search_bound.h"
 #include "engine/text/utf8.h"
+#include "engine/text/utf8_check.h"
 
 namespace tess {
 
@@ -18,7 +18,7 @@ namespace {
 // Every user expression runs in Unicode mode with fixed limits, so that no expression can run away.
 // When a pattern sets its own limits as well, the library keeps the lower value of each.
 constexpr std::string_view PREFIX = "(*UTF)(*UCP)(*LIMIT_MATCH=1000000)(*LIMIT_DEPTH=1000)";
-constexpr size_t CACHE_CAPACITY = 128;
+constexpr int64_t CACHE_CAPACITY = 128;
 
 std::string library_message(int code) {
     PCRE2_UCHAR buffer[256];
@@ -69,8 +69,9 @@ bool crlf_is_newline(const pcre2_code* code) {
 
 bool at_code_point_boundary(std::string_view s, size_t i) { return i >= s.size() || !utf8::is_continuation(s[i]); }
 
-// The process-wide cache of compiled expressions, least recently used first. A search query and a
-// plain expression of the same text are kept apart: only the query carries its twin and its scan.
+// The process-wide cache of compiled expressions, least recently used first, behind a lock. A search
+// query and a plain expression of the same text are kept apart: only the query carries its twin and
+// its scan.
 class ExpressionCache {
 public:
     struct Key {
@@ -82,34 +83,22 @@ public:
 
     RegexPtr find(const Key& key) {
         std::lock_guard lock(mutex_);
-        auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        order_.splice(order_.end(), order_, it->second);
-        return it->second->second;
+        const RegexPtr* held = cache_.find(key);
+        return held ? *held : nullptr;
     }
 
     // Stores `compiled` unless another thread stored the same key meanwhile; returns the stored one,
     // so that every caller of one key shares a single object.
     RegexPtr insert(Key key, RegexPtr compiled) {
         std::lock_guard lock(mutex_);
-        if (auto it = index_.find(key); it != index_.end()) {
-            order_.splice(order_.end(), order_, it->second);
-            return it->second->second;
-        }
-        if (order_.size() >= CACHE_CAPACITY) {
-            index_.erase(order_.front().first);
-            order_.pop_front();
-        }
-        order_.emplace_back(key, compiled);
-        index_.emplace(std::move(key), std::prev(order_.end()));
+        if (const RegexPtr* held = cache_.find(key)) return *held;
+        cache_.insert(std::move(key), compiled, 1);
         return compiled;
     }
 
 private:
-    using Entry = std::pair<Key, RegexPtr>;
     std::mutex mutex_;
-    std::list<Entry> order_;
-    std::map<Key, std::list<Entry>::iterator> index_;
+    LruCache<Key, RegexPtr> cache_{CACHE_CAPACITY};
 };
 
 ExpressionCache& expression_cache() {
@@ -226,7 +215,11 @@ Regex::Regex(pcre2_code* code, std::string pattern, bool case_sensitive, pcre2_c
       outside_han_(outside_han),
       scan_(std::move(scan)),
       pattern_(std::move(pattern)),
-      case_(case_sensitive) {}
+      case_(case_sensitive) {
+    // A pattern the JIT cannot take (or a machine without it) is matched by the interpreter alone.
+    jit_code_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+    jit_twin_ = outside_han_ && pcre2_jit_compile(outside_han_, PCRE2_JIT_COMPLETE) == 0;
+}
 
 Regex::~Regex() {
     pcre2_code_free(code_);

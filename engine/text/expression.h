@@ -67,6 +67,8 @@ public:
     // limit, and with search_limit_message() when the whole walk does.
     void for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const;
     pcre2_code* code() const { return code_; }
+    // Whether the expression was compiled for the JIT (search_bound.h says when it is used).
+    bool jit_compiled() const { return jit_code_; }
     // The byte scan that finds this expression's matches, or null when the library walks alone.
     const LiteralScan* literal_scan() const { return scan_ ? &*scan_ : nullptr; }
 
@@ -78,11 +80,15 @@ private:
     bool find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options, pcre2_match_data* data,
               uint64_t& work) const;
     const AttemptProbe& probe() const;
+    // Whether `code` (this expression's or its twin) was compiled for the JIT.
+    bool jit_ready(const pcre2_code* code) const { return code == code_ ? jit_code_ : jit_twin_; }
 
     // The code for `subject`: the plain twin when there is one and the subject has no Chinese character.
     const pcre2_code* code_for(std::string_view subject) const;
     pcre2_code* code_;
     pcre2_code* outside_han_;
+    bool jit_code_ = false;
+    bool jit_twin_ = false;
     std::optional<LiteralScan> scan_;
     std::string pattern_;
     bool case_;
@@ -102,7 +108,7 @@ struct PatternError : Error {
 };
 
 // Compiles `pattern` behind "(*UTF)(*UCP)(*LIMIT_MATCH=1000000)(*LIMIT_DEPTH=1000)", caseless
-// when case_sensitive is false, without JIT; cached process-wide (128 entries, least recently
+// when case_sensitive is false, for the interpreter and the JIT (search_bound.h); cached process-wide (128 entries, least recently
 // used evicted). Throws PatternError with the library's compile message.
 RegexPtr rx(std::string_view pattern, bool case_sensitive = true);
 // Compiles a search query: its pattern() as above (cached under that text and case), with the

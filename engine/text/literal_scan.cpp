@@ -149,43 +149,4 @@ bool LiteralScan::find(const pcre2_code* code, pcre2_match_data* data, std::stri
     return false;
 }
 
-bool is_valid_utf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        // Runs of ASCII, the bulk of most texts, eight bytes at a time.
-        while (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ULL) break;
-            p += 8;
-        }
-        if (p == end) break;
-        unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        int n;
-        char32_t c;
-        if (b >= 0xC2 && b <= 0xDF)
-            n = 1, c = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF)
-            n = 2, c = b & 0x0F;
-        else if (b >= 0xF0 && b <= 0xF4)
-            n = 3, c = b & 0x07;
-        else
-            return false;
-        if (end - p <= n) return false;
-        for (int i = 1; i <= n; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        if ((n == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)))
-            return false;
-        p += n + 1;
-    }
-    return true;
-}
-
 }  // namespace tess

@@ -26,7 +26,7 @@ public:
     static std::optional<LiteralScan> of(std::string_view literal, bool case_sensitive);
 
     // The first match that starts at or after byte `from`, as byte offsets [start, end); false
-    // when there is none. `subject` must be valid UTF-8 (check once with is_valid_utf8); `from`
+    // when there is none. `subject` must be valid UTF-8 (check once with is_valid_utf8, utf8_check.h); `from`
     // must lie on a character boundary. Throws tess::Error on a failure of the library.
     bool find(const pcre2_code* code, pcre2_match_data* data, std::string_view subject, size_t from, size_t& start,
               size_t& end) const;
@@ -41,8 +41,5 @@ private:
     std::string literal_;  // caseless: with ASCII letters in lower case
     bool caseless_ = false;
 };
-
-// Whether `s` is well-formed UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view s);
 
 }  // namespace tess

@@ -4,6 +4,7 @@
 #include "engine/text/search_bound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "engine/records/errors.h"
@@ -67,6 +68,29 @@ MatchContext new_context(uint32_t limit) {
     return context;
 }
 
+std::atomic<bool> jit_on{true};
+
+struct JitStackDeleter {
+    void operator()(pcre2_jit_stack* s) const { pcre2_jit_stack_free(s); }
+};
+
+// The context of every JIT try, one per thread with its own stack, which a match must not share.
+// Null when no stack could be made: the interpreter then does all the work.
+pcre2_match_context* jit_context() {
+    struct Held {
+        std::unique_ptr<pcre2_jit_stack, JitStackDeleter> stack{
+            pcre2_jit_stack_create(JIT_STACK_BYTES, JIT_STACK_BYTES, nullptr)};
+        MatchContext context{pcre2_match_context_create(nullptr)};
+        Held() {
+            if (!stack || !context) return;
+            pcre2_set_match_limit(context.get(), JIT_FREE_ATTEMPT);
+            pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
+        }
+    };
+    thread_local Held held;
+    return held.stack && held.context ? held.context.get() : nullptr;
+}
+
 // The context of every first try: attempts within FREE_ATTEMPT steps. Never changed once made,
 // so all threads share it (the library takes it as non-const but only reads it).
 pcre2_match_context* free_context() {
@@ -95,6 +119,10 @@ void count(uint64_t& work, uint64_t steps) {
 
 }  // namespace
 
+bool jit_matching() { return jit_on.load(std::memory_order_relaxed); }
+
+void set_jit_matching(bool on) { jit_on.store(on, std::memory_order_relaxed); }
+
 std::string search_limit_message() {
     return "The regular expression could not be matched: the whole search exceeded its limit of " +
            with_thousands(static_cast<int64_t>(SEARCH_LIMIT)) + " steps.";
@@ -121,6 +149,14 @@ AttemptProbe::~AttemptProbe() { pcre2_code_free(code_); }
 bool Regex::find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
                  pcre2_match_data* data, uint64_t& work) const {
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    if (jit_ready(code) && jit_matching()) {
+        if (pcre2_match_context* jit = jit_context()) {
+            const int rc = pcre2_match(code, bytes, subject.size(), offset, options, data, jit);
+            if (rc != PCRE2_ERROR_MATCHLIMIT && rc != PCRE2_ERROR_JIT_STACKLIMIT) return found(rc);
+            // Some attempt needs more than the JIT's share: the interpreter decides, as it always has.
+        }
+    }
+    options |= PCRE2_NO_JIT;
     auto run = [&](const pcre2_code* code, size_t start, pcre2_match_context* context) {
         return pcre2_match(code, bytes, subject.size(), start, options, data, context);
     };

@@ -19,6 +19,23 @@ inline constexpr uint32_t ATTEMPT_LIMIT = 1'000'000;
 inline constexpr uint32_t FREE_ATTEMPT = 1'000;
 inline constexpr uint64_t SEARCH_LIMIT = 100'000'000;
 
+// Expressions are compiled for the library's JIT as well, which finds the same matches many times
+// faster. Its own count of work runs lower than the interpreter's for the same attempt (a third to
+// four fifths of the steps, measured on backtracking patterns), and it backtracks on a stack of its
+// own instead of the interpreter's depth-limited frames. So a search first runs on the JIT with a
+// quarter of the free share of steps and a stack that runs out before the interpreter's depth limit
+// would (at a third to two thirds of it, measured); an attempt past either runs again on the
+// interpreter, from the same place, with its limits and its counting as above. Whatever the JIT
+// completes, the interpreter would have completed within the free share, so every result and every
+// failure is the interpreter's.
+inline constexpr uint32_t JIT_FREE_ATTEMPT = FREE_ATTEMPT / 4;
+inline constexpr size_t JIT_STACK_BYTES = 8 * 1024;
+
+// Whether matching may use the JIT (true unless turned off). Tests and benchmarks turn it off to
+// compare both ways; the results are the same.
+bool jit_matching();
+void set_jit_matching(bool on);
+
 // The message of a search that passed SEARCH_LIMIT.
 std::string search_limit_message();
 

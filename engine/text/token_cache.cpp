@@ -1,7 +1,5 @@
 #include "engine/text/token_cache.h"
 
-#include <algorithm>
-
 #include "engine/records/parallel.h"
 
 namespace tess {
@@ -15,49 +13,61 @@ TokenList share(TokenVector tokens) { return std::make_shared<const TokenVector>
 TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg) { return get(d, cfg, nullptr); }
 
 TokenList TokenCache::find(const Document& d, const Tokenizer& tokenizer) const {
-    auto hit = std::find_if(entries_.begin(), entries_.end(),
-                            [&](const Entry& e) { return e.id == d.id() && e.key == tokenizer.key(); });
-    return hit == entries_.end() ? nullptr : hit->tokens;
+    const Entry* held = entries_.find_quietly(Key{d.id(), tokenizer.key()});
+    return held ? held->tokens : nullptr;
 }
 
 TokenList TokenCache::get(const DocPtr& d, const AnalysisSettings& cfg, TokenList made) {
     const Tokenizer tokenizer = document_pattern(*d, cfg);
-    auto hit = std::find_if(entries_.begin(), entries_.end(),
-                            [&](const Entry& e) { return e.id == d->id() && e.key == tokenizer.key(); });
-    if (hit != entries_.end()) {
-        std::rotate(hit, hit + 1, entries_.end());
-        return entries_.back().tokens;
-    }
+    Key key{d->id(), tokenizer.key()};
+    if (const Entry* held = entries_.find(key)) return held->tokens;
     TokenList tokens = made ? std::move(made) : share(_tokenize_pattern(d->text, tokenizer));
-    auto count = static_cast<int64_t>(tokens->size());
     // A list larger than the whole bound is handed out without displacing anything.
-    if (count <= max_tokens_) {
-        while (!entries_.empty() && size_ + count > max_tokens_) {
-            size_ -= static_cast<int64_t>(entries_.front().tokens->size());
-            entries_.erase(entries_.begin());
-        }
-        entries_.push_back(Entry{d->id(), tokenizer.key(), d, tokens});
-        size_ += count;
-    }
+    entries_.insert(std::move(key), Entry{d, tokens}, static_cast<int64_t>(tokens->size()));
     return tokens;
 }
 
-Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {
-    // Tokenized on every core; the cache is consulted and filled in document order afterwards, so
-    // it ends as a plain loop would leave it.
-    std::vector<TokenList> made(docs.size());
-    ProgressCount count(progress, docs.size());
-    parallel_for(docs.size(), [&](size_t i) {
-        const DocPtr& d = docs[i];
+namespace {
+
+// Tokenized on every core; the cache is consulted and filled in document order afterwards, so
+// it ends as a plain loop would leave it.
+Prepared prepare_range(const Docs& docs, size_t begin, size_t end, const AnalysisSettings& cfg, TokenCache* cache,
+                       ProgressCount& count) {
+    std::vector<TokenList> made(end - begin);
+    parallel_for(made.size(), [&](size_t k) {
+        const DocPtr& d = docs[begin + k];
         const Tokenizer tokenizer = document_pattern(*d, cfg);
-        if (!cache || !cache->find(*d, tokenizer)) made[i] = share(_tokenize_pattern(d->text, tokenizer));
+        if (!cache || !cache->find(*d, tokenizer)) made[k] = share(_tokenize_pattern(d->text, tokenizer));
         count.step();
     });
     Prepared prepared;
-    prepared.reserve(docs.size());
-    for (size_t i = 0; i < docs.size(); ++i)
-        prepared.emplace_back(docs[i], cache ? cache->get(docs[i], cfg, std::move(made[i])) : std::move(made[i]));
+    prepared.reserve(made.size());
+    for (size_t k = 0; k < made.size(); ++k) {
+        const DocPtr& d = docs[begin + k];
+        prepared.emplace_back(d, cache ? cache->get(d, cfg, std::move(made[k])) : std::move(made[k]));
+    }
     return prepared;
+}
+
+// The blocks of prepare_by_block: a block's tokens stay a small multiple of its text.
+constexpr size_t BLOCK_DOCS = 256;
+constexpr size_t BLOCK_BYTES = size_t{4} << 20;
+
+}  // namespace
+
+Prepared prepare(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress) {
+    ProgressCount count(progress, docs.size());
+    return prepare_range(docs, 0, docs.size(), cfg, cache, count);
+}
+
+void prepare_by_block(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache, const ProgressReport& progress,
+                      const std::function<void(const Prepared&)>& take) {
+    ProgressCount count(progress, docs.size());
+    for (size_t begin = 0; begin < docs.size();) {
+        const size_t end = block_end(docs, begin, BLOCK_DOCS, BLOCK_BYTES);
+        take(prepare_range(docs, begin, end, cfg, cache, count));
+        begin = end;
+    }
 }
 
 }  // namespace tess

@@ -79,9 +79,8 @@ size_t untagged_tokens(const Docs& docs) {
     return n;
 }
 
-std::string untagged_note(const Docs& docs, const AnalysisSettings& cfg) {
+std::string untagged_note(size_t n, const AnalysisSettings& cfg) {
     if (count_by(cfg) != CountBy::pos) return {};
-    const size_t n = untagged_tokens(docs);
     if (n == 0) return {};
     if (n == 1) return " 1 token without a tag is left out.";
     return " " + with_thousands(static_cast<int64_t>(n)) + " tokens without a tag are left out.";

@@ -52,6 +52,9 @@ std::string typed_value(std::string_view typed, const AnalysisSettings& cfg);
 // The count of tokens of `docs` that counting by tag leaves out (those without a tag), and the
 // note's sentence about them: empty unless `cfg` counts by tag and some were left out.
 size_t untagged_tokens(const Docs& docs);
-std::string untagged_note(const Docs& docs, const AnalysisSettings& cfg);
+std::string untagged_note(size_t untagged, const AnalysisSettings& cfg);
+inline std::string untagged_note(const Docs& docs, const AnalysisSettings& cfg) {
+    return untagged_note(untagged_tokens(docs), cfg);
+}
 
 }  // namespace tess

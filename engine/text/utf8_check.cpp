@@ -1,35 +1,24 @@
 #include "engine/text/utf8_check.h"
 
-#include <cstdint>
-#include <cstring>
+#include "engine/text/utf8.h"
 
 namespace tess {
 
-namespace {
-constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
-}
-
 size_t ascii_prefix(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & HIGH_BITS) break;
-    }
-    while (i < n && p[i] < 0x80) ++i;
-    return i;
+    const char* p = bytes.data();
+    utf8::skip_ascii(p, p + bytes.size());
+    return static_cast<size_t>(p - bytes.data());
 }
 
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        i += ascii_prefix(bytes.substr(i));
-        if (i >= n) break;
-        const unsigned char b = p[i];
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* q = begin;
+    while (q < end) {
+        utf8::skip_ascii(q, end);
+        if (q == end) break;
+        const size_t i = static_cast<size_t>(q - begin);
+        const auto b = static_cast<unsigned char>(*q);
         size_t need;
         unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
         if (b >= 0xC2 && b <= 0xDF) {
@@ -46,12 +35,13 @@ std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
             return Utf8Fault{i, b, "cannot start a character"};
         }
         for (size_t k = 1; k <= need; ++k) {
-            if (i + k >= n) return Utf8Fault{i, b, "begins a character that the end of the text cuts short"};
-            const unsigned char c = p[i + k];
+            if (static_cast<size_t>(end - q) <= k)
+                return Utf8Fault{i, b, "begins a character that the end of the text cuts short"};
+            const auto c = static_cast<unsigned char>(q[k]);
             const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
             if (!ok) return Utf8Fault{i, b, "is not followed by a valid continuation byte"};
         }
-        i += need + 1;
+        q += need + 1;
     }
     return std::nullopt;
 }

@@ -17,7 +17,10 @@ struct Utf8Fault {
 // no sequence cut short by the end. Runs of ASCII are skipped eight bytes at a time.
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes);
 
-// Length of the leading run of ASCII bytes.
+// Whether `bytes` are well-formed UTF-8 as find_utf8_fault judges them.
+inline bool is_valid_utf8(std::string_view bytes) { return !find_utf8_fault(bytes); }
+
+// Length of the leading run of ASCII bytes (utf8::skip_ascii).
 size_t ascii_prefix(std::string_view bytes);
 
 // The bytes unchanged when they are UTF-8; otherwise each byte of a broken sequence becomes

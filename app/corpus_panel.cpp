@@ -1,0 +1,280 @@
+#include "app/corpus_panel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <exception>
+#include <new>
+#include <set>
+
+#include "engine/files/levels.h"
+#include "engine/files/subcorpora.h"
+#include "engine/files/user_items.h"
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
+
+namespace {
+
+std::string native_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The last component of a document name; names from archives and folders use "/".
+QString short_name(const std::string& name) {
+#if defined(Q_OS_WIN)
+    const auto cut = name.find_last_of("/\\");
+#else
+    const auto cut = name.find_last_of('/');
+#endif
+    return QString::fromStdString(cut == std::string::npos ? name : name.substr(cut + 1));
+}
+
+// Runs a command step that reads the user's files; a failure reaches the user as its sentence.
+template <class Body>
+bool reported(const Host& host, Body body) {
+    try {
+        body();
+        return true;
+    } catch (const tess::Error& e) {
+        host.error(QString::fromStdString(e.what()));
+    } catch (const std::bad_alloc&) {
+        host.error("There was not enough memory to read the file.");
+    } catch (const std::exception& e) {
+        host.error(QString("The file could not be read: %1.").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return false;
+}
+
+// `now` shared with the earlier state when it holds the same, else a new shared copy.
+template <class T>
+std::shared_ptr<const T> shared_or_copied(const std::shared_ptr<const T>* earlier, const T& now) {
+    if (earlier && *earlier && **earlier == now) return *earlier;
+    return std::make_shared<const T>(now);
+}
+
+}  // namespace
+
+CorpusPanel::CorpusPanel(Host& host)
+    : host_(host),
+      list_(new QListWidget),
+      count_line_(new QLabel("No corpus loaded")),
+      resources_line_(new QLabel),
+      items_line_(new QLabel),
+      select_all_(host.button("Select All", [this] { select_all(true); })),
+      deselect_all_(host.button("Deselect All", [this] { select_all(false); })),
+      subcorpora_(host.button("Set Subcorpora", [this] { set_subcorpora(); })),
+      references_button_(host.button(QString::fromUtf8("Load Reference Corpus\u2026"),
+                                     [this] {
+                                         if (open_references) open_references();
+                                     })),
+      levels_button_(host.button("Load Vocabulary Lists", [this] { add_levels(); })),
+      clear_levels_(host.button("Clear Vocabulary Lists", [this] { clear_levels(); })),
+      items_button_(host.button("Load User Defined List(s)", [this] { add_user_lists(); })),
+      clear_items_(host.button("Clear", [this] { clear_user_lists(); })) {
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    count_line_->setWordWrap(true);
+}
+
+tess::Docs CorpusPanel::checked_texts() const {
+    tess::Docs out;
+    const int rows = std::min(list_->count(), static_cast<int>(texts_.size()));
+    for (int i = 0; i < rows; ++i)
+        if (list_->item(i)->checkState() == Qt::Checked) out.push_back(texts_[static_cast<size_t>(i)]);
+    return out;
+}
+
+int CorpusPanel::checked_count() const {
+    int checked = 0;
+    const int rows = std::min(list_->count(), static_cast<int>(texts_.size()));
+    for (int i = 0; i < rows; ++i) checked += list_->item(i)->checkState() == Qt::Checked;
+    return checked;
+}
+
+void CorpusPanel::merge(tess::Docs opened) {
+    std::set<std::string> known;
+    for (const auto& d : texts_)
+        if (!d->source.empty()) known.insert(d->source);
+    for (auto& d : opened)
+        if (d->source.empty() || !known.count(d->source)) texts_.push_back(std::move(d));
+}
+
+void CorpusPanel::rebuild_list() {
+    {
+        const QSignalBlocker quiet(list_);
+        list_->clear();
+        for (const auto& d : texts_) {
+            auto* item = new QListWidgetItem(short_name(d->name));
+            item->setToolTip(QString::fromStdString(d->source));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+            list_->addItem(item);
+        }
+    }
+    count_line_->setText(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts_.size())) + " files"));
+    refresh_resources();
+    if (listed) listed();
+}
+
+void CorpusPanel::show_tool(const QString& action) {
+    action_ = action;
+    const bool list = action == "List", search = action == "Search", keyword = action == "Keyword";
+    const bool colloc = action == "Collocation", vocab = action == "Vocabulary Levels";
+    references_button_->setVisible(keyword);
+    levels_button_->setVisible(vocab);
+    clear_levels_->setVisible(vocab);
+    resources_line_->setVisible(keyword || vocab);
+    for (QWidget* w : {static_cast<QWidget*>(items_button_), static_cast<QWidget*>(clear_items_),
+                       static_cast<QWidget*>(items_line_)})
+        w->setVisible(list || search || colloc);
+    refresh_resources();
+}
+
+void CorpusPanel::refresh_resources() {
+    if (action_ == "Keyword") {
+        resources_line_->setText(QString("Reference: %1 files").arg(references_.size()));
+        return;
+    }
+    QStringList names;
+    for (const auto& level : levels_) names << QString::fromStdString(level.name);
+    resources_line_->setText("Vocabulary lists: " + (names.isEmpty() ? QStringLiteral("Not loaded")
+                                                                     : names.join(QString::fromUtf8(" \u2192 "))));
+}
+
+void CorpusPanel::add_resources(tess::AnalysisSettings& settings) const {
+    settings.levels = levels_;
+    settings.user_items = items_;
+}
+
+void CorpusPanel::select_all(bool on) {
+    {
+        const QSignalBlocker quiet(list_);
+        for (int i = 0; i < list_->count(); ++i) list_->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    if (on)
+        list_->selectAll();
+    else
+        list_->clearSelection();
+}
+
+int CorpusPanel::remove_checked() {
+    tess::Docs kept;
+    int removed = 0;
+    const int rows = std::min(list_->count(), static_cast<int>(texts_.size()));
+    for (int i = 0; i < rows; ++i) {
+        if (list_->item(i)->checkState() == Qt::Checked)
+            ++removed;
+        else
+            kept.push_back(texts_[static_cast<size_t>(i)]);
+    }
+    texts_ = std::move(kept);
+    return removed;
+}
+
+void CorpusPanel::set_subcorpora() {
+    if (host_.busy()) {
+        host_.info("Wait for the current task to finish or cancel it first.");
+        return;
+    }
+    if (texts_.empty()) {
+        host_.info("Load a working corpus first.");
+        return;
+    }
+    const QStringList chosen =
+        host_.dialogs->open_files("Set Subcorpora", "Mapping table (*.txt *.tsv);;All Files (*)", false);
+    if (chosen.isEmpty()) return;
+    host_.remember();  // a table that fails leaves this step behind; Back then changes nothing visible
+    reported(host_, [&] {
+        const auto [matched, unmatched] = tess::apply_subcorpora(texts_, native_path(chosen.front()), "Auto");
+        std::vector<Qt::CheckState> states;
+        for (int i = 0; i < list_->count(); ++i) states.push_back(list_->item(i)->checkState());
+        rebuild_list();
+        for (int i = 0; i < list_->count() && i < static_cast<int>(states.size()); ++i)
+            list_->item(i)->setCheckState(states[static_cast<size_t>(i)]);
+        host_.status(QString::fromStdString("Subcorpora set for " + tess::with_thousands(matched) + " texts; " +
+                                            tess::with_thousands(unmatched) + " mapping names not found."));
+    });
+}
+
+void CorpusPanel::add_levels() {
+    const QStringList chosen = host_.dialogs->open_files("Load Vocabulary Lists (one level per file, no header)",
+                                                         "List (*.txt *.tsv *.csv *.xlsx)", true);
+    if (chosen.isEmpty()) return;
+    host_.remember();
+    // Levels read before a failing file stay loaded, and the line shows them at once.
+    reported(host_, [&] {
+        for (const QString& path : chosen) {
+            tess::VocabularyLevel level = tess::load_level(native_path(path));
+            for (const auto& loaded : levels_)
+                if (loaded.name == level.name) throw tess::Error("Duplicate level name: " + level.name);
+            levels_.push_back(std::move(level));
+        }
+    });
+    refresh_resources();
+}
+
+void CorpusPanel::clear_levels() {
+    host_.remember();
+    levels_.clear();
+    refresh_resources();
+}
+
+bool CorpusPanel::add_user_lists() {
+    const QStringList chosen = host_.dialogs->open_files(
+        QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"), "Text lists (*.txt)", true);
+    if (chosen.isEmpty()) return false;
+    return reported(host_, [&] {
+        std::vector<std::string> paths;
+        QStringList names;
+        for (const QString& path : chosen) {
+            paths.push_back(native_path(path));
+            names << QFileInfo(path).fileName();
+        }
+        std::vector<std::string> items = tess::load_user_items(paths);
+        const auto count = static_cast<int64_t>(items.size());
+        host_.remember();
+        items_ = std::move(items);
+        items_line_->setText(QString::fromStdString(tess::with_thousands(count)) + QString::fromUtf8(" items \u00B7 ") +
+                             names.join(", "));
+    });
+}
+
+void CorpusPanel::clear_user_lists() {
+    host_.remember();
+    items_.clear();
+    items_line_->clear();
+}
+
+void CorpusPanel::set_items_aside() {
+    items_.clear();
+    items_line_->clear();
+}
+
+CorpusPanel::State CorpusPanel::capture(const State* earlier) const {
+    State s;
+    s.texts = shared_or_copied(earlier ? &earlier->texts : nullptr, texts_);
+    s.references = shared_or_copied(earlier ? &earlier->references : nullptr, references_);
+    s.levels = shared_or_copied(earlier ? &earlier->levels : nullptr, levels_);
+    std::vector<std::string> groups;
+    groups.reserve(texts_.size());
+    for (const auto& d : texts_) groups.push_back(d->group);
+    s.groups = shared_or_copied(earlier ? &earlier->groups : nullptr, groups);
+    std::vector<bool> checked;
+    for (int i = 0; i < list_->count(); ++i) checked.push_back(list_->item(i)->checkState() == Qt::Checked);
+    s.checked = shared_or_copied(earlier ? &earlier->checked : nullptr, checked);
+    s.user_items = shared_or_copied(earlier ? &earlier->user_items : nullptr, items_);
+    s.items_line = items_line_->text();
+    return s;
+}
+
+void CorpusPanel::restore(const State& state) {
+    items_ = *state.user_items;
+    items_line_->setText(state.items_line);
+    texts_ = *state.texts;
+    references_ = *state.references;
+    levels_ = *state.levels;
+    // Labels change in place on the shared documents, so they come back from the state's copy.
+    for (size_t i = 0; i < texts_.size() && i < state.groups->size(); ++i) texts_[i]->group = (*state.groups)[i];
+    rebuild_list();
+    for (int i = 0; i < list_->count() && i < static_cast<int>(state.checked->size()); ++i)
+        list_->item(i)->setCheckState((*state.checked)[static_cast<size_t>(i)] ? Qt::Checked : Qt::Unchecked);
+}

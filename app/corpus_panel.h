@@ -1,0 +1,118 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// The texts and the resources the analyses read: the working corpus with its list (row i shows
+// text i, checked when it takes part in the next analysis) and count line, the reference corpus,
+// the loaded vocabulary levels with the resources line, and the user-defined items with their
+// line; the buttons of these resources and their commands. Every command finishes before it
+// returns. Documents are shared with outputs, snapshots and jobs; only their subcorpus labels
+// change, and never while a job runs.
+class CorpusPanel {
+public:
+    explicit CorpusPanel(Host& host);
+
+    QListWidget* list() const { return list_; }
+    QLabel* count_line() const { return count_line_; }          // "No corpus loaded", "{n} files"
+    QLabel* resources_line() const { return resources_line_; }  // the references or the levels
+    QLabel* items_line() const { return items_line_; }          // the loaded user items
+    QPushButton* select_all_button() const { return select_all_; }
+    QPushButton* deselect_all_button() const { return deselect_all_; }
+    QPushButton* subcorpora_button() const { return subcorpora_; }
+    QPushButton* references_button() const { return references_button_; }  // runs `open_references`
+    QPushButton* levels_button() const { return levels_button_; }
+    QPushButton* clear_levels_button() const { return clear_levels_; }
+    QPushButton* items_button() const { return items_button_; }
+    QPushButton* clear_items_button() const { return clear_items_; }
+
+    const tess::Docs& texts() const { return texts_; }
+    const tess::Docs& references() const { return references_; }
+    const std::vector<tess::VocabularyLevel>& levels() const { return levels_; }
+    const std::vector<std::string>& user_items() const { return items_; }
+    // The texts whose rows are checked, in corpus order.
+    tess::Docs checked_texts() const;
+    // How many rows are checked.
+    int checked_count() const;
+
+    // The corpora, levels and items replaced wholesale (opened projects, verification runs, tests); the
+    // list follows at the next rebuild.
+    void set_texts(tess::Docs texts) { texts_ = std::move(texts); }
+    void set_references(tess::Docs references) { references_ = std::move(references); }
+    void set_levels(std::vector<tess::VocabularyLevel> levels) { levels_ = std::move(levels); }
+    void set_user_items(std::vector<std::string> items) { items_ = std::move(items); }
+    // Opened texts join the working corpus: each one whose source is empty or not yet among the
+    // texts', in the order given.
+    void merge(tess::Docs opened);
+
+    // Rebuilds the list from the texts (every row checked) with the count line and the resources
+    // line, then tells `listed`.
+    void rebuild_list();
+    // Told after every rebuild of the list.
+    std::function<void()> listed;
+    // "Load Reference Corpus…": opening texts is a job, which the window starts.
+    std::function<void()> open_references;
+    // The resources line and the resource buttons as the tool of `action` uses them.
+    void show_tool(const QString& action);
+    void refresh_resources();
+    // The levels and a copy of the user items, into a settings record.
+    void add_resources(tess::AnalysisSettings& settings) const;
+
+    // Commands.
+    void select_all(bool on);
+    // Drops the texts whose rows are checked; their number.
+    int remove_checked();
+    void set_subcorpora();
+    void add_levels();
+    void clear_levels();
+    // True when new items replaced the old ones.
+    bool add_user_lists();
+    void clear_user_lists();
+    // The user items put aside without a step of their own (a drill-down's step keeps them).
+    void set_items_aside();
+
+    // What Back restores. Lists that did not change since the step before are shared with it.
+    struct State {
+        std::shared_ptr<const tess::Docs> texts;
+        std::shared_ptr<const tess::Docs> references;
+        std::shared_ptr<const std::vector<tess::VocabularyLevel>> levels;
+        std::shared_ptr<const std::vector<std::string>> groups;  // each text's subcorpus, in order
+        std::shared_ptr<const std::vector<bool>> checked;        // each row's check state, in order
+        std::shared_ptr<const std::vector<std::string>> user_items;
+        QString items_line;
+    };
+    State capture(const State* earlier) const;
+    // The corpora, levels and items of `state`, the labels written back onto the shared texts,
+    // the list rebuilt and each row checked as it was.
+    void restore(const State& state);
+
+private:
+    Host& host_;
+    QListWidget* list_;
+    QLabel* count_line_;
+    QLabel* resources_line_;
+    QLabel* items_line_;
+    QPushButton* select_all_;
+    QPushButton* deselect_all_;
+    QPushButton* subcorpora_;
+    QPushButton* references_button_;
+    QPushButton* levels_button_;
+    QPushButton* clear_levels_;
+    QPushButton* items_button_;
+    QPushButton* clear_items_;
+    QString action_ = "List";  // the tool the resources line is for
+    tess::Docs texts_;
+    tess::Docs references_;
+    std::vector<tess::VocabularyLevel> levels_;
+    std::vector<std::string> items_;
+};

@@ -1,0 +1,226 @@
+// What works on the rows as shown: filter, reset, resample, save, chart, plot, copy, and the
+// detail views. Each works on the table it was asked about, even when a job brings another while
+// its dialog is open.
+#include <QClipboard>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <random>
+
+#include "app/bars.h"
+#include "app/chart_data.h"
+#include "app/copy_text.h"
+#include "app/detail_markup.h"
+#include "app/dispersion_plot.h"
+#include "app/resample.h"
+#include "app/results_view.h"
+#include "app/row_filter.h"
+#include "app/text_dialog.h"
+#include "engine/files/export.h"
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
+#include "engine/text/expression.h"
+#include "engine/text/token_pattern.h"
+
+namespace {
+
+constexpr size_t CHART_BARS = 20;
+const QString NO_OUTPUT = "Run an analysis first.";
+
+std::mt19937_64& sampling_random() {
+    static std::mt19937_64 random{std::random_device{}()};
+    return random;
+}
+
+// A "Save PNG" button under `drawing` in `layout`, saving what `drawing` shows; `what` names the
+// drawing in the warning when the file cannot be written.
+void add_png_button(const Host& host, QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
+                    const QString& proposed, const QString& what) {
+    auto* save = new QPushButton("Save PNG");
+    layout->addWidget(save);
+    QObject::connect(save, &QPushButton::clicked, &dialog, host.guarded([&host, drawing, title, proposed, what](bool) {
+        const QString path = host.dialogs->save_file(title, proposed, "PNG (*.png)");
+        if (path.isEmpty()) return;
+        QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
+        drawing->render(&image);
+        // The extension names the format; a name without one is saved as the PNG
+        // the dialog offered.
+        const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
+        if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
+            host.error("The " + what + " could not be saved as " + path + ".");
+    }));
+}
+
+}  // namespace
+
+void ResultsView::apply_filter() {
+    if (!has_output()) return;
+    host_.remember();
+    try {
+        const tess::RegexPtr expression = tess::rx(filter_->text().toStdString(), matches_case && matches_case());
+        show_rows(app::filtered_rows(model_.rows(), *expression, exclude_->isChecked()));
+    } catch (const tess::Error& e) {
+        host_.error(QString::fromStdString(e.what()));
+    }
+}
+
+void ResultsView::reset(bool remember) {
+    if (!has_output()) return;
+    if (remember) host_.remember();
+    show_rows(all_rows(*output_.table));
+}
+
+void ResultsView::resample() {
+    if (!has_output() || model_.rows().empty()) return;
+    const Shown asked = shown();
+    const std::optional<QString> text =
+        host_.dialogs->ask_text("Resample", "Enter a row count, or a fraction between 0 and 1 (0.2 = 20%):");
+    // A sample of other rows than those the count was asked for would be no sample of anything.
+    if (!text || !still_shown(asked)) return;
+    const app::SampleSize size = app::sample_size(*text, static_cast<int64_t>(asked.rows->size()));
+    if (!size.refusal.isEmpty()) {
+        host_.error(size.refusal);
+        return;
+    }
+    host_.remember();
+    show_rows(app::draw_rows(*asked.rows, size.count, sampling_random()));
+}
+
+void ResultsView::export_rows() {
+    if (!has_output()) {
+        host_.info(NO_OUTPUT);
+        return;
+    }
+    const Shown asked = shown();
+    const QString path = host_.dialogs->save_file(
+        "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", "UTF-8 CSV (*.csv)");
+    if (path.isEmpty()) return;
+    try {
+        tess::export_csv_of(QFile::encodeName(path).toStdString(), asked.output.table->headers, *asked.rows);
+    } catch (const tess::Error& e) {
+        host_.error(QString::fromStdString(e.what()));
+        return;
+    } catch (const std::bad_alloc&) {
+        host_.error("There was not enough memory to write the file.");
+        return;
+    }
+    host_.status(QString::fromStdString("Exported " + tess::with_thousands(static_cast<int64_t>(asked.rows->size())) +
+                                        " rows: ") +
+                 path);
+}
+
+void ResultsView::chart() {
+    if (!has_output() || model_.rows().empty()) {
+        host_.info(NO_OUTPUT);
+        return;
+    }
+    const Shown asked = shown();
+    const std::vector<std::string>& headers = asked.output.table->headers;
+    const std::vector<tess::RowRef>& rows = *asked.rows;
+    const std::vector<size_t> columns = app::numeric_columns(headers, rows);
+    if (columns.empty()) {
+        host_.info("The current table has no numeric columns.");
+        return;
+    }
+    QStringList offered;
+    for (size_t c : columns) offered << QString::fromStdString(headers[c]);
+    const std::optional<QString> chosen =
+        host_.dialogs->ask_item("Chart", "Select a numeric column (top 20 values)", offered);
+    if (!chosen) return;
+    const std::string header = chosen->toStdString();
+    const auto column = static_cast<size_t>(std::find(headers.begin(), headers.end(), header) - headers.begin());
+    if (column >= headers.size()) return;  // not one of the offered headers
+
+    const size_t labelled_by = app::label_column(headers, asked.output.action);
+    std::vector<tess::Cell> labels, values;
+    tess::Row scratch;
+    for (const tess::RowRef& ref : app::top_rows(rows, column, CHART_BARS)) {
+        const tess::Row& row = ref.cells(scratch);
+        labels.push_back(labelled_by < row.size() ? row[labelled_by] : tess::Cell{std::string()});
+        values.push_back(row[column]);
+    }
+
+    QDialog dialog(host_.window);
+    dialog.setWindowTitle(*chosen + QString::fromUtf8(" \u00B7 Top 20"));
+    dialog.resize(900, 750);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* bars = new Bars(std::move(labels), std::move(values));
+    scroll->setWidget(bars);
+    layout->addWidget(scroll);
+    add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    host_.dialogs->run_dialog(dialog);
+}
+
+void ResultsView::plot() {
+    if (!has_output() || output_.action != "Search" || model_.rows().empty()) {
+        host_.info(NO_OUTPUT);
+        return;
+    }
+    const Shown asked = shown();
+    // Tokens are counted under the settings the concordance ran with, as its own analysis counts them.
+    const std::shared_ptr<const tess::AnalysisSettings> settings = asked.output.settings;
+    std::vector<app::PlotText> texts =
+        app::plot_texts(*asked.output.table, *asked.rows, *asked.output.docs,
+                        [&settings](const tess::DocPtr& d) { return tess::token_counts({d}, *settings).front(); });
+    QDialog dialog(host_.window);
+    dialog.setWindowTitle(QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
+                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size())))));
+    dialog.resize(900, 750);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* drawing = new DispersionPlot(std::move(texts));
+    // A line of the plotted concordance, whatever the window shows by the time it is clicked.
+    drawing->open_line = [this, output = asked.output](int64_t line) {
+        host_.guard([&] { line_context_of(output, line); });
+    };
+    scroll->setWidget(drawing);
+    layout->addWidget(scroll);
+    add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
+    host_.dialogs->run_dialog(dialog);
+}
+
+bool ResultsView::line_context(int64_t line) { return line_context_of(output_, line); }
+
+bool ResultsView::line_context_of(const Output& of, int64_t line) {
+    if (host_.busy() || !of.table || of.action != "Search") return false;
+    const std::optional<tess::ContextRef> found = tess::context_of(*of.table, line);
+    if (!found || found->doc < 0 || found->doc >= static_cast<int64_t>(of.docs->size())) return false;
+    const tess::Document& doc = *(*of.docs)[static_cast<size_t>(found->doc)];
+    run_text_dialog(host_, QString::fromStdString(doc.name) + QString::fromUtf8(" \u00B7 Extended Context"),
+                    app::context_markup(doc, found->start, found->end));
+    return true;
+}
+
+void ResultsView::context(const QModelIndex& index) {
+    if (host_.busy() || !has_output() || !index.isValid() || index.row() >= static_cast<int>(model_.rows().size()))
+        return;
+    const tess::RowRef ref = model_.rows()[static_cast<size_t>(index.row())];
+    // By the line's own number, so sorting, filtering and resampling never mix lines up.
+    if (const auto line = ref.rank(); line && line_context(*line)) return;
+    run_text_dialog(host_, "Result Details", app::details_markup(model_.headers(), ref.cells()));
+}
+
+void ResultsView::copy_rows() {
+    QModelIndexList selected = view_->selectionModel() ? view_->selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.isEmpty()) return;
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<tess::RowRef> rows;
+    rows.reserve(static_cast<size_t>(selected.size()));
+    for (const QModelIndex& ix : selected)
+        if (ix.row() < static_cast<int>(model_.rows().size()))
+            rows.push_back(model_.rows()[static_cast<size_t>(ix.row())]);
+    QGuiApplication::clipboard()->setText(app::tab_separated(model_.headers(), rows));
+}

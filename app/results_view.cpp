@@ -1,0 +1,190 @@
+// The results view: showing an output's rows, the clicks on them, the header sort, and what Back
+// keeps of them.
+#include "app/results_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "app/cell_delegate.h"
+#include "engine/records/format.h"
+
+ResultsView::ResultsView(Host& host)
+    : host_(host),
+      view_(new QTableView),
+      filter_(new QLineEdit),
+      exclude_(new QCheckBox("Exclude")),
+      count_(new QLabel("Ready")),
+      note_(new QLabel),
+      save_(host.button("Save", [this] { export_rows(); })),
+      chart_(host.button("Chart", [this] { chart(); })),
+      plot_(host.button("Plot", [this] { plot(); })),
+      filter_button_(host.button("Filter", [this] { apply_filter(); })),
+      reset_(host.button("Reset Results", [this] { reset(true); })),
+      resample_button_(host.button("Resample", [this] { resample(); })),
+      copy_(new QAction("Copy", view_)),
+      click_timer_(new QTimer(this)) {
+    plot_->setEnabled(false);  // until a concordance is shown
+    filter_->setPlaceholderText("Filter current results with Regex; filters can be applied successively");
+    view_->setAlternatingRowColors(true);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);  // Shift and Ctrl pick rows to copy
+    view_->setWordWrap(false);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setDefaultSectionSize(24);
+    view_->setItemDelegate(new CellDelegate(view_));
+    view_->setModel(&model_);
+    view_->setSortingEnabled(true);
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetShortcut);
+    view_->addAction(copy_);
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    note_->setObjectName("note");
+    note_->setWordWrap(true);
+    note_->hide();
+    click_timer_->setSingleShot(true);
+    model_.sorter = [this](int column, Qt::SortOrder order) { return sort_elsewhere(column, order); };
+
+    QObject::connect(filter_, &QLineEdit::returnPressed, host.window, host.guarded([this] { apply_filter(); }));
+    QObject::connect(copy_, &QAction::triggered, host.window, host.guarded([this](bool) { copy_rows(); }));
+    // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
+    QObject::connect(view_, &QTableView::clicked, host.window, host.guarded([this](const QModelIndex& index) {
+        if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
+        pending_click_ = index;
+        click_timer_->start(QApplication::doubleClickInterval());
+    }));
+    QObject::connect(click_timer_, &QTimer::timeout, host.window, host.guarded([this] {
+        const QModelIndex index = std::exchange(pending_click_, QPersistentModelIndex());
+        // A click on rows that have since been replaced drills down into nothing.
+        if (index.isValid() && index.model() == &model_ && clicked) clicked(index);
+    }));
+    QObject::connect(view_, &QTableView::doubleClicked, host.window, host.guarded([this](const QModelIndex& index) {
+        click_timer_->stop();
+        pending_click_ = QPersistentModelIndex();
+        context(index);
+    }));
+}
+
+// The sort's thread ends before the rows and the model it sorts for.
+ResultsView::~ResultsView() { sort_.stop(); }
+
+void ResultsView::show_output(Output output) {
+    output_ = std::move(output);
+    show_rows(all_rows(*output_.table));
+}
+
+void ResultsView::show_rows(std::vector<tess::RowRef> rows) {
+    stop_sorting();
+    view_->setSortingEnabled(false);
+    model_.show(output_.table, std::make_shared<const std::vector<tess::RowRef>>(std::move(rows)));
+    view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    sorted_column_ = -1;
+    sorted_order_ = Qt::AscendingOrder;
+    view_->setSortingEnabled(true);
+    const auto& headers = model_.headers();
+    // A header's text never gets clipped, whatever font and style draw it.
+    for (size_t c = 0; c < headers.size(); ++c)
+        view_->setColumnWidth(
+            static_cast<int>(c),
+            std::max(column_width(headers[c]), view_->horizontalHeader()->sectionSizeHint(static_cast<int>(c))));
+    view_->horizontalHeader()->setStretchLastSection(true);
+    show_count();
+    plot_->setEnabled(has_output() && output_.action == "Search");
+    const QString text = has_output() ? QString::fromStdString(output_.table->note) : QString();
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+}
+
+void ResultsView::show_count() {
+    count_->setText(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(model_.rows().size())) + " rows"));
+}
+
+void ResultsView::empty_table() {
+    stop_sorting();
+    model_.show({}, {});
+    plot_->setEnabled(false);
+}
+
+void ResultsView::drop_output() {
+    output_.table.reset();
+    output_.action.clear();
+    output_.docs = std::make_shared<const tess::Docs>();
+    filter_->clear();
+    empty_table();
+    count_->setText("Ready");
+    note_->clear();
+    note_->hide();
+}
+
+bool ResultsView::still_shown(const Shown& asked) const {
+    return asked.output.table == output_.table && asked.rows == model_.shared_rows();
+}
+
+bool ResultsView::sort_elsewhere(int column, Qt::SortOrder order) {
+    if (model_.rows().size() < BACKGROUND_SORT_ROWS) {
+        sorted_column_ = column;
+        sorted_order_ = order;
+        return false;
+    }
+    // The header shows the order asked for at once; the rows follow when it has been found.
+    const auto rows = model_.shared_rows();
+    sort_.start(
+        {model_.source(), rows, column, order == Qt::DescendingOrder,
+         app::text_key_of(model_.headers()[static_cast<size_t>(column)])},
+        [this, rows, column, order](std::vector<uint32_t> moved) {
+            view_->viewport()->unsetCursor();
+            if (rows != model_.shared_rows()) return;
+            model_.reorder(moved);
+            sorted_column_ = column;
+            sorted_order_ = order;
+            show_count();
+        },
+        [this](const QString& failure) {
+            settle_header();
+            host_.error(failure);
+        });
+    view_->viewport()->setCursor(Qt::BusyCursor);
+    count_->setText(
+        QString::fromStdString("Sorting " + tess::with_thousands(static_cast<int64_t>(rows->size())) + " rows\u2026"));
+    return true;
+}
+
+void ResultsView::stop_sorting() {
+    if (!sort_.running()) return;
+    sort_.stop();
+    settle_header();
+}
+
+void ResultsView::settle_header() {
+    view_->viewport()->unsetCursor();
+    // The rows keep the order they had; so does the header.
+    const QSignalBlocker quiet(view_->horizontalHeader());
+    view_->horizontalHeader()->setSortIndicator(sorted_column_, sorted_order_);
+    show_count();
+}
+
+ResultsView::State ResultsView::capture() const {
+    return {output_, model_.shared_rows(), filter_->text(), exclude_->isChecked()};
+}
+
+void ResultsView::restore(const State& state) {
+    output_ = state.output;
+    filter_->setText(state.filter_text);
+    exclude_->setChecked(state.exclude);
+    if (has_output()) {
+        show_rows(*state.rows);
+    } else {
+        empty_table();
+        count_->setText("Ready");
+        note_->clear();
+        note_->hide();
+    }
+}

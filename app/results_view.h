@@ -1,0 +1,144 @@
+#pragma once
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/background_sort.h"
+#include "app/host.h"
+#include "app/results.h"
+#include "engine/records/result.h"
+#include "engine/records/settings.h"
+#include "engine/text/document.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+// The current output: the table an analysis gave, the action that made it, the texts it was
+// computed from and the settings it was computed with. All of it is shared (with snapshots,
+// dialogs and sorts), never changed in place.
+struct Output {
+    std::shared_ptr<const tess::ResultTable> table;  // none until an analysis finished
+    std::string action{};
+    std::shared_ptr<const tess::Docs> docs = std::make_shared<const tess::Docs>();
+    std::shared_ptr<const tess::AnalysisSettings> settings = std::make_shared<const tess::AnalysisSettings>();
+};
+
+// The results: the current output and the table that shows its rows (one model, reset in place
+// for every new display), the row count and note under it, and what works on the rows as shown:
+// the filter row, Save, Chart, Plot, Copy, the detail views and the header sort, which sorts a big
+// table on a thread of its own. Every operation works on the table it was asked about: one whose
+// dialog is open when a job brings a new table uses the rows it was opened over, or does nothing.
+class ResultsView : public QObject {
+public:
+    explicit ResultsView(Host& host);
+    ~ResultsView() override;
+
+    QTableView* view() const { return view_; }
+    QLineEdit* filter_box() const { return filter_; }
+    QCheckBox* exclude_box() const { return exclude_; }
+    QLabel* count_line() const { return count_; }
+    QLabel* note_line() const { return note_; }
+    QPushButton* save_button() const { return save_; }
+    QPushButton* chart_button() const { return chart_; }
+    QPushButton* plot_button() const { return plot_; }
+    QPushButton* filter_button() const { return filter_button_; }
+    QPushButton* reset_button() const { return reset_; }
+    QPushButton* resample_button() const { return resample_button_; }
+    QAction* copy_action() const { return copy_; }
+
+    const Output& output() const { return output_; }
+    bool has_output() const { return output_.table != nullptr; }
+    const Results& model() const { return model_; }
+
+    // A new output, all of its rows shown in its order.
+    void show_output(Output output);
+    // `rows` of the current output shown in the given order, with fixed column widths, the row
+    // count and the output's note. Requires an output.
+    void show_rows(std::vector<tess::RowRef> rows);
+    // No output: an empty table, an empty filter box, "Ready", no note.
+    void drop_output();
+
+    // Commands on the rows as shown. The filter matches case as `matches_case` says (the
+    // settings' "Case" box serves the filter too).
+    void apply_filter();
+    std::function<bool()> matches_case;
+    // Every row of the output again, in its order (a step for Back when `remember`).
+    void reset(bool remember);
+    void resample();
+    void export_rows();
+    void chart();
+    void plot();
+    void context(const QModelIndex& index);
+    void copy_rows();
+    // The extended context of line `line` of the current output; false when there is none.
+    bool line_context(int64_t line);
+
+    // A single click on a cell, once the double-click interval has passed without a second one,
+    // on the table still shown.
+    std::function<void(const QModelIndex& index)> clicked;
+
+    // Whether a header sort runs on its own thread; stopping it leaves the rows as they were.
+    bool sorting() const { return sort_.running(); }
+    void stop_sorting();
+    // Runs on the sort's thread before it sorts (tests).
+    std::function<void()>& before_sorting() { return sort_.before_sorting; }
+    // From this many rows up a header sort runs on its own thread.
+    static constexpr size_t BACKGROUND_SORT_ROWS = 100'000;
+
+    // What Back restores.
+    struct State {
+        Output output;
+        std::shared_ptr<const std::vector<tess::RowRef>> rows;  // as shown, in display order
+        QString filter_text;
+        bool exclude = false;
+    };
+    State capture() const;
+    void restore(const State& state);
+
+private:
+    // The table an operation was asked about: the output and the rows as shown then.
+    struct Shown {
+        Output output;
+        std::shared_ptr<const std::vector<tess::RowRef>> rows;
+    };
+    Shown shown() const { return {output_, model_.shared_rows()}; }
+    bool still_shown(const Shown& asked) const;
+    bool line_context_of(const Output& of, int64_t line);
+    bool sort_elsewhere(int column, Qt::SortOrder order);
+    void settle_header();
+    void show_count();
+    void empty_table();
+
+    Host& host_;
+    Output output_;
+    Results model_;
+    QTableView* view_;
+    QLineEdit* filter_;
+    QCheckBox* exclude_;
+    QLabel* count_;
+    QLabel* note_;
+    QPushButton* save_;
+    QPushButton* chart_;
+    QPushButton* plot_;
+    QPushButton* filter_button_;
+    QPushButton* reset_;
+    QPushButton* resample_button_;
+    QAction* copy_;
+    QTimer* click_timer_;
+    QPersistentModelIndex pending_click_;
+    BackgroundSort sort_;
+    // The header's sort before the running sort, which stopping it puts back.
+    int sorted_column_ = -1;
+    Qt::SortOrder sorted_order_ = Qt::AscendingOrder;
+};

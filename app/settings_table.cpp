@@ -1,0 +1,110 @@
+#include "app/settings_table.h"
+
+namespace app {
+
+unsigned tool_of(const QString& action) {
+    if (action == "List") return LIST;
+    if (action == "Search") return SEARCH;
+    if (action == "Keyword") return KEYWORD;
+    if (action == "Collocation") return COLLOCATION;
+    if (action == "Vocabulary Levels") return VOCABULARY;
+    return 0;
+}
+
+const std::vector<Setting>& settings_table() {
+    using S = tess::AnalysisSettings;
+    static const std::vector<Setting> table = {
+        {.key = "query",
+         .control = Control::text,
+         .field = &S::query,
+         .place = Place::query,
+         .stored = false,
+         .tools = SEARCH | COLLOCATION,
+         .hidden_elsewhere = true,
+         .forgets = Forgets::term_and_collocate,
+         .collocate_drill = true,
+         .hints = {{SEARCH,
+                    "A word or phrase to find, such as freedom (a regular expression when Regex is ticked in "
+                    "the settings)"},
+                   {COLLOCATION, "The node word whose company to find, such as freedom"}}},
+        {.key = "regex",
+         .control = Control::box,
+         .label = "Regex",
+         .field = &S::regex,
+         .place = Place::matching,
+         .start = tess::REGEX_DEFAULT,
+         .forgets = Forgets::term,
+         .collocate_drill = true},
+        {.key = "case",
+         .control = Control::box,
+         .label = "Case",
+         .field = &S::case_sensitive,
+         .place = Place::matching,
+         .start = tess::CASE_DEFAULT,
+         .collocate_drill = true},
+        {.key = "token_pattern",
+         .control = Control::pattern,
+         .label = "Tokenization",
+         .field = &S::token_pattern,
+         .place = Place::tokens,
+         .forgets = Forgets::term,
+         .collocate_drill = true,
+         .hints = {{EVERY_TOOL, "Custom tokenization regex"}}},
+        {.key = "segment",
+         .control = Control::box,
+         .label = "Segment Chinese into words",
+         .field = &S::segment,
+         .place = Place::chinese,
+         .start = tess::SEGMENT_DEFAULT,
+         .collocate_drill = true,
+         .tip = "Cut Chinese texts into dictionary words instead of taking each run of Chinese characters as one "
+                "token."},
+        {.key = "n",
+         .control = Control::number,
+         .label = "N-gram",
+         .field = &S::n,
+         .place = Place::numbers,
+         .range = tess::N_SETTING,
+         .tools = LIST | KEYWORD},
+        {.key = "span",
+         .control = Control::number,
+         .label = "KWIC Span",
+         .field = &S::span,
+         .place = Place::numbers,
+         .range = tess::SPAN_SETTING,
+         .tools = SEARCH},
+        {.key = "left",
+         .control = Control::number,
+         .label = "Collocate L",
+         .field = &S::left,
+         .place = Place::numbers,
+         .range = tess::LEFT_SETTING,
+         .tools = COLLOCATION,
+         .collocate_drill = true},
+        {.key = "right",
+         .control = Control::number,
+         .label = "R",
+         .field = &S::right,
+         .place = Place::numbers,
+         .range = tess::RIGHT_SETTING,
+         .tools = COLLOCATION,
+         .collocate_drill = true},
+        {.key = "user_exclude",
+         .control = Control::box,
+         .label = "Exclude",
+         .field = &S::user_exclude,
+         .place = Place::user_items,
+         .start = tess::USER_EXCLUDE_DEFAULT,
+         .tools = LIST,
+         .hidden_elsewhere = true},
+    };
+    return table;
+}
+
+const Setting* setting_named(const std::vector<Setting>& table, std::string_view key) {
+    for (const Setting& s : table)
+        if (s.key == key) return &s;
+    return nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,278 @@
+// The commands that reach several parts: opening texts, running an analysis and taking what a job
+// gives back, removing texts, the drill-down from a table into its concordance, and the Back
+// history, whose one capture and one restore go through every part.
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <algorithm>
+
+#include "app/overloaded.h"
+#include "app/shell_constants.h"
+#include "app/text_dialog.h"
+#include "app/user_guide.h"
+#include "app/window.h"
+#include "engine/records/errors.h"
+#include "engine/records/format.h"
+
+namespace {
+
+const QString NO_REFERENCE = QString::fromUtf8(
+    "Keyword compares the checked texts with a reference corpus: load one with \u201cLoad Reference Corpus\u2026\u201d "
+    "under Show Settings, then run Keyword again.");
+
+// Paths as the file system takes them (the names the dialogs return are Unicode).
+std::vector<std::string> native_paths(const QStringList& paths) {
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& p : paths) out.push_back(QFile::encodeName(p).toStdString());
+    return out;
+}
+
+QString counted(int64_t count, const char* what) { return QString::fromStdString(tess::with_thousands(count) + what); }
+
+// The cell a click drills down with, or -1 when the click does not drill down.
+int drill_column(const std::string& action, const std::vector<std::string>& headers, int clicked) {
+    const auto column_of = [&](const char* header) {
+        const auto it = std::find(headers.begin(), headers.end(), header);
+        return it == headers.end() ? -1 : static_cast<int>(it - headers.begin());
+    };
+    if (action == "List") return column_of("Term");
+    if (action == "Collocation") return column_of("Collocate");
+    if (action == "Keyword" || action == "Vocabulary Levels") {
+        const bool on_term =
+            clicked >= 0 && clicked < static_cast<int>(headers.size()) &&
+            (headers[static_cast<size_t>(clicked)] == "Term" || headers[static_cast<size_t>(clicked)] == "Family");
+        return on_term ? clicked : -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// --- Opening texts and running analyses ---------------------------------------------------------
+
+void Window::add_files() {
+    const TextChoice chosen =
+        dialogs.open_texts("Open Files", "Texts / Archives (*.txt *.tsv *.zip);;All Files (*)", false);
+    open_paths(chosen.paths, chosen.encoding);
+}
+
+void Window::add_folder() {
+    const TextChoice chosen = dialogs.open_texts("Open Folder (recursive TXT / TSV)", QString(), true);
+    open_paths(chosen.paths.mid(0, 1), chosen.encoding);
+}
+
+void Window::add_reference() {
+    const TextChoice chosen = dialogs.open_texts("Load Reference Corpus (replace current reference)",
+                                                 "Corpus (*.txt *.tsv *.zip);;All Files (*)", false);
+    if (!chosen.paths.isEmpty()) import_into(chosen.paths, chosen.encoding, true);
+}
+
+void Window::open_paths(const QStringList& paths, const QString& encoding) {
+    if (!paths.isEmpty() && !open_project_among(paths, encoding)) import_into(paths, encoding, false);
+}
+
+void Window::import_into(const QStringList& paths, const QString& encoding, bool reference) {
+    if (!jobs_.busy()) remember();  // a refused import is no step to go back from
+    jobs_.start(OpenTexts{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString(), {}}, reference});
+}
+
+void Window::run() {
+    if (jobs_.busy()) return;
+    const bool drilled = history_.take_drilled();  // the drill-down recorded this step
+    const tess::Docs checked = corpus_.checked_texts();
+    if (checked.empty()) {
+        info("Import and check at least one working corpus file first.");
+        return;
+    }
+    if (current_action() == "Keyword" && corpus_.references().empty()) {
+        info(NO_REFERENCE);
+        return;
+    }
+    if (!drilled) remember();
+    jobs_.start(AnalysisJob{current_action().toStdString(), checked, corpus_.references(), cfg()});
+}
+
+void Window::take(JobOutcome outcome) {
+    std::visit(app::Overloaded{
+                   [this](TextsOpened& opened) { take_texts(std::move(opened)); },
+                   [this](AnalysisDone& done) { take_analysis(std::move(done)); },
+                   [this](ProjectDone& done) { take_project(done); },
+                   [this](JobFailed& failed) { take_failure(failed); },
+               },
+               outcome);
+}
+
+void Window::take_analysis(AnalysisDone done) {
+    Output output;
+    output.table = std::make_shared<const tess::ResultTable>(std::move(done.table));
+    // A collocation over a user list answers with a batch concordance.
+    output.action = done.job.action == "Collocation" && done.job.settings.has_user_items() ? "Search" : done.job.action;
+    output.docs = std::make_shared<const tess::Docs>(std::move(done.job.docs));
+    output.settings = std::make_shared<const tess::AnalysisSettings>(std::move(done.job.settings));
+    results_.show_output(std::move(output));
+    settings_.set_expanded(false);
+    status("Complete");
+}
+
+void Window::take_texts(TextsOpened opened) {
+    tess::ImportResult& imported = opened.imported;
+    int64_t loaded = 0;
+    if (opened.reference) {
+        corpus_.set_references(std::move(imported.documents));
+        loaded = static_cast<int64_t>(corpus_.references().size());
+    } else {
+        if (!imported.documents.empty()) settings_.follow_corpus_again();
+        corpus_.merge(std::move(imported.documents));
+        loaded = static_cast<int64_t>(corpus_.texts().size());
+    }
+    refresh_corpus();
+    if (!imported.errors.empty()) {
+        // A damaged archive of many thousand members would otherwise give a box taller than any screen.
+        constexpr size_t SHOWN = 30;
+        QStringList lines;
+        for (size_t i = 0; i < imported.errors.size() && i < SHOWN; ++i)
+            lines << QString::fromStdString(imported.errors[i]);
+        if (imported.errors.size() > SHOWN)
+            lines << counted(static_cast<int64_t>(imported.errors.size() - SHOWN), " more files could not be imported.")
+                         .prepend(QString::fromUtf8("\u2026 and "));
+        error("These files could not be imported: \n" + lines.join('\n'));
+    }
+    status(counted(loaded, " texts loaded"));
+}
+
+void Window::take_failure(const JobFailed& failed) {
+    const auto* project = std::get_if<ProjectJob>(&failed.job);
+    if (project) project_.then = nullptr;
+    error(QString::fromStdString(failed.message));
+    if (!project)
+        status("Task failed; check the settings.");
+    else
+        status(project->task->save ? "The project was not saved."
+                                   : "The project was not opened; the texts are as they were.");
+}
+
+void Window::drop_output() {
+    results_.drop_output();
+    settings_.forget_term();
+}
+
+// --- Removing texts -----------------------------------------------------------------------------
+
+void Window::remove_docs() {
+    if (corpus_.checked_count() == 0) return;
+    if (jobs_.busy()) cancel();
+    jobs_.stop_worker();  // the worker must not keep texts the window no longer has
+    remember();
+    jobs_.list_cache().clear();
+    const int removed = corpus_.remove_checked();
+    drop_output();
+    if (corpus_.texts().empty()) {
+        settings_.start_over();
+        select_action("List");
+    }
+    refresh_corpus();
+    status(QString("Removed %1 files").arg(removed));
+}
+
+// --- The drill-down -----------------------------------------------------------------------------
+
+void Window::search_from_list(const QModelIndex& index) {
+    const Results& model = results_.model();
+    if (jobs_.busy() || !results_.has_output() || !index.isValid() ||
+        index.row() >= static_cast<int>(model.rows().size()))
+        return;
+    const Output output = results_.output();
+    const int column = drill_column(output.action, model.headers(), index.column());
+    const tess::Row row = model.rows()[static_cast<size_t>(index.row())].cells();
+    if (column < 0 || column >= static_cast<int>(row.size())) return;
+
+    remember();
+    const std::string term = tess::cell_text(row[static_cast<size_t>(column)]);
+    select_action("Search");
+    corpus_.set_items_aside();  // or the search would be a batch over them
+    if (output.action == "Collocation")
+        settings_.drill_to_collocate(term, *output.settings);
+    else
+        settings_.drill_to_term(term);
+    results_.filter_box()->clear();
+    history_.mark_drilled();
+    run();
+}
+
+// --- The Back history ---------------------------------------------------------------------------
+
+void Window::remember(const std::optional<QString>& action) {
+    history_.push(capture(action.value_or(current_action())));
+    frame_.back->setEnabled(true);
+}
+
+Snapshot Window::capture(const QString& action) const {
+    Snapshot s;
+    s.action = action;
+    s.settings = settings_.capture();
+    s.corpus = corpus_.capture(history_.empty() ? nullptr : &history_.last().corpus);
+    s.results = results_.capture();
+    return s;
+}
+
+void Window::restore(const Snapshot& s) {
+    if (s.project) project_.file = *s.project;  // undoing an opened project
+    corpus_.restore(s.corpus);
+    select_action(s.action);
+    settings_.restore(s.settings);
+    results_.restore(s.results);
+    show_tool(tools_.current_label());  // the settings panel shows or hides as it was
+}
+
+void Window::back() {
+    if (jobs_.busy()) {
+        // A step the job recorded is now the last one: Back goes on to undo it. Saving a project
+        // is no step: Back only stops it.
+        const bool step = !jobs_.saving_project();
+        cancel();
+        if (!step) return;
+    }
+    std::optional<Snapshot> last = history_.pop();
+    if (!last) {
+        frame_.back->setEnabled(false);
+        return;
+    }
+    restore(*last);
+    frame_.back->setEnabled(!history_.empty());
+    status("Returned to previous step");
+}
+
+// --- The user guide and closing -----------------------------------------------------------------
+
+void Window::help() {
+    QString guide;
+    try {
+        guide = app::read_guide(resource_folder_);
+    } catch (const tess::Error& e) {
+        error(QString::fromStdString(e.what()));
+        return;
+    }
+    run_text_dialog(host_, app::PRODUCT_NAME + QString::fromUtf8(" \u00B7 User Guide"), guide);
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    // A failure while asking stays in the window, which stays open: closing must never lose work.
+    bool leave = false;
+    guard([&] {
+        leave = may_close();
+        if (leave) cancel();
+        if (leave && keeps_settings_) {
+            QSettings stored(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION);
+            save_settings(stored);
+        }
+    });
+    if (!leave) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

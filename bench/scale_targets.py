@@ -1,0 +1,160 @@
+"""The list, thread and memory targets of bench/run at scale: the engine's thread count under a pin,
+tessarow-cli list against the bare job of a list (bench/list_baseline.cpp) printing the same table,
+the peak memory of the list, collocation and keywords over 1 GB through tessarow-cli, and the
+window's path over one 1 GiB text (bench/window_path_bench). Every timed pair runs pinned to the
+same two cores (BENCH_CPUS, default 0,1) with TESSAROW_THREADS=2, ours and the baseline by turns.
+Called from compare.py with that module, whose helpers and tables it fills.
+"""
+import os
+import resource
+import statistics
+import subprocess
+import time
+
+CPUS = os.environ.get("BENCH_CPUS", "0,1")
+PIN = f"taskset -c {CPUS}"
+LIST_TARGET = 0.8
+LIST_MEMORY_TARGET = 0.3
+MEMORY_TARGET = 3.0
+
+
+def by_turns(c, cmd_a, cmd_b, runs, env):
+    """Times two shell commands by turns (A B A B ...), so that a drift of the machine's speed
+    touches both alike; a first run of each warms the page cache and is not counted."""
+    c.log("  by turns:", cmd_a.replace(c.CORPORA + "/", ""), "|", cmd_b.replace(c.CORPORA + "/", ""))
+    figures = [c.Figure(), c.Figure()]
+    for turn in range(runs + 1):
+        for fig, cmd in zip(figures, (cmd_a, cmd_b)):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            t0 = time.perf_counter()
+            p = subprocess.run(["bash", "-o", "pipefail", "-c", cmd], capture_output=True, env=env)
+            wall = time.perf_counter() - t0
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            if p.returncode != 0:
+                fig.error = (p.stderr.decode("utf-8", "replace").strip().splitlines() or ["failed"])[-1]
+                continue
+            if turn == 0:
+                continue
+            fig.walls.append(wall)
+            fig.cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+    return figures
+
+
+def same_output(cmd_a, cmd_b, tmp, env):
+    """Whether two commands print the very same bytes (once each, outside the timed runs)."""
+    outs = [os.path.join(tmp, "a.out"), os.path.join(tmp, "b.out")]
+    for cmd, path in zip((cmd_a, cmd_b), outs):
+        if subprocess.run(["bash", "-c", f"{cmd} > {path} 2>/dev/null"], env=env).returncode != 0:
+            return None
+    same = subprocess.run(["cmp", "-s", *outs]).returncode == 0
+    for path in outs:
+        os.remove(path)
+    return same
+
+
+def files_in(folder):
+    return sum(1 for _, _, fs in os.walk(folder) for f in fs if f.endswith(".txt"))
+
+
+def threads_target(c):
+    """The engine's thread count under the pin, without TESSAROW_THREADS: the cores it may use."""
+    env = {k: v for k, v in os.environ.items() if k != "TESSAROW_THREADS"}
+    wanted = len(os.sched_getaffinity(0) & set(int(x) for x in CPUS.replace("-", ",").split(",") if x.isdigit()))
+    p = subprocess.run(["bash", "-c", f"{PIN} {c.BENCH} threads"], capture_output=True, text=True, env=env)
+    facts = next((c.json.loads(line) for line in p.stdout.splitlines() if line.startswith("{")), None)
+    if not facts:
+        c.TARGETS.append(("threads taken from the affinity mask and CPU quota", "not measured", "not measured"))
+        return
+    c.TARGETS.append((f"threads taken from the affinity mask and CPU quota ({PIN}, TESSAROW_THREADS unset)",
+                      f"{facts['threads']} threads on {facts['usable_cores']} usable cores "
+                      f"(the machine has {os.cpu_count()})",
+                      "met" if facts["threads"] == wanted or (wanted == 0 and facts["threads"] >= 1) else "missed"))
+
+
+def list_targets(c, tmp, env):
+    baseline = os.path.join(c.BUILD, "bench", "list_baseline")
+    folders = [c.ENGLISH40] if c.QUICK else [c.ENGLISH40, c.ENGLISH, os.path.join(c.CORPORA, "english1000")]
+    for folder in folders:
+        if not os.path.isdir(folder):
+            c.TARGETS.append((f"list over {os.path.basename(folder)}", "not measured: corpus missing",
+                              "not measured"))
+            continue
+        size = c.folder_bytes(folder)
+        label = f"{os.path.basename(folder)} ({size / c.MB:.1f} MB, {files_in(folder)} files)"
+        ours_cmd = f"{PIN} {c.CLI} list --format tsv {folder}"
+        base_cmd = f"{PIN} {baseline} 2 {folder}"
+        runs = 3 if size > 500 * c.MB else c.RUNS
+        ours, base = by_turns(c, f"{ours_cmd} > /dev/null 2>&1", f"{base_cmd} > /dev/null", runs, env)
+        ours.text_bytes = base.text_bytes = size
+        same = same_output(ours_cmd, base_cmd, tmp, env)
+        check = "" if same is None else ("the very same table" if same else "DIFFERENT tables")
+        c.add("tessarow-cli list, 2 cores", label, ours, "bare-job list (same table, 2 threads)", base, check)
+        r = c.ratio(ours, base)
+        c.TARGETS.append((f"tessarow-cli list over {label} ≥ {LIST_TARGET}× the bare job (2 cores)",
+                          f"{c.fmt(r, 2)}× ({c.fmt(ours.wall)} s against {c.fmt(base.wall)} s; CPU "
+                          f"{c.fmt(c.cpu_ratio(ours, base), 2)}×); {check}" if r else "not measured",
+                          c.verdict(r, LIST_TARGET)))
+        if size > 500 * c.MB:
+            rss, per_text, err = c.peak_text_ratio(["taskset", "-c", CPUS, c.CLI, "list", "--format", "tsv", folder],
+                                                   size, env)
+            c.add_memory("tessarow-cli list (/usr/bin/time -v)", os.path.basename(folder), size, rss, err)
+            base_rss, _, _ = c.peak_text_ratio(["taskset", "-c", CPUS, baseline, "2", folder], size, env)
+            c.add_memory("bare-job list (/usr/bin/time -v)", os.path.basename(folder), size, base_rss, None)
+            c.TARGETS.append((f"peak memory of tessarow-cli list over {os.path.basename(folder)} < "
+                              f"{LIST_MEMORY_TARGET}× the text",
+                              f"{c.fmt(per_text, 3)}× ({rss / c.MB:.0f} MB; the bare job "
+                              f"{(base_rss or 0) / c.MB:.0f} MB)" if rss else "not measured",
+                              "not measured" if per_text is None else
+                              ("met" if per_text < LIST_MEMORY_TARGET else "missed")))
+
+
+def timed_peak(c, cmd, env):
+    """(wall seconds, peak RSS bytes, error) of one run of cmd under /usr/bin/time -v."""
+    t0 = time.perf_counter()
+    rss, err = c.peak_rss(cmd, env)
+    return time.perf_counter() - t0, rss, err
+
+
+def memory_targets(c, env):
+    folder = os.path.join(c.CORPORA, "english1000")
+    if c.QUICK or not os.path.isdir(folder):
+        return
+    size = c.folder_bytes(folder)
+    for what, args in (("collocation of \"the\"", ["collocation", "--query", "the"]),
+                       ("keywords against inaugural", ["keyword", "--reference", c.REFERENCE])):
+        wall, rss, err = timed_peak(c, ["taskset", "-c", CPUS, c.CLI, *args, "--format", "tsv", folder], env)
+        c.add_memory(f"tessarow-cli {what} (/usr/bin/time -v; {wall:.1f} s)", os.path.basename(folder), size, rss,
+                     err)
+        c.TARGETS.append((f"peak memory of tessarow-cli {what} over {os.path.basename(folder)} < "
+                          f"{MEMORY_TARGET:g}× the text",
+                          f"{rss / size:.2f}× ({rss / c.MB:.0f} MB, {wall:.1f} s on 2 cores)" if rss else
+                          "not measured", "not measured" if not rss else
+                          ("met" if rss / size < MEMORY_TARGET else "missed")))
+
+
+def one_text_target(c, env):
+    """The window's search of a very common word over one 1 GiB text: each process within 3× it."""
+    folder = os.path.join(c.CORPORA, "english1gib")
+    if c.QUICK or not os.path.isdir(folder):
+        return
+    groups, err = c.bench_samples(c.WINDOW_PATH_BENCH, folder, "the", env=env, pin=CPUS)
+    name = "the window's search of \"the\" over one 1 GiB text: each process < 3× the text"
+    if err:
+        c.TARGETS.append((name, f"not measured: {err}", "not measured"))
+        return
+    f = groups["window-path"][-1]
+    size = f["text_bytes"]
+    c.add_memory("one 1 GiB text, window's path: the window's process", "english1gib", size, f["rss_window"], None)
+    c.add_memory("one 1 GiB text, window's path: the worker process", "english1gib", size, f["rss_worker"], None)
+    worst = max(f["rss_window"], f["rss_worker"]) / size
+    c.TARGETS.append((name, f"window {f['rss_window'] / size:.2f}×, worker {f['rss_worker'] / size:.2f}× "
+                            f"({f['rows']} lines, {f['wall']:.1f} s)", "met" if worst < MEMORY_TARGET else "missed"))
+
+
+def run(c, tmp):
+    c.log(f"List, thread and memory targets at scale, two cores ({PIN}, TESSAROW_THREADS=2)")
+    env = c.threads_env(2)
+    threads_target(c)
+    list_targets(c, tmp, env)
+    memory_targets(c, env)
+    one_text_target(c, env)
