@@ -17,6 +17,7 @@ import tempfile
 import time
 import zipfile
 
+import annotated_targets
 import scale_targets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -606,6 +607,7 @@ def main():
             cli_benchmarks(tmp)
         scale_benchmarks()
         scale_targets.run(sys.modules[__name__], tmp)
+        annotated_targets.run(sys.modules[__name__])
         segmentation = segmentation_benchmarks()
         memory = memory_benchmarks()
     load_after = os.getloadavg()

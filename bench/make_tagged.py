@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Builds the annotated benchmark corpus from the English benchmark corpus, deterministically.
 
-  tagged/   ~100 MB of vertical files (one token a line: word, tag, lemma; <s> elements around
-            sentences), the English texts tagged and lemmatized by a small rule-based tagger, one
-            file per English text, in ten sub-folders
+  tagged/        ~100 MB of vertical files (one token a line: word, tag, lemma; <s> elements around
+                 sentences), the English texts tagged and lemmatized by a small rule-based tagger,
+                 one file per English text, in ten sub-folders
+  tagged-plain/  the same words as plain texts, a sentence a line (the text an annotated document
+                 holds), for the baselines
 
   make_tagged.py ENGLISH_FOLDER OUTPUT_FOLDER
 
@@ -16,7 +18,7 @@ import re
 import shutil
 import sys
 
-RECIPE = 1
+RECIPE = 2
 MB = 1_000_000
 TARGET = 100 * MB
 
@@ -52,34 +54,51 @@ def tag(word):
     return "NN1", lower
 
 
-def vertical(text):
-    out = ["<text>"]
-    sentence = []
+def sentences(text):
+    out, sentence = [], []
     for word in TOKEN.findall(text):
-        t, lemma = tag(word)
-        sentence.append(f"{word}\t{t}\t{lemma}")
+        sentence.append(word)
         if word in ".!?":
-            out += ["<s>"] + sentence + ["</s>"]
+            out.append(sentence)
             sentence = []
     if sentence:
-        out += ["<s>"] + sentence + ["</s>"]
+        out.append(sentence)
+    return out
+
+
+def vertical(text):
+    out = ["<text>"]
+    for sentence in sentences(text):
+        out.append("<s>")
+        for word in sentence:
+            t, lemma = tag(word)
+            out.append(f"{word}\t{t}\t{lemma}")
+        out.append("</s>")
     out.append("</text>")
     return ("\n".join(out) + "\n").encode("utf-8")
 
 
+def plain(text):
+    return "\n".join(" ".join(s) for s in sentences(text)).encode("utf-8")
+
+
 def build(english, out):
     shutil.rmtree(out, ignore_errors=True)
+    twin = out.rstrip("/") + "-plain"
+    shutil.rmtree(twin, ignore_errors=True)
     files = sorted(os.path.join(d, f) for d, _, fs in os.walk(english) for f in fs if f.endswith(".txt"))
     total = 0
     for i, path in enumerate(files):
         if total >= TARGET:
             break
         with open(path, encoding="utf-8") as f:
-            data = vertical(f.read())
-        rel = os.path.join(f"part{i % 10}", os.path.basename(path)[:-4] + ".vrt")
-        os.makedirs(os.path.join(out, os.path.dirname(rel)), exist_ok=True)
-        with open(os.path.join(out, rel), "wb") as f:
-            f.write(data)
+            text = f.read()
+        data = vertical(text)
+        rel = os.path.join(f"part{i % 10}", os.path.basename(path)[:-4])
+        for folder, extension, content in ((out, ".vrt", data), (twin, ".txt", plain(text))):
+            os.makedirs(os.path.join(folder, os.path.dirname(rel)), exist_ok=True)
+            with open(os.path.join(folder, rel + extension), "wb") as f:
+                f.write(content)
         total += len(data)
 
 

@@ -69,6 +69,12 @@ void VocabularyBuilder::grow() {
     slots_ = std::move(bigger);
 }
 
+void VocabularyBuilder::reserve(size_t strings) {
+    size_t slots = slots_.size();
+    while (slots < strings * 2) slots *= 2;
+    if (slots > slots_.size() && v_.size() == 1) slots_.assign(slots, 0);
+}
+
 uint32_t VocabularyBuilder::intern(std::string_view s) {
     if (s.empty()) return Vocabulary::EMPTY;
     size_t mask = slots_.size() - 1;
@@ -99,6 +105,10 @@ Vocabulary VocabularyBuilder::finish() {
 }
 
 void AnnotatedTextBuilder::reserve(size_t tokens, size_t text_bytes) {
+    // A text's distinct strings grow slower than its tokens; a guess on the high side only costs
+    // the table's slots while the text is read.
+    constexpr size_t MOST_STRINGS_GUESSED = size_t{1} << 16;
+    strings_.reserve(std::min(tokens, MOST_STRINGS_GUESSED));
     tokens_.reserve(tokens);
     marks_.reserve(tokens / Annotation::MARK_EVERY + 1);
     text_.reserve(text_bytes);

@@ -97,6 +97,8 @@ struct AnnotatedText {
 class VocabularyBuilder {
 public:
     VocabularyBuilder();
+    // Room for about `strings` strings before the table grows.
+    void reserve(size_t strings);
     uint32_t intern(std::string_view s);
     Vocabulary finish();
     const Vocabulary& current() const { return v_; }

@@ -1,6 +1,7 @@
 #include "engine/text/annotation_formats.h"
 
 #include <array>
+#include <cstring>
 
 #include "engine/records/errors.h"
 #include "engine/text/text_trim.h"
@@ -31,11 +32,16 @@ struct TokenTally {
 template <class Fn>
 void for_each_line(std::string_view text, Fn&& fn) {
     size_t number = 0;
+    const char* const base = text.data();
     for (size_t at = 0; at < text.size();) {
-        size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = text.size();
+        // Line feeds first, then a carriage return inside the line: two scans many bytes at a time
+        // (a search for either character would test them byte by byte).
+        size_t feed = text.find('\n', at);
+        if (feed == std::string_view::npos) feed = text.size();
+        const void* cr = std::memchr(base + at, '\r', feed - at);
+        const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : feed;
         fn(text.substr(at, end - at), ++number);
-        at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+        at = end + (cr && end + 1 == feed ? 2 : 1);
     }
 }
 
