@@ -38,4 +38,25 @@ QString details_markup(const std::vector<std::string>& headers, const tess::Row&
     return lines.join("<br>");
 }
 
+QString explanation_markup(const tess::Explanation& explanation) {
+    QString out;
+    for (const tess::ExplanationPart& part : explanation) {
+        out += "<h3>" + html_escaped(part.heading) + "</h3>";
+        if (!part.grid.empty()) {
+            out += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">";
+            for (size_t r = 0; r < part.grid.size(); ++r) {
+                out += "<tr>";
+                for (size_t c = 0; c < part.grid[r].size(); ++c) {
+                    const char* tag = r == 0 || c == 0 ? "th" : "td";
+                    out += QString("<%1>").arg(tag) + html_escaped(part.grid[r][c]) + QString("</%1>").arg(tag);
+                }
+                out += "</tr>";
+            }
+            out += "</table>";
+        }
+        for (const std::string& line : part.lines) out += "<p>" + html_escaped(line) + "</p>";
+    }
+    return out;
+}
+
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/analysis/explain.h"
 #include "engine/records/result.h"
 #include "engine/text/document.h"
 
@@ -25,5 +26,9 @@ QString context_markup(const tess::Document& document, int64_t start, int64_t en
 
 // Every field of a row, one line each: the header in bold, an ideographic space, the value.
 QString details_markup(const std::vector<std::string>& headers, const tess::Row& row);
+
+// How a row's figures are worked out, to follow its fields: each part's heading, its grid as a
+// table (the first row and column as headers) and its lines; empty for an empty explanation.
+QString explanation_markup(const tess::Explanation& explanation);
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "engine/text/decode.h"
+#include "engine/text/shown_text.h"
 
 namespace {
 
@@ -129,6 +130,12 @@ const std::vector<AnnotationForm>& annotation_forms() {
     return forms;
 }
 
+QString shown_in_box(const QString& text) {
+    QStringList lines = text.split('\n');
+    for (QString& line : lines) line = QString::fromStdString(tess::shown_text(line.toStdString()));
+    return lines.join('\n');
+}
+
 Dialogs native_dialogs(QWidget* parent, FolderMemory* folders) {
     Dialogs d;
     // Each file dialog opens where it last chose from and notes where it chose this time.
@@ -188,11 +195,13 @@ Dialogs native_dialogs(QWidget* parent, FolderMemory* folders) {
         return item;
     };
     d.message = [parent](QMessageBox::Icon icon, const QString& title, const QString& text) {
-        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        QMessageBox box(icon, title, shown_in_box(text), QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     };
     d.ask_buttons = [parent](const QString& title, const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+        QMessageBox box(QMessageBox::Question, title, shown_in_box(text), buttons, parent);
+        box.setTextFormat(Qt::PlainText);
         const int answer = box.exec();
         return buttons.testFlag(static_cast<QMessageBox::StandardButton>(answer))
                    ? static_cast<QMessageBox::StandardButton>(answer)

@@ -61,6 +61,12 @@ struct Dialogs {
     std::function<void(QDialog& dialog)> run_dialog;
 };
 
+// The text a message box shows for `text`: its lines kept apart, and within each the control
+// characters of the names it quotes as visible stand-ins (tess::shown_text), so that a file name
+// cannot break a message into lines of its own or hide what it says. Boxes show it as plain text,
+// never as markup a name could bring.
+QString shown_in_box(const QString& text);
+
 // The platform's own dialogs, owned by `parent`. File dialogs open where they last chose from, as
 // `folders` remembers (none: where the platform opens them).
 Dialogs native_dialogs(QWidget* parent, FolderMemory* folders = nullptr);

@@ -37,12 +37,18 @@ struct Host {
     template <class F>
     auto guarded(F command) const {
         return [this, command](auto&&... args) {
-            guard([&] {
-                if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                    command(std::forward<decltype(args)>(args)...);
-                else
-                    command();
-            });
+            guard([&] { call_with_or_without(command, std::forward<decltype(args)>(args)...); });
         };
+    }
+
+private:
+    // Decided in a function of its own rather than inside the guarded lambda, where Clang does not
+    // discard the branch that does not apply.
+    template <class F, class... A>
+    static void call_with_or_without(const F& f, A&&... a) {
+        if constexpr (std::is_invocable_v<const F&, A...>)
+            f(std::forward<A>(a)...);
+        else
+            f();
     }
 };

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "app/gui_smoke.h"
 #include "app/packaged_build.h"
@@ -80,6 +82,10 @@ public:
         timer_.start();
         const int status = loop_.exec();
         if (failure_) std::rethrow_exception(failure_);
+        if (unwritten_) {
+            tell_run_failure(*unwritten_);
+            return 1;
+        }
         return status;
     }
 
@@ -220,7 +226,7 @@ private:
         }
 
         app_.processEvents();
-        save_picture(window_, side_file(path_, ".png"));
+        if (const auto fault = save_picture(window_, side_file(path_, ".png"))) errors_.push_back(*fault);
 
         window_.select_docs(true);
         window_.remove_docs();
@@ -236,7 +242,11 @@ private:
         report.errors = errors_;
         report.pcre2 = tess::pcre2_version();
         report.executable = executable_path().toStdString();
-        write_side_file(path_, end_to_end_report(report, text_file_newline()));
+        try {
+            write_side_file(path_, end_to_end_report(report, text_file_newline()));
+        } catch (const tess::Error& e) {
+            unwritten_ = e.what();  // nowhere else to say it but standard error, once the run has ended
+        }
     }
 
     QApplication& app_;
@@ -255,6 +265,7 @@ private:
     std::vector<ReportCheck> checks_;
     std::vector<std::string> errors_;
     std::exception_ptr failure_;
+    std::optional<std::string> unwritten_;  // why the report could not be written
 };
 
 }  // namespace

@@ -13,8 +13,9 @@ namespace app {
 // a concordance, filters, resets and exports the table, removes every text, and writes a JSON
 // report of what it saw to `path`, with the window's picture and the exported table beside it.
 // Every message the window would have shown in a box goes into the report's errors instead, so
-// nothing waits for a person. Returns 1 when anything went wrong, else 0. A report that cannot be
-// written escapes as an exception once the window is closed.
+// nothing waits for a person; so does a picture that cannot be saved. Returns 1 when anything went
+// wrong, else 0. A report that cannot be written is said on standard error, in one sentence, once
+// the window is closed, and the run returns 1.
 int integration_smoke(QApplication& app, const QString& path);
 
 // The rank test of every table the run sees: the first column is headed "Rank" and the rows shown

@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/gui_smoke.h"
 #include "app/integration_smoke.h"
+#include "app/screen_fit.h"
 #include "app/packaged_build.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
@@ -62,8 +63,11 @@ int start(int argc, char** argv) {
 
     Window window;
     // The first session opens maximized; later ones where the last one was left (maximized too
-    // when it was).
-    if (window.keep_settings())
+    // when it was). Never larger than the screen: a window manager may not maximize at all, and
+    // the last session may have been on a larger one.
+    const bool kept = window.keep_settings();
+    app::fit_to_screen(window);
+    if (kept)
         window.show();
     else
         window.showMaximized();

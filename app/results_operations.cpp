@@ -209,7 +209,20 @@ void ResultsView::context(const QModelIndex& index) {
     const tess::RowRef ref = model_.rows()[static_cast<size_t>(index.row())];
     // By the line's own number, so sorting, filtering and resampling never mix lines up.
     if (const auto line = ref.rank(); line && line_context(*line)) return;
-    run_text_dialog(host_, "Result Details", app::details_markup(model_.headers(), ref.cells()));
+    const tess::Row cells = ref.cells();
+    run_text_dialog(host_, "Result Details",
+                    app::details_markup(model_.headers(), cells) + app::explanation_markup(explained(cells)));
+}
+
+tess::Explanation ResultsView::explained(const tess::Row& row) {
+    const Output& of = output_;
+    if (of.action == "Keyword" || of.action == "Collocation") return tess::explain_row(of.action, *of.table, row);
+    // A list explains its dispersion when it shows one.
+    const auto& headers = of.table->headers;
+    if (of.action != "List" || !list_cache || std::find(headers.begin(), headers.end(), "DP") == headers.end() ||
+        row.size() < 2 || !std::holds_alternative<std::string>(row[1]))
+        return {};
+    return tess::explain_list_row(*of.docs, *of.settings, list_cache(), std::get<std::string>(row[1]));
 }
 
 void ResultsView::copy_rows() {

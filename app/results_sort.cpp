@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/records/errors.h"
+#include "engine/records/parallel.h"
 #include "engine/text/casefold.h"
 #include "engine/text/utf8.h"
 
@@ -16,7 +18,8 @@ namespace app {
 namespace {
 
 // Every group below is sorted with the row's old position as the last key, which makes the fast
-// unstable sort give the stable order the table promises, in both directions.
+// unstable sort give the stable order the table promises, in both directions, and makes the order
+// of a sort in parts, merged, the same as the order of one sort over all rows.
 
 struct Number {
     bool is_real;
@@ -60,35 +63,80 @@ uint64_t eight_bytes(std::string_view s, size_t from) {
     return p;
 }
 
+// The keys that are no view into a row's own cell, copied one after another into large blocks,
+// so that millions of keys cost a few allocations and go at once. A kept key never moves.
+class KeyStore {
+public:
+    std::string_view keep(std::string_view key) {
+        char* at = room(key.size());
+        std::copy(key.begin(), key.end(), at);
+        return {at, key.size()};
+    }
+    // `size` bytes that stay where they are, to be filled by the caller.
+    char* room(size_t size) {
+        if (size > left_) {
+            const size_t block = std::max(size, BLOCK);
+            blocks_.push_back(std::make_unique<char[]>(block));
+            next_ = blocks_.back().get();
+            left_ = block;
+        }
+        char* at = next_;
+        next_ += size;
+        left_ -= size;
+        return at;
+    }
+    std::string buffer;  // a key being built, reused from row to row
+
+private:
+    static constexpr size_t BLOCK = size_t{1} << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
 // The full case folding of a text. ASCII texts are by far the most common; their folding is plain
 // lower-casing, and a text already in lower case is used as it is, without a copy.
-std::string_view folded(const std::string& s, std::deque<std::string>& store) {
+std::string_view folded(const std::string& s, KeyStore& store) {
     bool ascii = true, upper = false;
     for (char c : s) {
         ascii &= static_cast<unsigned char>(c) < 0x80;
         upper |= c >= 'A' && c <= 'Z';
     }
     if (ascii && !upper) return s;
-    if (!ascii) return store.emplace_back(tess::fold_case(s));
-    std::string& out = store.emplace_back(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    if (!ascii) return store.keep(tess::fold_case(s));
+    char* out = store.room(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        out[i] = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+    return {out, s.size()};
 }
+
+// Which ASCII characters are white space, as the Unicode set counts them.
+constexpr std::array<bool, 128> ASCII_SPACE = [] {
+    std::array<bool, 128> out{};
+    for (char32_t c = 0; c < 128; ++c) out[c] = tess::utf8::is_whitespace(c);
+    return out;
+}();
 
 // The words of a folded text in the order they are compared, each followed by a NUL byte. NUL is
 // below every other byte, so comparing two keys as byte strings compares their word lists word by
 // word, and a list that is the start of another comes first. `words` is a buffer reused from row
 // to row.
-std::string_view word_key(std::string_view text, TextKey order, std::vector<std::string_view>& words,
-                          std::deque<std::string>& store) {
+std::string_view word_key(std::string_view text, TextKey order, std::vector<std::string_view>& words, KeyStore& store) {
     words.clear();
     const char* p = text.data();
     const char* end = p + text.size();
     const char* word = nullptr;
     while (p < end) {
         const char* at = p;
-        if (!tess::utf8::is_whitespace(tess::utf8::next(p, end))) {
+        const auto byte = static_cast<unsigned char>(*p);
+        bool space = false;
+        if (byte < 0x80) {
+            space = ASCII_SPACE[byte];
+            ++p;
+        } else {
+            space = tess::utf8::is_whitespace(tess::utf8::next(p, end));
+        }
+        if (!space) {
             if (!word) word = at;
         } else if (word) {
             words.emplace_back(word, static_cast<size_t>(at - word));
@@ -97,13 +145,13 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     }
     if (word) words.emplace_back(word, static_cast<size_t>(end - word));
     if (order == TextKey::words_from_end) std::reverse(words.begin(), words.end());
-    std::string& key = store.emplace_back();
-    key.reserve(text.size() + 1);
+    std::string& key = store.buffer;
+    key.clear();
     for (const auto w : words) {
         key.append(w);
         key.push_back('\0');
     }
-    return key;
+    return store.keep(key);
 }
 
 // How often a sort asks whether to stop: a count, not a clock, costs next to nothing per step.
@@ -119,22 +167,157 @@ struct StopCheck {
 };
 
 template <class T, class Less>
-void sort_group(std::vector<T>& group, bool descending, Less less, StopCheck& check) {
-    // A comparator that throws leaves the group a permutation of itself, which is dropped.
-    if (descending)
-        std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+auto full_order(bool descending, Less less) {
+    return [descending, less](const T& a, const T& b) {
+        if (descending ? less(b, a) : less(a, b)) return true;
+        if (descending ? less(a, b) : less(b, a)) return false;
+        return a.at < b.at;
+    };
+}
+
+struct IntegerLess {
+    bool operator()(const Number& a, const Number& b) const { return a.integer < b.integer; }
+};
+struct NumberLess {
+    bool operator()(const Number& a, const Number& b) const { return compare_numbers(a, b) < 0; }
+};
+struct TextLess {
+    bool operator()(const Text& a, const Text& b) const {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.tail != b.tail) return a.tail < b.tail;
+        // Texts of up to sixteen bytes are wholly in the prefix: only their lengths can differ.
+        if (a.size <= 16 && b.size <= 16) return a.size < b.size;
+        return a.key() < b.key();
+    }
+};
+
+// The keys of one run of consecutive rows, each group sorted on its own; the runs are merged
+// afterwards. `store` holds the keys that are no view into a row's own cell.
+struct Part {
+    std::vector<Number> numbers;
+    std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
+    std::vector<Text> texts;
+    KeyStore store;
+};
+
+// From this many rows up a sort runs in parts on every core, one part per core at most.
+constexpr size_t ROWS_PER_PART = size_t{1} << 16;
+
+void collect_keys(const std::vector<tess::RowRef>& rows, size_t from, size_t to, size_t col, TextKey text_key,
+                  Part& part, StopCheck& check) {
+    static const std::string EMPTY;
+    std::vector<std::string_view> words;
+    // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
+    part.numbers.reserve(to - from);
+    part.texts.reserve(to - from);
+    tess::Row scratch;  // rows cut from their texts are cut into this one, one after another
+    for (size_t at = from; at < to; ++at) {
+        check();
+        const auto i = static_cast<uint32_t>(at);
+        // The rows lie scattered over the heap, and after one sort they are visited out of memory
+        // order: fetching a few rows ahead keeps several memory reads in flight at once.
+        if (at + 16 < to) __builtin_prefetch(rows[at + 16].held_row());
+        if (const tess::Row* ahead = at + 8 < to ? rows[at + 8].held_row() : nullptr; ahead && col < ahead->size())
+            __builtin_prefetch(ahead->data() + col);
+        const bool cut = !rows[at].held();
+        const tess::Row& row = rows[at].cells(scratch);
+        const tess::Cell* cell = col < row.size() ? &row[col] : nullptr;
+        if (cell && std::holds_alternative<int64_t>(*cell)) {
+            part.numbers.push_back({false, std::get<int64_t>(*cell), 0, i});
+        } else if (cell && std::holds_alternative<double>(*cell)) {
+            const double r = std::get<double>(*cell);
+            if (std::isnan(r))
+                part.not_numbers.push_back(i);
+            else
+                part.numbers.push_back({true, 0, r, i});
+        } else {
+            const std::string& text = cell ? std::get<std::string>(*cell) : EMPTY;
+            std::string_view key = folded(text, part.store);
+            if (text_key != TextKey::whole)
+                key = word_key(key, text_key, words, part.store);
+            else if (cut && key.data() == text.data())  // the next row is cut into the same cell
+                key = part.store.keep(key);
+            part.texts.push_back(
+                {eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
+        }
+    }
+}
+
+// Sorts a group with `before`, asking `check` between comparisons. A comparator that throws
+// leaves the group a permutation of itself, which is dropped.
+template <class T, class Before>
+void sort_checked(std::vector<T>& group, const Before& before, StopCheck& check) {
+    std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
+        check();
+        return before(a, b);
+    });
+}
+
+// The parts' sorted runs of one group merged into one, on every core: the output is cut into
+// pieces at keys taken from the longest run, each run is cut at the same keys, and each piece is
+// merged from its cuts of the runs on its own. `before` orders every two entries, so the pieces
+// meet exactly and the order is that of one sort over all entries.
+template <class T, class Before>
+std::vector<T> merged(std::vector<std::vector<T>> runs, const Before& before, const std::atomic<bool>* stop) {
+    if (runs.size() == 1) return std::move(runs.front());
+    size_t total = 0;
+    for (const auto& run : runs) total += run.size();
+    std::vector<T> out(total);
+    if (total == 0) return out;
+    const auto& longest =
+        *std::max_element(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    const size_t pieces =
+        std::min<size_t>({static_cast<size_t>(std::max(1, tess::thread_count())), total / ROWS_PER_PART + 1});
+    std::vector<T> cuts;
+    for (size_t p = 1; p < pieces; ++p) cuts.push_back(longest[longest.size() * p / pieces]);
+    // bounds[r][p]: where piece p starts in run r.
+    std::vector<std::vector<size_t>> bounds(runs.size());
+    std::vector<size_t> starts(pieces + 1, 0);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        bounds[r].push_back(0);
+        for (const T& cut : cuts)
+            bounds[r].push_back(
+                static_cast<size_t>(std::lower_bound(runs[r].begin(), runs[r].end(), cut, before) - runs[r].begin()));
+        bounds[r].push_back(runs[r].size());
+        for (size_t p = 0; p < pieces; ++p) starts[p + 1] += bounds[r][p + 1] - bounds[r][p];
+    }
+    for (size_t p = 0; p < pieces; ++p) starts[p + 1] += starts[p];
+    tess::parallel_for(pieces, [&](size_t p) {
+        StopCheck check{stop};
+        // The runs' heads in a heap, the next entry of the piece on top.
+        std::vector<std::pair<const T*, const T*>> heads;  // next, end
+        for (size_t r = 0; r < runs.size(); ++r)
+            if (bounds[r][p] < bounds[r][p + 1])
+                heads.emplace_back(runs[r].data() + bounds[r][p], runs[r].data() + bounds[r][p + 1]);
+        const auto later = [&](const auto& a, const auto& b) { return before(*b.first, *a.first); };
+        std::make_heap(heads.begin(), heads.end(), later);
+        T* to = out.data() + starts[p];
+        while (!heads.empty()) {
             check();
-            if (less(b, a)) return true;
-            if (less(a, b)) return false;
-            return a.at < b.at;
-        });
-    else
-        std::sort(group.begin(), group.end(), [&](const T& a, const T& b) {
-            check();
-            if (less(a, b)) return true;
-            if (less(b, a)) return false;
-            return a.at < b.at;
-        });
+            std::pop_heap(heads.begin(), heads.end(), later);
+            auto& head = heads.back();
+            *to++ = *head.first++;
+            if (head.first == head.second)
+                heads.pop_back();
+            else
+                std::push_heap(heads.begin(), heads.end(), later);
+        }
+    });
+    return out;
+}
+
+// One group of every part sorted, on every core, and merged into one.
+template <class T, class Before>
+std::vector<T> sorted_group(std::vector<Part>& parts, std::vector<T> Part::*group, const Before& before,
+                            const std::atomic<bool>* stop) {
+    tess::parallel_for(parts.size(), [&](size_t k) {
+        StopCheck check{stop};
+        sort_checked(parts[k].*group, before, check);
+    });
+    std::vector<std::vector<T>> runs;
+    runs.reserve(parts.size());
+    for (Part& p : parts) runs.push_back(std::move(p.*group));
+    return merged(std::move(runs), before, stop);
 }
 
 }  // namespace
@@ -147,65 +330,25 @@ TextKey text_key_of(const std::string& header) {
 
 std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int column, bool descending, TextKey text_key,
                                    const std::atomic<bool>* stop) {
-    StopCheck check{stop};
     const auto col = static_cast<size_t>(std::max(column, 0));
-    std::vector<Number> numbers;
-    std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
-    std::vector<Text> texts;
-    std::deque<std::string> folded_store;
-    std::vector<std::string_view> words;
-    static const std::string EMPTY;
-    // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
-    numbers.reserve(rows.size());
-    texts.reserve(rows.size());
-    tess::Row scratch;  // rows cut from their texts are cut into this one, one after another
-    for (uint32_t i = 0; i < rows.size(); ++i) {
-        check();
-        // The rows lie scattered over the heap, and after one sort they are visited out of memory
-        // order: fetching a few rows ahead keeps several memory reads in flight at once.
-        if (i + 16 < rows.size()) __builtin_prefetch(rows[i + 16].held_row());
-        if (const tess::Row* ahead = i + 8 < rows.size() ? rows[i + 8].held_row() : nullptr;
-            ahead && col < ahead->size())
-            __builtin_prefetch(ahead->data() + col);
-        const bool cut = !rows[i].held();
-        const tess::Row& row = rows[i].cells(scratch);
-        const tess::Cell* cell = col < row.size() ? &row[col] : nullptr;
-        if (cell && std::holds_alternative<int64_t>(*cell)) {
-            numbers.push_back({false, std::get<int64_t>(*cell), 0, i});
-        } else if (cell && std::holds_alternative<double>(*cell)) {
-            const double r = std::get<double>(*cell);
-            if (std::isnan(r))
-                not_numbers.push_back(i);
-            else
-                numbers.push_back({true, 0, r, i});
-        } else {
-            const std::string& text = cell ? std::get<std::string>(*cell) : EMPTY;
-            std::string_view key = folded(text, folded_store);
-            if (text_key != TextKey::whole)
-                key = word_key(key, text_key, words, folded_store);
-            else if (cut && key.data() == text.data())  // the next row is cut into the same cell
-                key = folded_store.emplace_back(key);
-            texts.push_back(
-                {eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
-        }
-    }
-    const bool integers_only = std::none_of(numbers.begin(), numbers.end(), [](const Number& n) { return n.is_real; });
-    if (integers_only)  // the common case of count columns: no mixed comparison needed
-        sort_group(
-            numbers, descending, [](const Number& a, const Number& b) { return a.integer < b.integer; }, check);
-    else
-        sort_group(
-            numbers, descending, [](const Number& a, const Number& b) { return compare_numbers(a, b) < 0; }, check);
-    sort_group(
-        texts, descending,
-        [&](const Text& a, const Text& b) {
-            if (a.head != b.head) return a.head < b.head;
-            if (a.tail != b.tail) return a.tail < b.tail;
-            // Texts of up to sixteen bytes are wholly in the prefix: only their lengths can differ.
-            if (a.size <= 16 && b.size <= 16) return a.size < b.size;
-            return a.key() < b.key();
-        },
-        check);
+    const size_t count =
+        std::min<size_t>({static_cast<size_t>(std::max(1, tess::thread_count())), rows.size() / ROWS_PER_PART + 1});
+    std::vector<Part> parts(count);
+    const auto bound = [&](size_t k) { return rows.size() * k / count; };
+    tess::parallel_for(count, [&](size_t k) {
+        StopCheck check{stop};
+        collect_keys(rows, bound(k), bound(k + 1), col, text_key, parts[k], check);
+    });
+    const bool integers_only = std::all_of(parts.begin(), parts.end(), [](const Part& p) {
+        return std::none_of(p.numbers.begin(), p.numbers.end(), [](const Number& n) { return n.is_real; });
+    });
+    std::vector<uint32_t> not_numbers;
+    for (const Part& p : parts) not_numbers.insert(not_numbers.end(), p.not_numbers.begin(), p.not_numbers.end());
+    // The common case of count columns needs no mixed comparison.
+    const std::vector<Number> numbers =
+        integers_only ? sorted_group(parts, &Part::numbers, full_order<Number>(descending, IntegerLess{}), stop)
+                      : sorted_group(parts, &Part::numbers, full_order<Number>(descending, NumberLess{}), stop);
+    const std::vector<Text> texts = sorted_group(parts, &Part::texts, full_order<Text>(descending, TextLess{}), stop);
 
     std::vector<uint32_t> order;
     order.reserve(rows.size());

@@ -134,7 +134,11 @@ bool ResultsView::sort_elsewhere(int column, Qt::SortOrder order) {
         sorted_order_ = order;
         return false;
     }
-    // The header shows the order asked for at once; the rows follow when it has been found.
+    // The header shows the order asked for at once; the rows follow when it has been found. The
+    // same sort asked for again while it runs (a header set by the program sorts twice) goes on.
+    if (sort_.running() && sorting_column_ == column && sorting_order_ == order) return true;
+    sorting_column_ = column;
+    sorting_order_ = order;
     const auto rows = model_.shared_rows();
     sort_.start(
         {model_.source(), rows, column, order == Qt::DescendingOrder,

@@ -11,6 +11,8 @@
 #include "app/background_sort.h"
 #include "app/host.h"
 #include "app/results.h"
+#include "engine/analysis/explain.h"
+#include "engine/counting/list_cache.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -87,6 +89,9 @@ public:
     // A single click on a cell, once the double-click interval has passed without a second one,
     // on the table still shown.
     std::function<void(const QModelIndex& index)> clicked;
+    // The window's list cache, from which a List row's details take its counts per text (and
+    // which they count into where it lacks them); used only while no job runs.
+    std::function<tess::ListCache&()> list_cache;
 
     // Whether a header sort runs on its own thread; stopping it leaves the rows as they were.
     bool sorting() const { return sort_.running(); }
@@ -115,6 +120,9 @@ private:
     Shown shown() const { return {output_, model_.shared_rows()}; }
     bool still_shown(const Shown& asked) const;
     bool line_context_of(const Output& of, int64_t line);
+    // How the figures of `row` of the current output are worked out; empty where there is nothing
+    // to add to its cells.
+    tess::Explanation explained(const tess::Row& row);
     bool sort_elsewhere(int column, Qt::SortOrder order);
     void settle_header();
     void show_count();
@@ -138,7 +146,9 @@ private:
     QTimer* click_timer_;
     QPersistentModelIndex pending_click_;
     BackgroundSort sort_;
-    // The header's sort before the running sort, which stopping it puts back.
+    // The header's sort before the running sort, which stopping it puts back, and the running one.
     int sorted_column_ = -1;
     Qt::SortOrder sorted_order_ = Qt::AscendingOrder;
+    int sorting_column_ = -1;
+    Qt::SortOrder sorting_order_ = Qt::AscendingOrder;
 };

@@ -48,6 +48,7 @@ enum class Place {
     tokens,      // the tokenization row
     chinese,     // the row under it
     numbers,     // the row of spans in the inner block
+    statistics,  // the row under it: what the tables of counts add and leave out
     user_items,  // between "Load User Defined List(s)" and "Clear"
 };
 

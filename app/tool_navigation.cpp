@@ -9,8 +9,7 @@
 #include "app/shell_constants.h"
 
 ToolNavigation::ToolNavigation(Host& host)
-    : host_(host),
-      label_(new QLabel("Tools")),
+    : label_(new QLabel("Tools")),
       tree_(new QTreeWidget),
       mode_row_(new QWidget),
       mode_(new QComboBox),

@@ -56,7 +56,6 @@ protected:
 private:
     void moved(QTreeWidgetItem* item, QTreeWidgetItem* previous);
 
-    Host& host_;
     QLabel* label_;
     QTreeWidget* tree_;
     QWidget* mode_row_;

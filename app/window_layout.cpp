@@ -102,6 +102,7 @@ void Window::build() {
     auto* advanced_layout = new QVBoxLayout(settings_.advanced());
     advanced_layout->setContentsMargins(0, 0, 0, 0);
     advanced_layout->addLayout(settings_row(settings_.widgets_at(Place::numbers)));
+    advanced_layout->addLayout(settings_row(settings_.widgets_at(Place::statistics)));
     advanced_layout->addLayout(row({corpus_.references_button(), corpus_.levels_button()}));
     advanced_layout->addWidget(corpus_.resources_line());
     advanced_layout->addLayout(settings_row(settings_.widgets_at(Place::user_items), {corpus_.items_button()},

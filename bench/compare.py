@@ -19,6 +19,7 @@ import zipfile
 
 import annotated_targets
 import scale_targets
+import search_targets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("BENCH_BUILD_DIR", os.path.join(ROOT, "build-bench"))
@@ -29,6 +30,9 @@ SEGMENT_BENCH = os.path.join(BUILD, "bench", "tessarow-segment-bench")
 WINDOW_PATH_BENCH = os.path.join(BUILD, "bench", "window_path_bench")
 SHARED = os.environ.get("TESSAROW_CORPORA", os.path.join(ROOT, "..", "shared", "corpora"))
 QUICK = os.environ.get("BENCH_QUICK") == "1"
+# BENCH_ONLY=search runs only the search targets (bench/search_targets.py) and writes
+# bench/RESULTS-search.md; the whole run writes the same rows into bench/RESULTS.md.
+ONLY = os.environ.get("BENCH_ONLY", "")
 MB = 1_000_000
 C_LOCALE = dict(os.environ, LC_ALL="C")
 
@@ -276,6 +280,7 @@ def list_benchmarks(tmp):
                     f"{fmt(one.mbps(), 1)} MB/s by wall time, {fmt(one.text_bytes / MB / one.cpu, 1)} MB/s by CPU "
                     f"time" if not one.error else "not measured",
                     verdict(None if one.error else one.mbps(), 200)))
+    extra_statistics_benchmark(label)
     add("fast_list N=1, warm (identical request)", label, bench("list", "--n", "1", "--mode", "warm", ENGLISH))
     add("fast_list N=1, warm (subcorpus labels changed)", label,
         bench("list", "--n", "1", "--mode", "regroup", ENGLISH, runs=3))
@@ -292,6 +297,28 @@ def list_benchmarks(tmp):
             list_check(f1, counter_summary(out), "Python"))
         f3 = bench("list", "--n", "3", folder, runs=3)
         add("fast_list N=3, cold", corpus_label(folder, f3), f3)
+
+
+def extra_statistics_benchmark(label):
+    """The list with its dispersion columns against the same list without them, cold, by turns in one
+    process, so that both meet the same load."""
+    groups, err = bench_samples(BENCH, "list", "--n", "1", "--mode", "extra-paired", "--repeat", str(RUNS), ENGLISH)
+    figures = {}
+    for op in ("list-cold", "list-cold-extra"):
+        samples = (groups or {}).get(op, [])
+        figures[op] = (Figure([s["wall"] for s in samples], [s["cpu"] for s in samples], samples[-1]["text_bytes"],
+                              {"rows": samples[-1].get("rows"), "total": samples[-1].get("total")})
+                       if samples else Figure(error=err or "no measurement reported"))
+    plain, extra = figures["list-cold"], figures["list-cold-extra"]
+    same = not plain.error and not extra.error and plain.facts == extra.facts
+    add("fast_list N=1, cold, extra statistics", label, extra, "the same list without them (by turns)", plain,
+        f"{'same' if same else 'DIFFERENT'} rows and total")
+    cost = None if plain.error or extra.error else extra.wall / plain.wall
+    cpu_cost = None if plain.error or extra.error else extra.cpu / plain.cpu
+    TARGETS.append(("extra statistics over ~100 MB English (list, N = 1) cost ≤ 1.5× the plain list",
+                    f"{fmt(cost, 2)}× by wall time, {fmt(cpu_cost, 2)}× by CPU time (medians of {len(extra.walls)} "
+                    f"runs by turns)" if cost else "not measured",
+                    "not measured" if cost is None else ("met" if cost <= 1.5 else "missed")))
 
 
 def verdict(value, at_least):
@@ -599,17 +626,22 @@ def main():
     started = time.time()
     load_before = os.getloadavg()
     with tempfile.TemporaryDirectory() as tmp:
-        import_benchmarks()
-        list_benchmarks(tmp)
-        search_benchmarks()
-        analysis_benchmarks()
-        if not QUICK:
-            cli_benchmarks(tmp)
-        scale_benchmarks()
-        scale_targets.run(sys.modules[__name__], tmp)
-        annotated_targets.run(sys.modules[__name__])
-        segmentation = segmentation_benchmarks()
-        memory = memory_benchmarks()
+        segmentation = memory = ""
+        if not ONLY:
+            import_benchmarks()
+            list_benchmarks(tmp)
+            search_benchmarks()
+            analysis_benchmarks()
+            if not QUICK:
+                cli_benchmarks(tmp)
+            scale_benchmarks()
+            scale_targets.run(sys.modules[__name__], tmp)
+            annotated_targets.run(sys.modules[__name__])
+            segmentation = segmentation_benchmarks()
+        search_targets.run(sys.modules[__name__], tmp)
+        memory = memory_benchmarks() if not ONLY else "\n".join(
+            f"| {process} | {corpus} | {size / MB:.1f} | {rss / MB:.1f} | {rss / size:.2f} |" if rss
+            else f"| {process} | {corpus} | | not available: {err} | |" for process, corpus, size, rss, err in MEMORY_ROWS)
     load_after = os.getloadavg()
     m = machine()
     loaded = max(load_before[0], load_after[0]) > 0.5 * (m["cores"] or 1)
@@ -682,7 +714,8 @@ def main():
     notes = os.path.join(ROOT, "bench", "NOTES.md")
     if os.path.exists(notes):
         out += ["## Analysis", "", f"See [NOTES.md](NOTES.md) for profiles and suggestions.", ""]
-    target = os.path.join(BUILD, "RESULTS-quick.md") if QUICK else os.path.join(ROOT, "bench", "RESULTS.md")
+    target = (os.path.join(BUILD, "RESULTS-quick.md") if QUICK else
+              os.path.join(ROOT, "bench", f"RESULTS-{ONLY}.md") if ONLY else os.path.join(ROOT, "bench", "RESULTS.md"))
     with open(target, "w") as f:
         f.write("\n".join(out))
     log(f"Wrote {os.path.relpath(target, ROOT)} in {time.time() - started:.0f} s.")

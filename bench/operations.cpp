@@ -15,6 +15,7 @@
 #if __has_include("engine/analysis/wordlist.h")
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
+#include "engine/text/search_bound.h"
 #define BENCH_HAS_LIST 1
 #endif
 #if __has_include("engine/files/levels.h")
@@ -52,6 +53,7 @@ tess::AnalysisSettings settings(const Options& o, const tess::Docs& docs) {
     cfg.span = 15;
     cfg.left = 5;
     cfg.right = 5;
+    if (o.extra_stats) cfg.extra_stats = true;
     return cfg;
 }
 
@@ -104,14 +106,18 @@ int measure_analysis(const Options& o, const std::string& action, bool with_cach
 int measure_count(const Options& o) {
     Corpus c = load(o.paths);
     auto cfg = settings(o, c.docs);
+    tess::set_jit_matching(!o.interpreted);
     repeat_timed(o, "count", c.text_bytes, [&] {
         auto compiled = tess::query(cfg);
         int64_t hits = 0;
         for (const auto& d : c.docs)
-            compiled->for_each_match(d->text, [&](size_t, size_t) {
-                ++hits;
-                return true;
-            });
+            compiled->for_each_match(
+                d->text,
+                [&](size_t, size_t) {
+                    ++hits;
+                    return true;
+                },
+                d->is_ascii());
         return Facts{{"hits", hits}};
     });
     return 0;
@@ -137,6 +143,24 @@ int measure_list(const Options& o) {
     Corpus c = load(o.paths);
     auto cfg = settings(o, c.docs);
     const std::string op = "list-" + o.list_mode;
+    if (o.list_mode == "extra-paired") {
+        // By turns in one process over one imported corpus, so that the load of the machine falls on
+        // both alike and their ratio holds where their times drift.
+        tess::AnalysisSettings extra = cfg;
+        extra.extra_stats = true;
+        const std::pair<const char*, const tess::AnalysisSettings*> turns[] = {{"list-cold", &cfg},
+                                                                               {"list-cold-extra", &extra}};
+        for (int i = 0; i < o.repeat; ++i)
+            for (const auto& [op, settings] : turns) {
+                Facts facts;
+                Sample s = time_once([&] {
+                    tess::ListCache cache;
+                    facts = list_facts(tess::fast_list(c.docs, *settings, cache));
+                });
+                report(op, i, s, c.text_bytes, facts);
+            }
+        return 0;
+    }
     if (o.list_mode == "cold") {
         repeat_timed(o, op, c.text_bytes, [&] {
             tess::ListCache cache;

@@ -5,7 +5,8 @@
 namespace bench {
 
 const char* USAGE =
-    "usage: tessarow-bench OP [--repeat K] [--mode cold|warm|regroup] [--n N] [--query TEXT] [--regex]\n"
+    "usage: tessarow-bench OP [--repeat K] [--mode cold|warm|regroup|extra-paired] [--n N] [--query TEXT]\n"
+    "                      [--regex] [--interpreted] [--extra-stats]\n"
     "                      [--reference PATH]... [--levels FILE]... PATH...\n"
     "OP: import, list, search, search-uncached, count, collocation, keyword, levels, memory, threads\n";
 
@@ -43,6 +44,10 @@ Options parse_options(int argc, char** argv) {
             o.query = value();
         else if (a == "--regex")
             o.regex = true;
+        else if (a == "--interpreted")
+            o.interpreted = true;
+        else if (a == "--extra-stats")
+            o.extra_stats = true;
         else if (a == "--reference")
             o.references.push_back(value());
         else if (a == "--levels")

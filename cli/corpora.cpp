@@ -6,6 +6,7 @@
 #include "engine/files/project.h"
 #include "engine/files/subcorpora.h"
 #include "engine/records/format.h"
+#include "engine/text/shown_text.h"
 
 namespace cli {
 namespace {
@@ -15,7 +16,7 @@ tess::Docs import(const std::vector<std::string>& paths, const std::string& enco
                   const tess::AnnotationChoice& annotation) {
     if (paths.empty()) return {};
     tess::ImportResult imported = tess::import_paths(paths, encoding, annotation);
-    for (const auto& line : imported.errors) std::cerr << line << '\n';
+    for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
     return imported.documents;
 }
 

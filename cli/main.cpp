@@ -10,6 +10,7 @@
 #include "engine/files/levels.h"
 #include "engine/files/user_items.h"
 #include "engine/records/errors.h"
+#include "engine/text/shown_text.h"
 #include "engine/text/decode.h"
 #include "corpora.h"
 #include "options.h"
@@ -22,8 +23,10 @@ namespace {
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
+// Everything written for the user to read goes through shown_text: it quotes names and arguments,
+// whose escape sequences would otherwise act on the terminal.
 int usage_error(const std::string& message) {
-    std::cerr << "tessarow-cli: " << message << "\nTry 'tessarow-cli --help'.\n";
+    std::cerr << "tessarow-cli: " << tess::shown_text(message) << "\nTry 'tessarow-cli --help'.\n";
     return EXIT_USAGE;
 }
 
@@ -123,7 +126,7 @@ int run(const cli::Options& o) {
             return EXIT_FAILED;
         }
     }
-    if (!table.note.empty()) std::cerr << table.note << '\n';
+    if (!table.note.empty()) std::cerr << tess::shown_text(table.note) << '\n';
     return 0;
 }
 
@@ -154,11 +157,11 @@ int main(int argc, char** argv) {
     try {
         return run(options);
     } catch (const tess::Error& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << tess::shown_text(e.what()) << '\n';
     } catch (const std::bad_alloc&) {
         std::cerr << "There is not enough memory for this analysis.\n";
     } catch (const std::exception& e) {
-        std::cerr << "The analysis failed: " << e.what() << '\n';
+        std::cerr << "The analysis failed: " << tess::shown_text(e.what()) << '\n';
     }
     return EXIT_FAILED;
 }

@@ -90,6 +90,8 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--span", [&](const std::string& v) { s.span = whole_number("--span", v, tess::SPAN_SETTING); }},
         {"--left", [&](const std::string& v) { s.left = whole_number("--left", v, tess::LEFT_SETTING); }},
         {"--right", [&](const std::string& v) { s.right = whole_number("--right", v, tess::RIGHT_SETTING); }},
+        {"--min-freq",
+         [&](const std::string& v) { s.min_freq = whole_number("--min-freq", v, tess::MIN_FREQ_SETTING); }},
         {"--token-pattern", [&](const std::string& v) { o.token_pattern = v; }},
         {"--term", [&](const std::string& v) { s.term_tokens = tess::split_at_whitespace(v); }},
         {"--collocate", [&](const std::string& v) { s.collocate = v; }},
@@ -113,6 +115,7 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--regex", [&] { s.regex = true; }},
         {"--case", [&] { s.case_sensitive = true; }},
         {"--segment", [&] { s.segment = true; }},
+        {"--extra-stats", [&] { s.extra_stats = true; }},
         {"--show-tags", [&] { s.show_tags = true; }},
         {"--exclude-items", [&] { s.user_exclude = true; }},
         {"--exclude-filter", [&] { s.exclude = true; }},
@@ -190,6 +193,12 @@ Options:
                          takes the letters and digits of any script
   --segment              cut Chinese texts into dictionary words instead of taking each
                          run of Chinese characters as one token
+  --extra-stats          add columns: dispersion (DP, DPnorm, Juilland D) to list; p,
+                         Bonferroni p, %DIFF and BIC to keyword; logDice and Log Ratio to
+                         collocation
+  --min-freq N           leave out list and keyword rows of a frequency below N, and
+                         collocates of a co-occurrence frequency below N, 0 to 1000000
+                         (default 0: keep all); included user items always stay
   --term "W1 W2"         match this exact token sequence instead of --query (still required)
   --collocate WORD       keep only concordance lines with WORD within --left/--right tokens
   --items FILE           user-defined items, one per line (repeatable)

@@ -8,6 +8,7 @@
 #include "engine/files/import.h"
 #include "engine/records/errors.h"
 #include "engine/text/expression.h"
+#include "engine/text/shown_text.h"
 #include "engine/text/tokenize.h"
 
 namespace cli {
@@ -30,7 +31,7 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
     tess::ListRun run(cfg, cache);
     if (!o.paths.empty())
         tess::import_paths_by_block(o.paths, o.encoding, o.annotation, {}, 0, {}, [&](tess::ImportResult& block) {
-            for (const auto& line : block.errors) std::cerr << line << '\n';
+            for (const auto& line : block.errors) std::cerr << tess::shown_text(line) << '\n';
             run.add(block.documents);
         });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus

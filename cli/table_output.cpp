@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/files/json_text.h"
 #include "engine/records/format.h"
@@ -33,22 +35,41 @@ struct Appender {
     }
 };
 
-// A table of the bytes that end a plain run of a field, one table per format: a lookup per byte,
-// where the library's find_first_of asks memchr of the set for every byte of the text (which
-// showed in profiles of searches that write millions of cells).
+// The bytes that end a plain run of a field, one set per format (at most eight). A row's cells are
+// mostly long plain runs, so eight bytes are tested at a time against every byte of the set (the
+// library's find_first_of asks memchr of the set for every byte of the text, which showed in
+// profiles of searches that write millions of cells).
 struct ByteSet {
+    uint64_t words[8] = {};  // each special byte in all eight lanes
+    size_t count = 0;
     bool has[256] = {};
     constexpr explicit ByteSet(std::string_view bytes) {
-        for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
+        for (char c : bytes) {
+            has[static_cast<unsigned char>(c)] = true;
+            words[count++] = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+        }
     }
     size_t first_in(std::string_view text, size_t from) const {
-        for (size_t i = from; i < text.size(); ++i)
+        constexpr uint64_t ONES = 0x0101010101010101ULL;
+        constexpr uint64_t HIGHS = 0x8080808080808080ULL;
+        size_t i = from;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, text.data() + i, 8);
+            uint64_t found = 0;
+            for (size_t k = 0; k < count; ++k) {
+                const uint64_t x = w ^ words[k];  // a zero byte where the special byte stands
+                found |= (x - ONES) & ~x & HIGHS;
+            }
+            if (found) break;
+        }
+        for (; i < text.size(); ++i)
             if (has[static_cast<unsigned char>(text[i])]) return i;
         return std::string_view::npos;
     }
 };
 constexpr ByteSet CSV_SPECIAL(",\"\r\n");
-constexpr ByteSet TSV_SPECIAL("\t\r\n");
+constexpr ByteSet TSV_SPECIAL("\t\n\v\f\r\xC2\xE2");
 
 template <typename Out, typename Field>
 void write_cell(Out& out, const tess::Cell& cell, Field field) {
@@ -78,16 +99,37 @@ struct CsvField {
     }
 };
 
+// The length of a line break or tab at `at`: the tab and the seven line breaks (LF, VT, FF, CR, and
+// in UTF-8 NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR), 0 for anything else. `at` holds a byte of
+// TSV_SPECIAL, which the lead bytes of the three long ones are among.
+size_t tsv_break_at(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+    switch (byte(at)) {
+    case 0xC2: return byte(at + 1) == 0x85 ? 2 : 0;
+    case 0xE2: return byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9) ? 3 : 0;
+    default: return 1;
+    }
+}
+
+// Each tab and line break becomes one space, so that every row stays on one line for any reader
+// of lines, Unicode-aware ones included.
 struct TsvField {
     template <typename Out>
     void operator()(Out& out, std::string_view text) const {
-        for (size_t from = 0;;) {
-            const size_t cut = TSV_SPECIAL.first_in(text, from);
-            out << text.substr(from, cut == std::string_view::npos ? cut : cut - from);
+        size_t from = 0;
+        for (size_t at = from;;) {
+            const size_t cut = TSV_SPECIAL.first_in(text, at);
             if (cut == std::string_view::npos) break;
+            const size_t length = tsv_break_at(text, cut);
+            if (length == 0) {
+                at = cut + 1;
+                continue;
+            }
+            out << text.substr(from, cut - from);
             out << ' ';
-            from = cut + 1;
+            from = at = cut + length;
         }
+        out << text.substr(from);
     }
 };
 

@@ -10,8 +10,9 @@
 namespace cli {
 
 // Header row first, then the rows; cells in their text form. CSV: fields quoted only when they
-// hold a comma, a double quote, CR or LF, CRLF record ends, no byte-order mark. TSV: tabs, CRs and
-// LFs inside a field become spaces so that every row is one line. JSON: {"headers": [...],
+// hold a comma, a double quote, CR or LF, CRLF record ends, no byte-order mark. TSV: a tab or any
+// of the seven line breaks (LF, VT, FF, CR, NEL, U+2028, U+2029) inside a field becomes a space, so
+// that every row is one line. JSON: {"headers": [...],
 // "rows": [[...]], "note": "..."}; integers and reals as numbers.
 void write_table(std::ostream& out, const tess::ResultTable& table, Format format);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/analysis/analyze.h"
+#include "engine/analysis/explain.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
@@ -109,6 +110,10 @@ void set(tess::AnalysisSettings& cfg, std::string_view key, const std::string& v
         cfg.exclude = yes;
     else if (key == "segment")
         cfg.segment = yes;
+    else if (key == "extra_stats")
+        cfg.extra_stats = yes;
+    else if (key == "min_freq")
+        cfg.min_freq = integer(value);
 }
 
 struct Request {
@@ -180,6 +185,22 @@ void check_same(const tess::ResultTable& a, const tess::ResultTable& b, const ch
     fuzz::check(same, what);
 }
 
+// The explanations of the first rows: sentences of valid text, whatever the table holds.
+void check_explanations(const std::string& action, const tess::ResultTable& table, const Request& r,
+                        tess::ListCache& lists) {
+    constexpr size_t ROWS = 8;
+    for (size_t i = 0; i < table.rows.size() && i < ROWS; ++i) {
+        tess::Explanation e;
+        if (action == "List") {
+            if (!r.cfg.get_extra_stats()) return;
+            e = tess::explain_list_row(r.docs, r.cfg, lists, std::get<std::string>(table.rows[i].at(1)));
+        } else {
+            e = tess::explain_row(action, table, table.rows[i]);
+        }
+        fuzz::check_utf8(tess::explanation_text(e), "an explanation");
+    }
+}
+
 // The caches live as long as one input: caches that outlive it would hold on to memory of every
 // input before, which the leak check cannot tell from a leak.
 struct Caches {
@@ -197,6 +218,21 @@ void run(const std::string& action, const Request& r, Caches& caches) {
     }
     check_shape(table, r.docs);
     try {
+        check_explanations(action, table, r, caches.lists);
+        // Extra columns come after the others and leave them as they are.
+        if (r.cfg.get_extra_stats() && (action == "List" || action == "Keyword" || action == "Collocation")) {
+            tess::AnalysisSettings plain = r.cfg;
+            plain.extra_stats = false;
+            const tess::ResultTable without = tess::analyze(action, r.docs, r.refs, plain);
+            bool prefix = without.rows.size() == table.rows.size() && without.note == table.note;
+            for (size_t i = 0; prefix && i < table.rows.size(); ++i)
+                for (size_t j = 0; prefix && j < without.headers.size(); ++j) {
+                    // The collocation's two come after "Z-score", the column ranked 7.
+                    const size_t k = action == "Collocation" && j > 7 ? j + 2 : j;
+                    prefix = k < table.rows[i].size() && cell(without.rows[i][j]) == cell(table.rows[i][k]);
+                }
+            fuzz::check(prefix, "the extra statistics change the other columns");
+        }
         // Twice through each cache: once filling it, once taking from it.
         for (int round = 0; round < 2; ++round) {
             check_same(table, tess::analyze(action, r.docs, r.refs, r.cfg, &caches.tokens),

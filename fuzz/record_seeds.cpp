@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     cfg.levels = std::vector<tess::VocabularyLevel>{{"A1", {{"the", "the"}, {"people", "people"}}}};
     cfg.user_items = std::vector<std::string>{"the people"};
     cfg.collocate = "of";
+    cfg.extra_stats = true;
+    cfg.min_freq = 2;
     tess::AnalysisSettings search;
     search.query = "the";
     search.span = 3;
@@ -83,6 +85,15 @@ int main(int argc, char** argv) {
     const std::string places =
         w::flatten(w::encode(w::Reply::ok(tess::analyze_with_places("Search", fuzz::record_texts(), {}, search))));
 
+    // A collocation with its extra columns and the basis its rows are explained from.
+    tess::AnalysisSettings node;
+    node.query = "the";
+    node.left = 1;
+    node.right = 1;
+    node.extra_stats = true;
+    const std::string collocation =
+        w::flatten(w::encode(w::Reply::ok(tess::analyze("Collocation", shortened, {}, node))));
+
     // An even first byte: one record; an odd one: a stream of framed records.
     write(out, "request-analyze", "\x02" + request);
     write(out, "request-keys-only", "\x02" + keys_only);
@@ -91,9 +102,11 @@ int main(int argc, char** argv) {
     write(out, "reply-import", "\x02" + opened);
     write(out, "reply-progress", "\x02" + progress);
     write(out, "reply-line-places", "\x02" + places);
+    write(out, "reply-collocation", "\x02" + collocation);
     write(out, "settings", "\x02" + w::flatten(w::encode(cfg)));
     write(out, "stream-window-to-worker", "\x01" + framed(request) + framed(keys_only) + framed(import));
-    write(out, "stream-worker-to-window",
-          "\x01" + framed(ready) + framed(progress) + framed(ok) + framed(places) + framed(error));
+    write(
+        out, "stream-worker-to-window",
+        "\x01" + framed(ready) + framed(progress) + framed(ok) + framed(places) + framed(collocation) + framed(error));
     return 0;
 }

@@ -53,23 +53,17 @@ QStringList describe(Window& w) {
     for (const auto& l : w.parts().corpus.levels()) levels << QString::fromStdString(l.name);
     out << "levels: " + levels.join(" ") << "resources: " + w.parts().corpus.resources_line()->text();
     out << "user items: " + optional_list(w.parts().corpus.user_items())
-        << "user info: " + w.parts().corpus.items_line()->text()
-        << "user exclude: " + QString::number(w.parts().settings.box("user_exclude")->isChecked());
+        << "user info: " + w.parts().corpus.items_line()->text();
     out << "collocate: " + (w.parts().settings.collocate() ? QString::fromStdString(*w.parts().settings.collocate())
                                                            : QString("none"))
         << "term tokens: " + optional_list(w.parts().settings.term_tokens());
     out << "tool: " + w.current_action() << "list mode: " + QString::number(w.parts().tools.mode()->currentIndex())
         << "heading: " + w.parts().tools.heading()->text();
-    out << "query: " + w.parts().settings.text("query")->text()
-        << "regex: " + QString::number(w.parts().settings.box("regex")->isChecked())
-        << "case: " + QString::number(w.parts().settings.box("case")->isChecked())
-        << "pattern: " + w.parts().settings.text("token_pattern")->text()
-        << "pattern auto: " + QString::number(w.parts().settings.pattern_follows_corpus());
-    out << QString("spins: %1 %2 %3 %4")
-               .arg(w.parts().settings.number("n")->value())
-               .arg(w.parts().settings.number("span")->value())
-               .arg(w.parts().settings.number("left")->value())
-               .arg(w.parts().settings.number("right")->value());
+    // Every setting of the window, as its table lists them.
+    const SettingsPanel& settings = w.parts().settings;
+    for (const app::Setting& s : settings.table())
+        out << QString::fromUtf8(s.key.data(), qsizetype(s.key.size())) + ": " + settings.shown(s.key);
+    out << "pattern auto: " + QString::number(settings.pattern_follows_corpus());
     out << "expanded: " + QString::number(w.parts().settings.expanded())
         << "settings shown: " + QString::number(!w.parts().settings.group()->isHidden())
         << "settings button: " + w.parts().settings.toggle_button()->text();
@@ -92,6 +86,25 @@ QStringList describe(Window& w) {
     out << "filter: " + w.parts().results.filter_box()->text()
         << "exclude: " + QString::number(w.parts().results.exclude_box()->isChecked());
     return out;
+}
+
+// Sets the control of `s` to a value other than the one it shows.
+void change(SettingsPanel& panel, const app::Setting& s) {
+    switch (s.control) {
+    case app::Control::box: panel.box(s.key)->toggle(); break;
+    case app::Control::number: {
+        QSpinBox* number = panel.number(s.key);
+        number->setValue(number->value() < number->maximum() ? number->value() + 1 : number->value() - 1);
+        break;
+    }
+    case app::Control::text:
+    case app::Control::pattern: panel.text(s.key)->setText(panel.text(s.key)->text() + "x"); break;
+    case app::Control::choice: {
+        QComboBox* choice = panel.choice(s.key);
+        choice->setCurrentIndex((choice->currentIndex() + 1) % choice->count());
+        break;
+    }
+    }
 }
 
 tess::Docs three_texts() {
@@ -280,6 +293,26 @@ private slots:
         QCOMPARE(h.w.parts().history.size(), depth + 1);
         WAIT_JOB(h);
         QCOMPARE(h.w.parts().history.size(), depth + 1);
+    }
+
+    // Each setting of the table: the value a step was taken with comes back with Back, whatever
+    // it was changed to after the step ("Segment Chinese into words" stayed as it was changed).
+    void back_restores_every_setting_of_the_table() {
+        Harness h;
+        harness::load(h.w, harness::small_corpus());
+        SettingsPanel& panel = h.w.parts().settings;
+        for (const app::Setting& s : panel.table()) {
+            if (!s.restored) continue;
+            const QString key = QString::fromUtf8(s.key.data(), qsizetype(s.key.size()));
+            change(panel, s);
+            const QString stepped = panel.shown(s.key);
+            h.w.run();  // the step, with the setting as it is now
+            WAIT_JOB(h);
+            change(panel, s);
+            QVERIFY2(panel.shown(s.key) != stepped, qPrintable(key));
+            h.w.back();
+            QCOMPARE(key + ": " + panel.shown(s.key), key + ": " + stepped);
+        }
     }
 
     void snapshots_share_outputs_rows_and_documents() {
@@ -606,6 +639,44 @@ private slots:
                      qPrintable(h.cell(r, "Left Context") + " | " + h.cell(r, "Right Context")));
         h.w.back();
         QCOMPARE(describe(h.w), table);
+    }
+
+    // What decides a collocation's tokens and matches comes from the settings it was made with:
+    // the node, Regex, Case, the token pattern, the segmentation of Chinese texts and the window.
+    void a_collocate_drills_down_as_its_collocation_was_made() {
+        Harness h;
+        harness::load(h.w, harness::small_corpus());
+        h.w.select_docs(false);  // the run stops at once: what the drill-down set stays to be seen
+        auto t = std::make_shared<tess::ResultTable>();
+        t->headers = {"Rank", "Collocate", "MI"};
+        t->rows = {{Cell{int64_t{1}}, Cell{std::string("sat")}, Cell{2.5}}};
+        tess::AnalysisSettings made;
+        made.query = "ca.";
+        made.regex = true;
+        made.case_sensitive = true;
+        made.token_pattern = "[a-z]+";
+        made.auto_pattern = false;
+        made.segment = true;
+        made.left = 3;
+        made.right = 7;
+        h.w.parts().results.show_output({t, "Collocation", std::make_shared<const tess::Docs>(),
+                                         std::make_shared<const tess::AnalysisSettings>(made)});
+        SettingsPanel& panel = h.w.parts().settings;
+        panel.number("span")->setValue(4);
+        h.w.search_from_list(h.w.parts().results.model().index(0, 2));
+        QCOMPARE(panel.text("query")->text(), QString("ca."));
+        QVERIFY(panel.box("regex")->isChecked());
+        QVERIFY(panel.box("case")->isChecked());
+        QCOMPARE(panel.text("token_pattern")->text(), QString("[a-z]+"));
+        QVERIFY(!panel.pattern_follows_corpus());
+        QVERIFY(panel.box("segment")->isChecked());
+        QCOMPARE(panel.number("left")->value(), 3);
+        QCOMPARE(panel.number("right")->value(), 7);
+        QCOMPARE(panel.number("span")->value(), 7);
+        QCOMPARE(panel.collocate(), std::optional<std::string>("sat"));
+        const tess::AnalysisSettings next = h.w.cfg();
+        QCOMPARE(next.segment, std::optional<bool>(true));
+        QCOMPARE(next.token_pattern, std::optional<std::string>("[a-z]+"));
     }
 
     void which_clicks_drill_down_data() {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -260,9 +261,26 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("shot.csv")));
     }
 
+    // Not a fault of the program: the run says why (on standard error) and fails, with no crash log.
     void a_report_that_cannot_be_written_fails_the_screenshot_run() {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(tess::Error, app::gui_smoke(*qApp, dir.filePath("missing/shot.json")));
+        QCOMPARE(app::gui_smoke(*qApp, dir.filePath("missing/shot.json")), 1);
+        QVERIFY(!QFile::exists(dir.filePath("missing")));
+    }
+
+    // A picture that cannot be saved is a failure of either run, never a silent success.
+    void a_picture_that_cannot_be_saved_fails_both_runs() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("shot.png"));
+        QCOMPARE(app::gui_smoke(*qApp, dir.filePath("shot.json")), 1);
+        QCOMPARE(parsed(read_file(dir.filePath("shot.json")))["rows"].toInt(), 3);  // the report still says what it saw
+
+        QVERIFY(QDir(dir.path()).mkdir("run.png"));
+        app::EndToEndOptions options;
+        options.prepare = worker_from(TESSAROW_EXE);
+        QCOMPARE(app::integration_smoke(*qApp, dir.filePath("run.json"), options), 1);
+        const QStringList errors = texts(parsed(read_file(dir.filePath("run.json")))["errors"]);
+        QCOMPARE(errors, QStringList{"Cannot write " + dir.filePath("run.png") + ": Is a directory."});
     }
 
     // The real job routes: the worker is the built program, lists run in the window's process.
@@ -373,18 +391,12 @@ private slots:
         QCOMPARE(texts(parsed(read_file(dir.filePath("run.json")))["errors"]), QStringList{"Incorrect menu: Search"});
     }
 
-    // The run ends (its window closed) and the failure reaches the caller; it does not hang.
+    // The run ends (its window closed) and fails; it does not hang, nor throw to a crash log.
     void a_report_that_cannot_be_written_fails_the_end_to_end_run() {
         QTemporaryDir dir;
         app::EndToEndOptions options;
         options.prepare = worker_from(TESSAROW_EXE);
-        QString told;
-        try {
-            app::integration_smoke(*qApp, dir.filePath("missing/run.json"), options);
-        } catch (const tess::Error& e) {
-            told = QString::fromUtf8(e.what());
-        }
-        QVERIFY2(told.contains("missing/run.json"), qPrintable(told));
+        QCOMPARE(app::integration_smoke(*qApp, dir.filePath("missing/run.json"), options), 1);
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<Window*>(w));
     }
 

@@ -1,13 +1,17 @@
 // The results table: sorting, cell roles, header data, column widths, and what a display of
 // rows does to the window's count, note and sort indicator.
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 
 #include "app/cell_delegate.h"
 #include "app/results.h"
+#include "app/results_sort.h"
 #include "app/window.h"
 
 using tess::Cell;
@@ -45,6 +49,21 @@ std::shared_ptr<tess::ResultTable> concordance() {
     int64_t rank = 1;
     for (const auto& [left, right] : lines)
         t->rows.push_back({Cell{rank++}, Cell{left}, Cell{std::string("freedom")}, Cell{right}});
+    return t;
+}
+
+// A concordance big enough that a header click sorts it on a thread of its own: `lines` lines of
+// left contexts that differ in their last word.
+std::shared_ptr<tess::ResultTable> big_concordance(size_t lines) {
+    auto t = std::make_shared<tess::ResultTable>();
+    t->headers = {"Rank", "Left Context", "Search Term", "Right Context"};
+    t->rows.reserve(lines);
+    uint64_t x = 7;
+    for (size_t i = 0; i < lines; ++i) {
+        x = x * 6364136223846793005u + 1442695040888963407u;
+        t->rows.push_back({Cell{int64_t(i + 1)}, Cell{"words before w" + std::to_string((x >> 33) % 100000)},
+                           Cell{std::string("the")}, Cell{std::string("after")}});
+    }
     return t;
 }
 
@@ -348,6 +367,83 @@ private slots:
         QVERIFY(w.parts().results.view()->isSortingEnabled());
         // The output keeps the analysis's own order whatever the table shows.
         QCOMPARE(std::get<int64_t>(t->rows[0][1]), int64_t{5});
+    }
+
+    // A big table is sorted on a thread of its own: the window goes on meanwhile and says that it
+    // sorts. The sort's thread is held at its start until an event has been taken on this thread,
+    // which a sort on this thread would never let happen.
+    void a_big_table_sorts_while_the_window_goes_on() {
+        Window w;
+        ResultsView& results = w.parts().results;
+        const size_t lines = ResultsView::BACKGROUND_SORT_ROWS + 1;
+        auto t = big_concordance(lines);
+        results.show_output({t, "Search"});
+        QSemaphore go;
+        results.before_sorting() = [&go] { go.tryAcquire(1, 60000); };
+        bool taken = false, sorting_then = false;
+        QTimer::singleShot(0, [&] {
+            taken = true;
+            sorting_then = results.sorting();
+            go.release();
+        });
+        results.view()->sortByColumn(1, Qt::AscendingOrder);
+        QVERIFY(results.sorting());
+        QCOMPARE(results.count_line()->text(), QString::fromUtf8("Sorting 100,001 rows\u2026"));
+        QCOMPARE(results.view()->viewport()->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(results.model().rows().front().held_row(), &t->rows.front());  // not yet sorted
+        QTRY_VERIFY(taken);
+        QVERIFY(sorting_then);
+        QTRY_VERIFY_WITH_TIMEOUT(!results.sorting(), 60000);
+        const std::vector<uint32_t> expected = app::sorted_order(all_rows(*t), 1, false, app::TextKey::words_from_end);
+        QCOMPARE(results.model().rows().size(), lines);
+        for (size_t i = 0; i < lines; ++i)
+            QVERIFY2(results.model().rows()[i].held_row() == &t->rows[expected[i]], qPrintable(QString::number(i)));
+        QCOMPARE(results.count_line()->text(), QString("100,001 rows"));
+        QCOMPARE(results.view()->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(results.view()->horizontalHeader()->sortIndicatorSection(), 1);
+    }
+
+    // Back, Escape and a new display end a sort at once: the rows stay as they were, and the
+    // order the sort would have given never arrives.
+    void a_sort_in_progress_gives_way_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("Back") << "Back";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("new rows") << "new rows";
+        QTest::newRow("closing") << "closing";
+    }
+    void a_sort_in_progress_gives_way() {
+        QFETCH(QString, by);
+        auto w = std::make_unique<Window>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ResultsView& results = w->parts().results;
+        auto t = big_concordance(ResultsView::BACKGROUND_SORT_ROWS * 3);
+        results.show_output({t, "Search"});
+        const std::vector<tess::RowRef> before = results.model().rows();
+        w->remember();  // the step Back returns to: the same rows
+        results.view()->sortByColumn(1, Qt::DescendingOrder);
+        QVERIFY(results.sorting());
+        if (by == "Back") {
+            w->back();
+        } else if (by == "Escape") {
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+            QCOMPARE(results.view()->horizontalHeader()->sortIndicatorSection(), -1);
+        } else if (by == "new rows") {
+            results.show_rows({before.begin(), before.begin() + 10});
+        } else {
+            w.reset();  // waits for nothing longer than the sort's next look at its stop request
+            return;
+        }
+        QVERIFY(!results.sorting());
+        QCOMPARE(results.view()->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QTest::qWait(200);  // whatever the stopped sort had queued is let through, and dropped
+        if (by == "new rows")
+            QCOMPARE(results.model().rows().size(), size_t{10});
+        else
+            QCOMPARE(results.model().rows(), before);
+        QCOMPARE(results.count_line()->text(), by == "new rows" ? QString("10 rows") : QString("300,000 rows"));
     }
 
     void the_note_shows_only_when_there_is_one() {

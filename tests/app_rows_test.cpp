@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QColor>
 #include <QHeaderView>
 #include <QImage>
@@ -432,6 +433,74 @@ private slots:
         const size_t asked = h.asked.size();
         h.w.resample();
         QCOMPARE(h.asked.size(), asked);
+    }
+
+    // A job that finishes while the dialog of a row operation is open brings a new table: the
+    // operation keeps to the table it was asked about. Resample draws from rows that are gone, so
+    // it does nothing; Save writes, and Chart draws, the table the dialog was opened over.
+    void a_job_that_ends_while_a_dialog_is_open_brings_its_own_table_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("resample") << "resample";
+        QTest::newRow("save") << "save";
+        QTest::newRow("chart") << "chart";
+    }
+    void a_job_that_ends_while_a_dialog_is_open_brings_its_own_table() {
+        QFETCH(QString, operation);
+        QTemporaryDir dir;
+        Harness h;
+        harness::load(h.w, harness::small_corpus());
+        auto collocates = std::make_shared<tess::ResultTable>();
+        collocates->headers = {"Rank", "Collocate", "MI"};
+        collocates->rows = {{num(1), txt("mat"), Cell{3.5}}, {num(2), txt("dog"), Cell{1.25}}};
+        show(h.w, collocates, "Collocation");
+        h.run("List");  // a list over the texts, taken up while the dialog is open
+        QVERIFY(h.w.parts().jobs.busy());
+        const auto job_ends = [&h] {
+            QElapsedTimer waited;
+            waited.start();
+            while (h.w.parts().jobs.busy() && waited.elapsed() < harness::WAIT_MS) QTest::qWait(10);
+        };
+        const size_t steps = h.w.parts().history.size();
+        if (operation == "resample") {
+            h.w.dialogs.ask_text = [&](const QString&, const QString&) {
+                job_ends();
+                return std::optional<QString>("1");
+            };
+            h.w.resample();
+            QCOMPARE(h.w.parts().history.size(), steps);
+        } else if (operation == "save") {
+            const QString path = dir.filePath("out.csv");
+            QString proposed;
+            h.w.dialogs.save_file = [&](const QString&, const QString& offered, const QString&) {
+                proposed = offered;
+                job_ends();
+                return path;
+            };
+            h.w.export_results();
+            QCOMPARE(proposed, QString("Collocation.csv"));
+            const QStringList lines = QString::fromUtf8(harness::read_file(path)).split("\r\n", Qt::SkipEmptyParts);
+            QCOMPARE(lines,
+                     (QStringList{QString::fromUtf8("\xEF\xBB\xBFRank,Collocate,MI"), "1,mat,3.5", "2,dog,1.25"}));
+            QCOMPARE(h.w.parts().frame.status->text(), "Exported 2 rows: " + path);
+        } else {
+            QStringList labels;
+            h.w.dialogs.ask_item = [&](const QString&, const QString&, const QStringList& items) {
+                job_ends();
+                return std::optional<QString>(items.value(0));
+            };
+            h.inside = [&](QDialog& dialog) {
+                const Bars* bars = dialog.findChild<Bars*>();
+                QVERIFY(bars);
+                for (const auto& label : bars->labels) labels << QString::fromStdString(tess::cell_text(label));
+            };
+            h.w.chart();
+            QCOMPARE(labels, (QStringList{"mat", "dog"}));
+        }
+        QVERIFY(!h.w.parts().jobs.busy());
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        // The new table is shown whole, as the job left it.
+        QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("List"));
+        QCOMPARE(h.w.parts().results.model().rows().size(), tess::row_count(*h.w.parts().results.output().table));
     }
 
     // --- Save ------------------------------------------------------------------------------------

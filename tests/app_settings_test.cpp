@@ -19,23 +19,25 @@
 
 namespace {
 
-// The values of the settings panel, as text, in a fixed order.
+// The values of the settings kept between sessions, "key: value" in the table's order, and whether
+// the token pattern follows the corpus.
 QStringList panel(Window& w) {
-    return {QString::number(w.parts().settings.box("regex")->isChecked()),
-            QString::number(w.parts().settings.box("case")->isChecked()),
-            QString::number(w.parts().settings.box("segment")->isChecked()),
-            QString::number(w.parts().settings.box("user_exclude")->isChecked()),
-            QString::number(w.parts().settings.number("n")->value()),
-            QString::number(w.parts().settings.number("span")->value()),
-            QString::number(w.parts().settings.number("left")->value()),
-            QString::number(w.parts().settings.number("right")->value()),
-            w.parts().settings.text("token_pattern")->text(),
-            QString::number(w.parts().settings.pattern_follows_corpus())};
+    const SettingsPanel& settings = w.parts().settings;
+    QStringList out;
+    for (const app::Setting& s : settings.table())
+        if (s.stored) out << QString::fromUtf8(s.key.data(), qsizetype(s.key.size())) + ": " + settings.shown(s.key);
+    out << "pattern auto: " + QString::number(settings.pattern_follows_corpus());
+    return out;
 }
 
-QStringList default_panel() {
+// The panel of a fresh window with the lines of `changed` ("key: value") in place of its own.
+QStringList default_panel(const QStringList& changed = {}) {
     Window fresh;
-    return panel(fresh);
+    QStringList out = panel(fresh);
+    for (const QString& line : changed)
+        for (QString& own : out)
+            if (own.section(": ", 0, 0) == line.section(": ", 0, 0)) own = line;
+    return out;
 }
 
 QString settings_file() { return QSettings(app::SETTINGS_ORGANIZATION, app::SETTINGS_APPLICATION).fileName(); }
@@ -100,7 +102,8 @@ private slots:
 
         Window next;
         QVERIFY(next.keep_settings());
-        QCOMPARE(panel(next), (QStringList{"1", "1", "1", "1", "3", "40", "2", "9", "[\\p{L}]+", "0"}));
+        QCOMPARE(panel(next), default_panel({"regex: 1", "case: 1", "segment: 1", "user_exclude: 1", "n: 3", "span: 40",
+                                             "left: 2", "right: 9", "token_pattern: [\\p{L}]+", "pattern auto: 0"}));
         QCOMPARE(next.parts().folders.start("Open Files"), texts);
         QCOMPARE(next.parts().folders.start("Export All Filtered Results"), home.filePath("out"));
         QCOMPARE(next.parts().folders.start("Open Folder (recursive TXT / TSV)"), QString());
@@ -111,6 +114,35 @@ private slots:
         QVERIFY(next.parts().history.empty());
         QVERIFY(!next.parts().frame.back->isEnabled());
         QVERIFY(!next.parts().results.output().table);
+    }
+
+    // The pattern kept from the last session is the user's choice: opening texts does not take it
+    // away, as it takes away a pattern typed for the texts open before.
+    void a_kept_token_pattern_survives_opening_texts() {
+        {
+            Window first;
+            first.keep_settings();
+            first.parts().settings.choose_token_pattern("[\\p{L}]+");
+            QVERIFY(first.close());
+        }
+        QTemporaryDir dir;
+        harness::Harness h;
+        h.w.keep_settings();
+        SettingsPanel& panel = h.w.parts().settings;
+        QCOMPARE(panel.text("token_pattern")->text(), QString("[\\p{L}]+"));
+        h.open({harness::write_file(dir, "a.txt", "some plain words")});
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().corpus.texts().size(), size_t{1});
+        QCOMPARE(panel.text("token_pattern")->text(), QString("[\\p{L}]+"));
+        QVERIFY(!panel.pattern_follows_corpus());
+        QCOMPARE(h.w.cfg().token_pattern, std::optional<std::string>("[\\p{L}]+"));
+        // A pattern chosen in this session follows the corpus again once texts are opened.
+        panel.choose_token_pattern("\\S+");
+        h.open({harness::write_file(dir, "b.txt", "more words")});
+        WAIT_JOB(h);
+        QVERIFY(panel.pattern_follows_corpus());
+        QCOMPARE(panel.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        h.w.parts().project.ask_about_new_corpora = false;
     }
 
     void a_pattern_that_follows_the_corpus_is_not_stored_as_a_choice() {
@@ -164,10 +196,8 @@ private slots:
         write_settings_file(bytes);
         Window w;
         QVERIFY(!w.keep_settings());
-        QStringList defaults = default_panel();
-        defaults[4] = QString::number(n);
         // Random bytes may carry a readable line by chance, but never one of these values.
-        QCOMPARE(panel(w), defaults);
+        QCOMPARE(panel(w), default_panel({"n: " + QString::number(n)}));
         QVERIFY(w.parts().folders.last.isEmpty());
         QVERIFY(w.parts().history.empty());
         w.show();  // and the window still works

@@ -2,14 +2,20 @@
 // a machine without a display, and the crash guard with its log.
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/application.h"
+#include "app/dialogs.h"
 #include "app/packaged_build.h"
+#include "app/screen_fit.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/shell_startup.h"
@@ -341,14 +347,18 @@ private slots:
             QVERIFY(read_all(log).contains("--integration-smoke needs a report path"));
         }
         QFile::remove(log);
-        {
-            // The verification run's own failure: its report cannot be written.
+        for (const char* mode : {"--gui-smoke", "--integration-smoke"}) {
+            // The verification run's own finding, no fault of the program: its report cannot be
+            // written. One sentence says so and the run fails, without a crash log.
             QTemporaryDir dir;
-            const auto [done, status, err] = run({"--gui-smoke", dir.filePath("missing/report.json")});
+            const QString report = dir.filePath("missing/report.json");
+            const auto [done, status, err] = run({mode, report});
             QVERIFY(done);
-            QVERIFY(status != 0);
-            QVERIFY2(err.contains("missing/report.json"), qPrintable(err));
-            QVERIFY(read_all(log).contains("missing/report.json"));
+            QCOMPARE(status, 1);
+            const QString sentence = "Cannot write " + report + ": No such file or directory.\n";
+            QVERIFY2(err.endsWith(sentence) && err.count(sentence) == 1, qPrintable(err));
+            QVERIFY2(!err.contains("stack", Qt::CaseInsensitive), qPrintable(err));
+            QVERIFY(!QFile::exists(log));
             QVERIFY(!QFile::exists(dir.filePath("missing")));
         }
         QFile::remove(log);
@@ -361,6 +371,81 @@ private slots:
             QVERIFY(QFile::exists(dir.filePath("report.json")));
             QVERIFY(!QFile::exists(log));
         }
+    }
+
+    // A name holding escape sequences or markup reaches the window's boxes shown, not acting: its
+    // control characters as visible stand-ins, its lines as they were, as plain text.
+    void message_boxes_show_names_without_their_control_characters() {
+        QWidget parent;
+        const Dialogs dialogs = native_dialogs(&parent);
+        const QString hostile = QString::fromUtf8("a\x1B]0;owned\x07<b>bold</b>.txt");
+        const QString shown = QString::fromUtf8("a\xE2\x90\x9B]0;owned\xE2\x90\x87<b>bold</b>.txt");
+        struct Seen {
+            QString text;
+            Qt::TextFormat format = Qt::AutoText;
+        };
+        auto answer = [](Seen& seen, QMessageBox::StandardButton button) {
+            auto* poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, [poll, &seen, button] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                seen = {box->text(), box->textFormat()};
+                box->button(button)->click();
+                poll->deleteLater();
+            });
+            poll->start(10);
+        };
+        Seen told, asked;
+        answer(told, QMessageBox::Ok);
+        dialogs.message(QMessageBox::Warning, "Unable to Complete Action",
+                        "These files could not be imported: \n" + hostile + ": cannot decode this text.");
+        QCOMPARE(told.text, "These files could not be imported: \n" + shown + ": cannot decode this text.");
+        QCOMPARE(told.format, Qt::PlainText);
+        answer(asked, QMessageBox::No);
+        QCOMPARE(dialogs.ask_buttons("Save", "Save " + hostile + "?", QMessageBox::Yes | QMessageBox::No),
+                 QMessageBox::No);
+        QCOMPARE(asked.text, "Save " + shown + "?");
+        QCOMPARE(asked.format, Qt::PlainText);
+    }
+
+    void a_window_is_fitted_to_the_screens_free_area_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("fitted");
+        const QRect xvfb(0, 0, 1280, 1024), laptop(0, 27, 1366, 741), right_screen(1920, 0, 1280, 1024);
+        QTest::newRow("the first size on a virtual X server")
+            << QRect(0, 0, 1440, 940) << xvfb << QRect(0, 0, 1280, 940);
+        QTest::newRow("on a laptop under a top panel") << QRect(0, 0, 1440, 940) << laptop << QRect(0, 27, 1366, 741);
+        QTest::newRow("a fitting window stays") << QRect(100, 50, 800, 600) << xvfb << QRect(100, 50, 800, 600);
+        QTest::newRow("sticking out at the right") << QRect(900, 500, 800, 600) << xvfb << QRect(480, 424, 800, 600);
+        QTest::newRow("left where a larger screen was")
+            << QRect(2500, 1200, 1440, 940) << right_screen << QRect(1920, 84, 1280, 940);
+        QTest::newRow("no screen known") << QRect(0, 0, 1440, 940) << QRect() << QRect(0, 0, 1440, 940);
+    }
+
+    // A window manager may not maximize (a virtual X server has none), and a former session may have
+    // been on a larger screen: the window never opens larger than the screen, nor off it.
+    void a_window_is_fitted_to_the_screens_free_area() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, fitted);
+        QCOMPARE(app::fitted_frame(frame, available), fitted);
+    }
+
+    void the_window_opens_within_the_screen() {
+        Window window;
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(window.width() > available.width() || window.height() > available.height(),
+                 "the offscreen screen is smaller than the window's first size");
+        app::fit_to_screen(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The frame the platform draws around it is its own few pixels.
+        const QString seen =
+            QString("%1x%2 at %3,%4").arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y());
+        QVERIFY2(window.width() <= available.width() && window.height() <= available.height(), qPrintable(seen));
+        QVERIFY2(available.contains(window.frameGeometry().topLeft()), qPrintable(seen));
+        window.close();
     }
 };
 

@@ -3,15 +3,21 @@ if(TARGET tessarow_app)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   foreach(name app_window_test app_results_test app_shell_test app_jobs_test app_rows_test app_history_test
       app_project_test app_guard_test app_modes_test app_keys_test app_looks_test app_settings_test
-      app_plot_test)
+      app_plot_test app_statistics_test)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE tessarow_app Qt6::Test PkgConfig::ICU)
     target_compile_definitions(${name} PRIVATE TESSAROW_EXE="$<TARGET_FILE:tessarow>"
       TESSAROW_SOURCE="${PROJECT_SOURCE_DIR}" TESSAROW_CORPORA="${CMAKE_SOURCE_DIR}/../shared/corpora")
     add_dependencies(${name} tessarow)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # One test per test function, as the engine's suites have one per case, so that CTest counts a
+    # function that skips as skipped.
+    set(functions ${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DNAME=${name} -DOUT=${functions}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/qt_functions/list_functions.cmake
+      VERBATIM)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${functions})
   endforeach()
 endif()
 

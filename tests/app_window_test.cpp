@@ -240,20 +240,27 @@ private slots:
 
     void a_click_expands_a_tool_family_and_never_folds_it_data() {
         QTest::addColumn<bool>("double_click");
-        QTest::newRow("single clicks") << false;
-        QTest::newRow("double clicks") << true;
+        QTest::addColumn<bool>("on_arrow");  // the expand arrow beside the family's name
+        QTest::newRow("single clicks") << false << false;
+        QTest::newRow("double clicks") << true << false;
+        QTest::newRow("single clicks on the arrow") << false << true;
+        QTest::newRow("double clicks on the arrow") << true << true;
     }
     void a_click_expands_a_tool_family_and_never_folds_it() {
         QFETCH(bool, double_click);
+        QFETCH(bool, on_arrow);
         Window w;
         w.show();
+        QTreeWidget* tree = w.parts().tools.tree();
         QTreeWidgetItem* search = w.parts().tools.item("Search");
-        const QPoint at = w.parts().tools.tree()->visualItemRect(search).center();
-        for (int i = 0; i < 2; ++i) {
+        const QRect item = tree->visualItemRect(search);
+        const QPoint at = on_arrow ? QPoint(item.left() - tree->indentation() / 2, item.center().y()) : item.center();
+        QVERIFY(at.x() >= 0);
+        for (int i = 0; i < 3; ++i) {
             // A person's double-click is a click followed by the second press that makes it double.
-            QTest::mouseClick(w.parts().tools.tree()->viewport(), Qt::LeftButton, {}, at);
-            if (double_click) QTest::mouseDClick(w.parts().tools.tree()->viewport(), Qt::LeftButton, {}, at);
-            QVERIFY(search->isExpanded());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            if (double_click) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QVERIFY2(search->isExpanded(), qPrintable(QString("after click %1").arg(i + 1)));
         }
     }
 

@@ -106,6 +106,8 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
         int64_t n;
         bool with_items, exclude;
         std::string filter;
+        bool extra_stats = false;
+        int64_t min_freq = 0;
     };
     const Case cases[] = {
         {"words", {"list"}, 1, false, false, ""},
@@ -117,6 +119,14 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
          true,
          true,
          "^[0-9]+\t[a-m]"},
+        {"dispersion, rows below 3 left out",
+         {"list", "--items", items, "--exclude-items", "--extra-stats", "--min-freq", "3"},
+         1,
+         true,
+         true,
+         "",
+         true,
+         3},
     };
     for (const auto& c : cases) {
         tess::AnalysisSettings one = cfg;
@@ -124,6 +134,8 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
         if (c.with_items) one.user_items = tess::load_user_items({items});
         one.user_exclude = c.exclude;
         if (!c.filter.empty()) one.filter = c.filter;
+        if (c.extra_stats) one.extra_stats = true;
+        if (c.min_freq) one.min_freq = c.min_freq;
         const tess::ResultTable expected = tess::analyze("List", imported.documents, {}, one);
         ASSERT_FALSE(expected.rows.empty()) << c.label;
         std::vector<std::string> args = c.args;
@@ -141,4 +153,64 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
     ASSERT_EQ(testing_support::cli(args).status, 0);
     tess::export_csv(theirs.string(), whole.headers, whole.rows);
     EXPECT_EQ(testing_support::read_file(ours), testing_support::read_file(theirs));
+}
+
+// --extra-stats and --min-freq print the engine's columns and rows in every form; without them, or
+// with --min-freq 0, the output is byte for byte what it always was.
+TEST(AnalysisCli, ExtraStatisticsAndMinimumFrequencyInEveryForm) {
+    REQUIRE_CORPUS(inaugural, "inaugural.zip");
+    REQUIRE_CORPUS(state_union, "state_union.zip");
+    const tess::Docs docs = tess::import_paths({inaugural.string()}).documents;
+    const tess::Docs refs = tess::import_paths({state_union.string()}).documents;
+    tess::AnalysisSettings cfg;
+    cfg.query = "freedom";
+    cfg.regex = false;
+    cfg.token_pattern = tess::default_token_pattern(docs);
+    cfg.auto_pattern = true;
+    cfg.extra_stats = true;
+    cfg.min_freq = 3;
+    const struct {
+        std::vector<std::string> args;
+        const char* action;
+        const char* last_header;
+    } cases[] = {
+        {{"list"}, "List", "Juilland D"},
+        {{"collocation", "--query", "freedom"}, "Collocation", "inaugural"},
+        {{"keyword", "--reference", state_union.string()}, "Keyword", "BIC"},
+    };
+    for (const auto& c : cases) {
+        const tess::ResultTable expected = tess::analyze(c.action, docs, refs, cfg);
+        ASSERT_EQ(expected.headers.back(), c.last_header) << c.action;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--extra-stats", "--min-freq", "3", inaugural.string()});
+        const testing_support::Run csv = testing_support::cli(args);
+        EXPECT_EQ(csv.status, 0) << c.action << ": " << csv.err;
+        EXPECT_EQ(csv.out, tess::csv_text(expected.headers, expected.rows)) << c.action;
+        EXPECT_EQ(csv.err, expected.note + "\n") << c.action;
+
+        args.insert(args.end() - 1, {"--format", "tsv"});
+        const auto tsv = testing_support::lines_of(testing_support::cli(args).out);
+        ASSERT_EQ(tsv.size(), expected.rows.size() + 1) << c.action;
+        EXPECT_TRUE(tsv.front().ends_with("\t" + std::string(c.last_header))) << c.action;
+        args[args.size() - 2] = "json";
+        const std::string json = testing_support::cli(args).out;
+        EXPECT_NE(json.find("\"" + std::string(c.last_header) + "\"]"), std::string::npos) << c.action;
+        // N/A is a text among the numbers.
+        if (std::string(c.action) == "Keyword") {
+            EXPECT_NE(json.find("\"N/A\""), std::string::npos);
+        }
+
+        std::vector<std::string> plain = c.args, zero = c.args;
+        plain.push_back(inaugural.string());
+        zero.insert(zero.end(), {"--min-freq", "0", inaugural.string()});
+        const testing_support::Run before = testing_support::cli(plain), after = testing_support::cli(zero);
+        EXPECT_EQ(after.out, before.out) << c.action;
+        EXPECT_EQ(after.err, before.err) << c.action;
+    }
+    for (const char* wrong : {"-1", "1000001", "3.5", ""}) {
+        const testing_support::Run o = testing_support::cli({"list", "--min-freq", wrong, inaugural.string()});
+        EXPECT_EQ(o.status, 2) << wrong;
+        EXPECT_NE(o.err.find("--min-freq takes a whole number from 0 to 1000000"), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(testing_support::cli({"list", "--extra-stats=yes", inaugural.string()}).status, 2);
 }

@@ -147,6 +147,28 @@ TEST(Cli, TsvAndJsonCarryTheSameTable) {
     EXPECT_EQ(object["note"].toString(), "Span is measured in tokens. Double-click a row for the original context.");
 }
 
+// Every row of TSV is one line for any reader of lines, also one that knows Unicode's line breaks:
+// a tab and each of the seven line breaks become one space, and other characters stay.
+TEST(Cli, TsvTurnsEveryLineBreakIntoASpace) {
+    TempDir dir;
+    // VT, FF, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR, CR LF and a tab; then characters that share
+    // lead bytes with the long ones and stay (é, €, …, a no-break space).
+    const std::string text =
+        "one\vcat\ftwo\xC2\x85"
+        "cat\xE2\x80\xA8three\xE2\x80\xA9"
+        "cat\r\ncaf\xC3\xA9\t\xE2\x82\xAC\xE2\x80\xA6\xC2\xA0"
+        "end";
+    dir.write("corpus/breaks.txt", text);
+    auto r = cli({"search", "--query", "cat", "--span", "2", "--format", "tsv", (dir.path() / "corpus").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Rank\tLeft Context\tSearch Term\tRight Context\tSubcorpus\tFile\n"
+              "1\tone \tcat\t two cat\tcorpus\tbreaks.txt\n"
+              "2\tcat two \tcat\t three cat\tcorpus\tbreaks.txt\n"
+              "3\tcat three \tcat\t  caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\xA6\xC2\xA0"
+              "end\tcorpus\tbreaks.txt\n");
+}
+
 // A search's rows are written as they are found: the filter keeps the rows' own numbers, and a search
 // without a line still writes a whole table, in every format.
 TEST(Cli, SearchRowsKeepTheirNumbersThroughTheFilterInEveryFormat) {

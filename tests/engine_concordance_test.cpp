@@ -151,15 +151,15 @@ TEST(HitSpans, OverlappingTermHitsKeepTheirOwnPlaces) {
     EXPECT_EQ(hits[1].end, 5);
 }
 
-TEST(HitSpans, TermTokensNeedAWordBoundaryAroundTheSequence) {
-    // A custom pattern that cuts words into letters: single letters are tokens, but only a
-    // letter that stands alone is a word. The "é" makes the text "Other", so the pattern applies.
+TEST(HitSpans, TermTokensAreTheTokensAListCounted) {
+    // A custom pattern that cuts words into letters: single letters are tokens, words or not, and
+    // a list counts each of them. The "é" makes the text "Other", so the pattern applies.
     AnalysisSettings cfg = literal("x");
     cfg.token_pattern = "[a-z]";
     cfg.term_tokens = Strings{"a"};
-    EXPECT_EQ(hits_of("ab a \xC3\xA9", cfg), Strings{"a"});
+    EXPECT_EQ(hits_of("ab a \xC3\xA9", cfg), (Strings{"a", "a"}));
     cfg.term_tokens = Strings{"b"};
-    EXPECT_TRUE(hits_of("ab a \xC3\xA9", cfg).empty());
+    EXPECT_EQ(hits_of("ab a \xC3\xA9", cfg), Strings{"b"});
 }
 
 TEST(Concordance, ContextsSpanWholeTokens) {

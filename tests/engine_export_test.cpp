@@ -382,6 +382,11 @@ TEST(ExportCsv, FormulaLikeTextsAreWrittenAsTexts) {
               "3,\tafter a tab,\"\rreturn\", =spaced\r\n"
               "4,\"=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\",,'quoted\r\n");
 
+    // Headers name subcorpora, which come from the user's folders and mapping tables.
+    const std::vector<std::string> headers = {"Rank", "=2*3+cmd|'x'!A0", "-x", "plain"};
+    EXPECT_EQ(csv_text(headers, {}, CsvCells::SpreadsheetSafe), "Rank,'=2*3+cmd|'x'!A0,'-x,plain\r\n");
+    EXPECT_EQ(csv_text(headers, {}), "Rank,=2*3+cmd|'x'!A0,-x,plain\r\n");
+
     // Through the command line: a file name and a context that begin like formulas.
     TempDir dir;
     const auto text = dir.write("texts/=cmd.txt", "-1 risk @home risk").string();
@@ -398,4 +403,12 @@ TEST(ExportCsv, FormulaLikeTextsAreWrittenAsTexts) {
                                   "Rank,Left Context,Search Term,Right Context,Subcorpus,File\r\n"
                                   "1,'-1 ,risk, @home,texts,'=cmd.txt\r\n"
                                   "2,home ,risk,,texts,'=cmd.txt\r\n");
+
+    // A folder whose name reads as a formula becomes a list's subcorpus column, in the header row.
+    const auto folder = dir.write("=2*3+cmd|'x'!A0/a.txt", "risk").parent_path().string();
+    const auto list = cli({"list", "--output", out, folder});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(read_file(out), BOM +
+                                  "Rank,Term,Frequency,Per Million Frequency,Files,'=2*3+cmd|'x'!A0\r\n"
+                                  "1,risk,1,1000000.0,1,1\r\n");
 }

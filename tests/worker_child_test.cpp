@@ -147,8 +147,13 @@ TEST(WorkerChild, FailedRequestsAreAnsweredAndTheNextOneIsServed) {
     auto h = host_handle();
     Docs docs = small_corpus();
     const std::vector<std::pair<Request, std::string>> failing = {
-        {{"frobnicate", std::monostate{}}, "frobnicate"},
-        {{"", std::monostate{}}, ""},
+        {{"frobnicate", std::monostate{}}, "The background process does not know the task \"frobnicate\"."},
+        {{"", std::monostate{}}, "The background process does not know the task \"\"."},
+        // Bytes from outside: escape sequences for a terminal, bytes that are no UTF-8, any length.
+        {{"\x1B]0;owned\x07\xFF", std::monostate{}},
+         "The background process does not know the task \"\xE2\x90\x9B]0;owned\xE2\x90\x87\xEF\xBF\xBD\"."},
+        {{std::string(1000, 'x'), std::monostate{}},
+         "The background process does not know the task \"" + std::string(64, 'x') + "\xE2\x80\xA6\"."},
         {{"analyze", std::monostate{}}, "The analysis request came without its texts and settings."},
         {{"import", std::monostate{}}, "The import request came without its paths."},
     };

@@ -270,8 +270,12 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
         for (char format : {'\x01', '\x02', '\x03', '\x04'}) {
             std::string old = current;
             old.front() = format;
-            // Before format 4 a table ended where its contexts do, without the flag of line places.
-            if (std::holds_alternative<ResultTable>(answer.data) && format < '\x04') old.pop_back();
+            if (std::holds_alternative<ResultTable>(answer.data)) {
+                // Before format 5 a table held no basis (here two empty lists, before the flag of
+                // line places), and before format 4 it ended where its contexts do, without the flag.
+                old.erase(old.size() - 17, 16);
+                if (format < '\x04') old.pop_back();
+            }
             if (std::holds_alternative<ImportResult>(answer.data)) old = older_document(old);
             const Reply got = decode_reply(old);
             EXPECT_EQ(got.state, answer.state);
@@ -293,18 +297,19 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
         EXPECT_EQ(decode_settings(flatten(encode(cfg))).segment, segment);
     }
 
-    // A record of format 1 is a record of format 2 without the fields added since: here only the
-    // settings' last field, absent, which is one presence byte at the end.
+    // A record of format 1 is a record of format 2 without the fields added since: here the
+    // settings' last fields, absent, which are one presence byte each at the end (segment, then the
+    // two of format 5).
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.token_pattern = "\\w+";
     cfg.user_items = std::vector<std::string>{"a", "b"};
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request, format 5 two fields
-    ASSERT_EQ(request.substr(request.size() - 2), std::string(2, '\x00'));
-    // Format 5 added the settings' last field and, after a document's source, its annotation flag.
-    std::string old = request.substr(0, request.size() - 2);
+    ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request
+    // Format 5 added the settings' last three fields and, after a document's source, its annotation flag.
+    ASSERT_EQ(request.substr(request.size() - 4), std::string(4, '\x00'));
+    std::string old = request.substr(0, request.size() - 4);
     old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x01';
     const Request read = decode_request(old);
@@ -509,6 +514,71 @@ TEST(WorkerCodec, DamagedAnnotationsAndChoicesAreRefused) {
     ASSERT_NE(kind, std::string::npos);
     request.replace(kind, 4, "nope");
     EXPECT_THROW(decode_request(request), MalformedRecord);
+}
+
+// The extra statistics and the minimum frequency travel with the settings, absent, off or set; a
+// record of format 4, which lacks both, reads as absent, so its defaults (off and 0) hold.
+TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
+    for (std::optional<bool> extra : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}})
+        for (std::optional<int64_t> min_freq :
+             {std::optional<int64_t>{}, std::optional<int64_t>{0}, std::optional<int64_t>{1'000'000}}) {
+            AnalysisSettings cfg;
+            cfg.extra_stats = extra;
+            cfg.min_freq = min_freq;
+            const AnalysisSettings back = decode_settings(flatten(encode(cfg)));
+            EXPECT_EQ(back.extra_stats, extra);
+            EXPECT_EQ(back.min_freq, min_freq);
+        }
+    AnalysisSettings cfg;
+    cfg.query = "free";
+    cfg.segment = true;
+    std::string record = flatten(encode(cfg));
+    // Format 5 added three fields at the end of the settings, here all absent.
+    ASSERT_EQ(record.substr(record.size() - 3), std::string(3, '\x00'));
+    std::string old = record.substr(0, record.size() - 3);
+    old.front() = '\x04';
+    const AnalysisSettings read = decode_settings(old);
+    EXPECT_EQ(read.query, cfg.query);
+    EXPECT_EQ(read.segment, cfg.segment);
+    EXPECT_FALSE(read.extra_stats.has_value());
+    EXPECT_FALSE(read.min_freq.has_value());
+    EXPECT_FALSE(read.get_extra_stats());
+    EXPECT_EQ(read.get_min_freq(), 0);
+}
+
+// A table's basis (the counts behind its scores) arrives as sent, beside rows and beside places;
+// a table of format 4 reads without one.
+TEST(WorkerCodec, TableBasisTravelsAndOlderTablesHaveNone) {
+    Docs docs{make_document("a.txt", "", "a b a c a b", "/a.txt")};
+    AnalysisSettings cfg;
+    cfg.query = "a";
+    cfg.left = 1;
+    cfg.right = 1;
+    const ResultTable collocation = analyze("Collocation", docs, {}, cfg);
+    ASSERT_FALSE(collocation.basis.per_row.empty());
+    const ResultTable got = decode_table(flatten(encode(collocation)));
+    EXPECT_EQ(got.basis, collocation.basis);
+    EXPECT_EQ(got.rows, collocation.rows);
+
+    ResultTable places = analyze_with_places("Search", docs, {}, cfg);
+    places.basis.totals = {{"T", 6}};
+    places.basis.per_row = {std::numeric_limits<int64_t>::min(), 0, std::numeric_limits<int64_t>::max()};
+    const ResultTable both = decode_table(flatten(encode(places)), docs);
+    EXPECT_EQ(both.basis, places.basis);
+    EXPECT_EQ(row_count(both), row_count(places));
+
+    ResultTable plain = every_kind_of_cell();
+    std::string old = flatten(encode(plain));
+    old.erase(old.size() - 17, 16);  // the two empty lists of the basis, before the places' flag
+    old.front() = '\x04';
+    const ResultTable read = decode_table(old);
+    EXPECT_TRUE(read.basis.empty());
+    EXPECT_EQ(read.note, plain.note);
+    // A basis announced in a record of format 4 is bytes after its contents.
+    plain.basis.totals = {{"T1", 3}};
+    std::string announced = flatten(encode(plain));
+    announced.front() = '\x04';
+    EXPECT_THROW(decode_table(announced), MalformedRecord);
 }
 
 }  // namespace

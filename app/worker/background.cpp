@@ -4,11 +4,13 @@
 #include <map>
 #include <functional>
 #include <new>
+#include <string_view>
 
 #include "channel.h"
 #include "codec.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
+#include "engine/text/shown_text.h"
 #include "engine/text/token_cache.h"
 
 namespace tess::worker {
@@ -16,6 +18,20 @@ namespace tess::worker {
 namespace {
 
 using DocumentTable = std::map<DocumentKey, DocPtr>;
+
+// The answer to a task the worker does not know. The task's bytes came from outside and may be
+// anything: they are quoted as UTF-8 with their control characters shown, and cut after a few
+// dozen characters, so the answer stays one short sentence.
+std::string unknown_task(std::string_view task) {
+    constexpr size_t QUOTED = 64;
+    std::string quoted = shown_text(task);
+    if (quoted.size() > QUOTED) {
+        size_t cut = QUOTED;
+        while (cut > 0 && (static_cast<unsigned char>(quoted[cut]) & 0xC0) == 0x80) --cut;
+        quoted = quoted.substr(0, cut) + "\xE2\x80\xA6";
+    }
+    return "The background process does not know the task \"" + quoted + "\".";
+}
 
 // Resolves each entry to its payload or to the document held under its key, adding it to `next`.
 Docs resolve(const std::vector<DocumentEntry>& list, const DocumentTable& held, DocumentTable& next) {
@@ -67,7 +83,7 @@ public:
         try {
             if (q.task == "analyze") return analyze_request(q);
             if (q.task == "import") return import_request(q);
-            return Reply::error(q.task);
+            return Reply::error(unknown_task(q.task));
         } catch (const Error& e) {
             return Reply::error(e.what());
         } catch (const std::bad_alloc&) {

@@ -22,11 +22,13 @@ constexpr size_t REFERENCE_FROM = 512;
 // format 1 is still read, those fields then absent (so their defaults hold). Format 3 added the
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
 // Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
-// concordance whose rows are cut in the window); an older table holds none. Format 5 added, after
-// the fields of each record that had them: a document's annotation (its strings and its tokens'
-// ids; absent for a plain text), the annotation choice of an import request, the settings' tagged
-// contexts, and whether a table's places are cut in the tagged form. Older records lack them all,
-// which leaves texts plain and contexts untagged, as they were.
+// concordance whose rows are cut in the window); an older table holds none. Format 5 added fields
+// at the end of the settings (fields_since_5) and, before the places, a table's basis, the counts
+// behind its scores; after the fields of each record that had them, a document's annotation (its
+// strings and its tokens' ids; absent for a plain text) and the annotation choice of an import
+// request; and after the flag of a table's places, whether they are cut in the tagged form. An
+// older record holds none of these, so the settings keep their defaults, the basis stays empty,
+// texts are plain and contexts untagged.
 constexpr uint8_t FORMAT = 5;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
@@ -53,10 +55,14 @@ template <class T, class F>
 void fields_since_2(T& s, F&& f) {
     f(s.segment);
 }
-// The settings' fields that format 5 added, after those.
+// The settings' fields that format 5 added, after those of format 2.
 template <class T, class F>
-void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
-    f(s.show_tags);
+void fields_since_5(T& s, F&& f) {
+    f(s.extra_stats), f(s.min_freq), f(s.show_tags);
+}
+template <class T, class F>
+void fields(T& b, F&& f) requires std::same_as<std::remove_const_t<T>, TableBasis> {
+    f(b.totals), f(b.per_row);
 }
 template <class T, class F>
 void fields(T& t, F&& f) requires std::same_as<std::remove_const_t<T>, ResultTable> {
@@ -94,7 +100,7 @@ void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportReq
 }
 // The import request's fields that format 5 added: how the texts are annotated.
 template <class T, class F>
-void fields_since_5(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportRequest> {
+void import_fields_since_5(T& q, F&& f) {
     f(q.annotation);
 }
 // The bytes of one token's ids on the channel.
@@ -185,13 +191,20 @@ void put(Writer& w, const AnalysisSettings& s) {
 
 void put(Writer& w, const ImportRequest& q) {
     fields(q, [&](const auto& field) { put(w, field); });
-    fields_since_5(q, [&](const auto& field) { put(w, field); });
+    import_fields_since_5(q, [&](const auto& field) { put(w, field); });
 }
 
 // A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
-// of its lines: a flag, then the places.
+// of its lines: a flag, then the places, after the table's basis.
+void put_places(Writer& w, const ResultTable& t);
+
 void put(Writer& w, const ResultTable& t) {
     fields(t, [&](const auto& field) { put(w, field); });
+    put(w, t.basis);
+    put_places(w, t);
+}
+
+void put_places(Writer& w, const ResultTable& t) {
     const auto* lines = dynamic_cast<const ConcordanceSource*>(t.source.get());
     if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
     w.byte(lines ? 1 : 0);
@@ -323,13 +336,21 @@ void get(Reader& r, AnalysisSettings& s) {
 
 void get(Reader& r, ImportRequest& q) {
     fields(q, [&](auto& field) { get(r, field); });
-    if (r.format() >= 5) fields_since_5(q, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) import_fields_since_5(q, [&](auto& field) { get(r, field); });
 }
+
+void get_places(Reader& r, ResultTable& t);
 
 void get(Reader& r, ResultTable& t) {
     fields(t, [&](auto& field) { get(r, field); });
     t.source.reset();
-    if (r.format() < 4 || !r.truth()) return;
+    t.basis = {};
+    if (r.format() >= 5) get(r, t.basis);
+    if (r.format() >= 4) get_places(r, t);
+}
+
+void get_places(Reader& r, ResultTable& t) {
+    if (!r.truth()) return;
     if (!t.rows.empty() || !t.contexts.empty()) throw MalformedRecord("A table holds both rows and line places.");
     const bool tagged = r.format() >= 5 && r.truth();
     const Docs* documents = r.documents();

@@ -10,6 +10,7 @@
 #include "engine/analysis/concordance_source.h"
 #include "engine/analysis/distribution.h"
 #include "engine/analysis/keywords.h"
+#include "engine/analysis/min_freq.h"
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/profile.h"
 #include "engine/analysis/search_lines.h"
@@ -89,17 +90,20 @@ ResultTable run(std::string_view action, const Docs& docs, const Docs& refs, con
                 const RowStream* stream = nullptr) {
     check_request(docs, cfg);
     ResultTable table;
-    if (const auto route = search_route(action, cfg)) {
+    const auto route = search_route(action, cfg);
+    if (route) {
         table = search_table(*route, search_output(*route, cfg, wanted), docs, cfg, cache, progress, stream);
     } else {
         table = run_analysis(action, docs, refs, cfg, cache, progress);
         filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
     }
-    // The list adds this sentence itself, as the window runs it without this entry point.
+    // The list adds these sentences itself, as the window runs it without this entry point.
     if (action != "List") {
         Docs analysed = docs;
         if (action == "Keyword") analysed.insert(analysed.end(), refs.begin(), refs.end());
         table.note += english_pattern_note(analysed, cfg);
+        // A collocation served as a batch search has no frequencies to leave rows out by.
+        if (!route && (action == "Keyword" || action == "Collocation")) table.note += min_freq_note(cfg);
     }
     return table;
 }

@@ -117,9 +117,11 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
     std::vector<Found> found;
     for (size_t i = 0; i < prepared.size(); ++i) {
         const auto& [doc, tokens] = prepared[i];
-        matcher.find(doc->text, *tokens, document_pattern(*doc, cfg).makes_words(), [&](size_t item, const Hit& h) {
-            found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
-        });
+        matcher.find(doc->text, *tokens,
+                     document_pattern(*doc, cfg).makes_words() ? TermEdges::WholeWords : TermEdges::Words,
+                     [&](size_t item, const Hit& h) {
+                         found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
+                     });
     }
     // Found document by document; numbered item by item, as one concordance per item would number them.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.item < b.item; });

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "engine/analysis/concordance.h"
-#include "engine/analysis/g2.h"
+#include "engine/analysis/collocation_scores.h"
+#include "engine/analysis/min_freq.h"
 #include "engine/counting/term_index.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
@@ -19,8 +20,6 @@ namespace {
 
 // Windows wider than this would only waste memory on position columns; the window offers 0 to 30.
 constexpr int64_t MAX_WINDOW = 1000;
-
-constexpr int PLACES = 5;
 
 const char* const NOTE_TAIL =
     ". MI/MI3/T/Z and position counts include repeated overlapping windows; E = window positions "
@@ -105,30 +104,11 @@ void tally_document(const Document& d, const TokenVector& tokens, const std::vec
 
 struct Scored {
     uint32_t id;
-    double log_likelihood;
-    Cell delta_p;
-    double mi, mi3, t_score, z_score;
+    CollocationScores s;
 };
 
-Scored score(uint32_t w, const Tally& t) {
-    const double o = static_cast<double>(t.o.at(w));
-    const int64_t f = t.f.at(w);
-    const double e = static_cast<double>(t.slots) * static_cast<double>(f) / static_cast<double>(t.tokens);
-    const int64_t a = t.u.at(w), b = t.union_size - a, c = f - a, d = t.tokens - t.union_size - c;
-    Scored s;
-    s.id = w;
-    s.mi = round_half_even(std::log2(o / e), PLACES);
-    s.mi3 = round_half_even(std::log2(o * o * o / e), PLACES);
-    s.t_score = round_half_even((o - e) / std::sqrt(o), PLACES);
-    s.z_score = round_half_even((o - e) / std::sqrt(e), PLACES);
-    if (c + d == 0)
-        s.delta_p = std::string("N/A");
-    else
-        s.delta_p = round_half_even(
-            static_cast<double>(a) / static_cast<double>(a + b) - static_cast<double>(c) / static_cast<double>(c + d),
-            PLACES);
-    s.log_likelihood = round_half_even(g2({a, b, c, d}), PLACES);
-    return s;
+CollocationCounts counts_of(uint32_t w, const Tally& t) {
+    return {t.o.at(w), t.f.at(w), t.hits, t.slots, t.tokens, t.union_size, t.u.at(w)};
 }
 
 }  // namespace
@@ -161,16 +141,19 @@ ResultTable Collocations::table() const {
     const int64_t left = left_, right = right_;
     std::vector<Scored> scored;
     for (uint32_t w = 0; w < t.values.size(); ++w)
-        if (t.o.at(w) > 0) scored.push_back(score(w, t));
+        if (t.o.at(w) > 0 && reaches_min_freq(t.o.at(w), cfg_))
+            scored.push_back({w, collocation_scores(counts_of(w, t))});
     std::sort(scored.begin(), scored.end(), [&](const Scored& x, const Scored& y) {
-        if (x.log_likelihood != y.log_likelihood) return x.log_likelihood > y.log_likelihood;
+        const double lx = x.s.log_likelihood, ly = y.s.log_likelihood;
+        if (lx != ly) return lx > ly;
         if (t.o.at(x.id) != t.o.at(y.id)) return t.o.at(x.id) > t.o.at(y.id);
         return t.values.term(x.id) < t.values.term(y.id);
     });
 
-    std::vector<std::string> headers{
-        "Collocate",        "Log Likelihood",         "Delta P", "MI", "MI3", "T-score", "Z-score",
-        "Corpus Frequency", "Co-occurrence Frequency"};
+    const bool extra = cfg_.get_extra_stats();
+    std::vector<std::string> headers{"Collocate", "Log Likelihood", "Delta P", "MI", "MI3", "T-score", "Z-score"};
+    if (extra) headers.insert(headers.end(), {"logDice", "Log Ratio"});
+    headers.insert(headers.end(), {"Corpus Frequency", "Co-occurrence Frequency"});
     // Appended rather than "L" + text: GCC 12 warns falsely about that form when optimizing.
     auto offset_header = [](char side, int64_t k) { return std::string(1, side).append(std::to_string(k)); };
     for (int64_t k = left; k >= 1; --k) headers.push_back(offset_header('L', k));
@@ -179,24 +162,28 @@ ResultTable Collocations::table() const {
 
     std::vector<Row> rows;
     rows.reserve(scored.size());
-    for (const Scored& s : scored) {
-        Row row{std::string(t.values.term(s.id)),
-                s.log_likelihood,
-                s.delta_p,
-                s.mi,
-                s.mi3,
-                s.t_score,
-                s.z_score,
-                t.f.at(s.id),
-                t.o.at(s.id)};
-        for (const Counts& c : t.by_offset) row.emplace_back(c.at(s.id));
-        for (const auto& [label, counts] : t.by_label) row.emplace_back(counts.at(s.id));
+    TableBasis basis;
+    basis.totals = {{"T", t.tokens}, {"U", t.union_size}, {"S", t.slots}, {"hits", t.hits}};
+    basis.per_row.reserve(scored.size());
+    for (const auto& [id, s] : scored) {
+        Row row{std::string(t.values.term(id)), s.log_likelihood, s.delta_p, s.mi, s.mi3, s.t_score, s.z_score};
+        if (extra) {
+            row.emplace_back(s.log_dice);
+            row.push_back(s.log_ratio);
+        }
+        row.emplace_back(t.f.at(id));
+        row.emplace_back(t.o.at(id));
+        for (const Counts& c : t.by_offset) row.emplace_back(c.at(id));
+        for (const auto& [label, counts] : t.by_label) row.emplace_back(counts.at(id));
         rows.push_back(std::move(row));
+        basis.per_row.push_back(t.u.at(id));
     }
     std::string note =
         "Node hits: " + std::to_string(t.hits) + "; valid window positions: " + std::to_string(t.slots) + NOTE_TAIL;
     note += untagged_note(t.untagged, cfg_);
-    return result(std::move(headers), std::move(rows), std::move(note));
+    ResultTable table = result(std::move(headers), std::move(rows), std::move(note));
+    table.basis = std::move(basis);
+    return table;
 }
 
 }  // namespace tess

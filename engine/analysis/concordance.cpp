@@ -54,9 +54,8 @@ std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const A
     const TermMatcher matcher({std::move(terms)}, case_sensitive);
     std::vector<Hit> hits;
     // A drilled-down term is a row of a list, keyword table or profile, which counted whole
-    // tokens: matching inside a run of Chinese characters as a typed query does would give a
-    // clause's term more lines than the list said it occurs.
-    matcher.find(d.text, tokens, true, [&](size_t, const Hit& h) { hits.push_back(h); });
+    // tokens: its lines are exactly the tokens counted.
+    matcher.find(d.text, tokens, TermEdges::Tokens, [&](size_t, const Hit& h) { hits.push_back(h); });
     return hits;
 }
 
@@ -84,11 +83,14 @@ std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const A
     if (cfg.has_term_tokens()) return term_hits(d, tokens, cfg);
     std::vector<Hit> hits;
     const std::string_view text = d.text;
-    for_each_span(compiled, text, [&](const Span& s) {
-        auto byte_start = static_cast<size_t>(s.text.data() - text.data());
-        hits.push_back({s.start, s.end, byte_start, byte_start + s.text.size()});
-        return true;
-    });
+    for_each_span(
+        compiled, text,
+        [&](const Span& s) {
+            auto byte_start = static_cast<size_t>(s.text.data() - text.data());
+            hits.push_back({s.start, s.end, byte_start, byte_start + s.text.size()});
+            return true;
+        },
+        d.is_ascii());
     return hits;
 }
 

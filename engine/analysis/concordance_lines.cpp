@@ -1,5 +1,7 @@
 #include "engine/analysis/concordance_lines.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -190,6 +192,57 @@ std::vector<LinePlace> line_places(const Document& d, int64_t doc_index, const T
     return places;
 }
 
+// The English pattern's runs of an ASCII text into `tokens`, sixteen bytes at a time: what the
+// tokenizer gives, less break_before, which no line place reads. Byte and code-point offsets of an
+// ASCII text are the same.
+void ascii_english_runs(std::string_view text, TokenVector& tokens) {
+    tokens.clear();
+    const char* const base = text.data();
+    const size_t n = text.size();
+    const __m128i a_shifted = _mm_set1_epi8(static_cast<char>('a' + 128));
+    const __m128i zero_shifted = _mm_set1_epi8(static_cast<char>('0' + 128));
+    const __m128i letters = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i digits = _mm_set1_epi8(static_cast<char>(-128 + 10));
+    const __m128i lower = _mm_set1_epi8(0x20);
+    const __m128i dash = _mm_set1_epi8('-');
+    // Bit i: byte i is a token character (A-Z, a-z, 0-9, -).
+    const auto token_bits = [&](size_t at) -> uint32_t {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+        const __m128i letter = _mm_cmplt_epi8(_mm_sub_epi8(_mm_or_si128(b, lower), a_shifted), letters);
+        const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(b, zero_shifted), digits);
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(b, dash))));
+    };
+    const auto is_token = [](unsigned char c) {
+        return static_cast<unsigned>((c | 0x20) - 'a') < 26u || static_cast<unsigned>(c - '0') < 10u || c == '-';
+    };
+    bool inside = false;  // a run is open
+    uint32_t run_start = 0;
+    const auto edges = [&](uint32_t bits, size_t at, size_t width) {
+        // Where a run starts (a token byte after a gap) and ends (a gap byte after a token).
+        const uint32_t before = (bits << 1) | (inside ? 1u : 0u);
+        uint32_t changes = (bits ^ before) & ((width == 32 ? 0u : (1u << width)) - 1u);
+        while (changes) {
+            const auto i = static_cast<uint32_t>(at) + static_cast<uint32_t>(__builtin_ctz(changes));
+            changes &= changes - 1;
+            if (!inside) {
+                run_start = i;
+            } else {
+                tokens.push_back(Token{run_start, i, run_start, i, false});
+            }
+            inside = !inside;
+        }
+    };
+    size_t at = 0;
+    for (; at + 16 <= n; at += 16) edges(token_bits(at), at, 16);
+    uint32_t tail = 0;
+    for (size_t i = at; i < n; ++i)
+        if (is_token(static_cast<unsigned char>(base[i]))) tail |= 1u << (i - at);
+    edges(tail, at, n - at);
+    if (inside)
+        tokens.push_back(Token{run_start, static_cast<uint32_t>(n), run_start, static_cast<uint32_t>(n), false});
+}
+
 std::vector<LinePlace> line_places_scanned(const Document& d, int64_t doc_index, BuiltinPattern pattern,
                                            const std::vector<Hit>& hits, const AnalysisSettings& cfg,
                                            TokenVector& scratch) {
@@ -205,7 +258,10 @@ std::vector<LinePlace> line_places_scanned(const Document& d, int64_t doc_index,
         for (const Hit& h : hits) places.push_back(line_place_scanned(d, doc_index, pattern, h, span));
         return places;
     }
-    tokenize_into(d.text, document_pattern(d, cfg), scratch);
+    if (pattern == BuiltinPattern::English && d.is_ascii())
+        ascii_english_runs(d.text, scratch);
+    else
+        tokenize_into(d.text, document_pattern(d, cfg), scratch);
     return line_places(d, doc_index, scratch, hits, cfg);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/analysis/item_text.h"
+#include "engine/analysis/min_freq.h"
 #include "engine/analysis/pattern_note.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
@@ -104,6 +105,7 @@ ListRun::ListRun(const AnalysisSettings& cfg, ListCache& cache, const CancelTest
       total_(total),
       items_(items_of(cfg)),
       totals_(compacted(cache, cfg)) {
+    if (cfg.get_extra_stats()) totals_.gather_dispersion();
     report(progress_, 0, total_);
 }
 
@@ -121,10 +123,12 @@ void ListRun::add(const Docs& docs) {
         std::vector<TermCountsPtr> tables = cache_.get_block(block, configs, workers_, cancelled_);
         for (size_t i = 0; i < block.size(); ++i) {
             TermCountsPtr* own = &tables[i * configs.size()];
+            // The document's N-grams of length N, before items of other lengths join its table.
+            const int64_t ngrams = items_->include ? (*own)->total() : -1;
             TermCountsPtr table = items_->include
                                       ? with_items(std::move(*own), items_->by_length, own + 1, cache_.dictionary())
                                       : std::move(*own);
-            totals_.add(*block[i], *table);
+            totals_.add(*block[i], *table, ngrams);
             ++done_;
             report(progress_, done_, std::max(total_, done_));
         }
@@ -137,14 +141,14 @@ void ListRun::add(const Docs& docs) {
 ResultTable ListRun::table() const {
     ResultTable table = totals_.table(cfg_);
     table.note += untagged_note(untagged_, cfg_);
-    table.note += english_pattern_note(english_pattern_texts_);
+    table.note += english_pattern_note(english_pattern_texts_) + min_freq_note(cfg_);
     return table;
 }
 
 ResultTable ListRun::frame() const {
     ResultTable table = totals_.frame(cfg_);
     table.note += untagged_note(untagged_, cfg_);
-    table.note += english_pattern_note(english_pattern_texts_);
+    table.note += english_pattern_note(english_pattern_texts_) + min_freq_note(cfg_);
     return table;
 }
 

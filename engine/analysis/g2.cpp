@@ -27,4 +27,6 @@ double g2(const std::array<int64_t, 4>& cells) {
     return 2.0 * (sum + compensation);
 }
 
+double chi_square_upper_tail(double x) { return std::erfc(std::sqrt(std::fabs(x) / 2.0)); }
+
 }  // namespace tess

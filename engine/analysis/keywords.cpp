@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/analysis/g2.h"
+#include "engine/analysis/keyword_scores.h"
+#include "engine/analysis/min_freq.h"
 #include "engine/counting/count_table.h"
 #include "engine/counting/ngrams.h"
 #include "engine/counting/term_index.h"
@@ -16,32 +17,11 @@ namespace tess {
 
 namespace {
 
-constexpr int PLACES = 6;
-
 struct KeywordRow {
     std::string_view term;
-    int64_t a, c;
-    double signed_g2;
-    Cell chi2;
-    double log_ratio;
+    KeywordCells counts;
+    KeywordScores scores;
 };
-
-KeywordRow score(std::string_view term, int64_t a, int64_t c, int64_t t1, int64_t t2) {
-    const int64_t b = t1 - a, d = t2 - c;
-    // Real arithmetic throughout: the integer products overflow 64 bits for realistic corpora.
-    const double da = static_cast<double>(a), db = static_cast<double>(b);
-    const double dc = static_cast<double>(c), dd = static_cast<double>(d);
-    const double dt1 = static_cast<double>(t1), dt2 = static_cast<double>(t2);
-    const double direction = da / dt1 >= dc / dt2 ? 1.0 : -1.0;
-    KeywordRow row{term, a, c, round_half_even(direction * g2({a, b, c, d}), PLACES), int64_t{0}, 0.0};
-    const double denominator = (da + db) * (dc + dd) * (da + dc) * (db + dd);
-    if (denominator != 0) {
-        const double cross = da * dd - db * dc;
-        row.chi2 = round_half_even((da + db + dc + dd) * cross * cross / denominator, PLACES);
-    }
-    row.log_ratio = round_half_even(std::log2(((da + 0.5) / (dt1 + 1)) / ((dc + 0.5) / (dt2 + 1))), PLACES);
-    return row;
-}
 
 }  // namespace
 
@@ -70,24 +50,44 @@ ResultTable KeywordCounts::table(const Docs& refs) const {
 
     std::vector<KeywordRow> rows;
     rows.reserve(working.size() + reference.size());
+    auto add = [&](std::string_view term, int64_t a, int64_t c) {
+        // Rows under the minimum frequency are no tests of this table: Bonferroni's m leaves them out.
+        if (!reaches_min_freq(a, cfg)) return;
+        const KeywordCells counts{a, c, t1, t2};
+        rows.push_back({term, counts, keyword_scores(counts)});
+    };
     for (size_t i = 0; i < working.size(); ++i)
-        rows.push_back(score(working.term(i), working.count_at(i), reference.count(working.term(i)), t1, t2));
+        add(working.term(i), working.count_at(i), reference.count(working.term(i)));
     for (size_t i = 0; i < reference.size(); ++i)
-        if (working.count(reference.term(i)) == 0)
-            rows.push_back(score(reference.term(i), 0, reference.count_at(i), t1, t2));
+        if (working.count(reference.term(i)) == 0) add(reference.term(i), 0, reference.count_at(i));
     std::sort(rows.begin(), rows.end(), [](const KeywordRow& x, const KeywordRow& y) {
-        return x.signed_g2 != y.signed_g2 ? x.signed_g2 > y.signed_g2 : x.term < y.term;
+        const double gx = x.scores.signed_g2, gy = y.scores.signed_g2;
+        return gx != gy ? gx > gy : x.term < y.term;
     });
 
+    const bool extra = cfg.get_extra_stats();
+    const auto tests = static_cast<int64_t>(rows.size());
     std::vector<Row> out;
     out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(Row{std::string(r.term), r.a, r.c, r.signed_g2, r.chi2, r.log_ratio});
+    for (const auto& [term, k, s] : rows) {
+        Row& row = out.emplace_back(Row{std::string(term), k.a, k.c, s.signed_g2, s.chi2, s.log_ratio});
+        if (extra) {
+            row.emplace_back(s.p);
+            row.emplace_back(bonferroni(s.p_exact, tests));
+            row.push_back(s.percent_diff);
+            row.emplace_back(s.bic);
+        }
+    }
+    std::vector<std::string> headers{"Term",           "Frequency",    "Reference Frequency",
+                                     "Signed G\u00B2", "\u03C7\u00B2", "Log ratio"};
+    if (extra) headers.insert(headers.end(), {"p", "Bonferroni p", "%DIFF", "BIC"});
     std::string note = "Target N-grams=" + with_thousands(t1) + "; reference N-grams=" + with_thousands(t2) +
                        ". G\u00B2 uses the full 2\u00D72 table; negative values indicate underuse. Log ratio adds "
                        "0.5 to each cell.";
     note += untagged_note(untagged_ + untagged_tokens(refs), cfg);
-    return result({"Term", "Frequency", "Reference Frequency", "Signed G\u00B2", "\u03C7\u00B2", "Log ratio"},
-                  std::move(out), std::move(note));
+    ResultTable table = result(std::move(headers), std::move(out), std::move(note));
+    table.basis.totals = {{"T1", t1}, {"T2", t2}, {"m", tests}};
+    return table;
 }
 
 }  // namespace tess

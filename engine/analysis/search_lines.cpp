@@ -171,24 +171,24 @@ public:
     void flush() {
         if (lines_.empty()) return;
         const size_t parts = std::min(PIECE_PARTS, lines_.size());
-        texts_.resize(parts);
-        std::vector<size_t> counts(parts, 0);
-        parallel_for(parts, [&](size_t part) {
+        parts_.resize(parts);
+        parallel_for(parts, [&](size_t k) {
             thread_local Row row;  // its strings keep their memory from line to line
             thread_local std::string joined;
-            const size_t first = lines_.size() * part / parts;
-            const size_t last = lines_.size() * (part + 1) / parts;
-            std::string& text = texts_[part];
-            text.clear();
+            const size_t first = lines_.size() * k / parts;
+            const size_t last = lines_.size() * (k + 1) / parts;
+            Part& part = parts_[k];
+            part.text.clear();
+            part.rows = 0;
             for (size_t i = first; i < last; ++i) {
                 const auto& [d, place] = lines_[i];
                 line_cells_into(row, *d, place, numbered_ + static_cast<int64_t>(i) + 1, tagged_);
                 if (filter_ && !row_kept(*filter_, row, exclude_, joined)) continue;
-                stream_.format(row, text);
-                ++counts[part];
+                stream_.format(row, part.text);
+                ++part.rows;
             }
         });
-        for (size_t part = 0; part < parts; ++part) stream_.write(texts_[part], counts[part]);
+        for (size_t k = 0; k < parts; ++k) stream_.write(parts_[k].text, parts_[k].rows);
         numbered_ += static_cast<int64_t>(lines_.size());
         lines_.clear();
         held_ = 0;
@@ -204,9 +204,15 @@ private:
     bool exclude_;
     bool tagged_;
     std::vector<Line> lines_;
-    size_t held_ = 0;                 // bytes of cells of the lines held
-    int64_t numbered_ = 0;            // lines written before them
-    std::vector<std::string> texts_;  // kept from piece to piece, so their memory is made once
+    size_t held_ = 0;       // bytes of cells of the lines held
+    int64_t numbered_ = 0;  // lines written before them
+    // One part's text, on a cache line of its own: the threads append to their parts at once, and
+    // parts whose sizes shared a line would make every append wait for the other thread's.
+    struct alignas(64) Part {
+        std::string text;
+        size_t rows = 0;
+    };
+    std::vector<Part> parts_;  // kept from piece to piece, so their memory is made once
 };
 
 // The lines of one long text in text order, each handed to `out` as soon as it is found: neither
@@ -224,19 +230,22 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
     TokenVector tokens;
     bool tokenized = false;
     size_t from = 0;
-    for_each_span(compiled, d.text, [&](const Span& s) {
-        const auto byte_start = static_cast<size_t>(s.text.data() - d.text.data());
-        const Hit h{s.start, s.end, byte_start, byte_start + s.text.size()};
-        if (scanned) {
-            out.add(d, line_place_scanned(d, index, *builtin, h, span));
+    for_each_span(
+        compiled, d.text,
+        [&](const Span& s) {
+            const auto byte_start = static_cast<size_t>(s.text.data() - d.text.data());
+            const Hit h{s.start, s.end, byte_start, byte_start + s.text.size()};
+            if (scanned) {
+                out.add(d, line_place_scanned(d, index, *builtin, h, span));
+                return true;
+            }
+            // Tokenized at the first hit, as a text without one never is.
+            if (!tokenized) tokenize_into(d.text, tokenizer, tokens);
+            tokenized = true;
+            if (const auto place = line_place(d, index, tokens, h, cfg, &from)) out.add(d, *place);
             return true;
-        }
-        // Tokenized at the first hit, as a text without one never is.
-        if (!tokenized) tokenize_into(d.text, tokenizer, tokens);
-        tokenized = true;
-        if (const auto place = line_place(d, index, tokens, h, cfg, &from)) out.add(d, *place);
-        return true;
-    });
+        },
+        d.is_ascii());
 }
 
 }  // namespace

@@ -102,9 +102,10 @@ bool TermMatcher::rest_matches(std::string_view text, const TokenVector& tokens,
     return false;
 }
 
-void TermMatcher::find(std::string_view text, const TokenVector& tokens, bool whole_tokens,
+void TermMatcher::find(std::string_view text, const TokenVector& tokens, TermEdges edges,
                        const std::function<void(size_t, const Hit&)>& fn) const {
     if (firsts_.empty()) return;
+    const bool whole_tokens = edges != TermEdges::Words;
     std::string buf;
     std::vector<Cut> cuts, scratch;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -137,7 +138,9 @@ void TermMatcher::find(std::string_view text, const TokenVector& tokens, bool wh
                     if (terms.size() > 1 &&
                         (e != last_cut || !rest_matches(text, tokens, i, terms, whole_tokens, scratch, end)))
                         continue;
-                    if (!word_boundary_at(text, cuts[s].byte) || !word_boundary_at(text, end.byte)) continue;
+                    if (edges != TermEdges::Tokens &&
+                        (!word_boundary_at(text, cuts[s].byte) || !word_boundary_at(text, end.byte)))
+                        continue;
                     fn(k, Hit{cuts[s].point, end.point, cuts[s].byte, end.byte});
                 }
             }

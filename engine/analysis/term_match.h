@@ -20,15 +20,26 @@ struct Hit {
     size_t byte_end;
 };
 
+// Where the terms of a sequence may begin and end.
+enum class TermEdges {
+    // At word edges (expression.h), which beside a Chinese character lie inside a token as well
+    // (under the Chinese pattern a whole clause is one token): so there the first term of a batch
+    // item may begin, and the last end, inside a token; elsewhere terms match whole tokens only.
+    Words,
+    // At word edges that are token edges too: the tokens already are words (Chinese text segmented
+    // into words), and a term matches them whole.
+    WholeWords,
+    // At token edges alone: the terms come from a table that counted these very tokens (a drill-down
+    // from a list, keyword table or profile), so every token it counted is a place, whether or not a
+    // word edge lies around it ("." or "11" between other letters of segmented Chinese, "caf" in
+    // "café" under the English pattern). Matching inside a run of Chinese characters, as a typed
+    // query does, would give a clause's term more lines than the table said it occurs.
+    Tokens,
+};
+
 // Finds sequences of token values (a drilled-down term, the items of a batch search) among a
 // document's tokens, all sequences in one pass. A sequence matches consecutive tokens whose values
-// equal its terms, with no N-gram break between them and a word edge (expression.h) at both ends.
-// Beside a Chinese character a word edge lies inside a token as well (under the Chinese pattern a
-// whole clause is one token), so there the first term of a batch item may begin, and the last
-// end, inside a token; elsewhere terms match whole tokens only, as they always have. Tokens that
-// already are words (Chinese text segmented into words), and the terms of a drill-down, which
-// come from a table that counted whole tokens, are matched whole, so that a drill-down finds the
-// places the table counted, not every token that contains the term.
+// equal its terms, with no N-gram break between them, beginning and ending at the edges chosen.
 class TermMatcher {
 public:
     // `sequences` hold token values: case-folded already when `case_sensitive` is false.
@@ -39,8 +50,7 @@ public:
 
     // Calls fn(sequence index, hit) for every hit in `text` (tokenized as `tokens`), in the order
     // of the tokens the hits start in and, within a token, of their starts. Hits may overlap.
-    // `whole_tokens`: the tokens are words, and no term begins or ends inside one.
-    void find(std::string_view text, const TokenVector& tokens, bool whole_tokens,
+    void find(std::string_view text, const TokenVector& tokens, TermEdges edges,
               const std::function<void(size_t, const Hit&)>& fn) const;
 
 private:

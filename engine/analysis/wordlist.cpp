@@ -1,9 +1,11 @@
 #include "engine/analysis/wordlist.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "engine/analysis/item_text.h"
+#include "engine/analysis/min_freq.h"
 #include "engine/counting/term_index.h"
 #include "engine/records/format.h"
 
@@ -27,14 +29,30 @@ uint32_t ListTotals::new_row(uint32_t id) {
     return t;
 }
 
-void ListTotals::add(const Document& d, const CountTable& table) {
+template <class Table, class Id>
+void ListTotals::add_table(const Document& d, const Table& table, int64_t ngrams, Id&& id_at) {
     auto& label = by_label_[d.group];
-    for (size_t i = 0; i < table.size(); ++i) add_count(label, own_.intern(table.term(i)), table.count_at(i));
+    if (!dispersion_) {
+        for (size_t i = 0; i < table.size(); ++i) add_count(label, id_at(i), table.count_at(i));
+        return;
+    }
+    if (ngrams < 0) {
+        ngrams = 0;
+        for (size_t i = 0; i < table.size(); ++i) ngrams += table.count_at(i);
+    }
+    dispersion_->begin_text(ngrams);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int64_t count = table.count_at(i);
+        dispersion_->add(add_count(label, id_at(i), count), count);
+    }
 }
 
-void ListTotals::add(const Document& d, const TermCounts& table) {
-    auto& label = by_label_[d.group];
-    for (size_t i = 0; i < table.size(); ++i) add_count(label, table.id_at(i), table.count_at(i));
+void ListTotals::add(const Document& d, const CountTable& table, int64_t ngrams) {
+    add_table(d, table, ngrams, [&](size_t i) { return own_.intern(table.term(i)); });
+}
+
+void ListTotals::add(const Document& d, const TermCounts& table, int64_t ngrams) {
+    add_table(d, table, ngrams, [&](size_t i) { return table.id_at(i); });
 }
 
 uint32_t ListTotals::row_of(std::string_view text) const {
@@ -64,9 +82,15 @@ ListTotals::Layout ListTotals::layout(const AnalysisSettings& cfg) const {
     } else {
         rows.reserve(order_.size());
         for (uint32_t t = 0; t < order_.size(); ++t)
-            if (!with_items || out.items.find(term(t)) == TermIndex::NONE) rows.emplace_back(term(t), t);
+            if (reaches_min_freq(totals_[t], cfg) && (!with_items || out.items.find(term(t)) == TermIndex::NONE))
+                rows.emplace_back(term(t), t);
         std::stable_sort(rows.begin(), rows.end(),
                          [&](const auto& x, const auto& y) { return count_of(x.second) > count_of(y.second); });
+    }
+    out.extra = cfg.get_extra_stats();
+    if (out.extra) {
+        if (!dispersion_) throw std::logic_error("A list's dispersion was not gathered.");
+        out.spread = dispersion_->measures(totals_);
     }
     return out;
 }
@@ -78,6 +102,7 @@ ResultTable ListTotals::frame(const AnalysisSettings& cfg, const Layout& layout)
     // make room for it afterwards.
     std::vector<std::string> headers{"No.", "Term", "Frequency", "Per Million Frequency", "Files"};
     for (const auto& [label, column] : by_label_) headers.push_back(label);
+    if (cfg.get_extra_stats()) headers.insert(headers.end(), {"DP", "DPnorm", "Juilland D"});
     std::string note = std::to_string(cfg.get_n()) + "-gram; " + with_thousands(layout.total) + " N-grams, " +
                        with_thousands(static_cast<int64_t>(order_.size())) +
                        " types. N-grams do not span punctuation marks or line breaks and stay within files.";
@@ -89,17 +114,25 @@ void ListTotals::each_row(const Layout& layout, const std::function<void(Row&)>&
     auto label_count = [](const std::vector<int64_t>& column, uint32_t t) {
         return t < column.size() ? column[t] : int64_t{0};
     };
+    const bool extra = layout.extra;
+    const Dispersion absent{std::string("N/A"), std::string("N/A"), std::string("N/A")};
     Row row;
     int64_t rank = 1;
     for (const auto& [term, t] : layout.rows) {
         row.clear();
-        row.reserve(5 + by_label_.size());
+        row.reserve(5 + by_label_.size() + 3);
         row.emplace_back(rank++);
         row.emplace_back(std::string(term));
         row.emplace_back(count_of(t));
         row.push_back(rate(count_of(t), layout.total));
         row.emplace_back(t == TermIndex::NONE ? int64_t{0} : files_[t]);
         for (const auto& [label, column] : by_label_) row.emplace_back(label_count(column, t));
+        if (extra) {
+            const Dispersion& d = t == TermIndex::NONE ? absent : layout.spread[t];
+            row.push_back(d.dp);
+            row.push_back(d.dp_norm);
+            row.push_back(d.juilland_d);
+        }
         take(row);
     }
 }
@@ -118,7 +151,19 @@ ResultTable ListTotals::table(const AnalysisSettings& cfg) const {
 
 ResultTable wordlist_counts(const DocumentCounts& counts, const AnalysisSettings& cfg) {
     ListTotals totals;
-    for (const auto& [doc, table] : counts) totals.add(*doc, *table);
+    if (cfg.get_extra_stats()) totals.gather_dispersion();
+    const bool include = cfg.has_user_items() && !cfg.get_user_exclude();
+    for (const auto& [doc, table] : counts) {
+        // Combined tables hold the included items of other lengths too, which are no N-grams of
+        // the list's length.
+        int64_t ngrams = -1;
+        if (include) {
+            ngrams = 0;
+            for (size_t i = 0; i < table->size(); ++i)
+                if (static_cast<int64_t>(word_count(table->term(i))) == cfg.get_n()) ngrams += table->count_at(i);
+        }
+        totals.add(*doc, *table, ngrams);
+    }
     return totals.table(cfg);
 }
 

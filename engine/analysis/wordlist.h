@@ -3,10 +3,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/analysis/dispersion.h"
 #include "engine/counting/count_table.h"
 #include "engine/counting/list_cache.h"
 #include "engine/counting/term_counts.h"
@@ -36,10 +38,17 @@ public:
     ListTotals(const ListTotals&) = delete;
     ListTotals& operator=(const ListTotals&) = delete;
 
+    // Keeps each document's counts by term as well, for the dispersion columns of `extra_stats`
+    // (about 3 bytes per term and document, see DispersionTally); called before the first add.
+    void gather_dispersion() { dispersion_.emplace(); }
     // Adds one document's counts; its subcorpus label is recorded even when the table is empty.
-    void add(const Document& d, const CountTable& table);
-    void add(const Document& d, const TermCounts& table);
-    // The List table of everything added so far.
+    // `ngrams` is the document's number of N-grams of the list's length, its share of the list's
+    // total (dispersion only); negative means every count of the table.
+    void add(const Document& d, const CountTable& table, int64_t ngrams = -1);
+    void add(const Document& d, const TermCounts& table, int64_t ngrams = -1);
+    // The List table of everything added so far: rows below `min_freq` left out (included user
+    // items stay whatever their count), and with `extra_stats` (which needs gather_dispersion)
+    // "DP", "DPnorm" and "Juilland D" after the subcorpus columns.
     ResultTable table(const AnalysisSettings& cfg) const;
     // The same table a row at a time, for a caller that writes rows as they come instead of
     // holding them: the headers and the note, without rows, and then each row in table order
@@ -54,12 +63,14 @@ private:
         std::vector<std::pair<std::string_view, uint32_t>> rows;
         int64_t total = 0;
         TermIndex items;
+        bool extra = false;              // `extra_stats`: the rows end in their dispersion
+        std::vector<Dispersion> spread;  // by accumulated term, with `extra_stats` only
     };
     Layout layout(const AnalysisSettings& cfg) const;
     ResultTable frame(const AnalysisSettings& cfg, const Layout& layout) const;
     void each_row(const Layout& layout, const std::function<void(Row&)>& take) const;
     int64_t count_of(uint32_t t) const { return t == TermIndex::NONE ? int64_t{0} : totals_[t]; }
-    [[gnu::always_inline]] void add_count(std::vector<int64_t>& label, uint32_t id, int64_t count) {
+    [[gnu::always_inline]] uint32_t add_count(std::vector<int64_t>& label, uint32_t id, int64_t count) {
         if (id >= row_.size()) row_.resize(std::max<size_t>(dictionary_->size(), id + 1), TermIndex::NONE);
         uint32_t t = row_[id];
         if (t == TermIndex::NONE) t = new_row(id);
@@ -67,7 +78,10 @@ private:
         totals_[t] += count;
         files_[t] += 1;
         label[t] += count;
+        return t;
     }
+    template <class Table, class Id>
+    void add_table(const Document& d, const Table& table, int64_t ngrams, Id&& id_at);
     uint32_t new_row(uint32_t id);
     std::string_view term(uint32_t t) const { return dictionary_->term(order_[t]); }
     // The row of a dictionary term, or NONE when it was not counted.
@@ -80,6 +94,7 @@ private:
     std::vector<int64_t> totals_;
     std::vector<int64_t> files_;
     std::map<std::string, std::vector<int64_t>> by_label_;  // by row; std::string orders by code point
+    std::optional<DispersionTally> dispersion_;
 };
 
 // The List table from per-document counts: terms by total frequency (first-counted order among

@@ -26,6 +26,8 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     key.mode = cfg.get_mode();
     if (cfg.user_items) key.user_items = *cfg.user_items;
     key.user_exclude = cfg.get_user_exclude();
+    key.extra_stats = cfg.get_extra_stats();
+    key.min_freq = cfg.get_min_freq();
     return key;
 }
 

@@ -21,7 +21,7 @@ namespace tess {
 
 // Everything a finished frequency list depends on: per requested document (in request order) its
 // identity, subcorpus label and token pattern; N; the case rule; what tokens count as (the mode);
-// the user items and their mode.
+// the user items and their mode; the extra columns and the minimum frequency of the rows.
 struct ListKey {
     std::vector<std::tuple<uint64_t, std::string, std::string>> documents;
     int64_t n = 1;
@@ -29,6 +29,8 @@ struct ListKey {
     std::string mode = "Word";
     std::vector<std::string> user_items;
     bool user_exclude = false;
+    bool extra_stats = false;
+    int64_t min_freq = 0;
     bool operator==(const ListKey&) const = default;
 };
 

@@ -20,6 +20,12 @@ int64_t TermCounts::large_count(size_t i) const {
     return UINT32_MAX;
 }
 
+int64_t TermCounts::total() const {
+    int64_t sum = 0;
+    for (size_t i = 0; i < entries.size(); ++i) sum += count_at(i);
+    return sum;
+}
+
 int64_t TermCounts::count_of(uint32_t id) const {
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].id == id) return count_at(i);

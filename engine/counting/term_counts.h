@@ -30,6 +30,8 @@ struct TermCounts {
         const uint32_t c = entries[i].count;
         return c == UINT32_MAX ? large_count(i) : c;
     }
+    // The sum of the counts: the document's N-grams.
+    int64_t total() const;
     // Appends a term id with its count (> 0).
     void push(uint32_t id, int64_t count);
     // The count of the term with id `id`, 0 when it is not counted here. Linear: for the few user

@@ -1,5 +1,7 @@
 #include "engine/files/export.h"
 
+#include <algorithm>
+
 #include "engine/files/file_io.h"
 #include "engine/records/format.h"
 
@@ -37,9 +39,26 @@ bool reads_as_formula(std::string_view text) {
     }
 }
 
+namespace {
+
+// Headers name subcorpora and levels, which come from the user's folders and mapping tables, so in
+// the spreadsheet form they take the apostrophe as text cells do.
+void append_headers(std::string& out, const std::vector<std::string>& headers, CsvCells cells) {
+    if (cells == CsvCells::AsIs || std::none_of(headers.begin(), headers.end(), reads_as_formula)) {
+        append_csv_record(out, headers);
+        return;
+    }
+    std::vector<std::string> safe = headers;
+    for (std::string& header : safe)
+        if (reads_as_formula(header)) header.insert(0, 1, '\'');
+    append_csv_record(out, safe);
+}
+
+}  // namespace
+
 std::string export_head(const std::vector<std::string>& headers) {
     std::string head = "\xEF\xBB\xBF";
-    append_csv_record(head, headers);
+    append_headers(head, headers, CsvCells::SpreadsheetSafe);
     return head;
 }
 
@@ -65,7 +84,7 @@ namespace {
 template <class Rows, class Deref>
 std::string csv_of(const std::vector<std::string>& headers, const Rows& rows, Deref row_of, CsvCells cells) {
     std::string out;
-    append_csv_record(out, headers);
+    append_headers(out, headers, cells);
     for (const auto& entry : rows) append_csv_row(out, row_of(entry), cells);
     return out;
 }

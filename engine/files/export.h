@@ -20,12 +20,12 @@ bool reads_as_formula(std::string_view text);
 // Appends one row as a CSV record, each cell in its text form, with the chosen care for text cells.
 void append_csv_row(std::string& out, const Row& row, CsvCells cells);
 // The start of an exported file: the byte-order mark by which spreadsheet programs read it as
-// UTF-8, then the header record.
+// UTF-8, then the header record, each header that reads as a formula behind an apostrophe.
 std::string export_head(const std::vector<std::string>& headers);
 
 // The CSV text of a table without byte-order mark: the header record, then one record per row with
-// each cell in its text form. SpreadsheetSafe puts an apostrophe before every text cell that
-// reads as a formula; number cells never change.
+// each cell in its text form. SpreadsheetSafe puts an apostrophe before every header and text cell
+// that reads as a formula; number cells never change.
 std::string csv_text(const std::vector<std::string>& headers, const std::vector<Row>& rows,
                      CsvCells cells = CsvCells::AsIs);
 // The same for rows held elsewhere, in the order given (a table as the window shows it).

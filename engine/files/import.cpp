@@ -17,6 +17,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
+#include "engine/text/shown_text.h"
 #include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
@@ -248,11 +249,16 @@ bool import_paths_by_block(const std::vector<std::string>& paths, std::string_vi
 
 bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
                            const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
-                           const ProgressReport& progress, const ImportTake& take) {
+                           const ProgressReport& progress, const ImportTake& take_block) {
     // A separator that cannot split is refused before any file is read, as an unknown encoding is.
     if (annotation.kind == AnnotationKind::inline_tags) check_tag_separator(annotation.tag_separator);
     const TextReading reading{encoding, annotation};
     const auto stop = [&] { return cancelled && cancelled(); };
+    // Lines quote file and member names, which may hold escape sequences for a terminal.
+    const ImportTake take = [&take_block](ImportResult& block) {
+        for (auto& line : block.errors) line = shown_text(line);
+        take_block(block);
+    };
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
     InflateBudget budget{inflate_budget, inflate_budget};
     // Everything is listed first, so that the number of files is known before the first is read.

@@ -17,7 +17,8 @@ struct ImportResult {
 };
 
 // Turns folders, ZIP archives and single files into documents. Per-file failures become error
-// lines (an unreadable archive member among them); a cancelled call returns two empty lists.
+// lines (an unreadable archive member among them), each safe to show (shown_text.h: the control
+// characters of names as visible stand-ins); a cancelled call returns two empty lists.
 // `inflate_budget` bounds the bytes that archive members may inflate to in this call (0: half of
 // this computer's memory); a member beyond it is an error line. Throws tess::Error only for
 // failures that end the whole call (an unknown encoding). Every path is listed before any file is

@@ -58,6 +58,20 @@ double round_half_even(double value, int places) {
     return rounded;
 }
 
+double round_significant(double value, int digits) {
+    if (!std::isfinite(value) || value == 0) return value;
+    if (digits < 1) digits = 1;
+    if (digits > 17) return value;  // 17 significant digits identify every double
+    // Scientific notation with digits - 1 fractional digits rounds the exact binary value at that
+    // many significant digits, as fixed notation does at a number of places.
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+    if (ec != std::errc()) return value;
+    double rounded = value;
+    std::from_chars(buf, end, rounded);
+    return rounded;
+}
+
 std::string with_thousands(int64_t value) {
     // The magnitude as unsigned, so the most negative value has one too.
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);

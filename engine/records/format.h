@@ -14,6 +14,9 @@ std::string format_real(double value);
 void append_real(std::string& out, double value);
 // Rounds half to even at `places` decimal places, as the decimal value of the double reads.
 double round_half_even(double value, int places);
+// Rounds half to even at `digits` significant digits (at least 1), as the decimal value of the
+// double reads; 0, infinities and NaN stay as they are.
+double round_significant(double value, int digits);
 // 1234567 -> "1,234,567".
 std::string with_thousands(int64_t value);
 // The text form of a cell: texts unchanged, integers in plain digits, reals by format_real.

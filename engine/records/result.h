@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,12 +36,31 @@ public:
     virtual ContextRef context(size_t i) const = 0;
 };
 
+// The counts behind a table's scores that its cells leave out, so that every row's figures can be
+// explained and worked out again by hand: totals of the whole table by name (Keyword: "T1", "T2"
+// and "m", the rows tested; Collocation: "T", "U", "S" and "hits"), and one count per row by its
+// rank (Collocation: a, the collocate's tokens inside the windows; row ranked r at r - 1). Empty for
+// every other table.
+struct TableBasis {
+    std::vector<std::pair<std::string, int64_t>> totals;
+    std::vector<int64_t> per_row;
+    bool empty() const { return totals.empty() && per_row.empty(); }
+    // The total named `name`, or none.
+    std::optional<int64_t> total(std::string_view name) const {
+        for (const auto& [key, value] : totals)
+            if (key == name) return value;
+        return std::nullopt;
+    }
+    bool operator==(const TableBasis&) const = default;
+};
+
 struct ResultTable {
     std::vector<std::string> headers;  // the first is always "Rank"
     std::vector<Row> rows;             // empty when `source` gives the rows
     std::string note;
     std::map<int64_t, ContextRef> contexts;  // concordance tables only; empty when `source` is set
     std::shared_ptr<const RowSource> source;
+    TableBasis basis;
 };
 
 // One row of a table, held or cut on demand, in 16 bytes: what the window lists in display

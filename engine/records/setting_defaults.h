@@ -17,6 +17,8 @@ inline constexpr WholeSetting N_SETTING{1, 5, 1};        // "N-gram": words in a
 inline constexpr WholeSetting SPAN_SETTING{1, 100, 15};  // "KWIC Span": tokens each side of a hit
 inline constexpr WholeSetting LEFT_SETTING{0, 30, 5};    // "Collocate L": tokens left of a node
 inline constexpr WholeSetting RIGHT_SETTING{0, 30, 5};   // "R": tokens right of a node
+// "Minimum frequency": rows of a list, keywords or collocations counted fewer times are left out.
+inline constexpr WholeSetting MIN_FREQ_SETTING{0, 1'000'000, 0};
 
 // The switches start off: a query is literal, matching ignores case, user items restrict a list
 // to themselves, Chinese runs are tokens of their own, and contexts show words without their tags.
@@ -24,6 +26,8 @@ inline constexpr bool REGEX_DEFAULT = false;
 inline constexpr bool CASE_DEFAULT = false;
 inline constexpr bool USER_EXCLUDE_DEFAULT = false;
 inline constexpr bool SEGMENT_DEFAULT = false;
+// "Extra statistics": lists, keywords and collocations show the columns of the Parts only.
+inline constexpr bool EXTRA_STATS_DEFAULT = false;
 inline constexpr bool SHOW_TAGS_DEFAULT = false;
 
 }  // namespace tess

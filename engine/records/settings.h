@@ -39,6 +39,11 @@ struct AnalysisSettings {
     std::optional<std::string> filter;
     std::optional<bool> exclude;
     std::optional<bool> segment;  // Chinese texts cut into dictionary words instead of runs
+    // Dispersion (List), p-values and effect sizes (Keyword), logDice and a log ratio (Collocation)
+    // as columns after the usual ones.
+    std::optional<bool> extra_stats;
+    // List, Keyword and Collocation rows counted fewer times than this are left out; 0 keeps all.
+    std::optional<int64_t> min_freq;
     // A concordance's contexts and hits in the tagged form, each annotated word as "word_TAG".
     std::optional<bool> show_tags;
 
@@ -56,6 +61,8 @@ struct AnalysisSettings {
     std::string get_filter() const { return filter.value_or(""); }
     bool get_exclude() const { return exclude.value_or(false); }
     bool get_segment() const { return segment.value_or(SEGMENT_DEFAULT); }
+    bool get_extra_stats() const { return extra_stats.value_or(EXTRA_STATS_DEFAULT); }
+    int64_t get_min_freq() const { return min_freq.value_or(MIN_FREQ_SETTING.start); }
     bool get_show_tags() const { return show_tags.value_or(SHOW_TAGS_DEFAULT); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }

@@ -1,5 +1,7 @@
 #include "engine/text/expression.h"
 
+#include <algorithm>
+#include <cassert>
 #include <mutex>
 #include <utility>
 
@@ -226,8 +228,8 @@ Regex::~Regex() {
     pcre2_code_free(outside_han_);
 }
 
-const pcre2_code* Regex::code_for(std::string_view subject) const {
-    return outside_han_ && !holds_han(subject) ? outside_han_ : code_;
+const pcre2_code* Regex::code_for(std::string_view subject, bool ascii) const {
+    return outside_han_ && (ascii || !holds_han(subject)) ? outside_han_ : code_;
 }
 
 const AttemptProbe& Regex::probe() const {
@@ -252,10 +254,11 @@ bool Regex::match_at(std::string_view subject, size_t byte_offset) const {
 
 bool Regex::matches_empty() const { return run_match(code_, std::string_view(), 0, 0, thread_match_data()); }
 
-void Regex::for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const {
+void Regex::for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn, bool ascii) const {
+    assert(!ascii || std::all_of(subject.begin(), subject.end(), [](char c) { return (c & 0x80) == 0; }));
     // Match data of its own: fn may run other expressions on this thread while the walk goes on.
     MatchData data = new_match_data();
-    if (scan_ && is_valid_utf8(subject)) {
+    if (scan_ && (ascii || is_valid_utf8(subject))) {
         // A search query for a plain word: the same matches, found by a byte scan (see LiteralScan).
         size_t a = 0, b = 0;
         for (size_t from = 0; scan_->find(code_, data.get(), subject, from, a, b); from = b)
@@ -263,11 +266,11 @@ void Regex::for_each_match(std::string_view subject, const std::function<bool(si
         return;
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const pcre2_code* code = code_for(subject);
+    const pcre2_code* code = code_for(subject, ascii);
     const bool crlf = crlf_is_newline(code);
     // The library validates the subject on the first call only; later calls start at positions this
     // walk has checked to lie on character boundaries, so a long walk stays linear.
-    uint32_t checked = 0;
+    uint32_t checked = ascii ? PCRE2_NO_UTF_CHECK : 0;
     size_t offset = 0;
     bool after_empty = false;
     uint64_t work = 0;  // of the whole walk
@@ -314,19 +317,23 @@ RegexPtr rx(const BoundedQuery& query) {
     return cache.insert(std::move(key), compile(query));
 }
 
-void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn) {
+void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn,
+                   bool ascii) {
     // Each step counts only the bytes since the previous match, so the whole walk is linear.
     size_t last_byte = 0;
     int64_t last_code_point = 0;
-    compiled.for_each_match(text, [&](size_t a, size_t b) {
-        int64_t start = a < last_byte ? utf8::count(text.substr(0, a))
-                                      : last_code_point + utf8::count(text.substr(last_byte, a - last_byte));
-        std::string_view matched = text.substr(a, b - a);
-        int64_t end = start + utf8::count(matched);
-        last_byte = b;
-        last_code_point = end;
-        return fn(Span{start, end, matched});
-    });
+    compiled.for_each_match(
+        text,
+        [&](size_t a, size_t b) {
+            int64_t start = a < last_byte ? utf8::count(text.substr(0, a))
+                                          : last_code_point + utf8::count(text.substr(last_byte, a - last_byte));
+            std::string_view matched = text.substr(a, b - a);
+            int64_t end = start + utf8::count(matched);
+            last_byte = b;
+            last_code_point = end;
+            return fn(Span{start, end, matched});
+        },
+        ascii);
 }
 
 std::vector<Span> iter_spans(const Regex& compiled, std::string_view text) {

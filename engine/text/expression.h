@@ -65,7 +65,10 @@ public:
     // an empty match is never reported twice and the walk always makes progress. fn returns
     // false to stop. Throws tess::Error with the library's message when an attempt exceeds its
     // limit, and with search_limit_message() when the whole walk does.
-    void for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn) const;
+    // `ascii`: the subject is known to be ASCII (Document::is_ascii), so valid UTF-8 without a Chinese
+    // character, and neither is looked for again.
+    void for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn,
+                        bool ascii = false) const;
     pcre2_code* code() const { return code_; }
     // Whether the expression was compiled for the JIT (search_bound.h says when it is used).
     bool jit_compiled() const { return jit_code_; }
@@ -84,7 +87,7 @@ private:
     bool jit_ready(const pcre2_code* code) const { return code == code_ ? jit_code_ : jit_twin_; }
 
     // The code for `subject`: the plain twin when there is one and the subject has no Chinese character.
-    const pcre2_code* code_for(std::string_view subject) const;
+    const pcre2_code* code_for(std::string_view subject, bool ascii = false) const;
     pcre2_code* code_;
     pcre2_code* outside_han_;
     bool jit_code_ = false;
@@ -132,7 +135,9 @@ struct Span {
 
 // Calls fn for the successive matches in code-point positions, converting byte offsets in one
 // linear pass. fn returns false to stop.
-void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn);
+// `ascii` as for Regex::for_each_match.
+void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn,
+                   bool ascii = false);
 std::vector<Span> iter_spans(const Regex& compiled, std::string_view text);
 
 // Whether a word edge (word_edge() under the prefix) holds at byte offset `pos` of `text`.

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -56,6 +57,7 @@ std::optional<LiteralScan> LiteralScan::of(std::string_view literal, bool case_s
     LiteralScan scan;
     scan.caseless_ = !case_sensitive;
     scan.literal_ = literal;
+    scan.ascii_ = std::all_of(literal.begin(), literal.end(), [](char c) { return (c & 0x80) == 0; });
     if (scan.caseless_) {
         std::string& text = scan.literal_;
         for (size_t i = 0; i < text.size();) {
@@ -103,6 +105,20 @@ bool LiteralScan::confirm(const pcre2_code* code, pcre2_match_data* data, std::s
     if (lit_end < s.size() && is_ascii_word(static_cast<unsigned char>(s[lit_end])) &&
         is_ascii_word(static_cast<unsigned char>(s[lit_end - 1])))
         return false;
+    // An ASCII literal found as ASCII between ASCII neighbours: a word edge there is a word boundary
+    // (no Chinese character beside it), which under the library's Unicode rules holds exactly where
+    // a word character ([A-Za-z0-9_] in ASCII) meets a non-word one. The library is not asked.
+    const bool before_ascii = p == 0 || static_cast<unsigned char>(s[p - 1]) < 0x80;
+    const bool after_ascii = lit_end == s.size() || static_cast<unsigned char>(s[lit_end]) < 0x80;
+    if (ascii_ && lit_end - p == literal_.size() && before_ascii && after_ascii) {
+        const bool word_before = p > 0 && is_ascii_word(static_cast<unsigned char>(s[p - 1]));
+        const bool word_after = lit_end < s.size() && is_ascii_word(static_cast<unsigned char>(s[lit_end]));
+        if (word_before == is_ascii_word(first) ||
+            word_after == is_ascii_word(static_cast<unsigned char>(s[lit_end - 1])))
+            return false;
+        end = lit_end;
+        return true;
+    }
     int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), p, PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK,
                          data, nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) return false;

@@ -40,6 +40,7 @@ private:
 
     std::string literal_;  // caseless: with ASCII letters in lower case
     bool caseless_ = false;
+    bool ascii_ = false;  // the literal is ASCII
 };
 
 }  // namespace tess
