@@ -31,6 +31,19 @@ QString context_markup(const tess::Document& document, int64_t start, int64_t en
            "</span>" + html_escaped(document.slice(end, to)) + "</pre>";
 }
 
+QString words_markup(const std::vector<tess::AnnotatedWord>& words) {
+    if (words.empty()) return {};
+    QString out =
+        "<h3>Tokens of the line</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
+        "<tr><th>Word</th><th>Tag</th><th>Lemma</th></tr>";
+    for (const tess::AnnotatedWord& w : words) {
+        out += w.in_hit ? QString("<tr style=\"background:%1\">").arg(HIT_BACKGROUND) : QString("<tr>");
+        for (const std::string_view cell : {w.word, w.tag, w.lemma}) out += "<td>" + html_escaped(cell) + "</td>";
+        out += "</tr>";
+    }
+    return out + "</table>";
+}
+
 QString details_markup(const std::vector<std::string>& headers, const tess::Row& row) {
     QStringList lines;
     for (size_t c = 0; c < headers.size() && c < row.size(); ++c)

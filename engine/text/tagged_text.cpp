@@ -43,4 +43,25 @@ std::vector<AnnotatedWord> annotated_words(const Document& d, size_t begin, size
     return out;
 }
 
+std::vector<AnnotatedWord> annotated_words_around(const Document& d, int64_t start, int64_t end, int64_t span) {
+    std::vector<AnnotatedWord> out;
+    if (!d.annotation || d.annotation->tokens.empty()) return out;
+    const Annotation& a = *d.annotation;
+    const auto begin_byte = static_cast<size_t>(d.byte_offset(start));
+    const auto end_byte = static_cast<size_t>(d.byte_offset(std::max(start, end)));
+    const size_t first_hit = annotated_token_at(d.text, a, begin_byte);
+    const size_t reach = static_cast<size_t>(std::max<int64_t>(0, span));
+    const size_t first = first_hit - std::min(first_hit, reach);
+    size_t after = 0;  // tokens taken after the hit
+    for_each_annotated_token(d.text, a, first, [&](size_t i, const ScannedToken& t) {
+        const bool in_hit =
+            t.byte_end > begin_byte && (t.byte_start < end_byte || (i == first_hit && begin_byte == end_byte));
+        const bool past = !in_hit && i >= first_hit;
+        if (past && after++ >= reach) return false;
+        out.push_back(AnnotatedWord{a.word(i), a.pos(i), a.lemma(i), t.start, t.end, in_hit});
+        return true;
+    });
+    return out;
+}
+
 }  // namespace tess

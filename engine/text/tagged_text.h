@@ -24,9 +24,13 @@ struct AnnotatedWord {
     std::string_view lemma;  // empty when it has none
     int64_t start;           // code points
     int64_t end;
+    bool in_hit = false;  // annotated_words_around: the token overlaps the hit
 };
 
 // The tokens that overlap [begin, end) (byte offsets), in order; none for a plain text.
 std::vector<AnnotatedWord> annotated_words(const Document& d, size_t begin, size_t end);
+// The tokens of a concordance line: those that overlap the hit at [start, end) code points, with
+// up to `span` tokens before and after them, in order; none for a plain text.
+std::vector<AnnotatedWord> annotated_words_around(const Document& d, int64_t start, int64_t end, int64_t span);
 
 }  // namespace tess
