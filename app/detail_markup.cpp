@@ -23,12 +23,19 @@ QString html_escaped(std::string_view text) {
     return QString::fromStdString(out);
 }
 
-QString context_markup(const tess::Document& document, int64_t start, int64_t end) {
+QString context_markup(const tess::Document& document, int64_t start, int64_t end, bool tagged) {
     const int64_t from = std::max<int64_t>(0, start - CONTEXT_REACH);
     const int64_t to = std::min(document.length(), end + CONTEXT_REACH);
-    return "<pre style=\"white-space:pre-wrap;font-size:16px\">" + html_escaped(document.slice(from, start)) +
-           "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" + html_escaped(document.slice(start, end)) +
-           "</span>" + html_escaped(document.slice(end, to)) + "</pre>";
+    const auto part = [&](int64_t a, int64_t b) {
+        if (!tagged || !document.annotation) return html_escaped(document.slice(a, b));
+        std::string shown;
+        tess::append_tagged(shown, document, static_cast<size_t>(document.byte_offset(a)),
+                            static_cast<size_t>(document.byte_offset(b)));
+        return html_escaped(shown);
+    };
+    return "<pre style=\"white-space:pre-wrap;font-size:16px\">" + part(from, start) +
+           "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" + part(start, end) + "</span>" +
+           part(end, to) + "</pre>";
 }
 
 QString words_markup(const std::vector<tess::AnnotatedWord>& words) {

@@ -217,6 +217,8 @@ private slots:
         for (const QString cell : {"runs", "VVZ", "run", "NN1", "PUN"})
             QVERIFY2(shown.contains(">" + cell + "<"), qPrintable(cell));
         QVERIFY(!shown.contains(">Cats<"));  // beyond the span of the line
+        // The extended context shows the words as the concordance does.
+        QVERIFY(shown.contains("The_AT0 Cats_NN2 ran_VVD"));
     }
 };
 

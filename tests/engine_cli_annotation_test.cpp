@@ -120,7 +120,14 @@ TEST(CliAnnotation, PlainTextsGiveTheSameBytesWithOrWithoutTheNewOptions) {
             args.push_back(folder);
             const auto after = cli(args);
             EXPECT_EQ(after.out, before.out) << request[0] << " " << added[0];
-            EXPECT_EQ(after.err, before.err) << request[0] << " " << added[0];
+            // Counted by lemma or by word and tag, the note says so, after the same sentences.
+            const bool said = added[0] == "--count-by" && added[1] != "word" && request[0] != "search";
+            if (said) {
+                EXPECT_TRUE(after.err.starts_with(before.err.substr(0, before.err.size() - 1))) << after.err;
+                EXPECT_THAT(after.err, HasSubstr(" Counted by ")) << request[0];
+            } else {
+                EXPECT_EQ(after.err, before.err) << request[0] << " " << added[0];
+            }
         }
     }
 }

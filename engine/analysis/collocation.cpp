@@ -180,7 +180,7 @@ ResultTable Collocations::table() const {
     }
     std::string note =
         "Node hits: " + std::to_string(t.hits) + "; valid window positions: " + std::to_string(t.slots) + NOTE_TAIL;
-    note += untagged_note(t.untagged, cfg_);
+    note += count_by_note(t.untagged, cfg_);
     ResultTable table = result(std::move(headers), std::move(rows), std::move(note));
     table.basis = std::move(basis);
     return table;

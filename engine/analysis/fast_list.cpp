@@ -140,14 +140,14 @@ void ListRun::add(const Docs& docs) {
 
 ResultTable ListRun::table() const {
     ResultTable table = totals_.table(cfg_);
-    table.note += untagged_note(untagged_, cfg_);
+    table.note += count_by_note(untagged_, cfg_);
     table.note += english_pattern_note(english_pattern_texts_) + min_freq_note(cfg_);
     return table;
 }
 
 ResultTable ListRun::frame() const {
     ResultTable table = totals_.frame(cfg_);
-    table.note += untagged_note(untagged_, cfg_);
+    table.note += count_by_note(untagged_, cfg_);
     table.note += english_pattern_note(english_pattern_texts_) + min_freq_note(cfg_);
     return table;
 }

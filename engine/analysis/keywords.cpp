@@ -84,7 +84,7 @@ ResultTable KeywordCounts::table(const Docs& refs) const {
     std::string note = "Target N-grams=" + with_thousands(t1) + "; reference N-grams=" + with_thousands(t2) +
                        ". G\u00B2 uses the full 2\u00D72 table; negative values indicate underuse. Log ratio adds "
                        "0.5 to each cell.";
-    note += untagged_note(untagged_ + untagged_tokens(refs), cfg);
+    note += count_by_note(untagged_ + untagged_tokens(refs), cfg);
     ResultTable table = result(std::move(headers), std::move(out), std::move(note));
     table.basis.totals = {{"T1", t1}, {"T2", t2}, {"m", tests}};
     return table;

@@ -79,11 +79,17 @@ size_t untagged_tokens(const Docs& docs) {
     return n;
 }
 
-std::string untagged_note(size_t n, const AnalysisSettings& cfg) {
-    if (count_by(cfg) != CountBy::pos) return {};
-    if (n == 0) return {};
-    if (n == 1) return " 1 token without a tag is left out.";
-    return " " + with_thousands(static_cast<int64_t>(n)) + " tokens without a tag are left out.";
+std::string count_by_note(size_t n, const AnalysisSettings& cfg) {
+    switch (count_by(cfg)) {
+    case CountBy::word: return {};
+    case CountBy::lemma: return " Counted by lemma; a token without one counts as its word.";
+    case CountBy::word_pos: return " Counted by word and tag, as word_TAG.";
+    case CountBy::pos: break;
+    }
+    std::string out = " Counted by part-of-speech tag.";
+    if (n == 1) out += " 1 token without a tag is left out.";
+    if (n > 1) out += " " + with_thousands(static_cast<int64_t>(n)) + " tokens without a tag are left out.";
+    return out;
 }
 
 }  // namespace tess

@@ -49,12 +49,10 @@ private:
 // under "POS", the part after the last "_" of each word under "Word+POS".
 std::string typed_value(std::string_view typed, const AnalysisSettings& cfg);
 
-// The count of tokens of `docs` that counting by tag leaves out (those without a tag), and the
-// note's sentence about them: empty unless `cfg` counts by tag and some were left out.
+// The count of tokens of `docs` that counting by tag leaves out (those without a tag).
 size_t untagged_tokens(const Docs& docs);
-std::string untagged_note(size_t untagged, const AnalysisSettings& cfg);
-inline std::string untagged_note(const Docs& docs, const AnalysisSettings& cfg) {
-    return untagged_note(untagged_tokens(docs), cfg);
-}
+// The note's sentences on what a table counted: none by word, so that such a table reads as it
+// always has; otherwise what the terms are and, by tag, how many tokens without one were left out.
+std::string count_by_note(size_t untagged, const AnalysisSettings& cfg);
 
 }  // namespace tess
