@@ -116,9 +116,9 @@ std::optional<int64_t> line_at(const std::vector<PlotText>& texts, const std::ve
 
 using app::ROW_PITCH;
 
-DispersionPlot::DispersionPlot(std::vector<app::PlotText> texts, QWidget* parent)
-    : QWidget(parent), texts(std::move(texts)) {
-    setMinimumSize(app::plot_minimum_size(this->texts.size()));
+DispersionPlot::DispersionPlot(std::vector<app::PlotText> texts_, QWidget* parent)
+    : QWidget(parent), texts(std::move(texts_)) {
+    setMinimumSize(app::plot_minimum_size(texts.size()));
 }
 
 void DispersionPlot::paintEvent(QPaintEvent* event) {

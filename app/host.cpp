@@ -12,6 +12,6 @@ void Host::error(const QString& text) const {
 
 QPushButton* Host::button(const QString& text, std::function<void()> command) const {
     auto* b = new QPushButton(text);
-    QObject::connect(b, &QPushButton::clicked, window, guarded([command = std::move(command)](bool) { command(); }));
+    QObject::connect(b, &QPushButton::clicked, window, guarded([command = std::move(command)] { command(); }));
     return b;
 }

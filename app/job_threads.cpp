@@ -33,8 +33,8 @@ std::optional<Reply> guarded(Body body) {
 
 }  // namespace
 
-ImportThread::ImportThread(tess::worker::ImportRequest payload, QObject* parent)
-    : JobThread(parent), payload(std::move(payload)) {}
+ImportThread::ImportThread(tess::worker::ImportRequest payload_, QObject* parent)
+    : JobThread(parent), payload(std::move(payload_)) {}
 
 void ImportThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
@@ -46,8 +46,8 @@ void ImportThread::run() {
     });
 }
 
-ListThread::ListThread(AnalysisJob payload, tess::ListCache& cache, QObject* parent)
-    : JobThread(parent), payload(std::move(payload)), cache(cache) {}
+ListThread::ListThread(AnalysisJob payload_, tess::ListCache& cache_, QObject* parent)
+    : JobThread(parent), payload(std::move(payload_)), cache(cache_) {}
 
 void ListThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
@@ -57,8 +57,8 @@ void ListThread::run() {
     });
 }
 
-ProjectThread::ProjectThread(std::shared_ptr<ProjectTask> task, QObject* parent)
-    : JobThread(parent), task(std::move(task)) {}
+ProjectThread::ProjectThread(std::shared_ptr<ProjectTask> task_, QObject* parent)
+    : JobThread(parent), task(std::move(task_)) {}
 
 void ProjectThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {

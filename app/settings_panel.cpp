@@ -104,30 +104,21 @@ void SettingsPanel::connect_forgetting(const Setting& s, QWidget* control) {
         if (forgets != Forgets::nothing) term_tokens_.reset();
         if (forgets == Forgets::term_and_collocate) collocate_.reset();
     };
-    QWidget* window = host_.window;
+    // Runs `then` at every emission of `signal` of `control`, whatever it carries.
+    const auto on = [this](auto* control, auto signal, std::function<void()> then) {
+        QObject::connect(control, signal, host_.window, host_.guarded(std::move(then)));
+    };
     switch (s.control) {
-    case Control::box:
-        QObject::connect(static_cast<QCheckBox*>(control), &QCheckBox::toggled, window,
-                         host_.guarded([forget](bool) { forget(); }));
-        break;
-    case Control::number:
-        QObject::connect(static_cast<QSpinBox*>(control), &QSpinBox::valueChanged, window,
-                         host_.guarded([forget](int) { forget(); }));
-        break;
+    case Control::box: on(static_cast<QCheckBox*>(control), &QCheckBox::toggled, forget); break;
+    case Control::number: on(static_cast<QSpinBox*>(control), &QSpinBox::valueChanged, forget); break;
+    case Control::choice: on(static_cast<QComboBox*>(control), &QComboBox::currentIndexChanged, forget); break;
     // Only the user's edits forget: texts the program sets do not.
-    case Control::text:
-        QObject::connect(static_cast<QLineEdit*>(control), &QLineEdit::textEdited, window,
-                         host_.guarded([forget](const QString&) { forget(); }));
-        break;
-    case Control::choice:
-        QObject::connect(static_cast<QComboBox*>(control), &QComboBox::currentIndexChanged, window,
-                         host_.guarded([forget](int) { forget(); }));
-        break;
+    case Control::text: on(static_cast<QLineEdit*>(control), &QLineEdit::textEdited, forget); break;
     case Control::pattern:
-        QObject::connect(pattern_, &QLineEdit::textEdited, window, host_.guarded([this, forget](const QString&) {
+        on(pattern_, &QLineEdit::textEdited, [this, forget] {
             forget();
             pattern_changed_by_user();
-        }));
+        });
         break;
     }
 }
@@ -148,26 +139,17 @@ const SettingsPanel::Made* SettingsPanel::made(std::string_view key) const {
     return it == made_.end() ? nullptr : &*it;
 }
 
-QCheckBox* SettingsPanel::box(std::string_view key) const {
+template <class W>
+W* SettingsPanel::control_of(std::string_view key, Control kind, Control or_kind) const {
     const Made* m = made(key);
-    return m && m->setting->control == Control::box ? static_cast<QCheckBox*>(m->control) : nullptr;
+    return m && (m->setting->control == kind || m->setting->control == or_kind) ? static_cast<W*>(m->control) : nullptr;
 }
 
-QSpinBox* SettingsPanel::number(std::string_view key) const {
-    const Made* m = made(key);
-    return m && m->setting->control == Control::number ? static_cast<QSpinBox*>(m->control) : nullptr;
-}
-
+QCheckBox* SettingsPanel::box(std::string_view key) const { return control_of<QCheckBox>(key, Control::box); }
+QSpinBox* SettingsPanel::number(std::string_view key) const { return control_of<QSpinBox>(key, Control::number); }
+QComboBox* SettingsPanel::choice(std::string_view key) const { return control_of<QComboBox>(key, Control::choice); }
 QLineEdit* SettingsPanel::text(std::string_view key) const {
-    const Made* m = made(key);
-    return m && (m->setting->control == Control::text || m->setting->control == Control::pattern)
-               ? static_cast<QLineEdit*>(m->control)
-               : nullptr;
-}
-
-QComboBox* SettingsPanel::choice(std::string_view key) const {
-    const Made* m = made(key);
-    return m && m->setting->control == Control::choice ? static_cast<QComboBox*>(m->control) : nullptr;
+    return control_of<QLineEdit>(key, Control::text, Control::pattern);
 }
 
 QString SettingsPanel::shown(std::string_view key) const {

@@ -105,6 +105,13 @@ private:
         QWidget* label;  // none when the entry has no label
     };
     const Made* made(std::string_view key) const;
+    // The control of `key` when the entry's control is one of the two kinds, else none.
+    template <class W>
+    W* control_of(std::string_view key, app::Control kind, app::Control or_kind) const;
+    template <class W>
+    W* control_of(std::string_view key, app::Control kind) const {
+        return control_of<W>(key, kind, kind);
+    }
     void set_value(const app::Setting& s, QWidget* control, const tess::AnalysisSettings& from);
     void read_value(const app::Setting& s, const QWidget* control, tess::AnalysisSettings& into) const;
     void connect_forgetting(const app::Setting& s, QWidget* control);

@@ -31,8 +31,8 @@ void Window::restore_settings(QSettings& stored) {
     const QByteArray split = stored_bytes(stored, "window/splitter");
     if (!split.isEmpty()) frame_.splitter->restoreState(split);
 
-    const int count = stored.beginReadArray("folders");
-    for (int i = 0; i < count; ++i) {
+    const int folder_count = stored.beginReadArray("folders");
+    for (int i = 0; i < folder_count; ++i) {
         stored.setArrayIndex(i);
         const QString dialog = stored.value("dialog").toString();
         const QString folder = stored.value("folder").toString();

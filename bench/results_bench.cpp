@@ -16,6 +16,7 @@
 #include "app/results_sort.h"
 #include "app/row_filter.h"
 #include "app/window.h"
+#include "offscreen_main.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
 
@@ -223,13 +224,7 @@ void BM_FiftySnapshotsMemory(benchmark::State& state) {
 BENCHMARK(BM_FiftySnapshotsMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shared_fixture.reset();
-    return 0;
+    return run_offscreen_benchmarks(argc, argv, [] { shared_fixture.reset(); });
 }
 
 namespace {

@@ -19,8 +19,10 @@
 
 #include "app/results_sort.h"
 #include "app/window.h"
+#include "offscreen_main.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
+#include "engine/records/parallel.h"
 
 namespace {
 
@@ -66,16 +68,25 @@ int column_of(const Fixture& f, const char* header) {
 
 const char* const HEADERS[] = {"Left Context", "Right Context", "Search Term", "File"};
 
+// The sort alone, on every core the process may use (second argument 0) or on one (1), which is
+// what a click made the interface thread do before the sort had a thread of its own.
 void BM_SortLinesOnly(benchmark::State& state) {
     Fixture& f = fixture();
     const char* header = HEADERS[state.range(0)];
+    tess::set_thread_count(static_cast<int>(state.range(1)));
     const auto rows = all_rows(*f.table);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             app::sorted_order(rows, column_of(f, header), state.iterations() % 2 == 1, app::text_key_of(header)));
-    state.SetLabel(std::string(header) + ", " + std::to_string(rows.size()) + " lines");
+    tess::set_thread_count(0);
+    state.SetLabel(std::string(header) + ", " + std::to_string(rows.size()) + " lines, " +
+                   (state.range(1) == 1 ? "one core" : std::to_string(tess::thread_count()) + " cores"));
 }
-BENCHMARK(BM_SortLinesOnly)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortLinesOnly)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_HeaderClickSort(benchmark::State& state) {
     Fixture& f = fixture();
@@ -104,16 +115,10 @@ void BM_HeaderClickSort(benchmark::State& state) {
     state.counters["longest_pause_ms"] = static_cast<double>(longest_pause);
     state.SetLabel(std::string(header) + ", " + std::to_string(f.parts.results.model().rows().size()) + " lines");
 }
-BENCHMARK(BM_HeaderClickSort)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeaderClickSort)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shared_fixture.reset();
-    return 0;
+    return run_offscreen_benchmarks(argc, argv, [] { shared_fixture.reset(); });
 }

@@ -38,8 +38,8 @@ tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSett
                                 const tess::RowsWrite& write_rows) {
     bool started = false;
     const std::vector<std::string> headers = tess::concordance_frame().headers;
-    const auto start = [&](const std::vector<std::string>& headers) {
-        if (!started) write_headers(headers);
+    const auto start = [&](const std::vector<std::string>& frame_headers) {
+        if (!started) write_headers(frame_headers);
         started = true;
     };
     tess::ResultTable table = tess::search_streamed(docs, cfg, format, [&](std::string_view text, size_t rows) {

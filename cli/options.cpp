@@ -79,6 +79,8 @@ Format format_named(const std::string& value) {
 
 }  // namespace
 
+// Kept whole: one branch per option, so that every option of the command line is read in one place.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Options parse_options(const std::vector<std::string>& args) {
     Options o;
     auto& s = o.settings;

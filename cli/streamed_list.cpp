@@ -35,11 +35,11 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
             run.add(block.documents);
         });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus
-    const tess::ResultTable frame = run.frame();
+    tess::ResultTable frame = run.frame();
     const std::string& filter = cfg.get_filter();
     const tess::RegexPtr kept = filter.empty() ? nullptr : tess::rx(filter, cfg.get_case());
     headers(frame.headers);
-    constexpr size_t PIECE = 64 * 1024;
+    constexpr size_t PIECE = size_t{64} * 1024;
     std::string text, scratch;
     size_t rows = 0;
     run.each_row([&](tess::Row& row) {

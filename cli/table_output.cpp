@@ -15,7 +15,7 @@ namespace {
 
 // Every cell is written from where it lives, piece by piece: a table that holds a giant token (a
 // text without spaces of gigabytes) is never copied whole for its output.
-constexpr size_t PIECE = 64 * 1024;
+constexpr size_t PIECE = size_t{64} * 1024;
 
 // Text appended to a string, with the stream's operators, so that one formatting serves both.
 struct Appender {

@@ -74,8 +74,8 @@ struct Harness {
             choice.encoding = encoding;
             return choice;
         };
-        w.dialogs.open_file = [this](const QString& title, const QString& folder, const QString& filter) {
-            asked.push_back({title, filter, {folder}});
+        w.dialogs.open_file = [this](const QString& title, const QString& start_folder, const QString& filter) {
+            asked.push_back({title, filter, {start_folder}});
             return open_as;
         };
         w.dialogs.ask_buttons = [this](const QString& title, const QString& text, QMessageBox::StandardButtons) {

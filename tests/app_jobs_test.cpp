@@ -159,34 +159,31 @@ private slots:
         };
         struct Case {
             const char* what;
+            bool opened_first;  // the texts are opened before the job watched, and that job's bar is not
             std::function<void(Harness&)> start;
             int total;
             QString status;
         };
         const std::vector<Case> cases = {
-            {"a folder of many files",
+            {"a folder of many files", false,
              [&](Harness& h) {
                  h.folder = folder;
                  h.w.add_folder();
              },
              FILES, QString::fromUtf8("Loading texts\u2026 (300 of 300 files)")},
-            {"a list",
-             [&](Harness& h) {
-                 h.open({folder});
-                 WAIT_JOB(h);
-                 h.run("List");
-             },
-             FILES, QString::fromUtf8("Generating List\u2026 (300 of 300 texts)")},
-            {"a worker analysis",
-             [&](Harness& h) {
-                 h.open({folder});
-                 WAIT_JOB(h);
-                 h.run("Search", "cat");
-             },
-             FILES, QString::fromUtf8("Processing locally\u2026 Back returns to the previous step (300 of 300 texts)")},
+            {"a list", true, [&](Harness& h) { h.run("List"); }, FILES,
+             QString::fromUtf8("Generating List\u2026 (300 of 300 texts)")},
+            {"a worker analysis", true, [&](Harness& h) { h.run("Search", "cat"); }, FILES,
+             QString::fromUtf8("Processing locally\u2026 Back returns to the previous step (300 of 300 texts)")},
         };
         for (const auto& c : cases) {
             Harness h;
+            // Watched from the job of the case on: the opening's own bar, shown whenever the
+            // opening takes longer than a tick (a loaded machine), counts up to 300 before it.
+            if (c.opened_first) {
+                h.open({folder});
+                WAIT_JOB(h);
+            }
             std::vector<Seen> seen;
             QObject::connect(
                 h.w.parts().jobs.indicator(), &QProgressBar::valueChanged, h.w.parts().jobs.indicator(),

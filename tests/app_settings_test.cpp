@@ -2,6 +2,8 @@
 // damaged settings file ignored, and windows that do not keep settings (verification runs, tests)
 // neither reading nor writing them. Every settings file here lives in a temporary folder.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -143,6 +145,58 @@ private slots:
         QVERIFY(panel.pattern_follows_corpus());
         QCOMPARE(panel.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
         h.w.parts().project.ask_about_new_corpora = false;
+    }
+
+    // A setting of a kind no entry of the window's own table uses yet, a choice, goes the same way
+    // as the others: its control, the record, the tools that show it, Back and the stored value.
+    void a_choice_in_a_table_of_settings_is_read_kept_and_restored() {
+        const std::vector<app::Setting> table = {{.key = "count_by",
+                                                  .control = app::Control::choice,
+                                                  .label = "Count by",
+                                                  .field = &tess::AnalysisSettings::filter,
+                                                  .place = app::Place::numbers,
+                                                  .choices = {"Tokens", "Types", "Texts"},
+                                                  .tools = app::LIST,
+                                                  .hidden_elsewhere = true}};
+        QWidget owner;
+        Dialogs dialogs;
+        Host host{&owner,
+                  &dialogs,
+                  [](const std::function<void()>& command) { command(); },
+                  [] {},
+                  [] { return false; },
+                  [](const QString&) {}};
+        SettingsPanel panel(host, table);
+        QComboBox* choice = panel.choice("count_by");
+        QVERIFY(choice);
+        const std::vector<QWidget*> placed = panel.widgets_at(app::Place::numbers);
+        QCOMPARE(placed.size(), size_t{2});  // its label, then the box
+        QCOMPARE(qobject_cast<QLabel*>(placed[0])->text(), QString("Count by"));
+        QCOMPARE(panel.shown("count_by"), QString("Tokens"));
+        QCOMPARE(panel.record().filter, std::optional<std::string>("Tokens"));
+
+        panel.show_tool("Search");
+        QVERIFY(choice->isHidden() && placed[0]->isHidden());
+        panel.show_tool("List");
+        QVERIFY(!choice->isHidden() && choice->isEnabled());
+
+        choice->setCurrentText("Texts");
+        const SettingsPanel::State texts = panel.capture();
+        choice->setCurrentText("Types");
+        QCOMPARE(panel.record().filter, std::optional<std::string>("Types"));
+        panel.restore(texts);
+        QCOMPARE(panel.shown("count_by"), QString("Texts"));
+
+        QSettings stored(home.filePath("choice.ini"), QSettings::IniFormat);
+        panel.store(stored);
+        QCOMPARE(stored.value("settings/count_by").toString(), QString("Texts"));
+        SettingsPanel next(host, table);
+        next.load(stored);
+        QCOMPARE(next.shown("count_by"), QString("Texts"));
+        stored.setValue("settings/count_by", "Lemmas");  // no choice of the entry: left alone
+        SettingsPanel other(host, table);
+        other.load(stored);
+        QCOMPARE(other.shown("count_by"), QString("Tokens"));
     }
 
     void a_pattern_that_follows_the_corpus_is_not_stored_as_a_choice() {

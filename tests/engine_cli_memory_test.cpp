@@ -23,10 +23,10 @@ namespace {
 
 constexpr size_t MB = size_t{1} << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool SANITIZED = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool SANITIZED = true;
 #else
 constexpr bool SANITIZED = false;
@@ -67,7 +67,7 @@ size_t line_feeds(const std::filesystem::path& path) {
 }  // namespace
 
 TEST(CliMemory, OneLongTextIsStreamedWithinTwiceItsSize) {
-    if (SANITIZED) GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
+    if (SANITIZED) GTEST_SKIP() << "A sanitizer reserves more address space than any limit here allows";
     const auto state_union = testing_support::corpus("state_union.zip");
     if (state_union.empty()) GTEST_SKIP() << "shared corpus state_union.zip is not present";
     std::string english;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/files/import.h"
+#include "engine/records/setting_defaults.h"
 #include "cli_run.h"
 #include "encoded.h"
 #include "library_count.h"
@@ -39,6 +40,27 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_THAT(help.out, HasSubstr("tessarow-cli ACTION [OPTIONS] PATH..."));
     EXPECT_THAT(help.out, HasSubstr("--token-pattern"));
+}
+
+// The help quotes the ranges and start values the window's controls and the settings record use,
+// and the options refuse what lies outside those ranges.
+TEST(Cli, WholeNumberOptionsTakeTheSharedRanges) {
+    TempDir dir;
+    const std::string text = dir.write("a.txt", "free trade").string();
+    const std::string help = cli({"--help"}).out;
+    const std::vector<std::pair<std::string, tess::WholeSetting>> options = {{"--ngram", tess::N_SETTING},
+                                                                             {"--span", tess::SPAN_SETTING},
+                                                                             {"--left", tess::LEFT_SETTING},
+                                                                             {"--right", tess::RIGHT_SETTING}};
+    for (const auto& [option, range] : options) {
+        const std::string quoted = std::to_string(range.low) + " to " + std::to_string(range.high) + " (default " +
+                                   std::to_string(range.start) + ")";
+        const size_t at = help.find(option + " N");
+        ASSERT_NE(at, std::string::npos) << option;
+        EXPECT_THAT(help.substr(at, help.find('\n', at) - at), HasSubstr(quoted)) << option;
+        EXPECT_EQ(cli({"list", option, std::to_string(range.high + 1), text}).status, 2) << option;
+        EXPECT_EQ(cli({"list", option, std::to_string(range.high), text}).status, 0) << option;
+    }
 }
 
 TEST(Cli, UsageErrorsExitWithTwoAndAHint) {

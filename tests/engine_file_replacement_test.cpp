@@ -226,6 +226,36 @@ TEST(FileReplacement, AFileOverwrittenOnAFullDiskGetsItsPreviousContentBack) {
     EXPECT_EQ(status, 0) << "60s: the export's outcome, 70: the previous content, 71: files left behind";
 }
 
+// Linking an unnamed file into place takes either the kernel's leave to link an open file
+// (AT_EMPTY_PATH, which older kernels give only to privileged processes) or /proc, which a bare
+// chroot lacks; without both the new content is copied into a named file that is renamed in.
+// Whichever way this system allows, an ordinary user without /proc still gets the file.
+TEST(FileReplacement, WithoutProcTheNewFileStillReplacesTheTarget) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to hide /proc in a mount namespace, which only root can do";
+    TempDir dir;
+    const fs::path folder = dir.path() / "out";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    const fs::path path = folder / "table.csv";
+    const int status = testing_support::in_child(
+        [&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                return 50;
+            return testing_support::as_ordinary_user([&] {
+                if (fs::exists("/proc/self/fd")) return 51;
+                const std::string m = error_message([&] { export_csv(path.string(), {"Rank"}, {{int64_t{5}}}); });
+                std::fprintf(stderr, "%s\n", m.c_str());
+                return m.empty() ? 0 : 52;
+            });
+        },
+        false);
+    if (status == 50) GTEST_SKIP() << "this system allows no mount namespace of the test's own";
+    ASSERT_EQ(status, 0) << "51: /proc still there, 52: the export failed";
+    EXPECT_EQ(read_file(path), BOM + "Rank\r\n5\r\n");
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"table.csv"});
+}
+
 // A file's other names keep it: the export is written in place, and so is a project.
 TEST(FileReplacement, EveryNameOfAFileWithSeveralKeepsIt) {
     TempDir dir;

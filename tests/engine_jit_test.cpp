@@ -115,7 +115,8 @@ TEST(Jit, SameHitsAsTheInterpreterOnRealTexts) {
                 }
             }
         }
-    EXPECT_GT(hits, 1000u);
+    // Enough hits that the comparison says something: fewer from the fixture text alone.
+    EXPECT_GT(hits, all.size() < 3 ? 100u : 1000u);
 }
 
 TEST(Jit, CustomTokensAndRowFiltersAreTheInterpreters) {

@@ -95,7 +95,7 @@ public:
 
 private:
     Reply analyze_request(const Request& q) {
-        auto* r = std::get_if<AnalysisRequest>(&q.payload);
+        const auto* r = std::get_if<AnalysisRequest>(&q.payload);
         if (!r) throw Error("The analysis request came without its texts and settings.");
         // The table changes only once every document of the request is known, so a failed
         // request leaves the worker holding what it held before.
@@ -108,8 +108,8 @@ private:
         return Reply::ok(analyze_with_places(r->action, docs, refs, r->settings, &cache_, std::ref(progress)));
     }
 
-    Reply import_request(const Request& q) {
-        auto* r = std::get_if<ImportRequest>(&q.payload);
+    static Reply import_request(const Request& q) {
+        const auto* r = std::get_if<ImportRequest>(&q.payload);
         if (!r) throw Error("The import request came without its paths.");
         return Reply::ok(import_paths(r->paths, r->encoding, r->annotation));
     }

@@ -73,7 +73,7 @@ void fields(T& p, F&& f) requires std::same_as<std::remove_const_t<T>, LinePlace
     f(p.doc), f(p.left), f(p.hit_start), f(p.hit_end), f(p.right), f(p.start), f(p.end);
 }
 // The bytes of one line place on the channel.
-constexpr size_t PLACE_BYTES = 7 * 4;
+constexpr size_t PLACE_BYTES = size_t{7} * 4;
 template <class T, class F>
 void fields(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
     f(r.documents), f(r.errors);
@@ -128,7 +128,7 @@ void put(Writer& w, uint64_t v) { w.u64(v); }
 void put(Writer& w, uint32_t v) { w.u32(v); }
 void put(Writer& w, double v) { w.real(v); }
 void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
-void put(Writer&, std::monostate) {}
+void put(Writer& /*w*/, std::monostate /*nothing*/) {}
 
 void put(Writer& w, const AnnotationChoice& a) {
     put(w, std::string(annotation_kind_name(a.kind)));
@@ -260,7 +260,7 @@ void get(Reader& r, uint64_t& v) { v = r.u64(); }
 void get(Reader& r, uint32_t& v) { v = r.u32(); }
 void get(Reader& r, double& v) { v = r.real(); }
 void get(Reader& r, bool& v) { v = r.truth(); }
-void get(Reader&, std::monostate&) {}
+void get(Reader& /*r*/, std::monostate& /*nothing*/) {}
 
 void get(Reader& r, AnnotationChoice& a) {
     const auto kind = annotation_kind_named(r.text());

@@ -25,11 +25,11 @@ void check_answer(const Reply& r) {
 
 }  // namespace
 
-Exchange::Exchange(int conn, std::string task, Payload payload, bool starting, QObject* parent)
-    : JobThread(parent), conn(conn), task(std::move(task)), payload(std::move(payload)), starting(starting) {}
+Exchange::Exchange(int conn_, std::string task_, Payload payload_, bool starting_, QObject* parent)
+    : JobThread(parent), conn(conn_), task(std::move(task_)), payload(std::move(payload_)), starting(starting_) {}
 
-Exchange::Exchange(int conn, Request request, bool starting, QObject* parent)
-    : Exchange(conn, std::move(request.task), std::move(request.payload), starting, parent) {}
+Exchange::Exchange(int conn_, Request request, bool starting_, QObject* parent)
+    : Exchange(conn_, std::move(request.task), std::move(request.payload), starting_, parent) {}
 
 bool Exchange::take_ready() {
     while (!wait_readable(conn, READY_SLICE_MS))

@@ -79,7 +79,7 @@ struct Reply {
 
     // The message of an "error" reply; empty for any other.
     std::string message() const {
-        auto* m = std::get_if<std::string>(&data);
+        const auto* m = std::get_if<std::string>(&data);
         return m ? *m : std::string();
     }
 };

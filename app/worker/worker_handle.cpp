@@ -55,7 +55,7 @@ Request WorkerHandle::build_request(const std::string& action, const Docs& docs,
     std::set<DocumentKey> held;
     for (auto* list : {&r.docs, &r.refs})
         for (auto& e : *list) {
-            if (keys_.count(e.key)) e.document.reset();
+            if (keys_.contains(e.key)) e.document.reset();
             held.insert(e.key);
         }
     keys_ = std::move(held);

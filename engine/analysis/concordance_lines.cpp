@@ -149,6 +149,8 @@ std::optional<LinePlace> line_place(const Document& d, int64_t doc_index, const 
     return place_of(d, doc_index, h, span, left, right);
 }
 
+// Kept whole: both contexts read outwards in one pass; apart, the two sides would repeat their bookkeeping.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 LinePlace line_place_scanned(const Document& d, int64_t doc_index, BuiltinPattern pattern, const Hit& h, int64_t span) {
     std::optional<size_t> left, right;
     const char* const begin = d.text.data();

@@ -15,6 +15,6 @@ std::string english_pattern_note(const Docs& docs, const AnalysisSettings& cfg);
 // The two halves of it, for a caller that sees its texts a block at a time: how many of `docs`
 // the sentence counts, and the sentence for a count.
 int64_t english_pattern_texts(const Docs& docs, const AnalysisSettings& cfg);
-std::string english_pattern_note(int64_t texts);
+std::string english_pattern_note(int64_t count);
 
 }  // namespace tess

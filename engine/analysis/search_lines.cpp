@@ -43,6 +43,8 @@ bool cache_keeps(const Document& d, const Tokenizer& tokenizer, int64_t max_toke
 
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
+// Kept whole: every way a document's lines are found (read outwards, cached, tokenized) side by side.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
                                                  const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
                                                  ProgressCount* count = nullptr) {
@@ -79,9 +81,8 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             // made from tokens in the thread's own vector.
             cached_out[k] = 1;
             if (builtin && !cfg.collocate) {
-                static const TokenVector none;  // a query's hits need no tokens
                 const auto index = static_cast<int64_t>(first + k);
-                for (const Hit& h : hit_spans(d, none, cfg, compiled))
+                for (const Hit& h : hits)
                     places[k].push_back(line_place_scanned(d, index, *builtin, h, cfg.get_span()));
                 return;
             }

@@ -102,6 +102,8 @@ bool TermMatcher::rest_matches(std::string_view text, const TokenVector& tokens,
     return false;
 }
 
+// Kept whole: the batch search's inner loop over tokens, cuts and items.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void TermMatcher::find(std::string_view text, const TokenVector& tokens, TermEdges edges,
                        const std::function<void(size_t, const Hit&)>& fn) const {
     if (firsts_.empty()) return;
@@ -118,7 +120,7 @@ void TermMatcher::find(std::string_view text, const TokenVector& tokens, TermEdg
                 const char* p = text.data() + cuts[s].byte;
                 char32_t c = utf8::next(p, text.data() + text.size());
                 if (!case_sensitive_ && c >= 'A' && c <= 'Z') c += 'a' - 'A';
-                if (!first_letters_.count(c)) continue;
+                if (!first_letters_.contains(c)) continue;
             }
             auto length = first_lengths_.begin();
             for (size_t e = s + 1; e <= last_cut; ++e) {

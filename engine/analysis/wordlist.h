@@ -85,7 +85,7 @@ private:
     uint32_t new_row(uint32_t id);
     std::string_view term(uint32_t t) const { return dictionary_->term(order_[t]); }
     // The row of a dictionary term, or NONE when it was not counted.
-    uint32_t row_of(std::string_view term) const;
+    uint32_t row_of(std::string_view text) const;
 
     TermIndex own_;
     const TermIndex* dictionary_;

@@ -38,8 +38,8 @@ constexpr auto CAPITAL = ascii_capitals();
 // multi-byte characters are all >= 0x80 and never token characters, so bytes can be stepped.
 // capital() tells whether a token character changes under case folding.
 struct EnglishClass {
-    static size_t at(Bytes p, Bytes) { return ENGLISH_CLASS[*p]; }
-    static bool capital(Bytes p, size_t) { return CAPITAL[*p]; }
+    static size_t at(Bytes p, Bytes /*end*/) { return ENGLISH_CLASS[*p]; }
+    static bool capital(Bytes p, size_t /*length*/) { return CAPITAL[*p]; }
 };
 
 // Under the Chinese pattern the non-ASCII token characters are all three bytes long: the unified
@@ -130,6 +130,8 @@ void count_range(Bytes p, Bytes end, std::string& buf, Sink& out) {
 }
 
 template <class Class, class Sink>
+// Kept whole: the fast count's chunk loop, whose foldings are chosen at compile time.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void count_text(std::string_view text, bool ascii, Folding folding, const CancelTest& cancelled, Sink& out) {
     const auto* base = reinterpret_cast<Bytes>(text.data());
     const Bytes text_end = base + text.size();

@@ -124,6 +124,8 @@ TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const
     return store(std::move(key), d, std::move(table));
 }
 
+// Kept whole: counting on every core and storing in document order must be read together.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<TermCountsPtr> ListCache::get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
                                                 WorkerCounters& workers, const CancelTest& cancelled) {
     std::vector<TermCountsPtr> out;

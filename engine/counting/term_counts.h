@@ -55,7 +55,7 @@ public:
 
     // Terms from this size up are giant (no word is that long): one found in the text given to
     // borrow_from is kept in the dictionary as a view into that text instead of a copy.
-    static constexpr size_t GIANT = 64 * 1024;
+    static constexpr size_t GIANT = size_t{64} * 1024;
 
     // Inlined into the scanners' loops: it runs once per token.
     [[gnu::always_inline]] void add(std::string_view term) {

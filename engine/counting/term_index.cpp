@@ -9,7 +9,7 @@ namespace {
 // Arena blocks grow from FIRST_BLOCK by doubling up to MAX_BLOCK: a short text's table costs a
 // few hundred bytes of arena, a large one few allocations.
 constexpr size_t FIRST_BLOCK = 256;
-constexpr size_t MAX_BLOCK = 64 * 1024;
+constexpr size_t MAX_BLOCK = size_t{64} * 1024;
 constexpr size_t MIN_SLOTS = 16;
 
 size_t power_of_two_at_least(size_t n) {

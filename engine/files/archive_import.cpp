@@ -131,6 +131,8 @@ uint64_t default_inflate_budget() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 2;
 }
 
+// Kept whole: every refusal of a member (size, overlap, budget, encoding) in the order it is met.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
                     const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& read) {
     ImportResult& out = read.result;
@@ -241,9 +243,11 @@ bool import_archive(const std::string& path, const std::string& display, const s
         }
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
+        std::string source = resolved;
+        source.append("::").append(member);
         try {
             read_text(std::move(text), reading.annotation, member, std::move(name), member_folder(member),
-                      resolved + "::" + member, read);
+                      std::move(source), read);
         } catch (const Error& e) {
             out.errors.push_back(e.what());  // a malformed line; the message names the member
         }

@@ -40,6 +40,8 @@ std::vector<Record> read_delimited(std::string_view text, char delimiter, std::s
     return records;
 }
 
+// Kept whole: one pass of the quoting state machine over the bytes.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void for_each_record(std::string_view text, char delimiter, std::string_view name,
                      const std::function<void(Record&)>& take) {
     Record record;

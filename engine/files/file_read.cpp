@@ -48,6 +48,8 @@ bool wait_for_writer(int fd, std::string& data) {
 
 std::string system_message(int error_number) { return std::generic_category().message(error_number) + "."; }
 
+// Kept whole: each kind of file and each way a read can end, in the order they are met.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) {
     // Non-blocking, so that opening a pipe without a writer cannot hang; the file type is checked
     // on the open descriptor, so nothing can swap the file in between.

@@ -156,6 +156,8 @@ constexpr size_t BLOCK_FILES = 1024;
 // documents and error lines over a block at a time in the given order: the result is that of a
 // plain loop. Threads take files in increasing order; a thread that finds the block full leaves
 // its file to the next block, and a file read ahead of such a gap waits in its slot.
+// Kept whole: reading, decoding and the stop request of a block of files meet in one place.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_text_files(const std::vector<const Entry*>& files, const TextReading& reading, const CancelTest& cancelled,
                        ProgressCount& count, const ImportTake& take) {
     std::vector<TextsRead> slots(files.size());

@@ -45,9 +45,7 @@ JsonReader::JsonReader(std::string_view json, CancelTest cancelled)
 
 void JsonReader::fail(std::string problem) const { fail_at(at_, std::move(problem)); }
 
-void JsonReader::fail_at(size_t offset, std::string problem) const {
-    throw JsonSyntaxError{offset, std::move(problem)};
-}
+void JsonReader::fail_at(size_t offset, std::string problem) { throw JsonSyntaxError{offset, std::move(problem)}; }
 
 void JsonReader::check_stop() {
     if (cancelled_ && cancelled_()) throw Cancelled();
@@ -111,6 +109,8 @@ void JsonReader::read_text(std::string& out) {
     scan_text(&out);
 }
 
+// Kept whole: one pass over a text's bytes and escapes, with its stop requests.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void JsonReader::scan_text(std::string* out) {
     if (out) out->clear();
     const size_t start = at_++;
@@ -188,7 +188,7 @@ std::string_view JsonReader::number_token() {
         while (at_ < json_.size() && is_digit(json_[at_])) ++at_;
         return at_ > from;
     };
-    const auto malformed = [this, start] { fail_at(start, "a number is malformed"); };
+    const auto malformed = [start] { fail_at(start, "a number is malformed"); };
     if (at_ < json_.size() && json_[at_] == '-') ++at_;
     if (at_ < json_.size() && json_[at_] == '0')
         ++at_;

@@ -49,7 +49,7 @@ public:
 private:
     void skip_space();
     [[noreturn]] void fail(std::string problem) const;
-    [[noreturn]] void fail_at(size_t offset, std::string problem) const;
+    [[noreturn]] static void fail_at(size_t offset, std::string problem);
     void expect(char c, const char* problem);
     bool next(bool first, char close);
     void skip_literal();

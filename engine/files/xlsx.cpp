@@ -71,15 +71,15 @@ std::optional<std::string> read_member(zip_t* z, const std::string& member, cons
         st.size > static_cast<zip_uint64_t>(limit))
         throw too_large();
     std::unique_ptr<zip_file_t, MemberCloser> file(zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0));
-    if (!file)
-        throw Error("Cannot read the part " + member + " of " + name + ": " + zip_error_strerror(zip_get_error(z)) +
-                    ".");
+    const auto unreadable = [&](const char* reason) {
+        return Error("Cannot read the part " + member + " of " + name + ": " + reason + ".");
+    };
+    if (!file) throw unreadable(zip_error_strerror(zip_get_error(z)));
     std::string bytes;
     char chunk[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
-        if (n < 0)
-            throw Error("Cannot read the part " + member + " of " + name + ": " + zip_file_strerror(file.get()) + ".");
+        if (n < 0) throw unreadable(zip_file_strerror(file.get()));
         if (n == 0) break;
         if (static_cast<int64_t>(bytes.size()) + n > limit) throw too_large();
         bytes.append(chunk, static_cast<size_t>(n));
@@ -168,6 +168,8 @@ struct OpenCell {
 
 enum class Kind { Other, Row, Cell, Captured, Phonetic };
 
+// Kept whole: one pass of the sheet's stream reader, element by element.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<Record> parse_sheet(const std::string& bytes, const std::vector<std::string>& shared,
                                 const std::string& member, const std::string& name) {
     std::vector<std::pair<bool, Record>> rows;  // (holds a cell, texts), in the order rows open
@@ -304,6 +306,8 @@ struct Parts {
 // spreadsheet program finds them: the package names the workbook, the workbook lists its sheets in
 // tab order, and its relationships name their parts. A workbook without that structure (written
 // by hand) keeps the conventional names.
+// Kept whole: the package, the workbook and its relationships, each with its fallback.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Parts workbook_parts(zip_t* z, const std::string& name, int64_t limit) {
     std::string workbook;
     for (const auto& r : relationships(z, "", name, limit))

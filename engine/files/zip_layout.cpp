@@ -34,7 +34,7 @@ constexpr size_t LOCAL_HEADER = 30;
 // The longest central header: its fixed part, then a name, an extra field and a comment of the
 // longest length each. A directory longer than its entries can fill is no directory the reader
 // lists in full, and is not read into memory.
-constexpr uint64_t LONGEST_CENTRAL_HEADER = CENTRAL_HEADER + 3 * 65535;
+constexpr uint64_t LONGEST_CENTRAL_HEADER = CENTRAL_HEADER + uint64_t{3} * 65535;
 // Distinct directories compared with the reader's at most. A sound archive has one; a few more
 // can hide in comments by chance. Each comparison reads a directory, so a file full of forged end
 // records must not make hundreds of them.

@@ -38,6 +38,8 @@ int thread_count() {
 
 void set_thread_count(int count) { fixed_count = std::clamp(count, 0, MAX_THREADS); }
 
+// Kept whole: the threads, the first failure and the stop request meet in one place.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool parallel_for(size_t n, const std::function<void(size_t)>& work, const std::function<bool()>& cancelled) {
     const auto threads = std::min(static_cast<size_t>(thread_count()), n);
     if (threads <= 1) {

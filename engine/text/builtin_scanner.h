@@ -60,6 +60,8 @@ inline constexpr std::array<uint8_t, 128> CHINESE_ASCII = ascii_classes(BuiltinP
 // range, so a caller scanning part of a text should start and end it where a run cannot continue.
 // Allocates nothing; ASCII bytes are classified by table.
 template <class Fn>
+// Kept whole: the tokenizer's hot loop, kept whole so that it inlines.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void scan_builtin(std::string_view range, BuiltinPattern p, Fn&& fn) {
     using namespace builtin_detail;
     const auto& ascii = p == BuiltinPattern::English ? ENGLISH_ASCII : CHINESE_ASCII;

@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "engine/records/errors.h"
+#include "engine/text/utf8_check.h"
 
 namespace tess {
 
 namespace {
 
-bool is_ascii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
+bool is_ascii(std::string_view text) { return ascii_prefix(text) == text.size(); }
 
 [[noreturn]] void fail(UErrorCode status) {
     throw Error(std::string("The text could not be case-folded: ") + u_errorName(status) + ".");

@@ -92,7 +92,8 @@ std::optional<std::string> decode_with(UConverter* source, std::string_view data
         char* dst = chunk.data();
         status = U_ZERO_ERROR;
         ucnv_convertEx(target.get(), source, &dst, chunk.data() + chunk.size(), &src, src_end, pivot.data(),
-                       &pivot_source, &pivot_target, pivot.data() + pivot.size(), first, true, &status);
+                       &pivot_source, &pivot_target, pivot.data() + pivot.size(), static_cast<UBool>(first), true,
+                       &status);
         first = false;
         out.append(chunk.data(), static_cast<size_t>(dst - chunk.data()));
         if (status == U_BUFFER_OVERFLOW_ERROR) continue;
@@ -101,11 +102,11 @@ std::optional<std::string> decode_with(UConverter* source, std::string_view data
     }
 }
 
-enum class Candidate { Utf8, Cp1252, Converter };
+enum class Candidate { Utf8, Cp1252, Icu };
 
 struct Plan {
     std::vector<Candidate> candidates;
-    std::string converter_name;  // for Candidate::Converter
+    std::string converter_name;  // for Candidate::Icu
 };
 
 std::string ansi_converter_name() {
@@ -120,15 +121,15 @@ std::string ansi_converter_name() {
 Plan plan_for(std::string_view encoding) {
     if (encoding == "UTF-8") return {{Candidate::Utf8}, {}};
     if (encoding == "Windows-1252") return {{Candidate::Cp1252}, {}};
-    if (encoding == "GB18030 / GB2312") return {{Candidate::Converter}, "GB18030"};
+    if (encoding == "GB18030 / GB2312") return {{Candidate::Icu}, "GB18030"};
     if (encoding == "Auto" || encoding == "ANSI") {
         Plan plan;
         if (encoding == "Auto") plan.candidates.push_back(Candidate::Utf8);
         plan.converter_name = ansi_converter_name();
-        plan.candidates.push_back(plan.converter_name.empty() ? Candidate::Cp1252 : Candidate::Converter);
+        plan.candidates.push_back(plan.converter_name.empty() ? Candidate::Cp1252 : Candidate::Icu);
         return plan;
     }
-    return {{Candidate::Converter}, std::string(encoding)};
+    return {{Candidate::Icu}, std::string(encoding)};
 }
 
 // A text that a UTF-16 or UTF-32 byte-order mark introduces, decoded, or whether it failed.
@@ -176,6 +177,8 @@ namespace {
 
 // The text of `data`; where the bytes already are the text (UTF-8) and the caller handed them over
 // in `owned`, they become the result without a copy.
+// Kept whole: the encoding candidates in the order they are tried.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding) {
     const auto as_is = [&](size_t skip) {
         if (!owned) return std::string(data.substr(skip));
@@ -209,7 +212,7 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
 
     Plan plan = plan_for(encoding);
     Converter converter;
-    if (std::find(plan.candidates.begin(), plan.candidates.end(), Candidate::Converter) != plan.candidates.end()) {
+    if (std::find(plan.candidates.begin(), plan.candidates.end(), Candidate::Icu) != plan.candidates.end()) {
         converter = open_converter(plan.converter_name);
         if (!converter) throw UnknownEncoding("The text encoding \"" + std::string(encoding) + "\" is not known.");
     }
@@ -221,7 +224,7 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
         case Candidate::Cp1252:
             if (auto text = decode_cp1252(data)) return std::move(*text);
             break;
-        case Candidate::Converter:
+        case Candidate::Icu:
             if (auto text = decode_with(converter.get(), data)) return std::move(*text);
             break;
         }

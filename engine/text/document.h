@@ -37,7 +37,7 @@ public:
     int64_t length() const { return length_; }  // in code points
 
     // Conversions between code-point positions and byte offsets of `text` (clamped to the text).
-    int64_t byte_offset(int64_t code_point) const;
+    int64_t byte_offset(int64_t cp) const;
     int64_t code_point_at(int64_t byte_offset) const;
     // The text between two code-point positions.
     std::string_view slice(int64_t start, int64_t end) const;

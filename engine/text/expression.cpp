@@ -196,10 +196,10 @@ RegexPtr compile(const BoundedQuery& q) {
 
 }  // namespace
 
-PatternError::PatternError(int64_t position, std::string reason)
-    : Error("The regular expression is not valid at position " + std::to_string(position) + ": " + reason + "."),
-      position(position),
-      reason(std::move(reason)) {}
+PatternError::PatternError(int64_t position_, std::string reason_)
+    : Error("The regular expression is not valid at position " + std::to_string(position_) + ": " + reason_ + "."),
+      position(position_),
+      reason(std::move(reason_)) {}
 
 BoundedQuery BoundedQuery::of(std::string_view query, bool is_regex, bool case_sensitive) {
     BoundedQuery q;
@@ -254,6 +254,8 @@ bool Regex::match_at(std::string_view subject, size_t byte_offset) const {
 
 bool Regex::matches_empty() const { return run_match(code_, std::string_view(), 0, 0, thread_match_data()); }
 
+// Kept whole: the walk over matches with its empty-match and line-end rules.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void Regex::for_each_match(std::string_view subject, const std::function<bool(size_t, size_t)>& fn, bool ascii) const {
     assert(!ascii || std::all_of(subject.begin(), subject.end(), [](char c) { return (c & 0x80) == 0; }));
     // Match data of its own: fn may run other expressions on this thread while the walk goes on.

@@ -146,6 +146,8 @@ AttemptProbe::AttemptProbe(std::string_view prefix, std::string_view pattern, ui
 
 AttemptProbe::~AttemptProbe() { pcre2_code_free(code_); }
 
+// Kept whole: the bounded search: the JIT's share, free attempts, probed attempts and the counted work.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool Regex::find(const pcre2_code* code, std::string_view subject, size_t offset, uint32_t options,
                  pcre2_match_data* data, uint64_t& work) const {
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
@@ -157,8 +159,8 @@ bool Regex::find(const pcre2_code* code, std::string_view subject, size_t offset
         }
     }
     options |= PCRE2_NO_JIT;
-    auto run = [&](const pcre2_code* code, size_t start, pcre2_match_context* context) {
-        return pcre2_match(code, bytes, subject.size(), start, options, data, context);
+    auto run = [&](const pcre2_code* which, size_t start, pcre2_match_context* context) {
+        return pcre2_match(which, bytes, subject.size(), start, options, data, context);
     };
     // \G holds where a search starts, so a pattern with it keeps its start and has the probe skip
     // the attempts it has done; any other search simply starts later.

@@ -29,7 +29,7 @@ inline constexpr uint64_t SEARCH_LIMIT = 100'000'000;
 // completes, the interpreter would have completed within the free share, so every result and every
 // failure is the interpreter's.
 inline constexpr uint32_t JIT_FREE_ATTEMPT = FREE_ATTEMPT / 4;
-inline constexpr size_t JIT_STACK_BYTES = 8 * 1024;
+inline constexpr size_t JIT_STACK_BYTES = size_t{8} * 1024;
 
 // Whether matching may use the JIT (true unless turned off). Tests and benchmarks turn it off to
 // compare both ways; the results are the same.

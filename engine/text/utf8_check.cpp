@@ -10,6 +10,8 @@ size_t ascii_prefix(std::string_view bytes) {
     return static_cast<size_t>(p - bytes.data());
 }
 
+// Kept whole: one pass over the bytes, every rule of a well-formed sequence at hand.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();

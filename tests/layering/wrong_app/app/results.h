@@ -1,0 +1,3 @@
+#pragma once
+// A leaf that reaches up into the window: the check must refuse it.
+#include "app/window.h"
