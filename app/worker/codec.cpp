@@ -104,7 +104,7 @@ void import_fields_since_5(T& q, F&& f) {
     f(q.annotation);
 }
 // The bytes of one token's ids on the channel.
-constexpr size_t TOKEN_TAGS_BYTES = 3 * 4;
+constexpr size_t TOKEN_TAGS_BYTES = size_t{3} * 4;
 
 template <class T, class F>
 void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, Request> {

@@ -104,6 +104,30 @@ struct EntryField {
     std::string value;
 };
 
+// The entry of fields read and checked (name, group, text, source, annotation), or the fault of an
+// annotation that is damaged or does not give the entry's text.
+void take_entry(EntryField (&fields)[5], const std::string& where, ListRead& list) {
+    if (!fields[4].present) {
+        list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(fields[2].value),
+                             std::move(fields[3].value), nullptr});
+        return;
+    }
+    if (!list.first_annotated) list.first_annotated = where;
+    AnnotatedText annotated;
+    try {
+        annotated = annotation_from_lines(fields[4].value);
+    } catch (const Error& e) {
+        list.fault = "the annotation of " + where + " is damaged (" + e.what() + ")";
+        return;
+    }
+    if (annotated.text != fields[2].value) {
+        list.fault = "the annotation of " + where + " does not give its text";
+        return;
+    }
+    list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(annotated.text),
+                         std::move(fields[3].value), std::move(annotated.annotation)});
+}
+
 void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
     EntryField fields[] = {{"name", true, false, false, {}},
                            {"group", true, false, false, {}},
@@ -150,25 +174,7 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
             return;
         }
     }
-    if (fields[4].present && !list.first_annotated) list.first_annotated = where;
-    if (!fields[4].present) {
-        list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(fields[2].value),
-                             std::move(fields[3].value), nullptr});
-        return;
-    }
-    AnnotatedText annotated;
-    try {
-        annotated = annotation_from_lines(fields[4].value);
-    } catch (const Error& e) {
-        list.fault = "the annotation of " + where + " is damaged (" + e.what() + ")";
-        return;
-    }
-    if (annotated.text != fields[2].value) {
-        list.fault = "the annotation of " + where + " does not give its text";
-        return;
-    }
-    list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(annotated.text),
-                         std::move(fields[3].value), std::move(annotated.annotation)});
+    take_entry(fields, where, list);
 }
 
 void read_list(JsonReader& reader, const std::string& key, ListRead& list) {

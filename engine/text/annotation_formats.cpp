@@ -15,7 +15,7 @@ namespace {
 struct TokenTally {
     size_t tokens = 0;
     size_t text_bytes = 0;
-    void add(std::string_view word, std::string_view, std::string_view) {
+    void add(std::string_view word, std::string_view /*tag*/, std::string_view /*lemma*/) {
         text_bytes += word.size() + (tokens > 0 ? 1 : 0);
         ++tokens;
     }
@@ -103,6 +103,13 @@ std::optional<bool> names_word(std::string_view id) {
     return std::nullopt;
 }
 
+// What a CoNLL-U line of `n` fields lacks or has too much of (`split_fields` counted up to `columns`).
+std::string columns_fault(size_t n, size_t columns) {
+    const std::string form = "; a CoNLL-U token line has " + std::to_string(columns) + ", separated by tabs.";
+    if (n > columns) return "has more than " + std::to_string(columns) + " columns" + form;
+    return "has " + std::to_string(n) + (n == 1 ? " column" : " columns") + form;
+}
+
 template <class Sink>
 void scan_conllu(std::string_view text, TagColumn column, std::string_view name, Sink& sink) {
     constexpr size_t COLUMNS = 10;
@@ -114,11 +121,7 @@ void scan_conllu(std::string_view text, TagColumn column, std::string_view name,
         if (line.front() == '#') return;
         std::array<std::string_view, COLUMNS> fields;
         const size_t n = split_fields(line, fields.data(), COLUMNS);
-        if (n != COLUMNS)
-            malformed(name, number,
-                      n > COLUMNS ? "has more than 10 columns; a CoNLL-U token line has 10, separated by tabs."
-                                  : "has " + std::to_string(n) + (n == 1 ? " column" : " columns") +
-                                        "; a CoNLL-U token line has 10, separated by tabs.");
+        if (n != COLUMNS) malformed(name, number, columns_fault(n, COLUMNS));
         const auto word_line = names_word(trim_whitespace(fields[0]));
         if (!word_line)
             malformed(name, number, "does not begin with a token number (ID), as a CoNLL-U token line does.");

@@ -79,7 +79,7 @@ size_t untagged_tokens(const Docs& docs) {
     return n;
 }
 
-std::string count_by_note(size_t n, const AnalysisSettings& cfg) {
+std::string count_by_note(size_t untagged, const AnalysisSettings& cfg) {
     switch (count_by(cfg)) {
     case CountBy::word: return {};
     case CountBy::lemma: return " Counted by lemma; a token without one counts as its word.";
@@ -87,8 +87,9 @@ std::string count_by_note(size_t n, const AnalysisSettings& cfg) {
     case CountBy::pos: break;
     }
     std::string out = " Counted by part-of-speech tag.";
-    if (n == 1) out += " 1 token without a tag is left out.";
-    if (n > 1) out += " " + with_thousands(static_cast<int64_t>(n)) + " tokens without a tag are left out.";
+    if (untagged == 1) out += " 1 token without a tag is left out.";
+    if (untagged > 1)
+        out += " " + with_thousands(static_cast<int64_t>(untagged)) + " tokens without a tag are left out.";
     return out;
 }
 
