@@ -37,7 +37,7 @@ QString short_name(const std::string& name) {
 // the list is rebuilt.
 class TextItem : public QListWidgetItem {
 public:
-    explicit TextItem(tess::DocPtr d) : doc_(std::move(d)) {}
+    explicit TextItem(tess::DocPtr document) : doc_(std::move(document)) {}
     QVariant data(int role) const override {
         if (role == Qt::DisplayRole || role == Qt::EditRole) return short_name(doc_->name);
         if (role == Qt::ToolTipRole) return QString::fromStdString(doc_->source);
