@@ -60,6 +60,7 @@ void Window::wire() {
     };
     corpus_.open_references = [this] { add_reference(); };
     results_.clicked = [this](const QModelIndex& index) { search_from_list(index); };
+    results_.categories_changed = [this] { show_project(); };
     results_.list_cache = [this]() -> tess::ListCache& { return jobs_.list_cache(); };
     results_.matches_case = [this] {
         const QCheckBox* box = settings_.box("case");

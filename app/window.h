@@ -101,7 +101,7 @@ public:
     // through Qt's event code: the user sees its sentence, and the controls show again whether a
     // job runs. Every control's command goes through it.
     void guard(const std::function<void()>& command);
-    // Whether the corpora differ from what the open project file holds.
+    // Whether the corpora or the line categories differ from what the open project file holds.
     bool unsaved_project() const;
 
 public slots:
@@ -171,6 +171,8 @@ private:
     QString ask_project_path();
     // The title names the open project and marks unsaved changes.
     void show_project();
+    // What the unsaved changes are, as the questions before losing them say it.
+    QString unsaved_what() const;
     // Whether texts are open that belong to no project file, so closing would lose their preparation.
     bool unsaved_corpus() const;
     // Whether the window may close now; asks first about unsaved changes to the open project, or
@@ -182,7 +184,7 @@ private:
     // with the signal's arguments when the command takes them and with none when it takes none.
     template <class F>
     auto guarded(F command) {
-        return [this, command](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
+        return [ this, command ](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
             guard([&] {
                 if constexpr (takes<F, decltype(args)...>())
                     call(command, args...);

@@ -126,7 +126,7 @@ TEST(Project, RefusesOtherAndDamagedFiles) {
         std::string expected;  // the whole message, or its start when it ends in "..."
     };
     const std::vector<Case> cases = {
-        {"version 2", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": []}",
+        {"version 3", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 3, \"documents\": [], \"reference\": []}",
          unsupported},
         {"version as text",
          "{\"format\": \"Mirelda Tessarow 2\", \"version\": \"1\", \"documents\": [], \"reference\": []}", unsupported},

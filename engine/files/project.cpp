@@ -7,6 +7,7 @@
 #include "engine/files/file_io.h"
 #include "engine/files/json_reader.h"
 #include "engine/files/json_text.h"
+#include "engine/files/project_categories.h"
 #include "engine/records/errors.h"
 #include "engine/text/utf8_check.h"
 
@@ -41,13 +42,22 @@ void append_documents(std::string& out, const Docs& docs, const CancelTest& canc
     out += ']';
 }
 
-std::string project_json(const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
+std::string project_json(const Docs& docs, const Docs& refs, const LineCategories& categories,
+                         const CancelTest& cancelled) {
+    const std::optional<std::string> categorised = categories_json(categories, docs);
     std::string out = "{\"format\": ";
     append_json_string(out, FORMAT);
-    out += ", \"version\": 1, \"documents\": ";
+    // A project without line categories stays in the first version, byte for byte, which every
+    // release reads; one with them needs the version that added them.
+    out += categorised ? ", \"version\": 2" : ", \"version\": 1";
+    out += ", \"documents\": ";
     append_documents(out, docs, cancelled);
     out += ", \"reference\": ";
     append_documents(out, refs, cancelled);
+    if (categorised) {
+        out += ", \"categories\": ";
+        out += *categorised;
+    }
     out += '}';
     return out;
 }
@@ -65,8 +75,10 @@ struct ProjectRead {
     bool top_is_object = false;
     bool format_matches = false;
     bool version_matches = false;
+    double version = 0;
     ListRead documents;
     ListRead reference;
+    CategoriesRead categories;
 };
 
 // The four texts of one entry; a member that is there but holds no text is remembered as such.
@@ -177,9 +189,10 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
             }
         } else if (key == "version") {
             const char c = reader.peek();
-            if (c == '-' || (c >= '0' && c <= '9'))
-                read.version_matches = reader.read_number() == 1.0;
-            else {
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                read.version = reader.read_number();
+                read.version_matches = read.version == 1.0 || read.version == 2.0;
+            } else {
                 read.version_matches = false;
                 reader.skip_value();
             }
@@ -187,6 +200,8 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
             read_list(reader, key, read.documents);
         } else if (key == "reference") {
             read_list(reader, key, read.reference);
+        } else if (key == "categories") {
+            read_categories(reader, read.categories);
         } else {
             reader.skip_value();
         }
@@ -212,10 +227,17 @@ std::string hex_byte(unsigned char byte) {
 
 }  // namespace
 
-std::string project_json(const Docs& docs, const Docs& refs) { return project_json(docs, refs, {}); }
+std::string project_json(const Docs& docs, const Docs& refs, const LineCategories& categories) {
+    return project_json(docs, refs, categories, {});
+}
 
 void save_project(const std::string& path, const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
-    const std::string json = project_json(docs, refs, cancelled);
+    save_project(path, docs, refs, LineCategories(), cancelled);
+}
+
+void save_project(const std::string& path, const Docs& docs, const Docs& refs, const LineCategories& categories,
+                  const CancelTest& cancelled) {
+    const std::string json = project_json(docs, refs, categories, cancelled);
     stop_if(cancelled);
     replace_file(path, json);
 }
@@ -232,6 +254,11 @@ bool begins_like_project(std::string_view head) {
 }
 
 std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& cancelled) {
+    ProjectContents read = read_project_file(path, cancelled);
+    return {std::move(read.docs), std::move(read.refs)};
+}
+
+ProjectContents read_project_file(const std::string& path, const CancelTest& cancelled) {
     const std::string bytes = read_file_bytes(path);
     stop_if(cancelled);
     const size_t skip = bytes.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
@@ -249,9 +276,19 @@ std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& ca
                     ".");
     }
     if (!read.top_is_object || !read.format_matches || !read.version_matches) throw Error(UNSUPPORTED);
-    Docs docs = checked(read.documents, "documents", path);
-    Docs refs = checked(read.reference, "reference", path);
-    return {std::move(docs), std::move(refs)};
+    ProjectContents contents;
+    contents.docs = checked(read.documents, "documents", path);
+    contents.refs = checked(read.reference, "reference", path);
+    // The first version knows no categories: a member of that name is passed over, as every member
+    // a version does not know.
+    if (read.version >= 2.0) {
+        std::string fault;
+        contents.categories = resolved_categories(read.categories, contents.docs, fault);
+        if (!fault.empty())
+            contents.categories_fault =
+                "The line categories of the corpus project " + path + " are damaged and were left out: " + fault + ".";
+    }
+    return contents;
 }
 
 }  // namespace tess
