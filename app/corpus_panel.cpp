@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <exception>
 #include <new>
+#include <map>
 #include <set>
 
 #include "engine/files/levels.h"
@@ -91,11 +92,23 @@ int CorpusPanel::checked_count() const {
 }
 
 void CorpusPanel::merge(tess::Docs opened) {
-    std::set<std::string> known;
-    for (const auto& d : texts_)
-        if (!d->source.empty()) known.insert(d->source);
-    for (auto& d : opened)
-        if (d->source.empty() || !known.count(d->source)) texts_.push_back(std::move(d));
+    std::map<std::string, size_t> known;  // source, and where its text stands
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (!texts_[i]->source.empty()) known.emplace(texts_[i]->source, i);
+    for (auto& d : opened) {
+        const auto it = d->source.empty() ? known.end() : known.find(d->source);
+        if (it == known.end()) {
+            if (!d->source.empty()) known.emplace(d->source, texts_.size());
+            texts_.push_back(std::move(d));
+            continue;
+        }
+        // The same file read again, in another encoding (as a notice of the import asks) or
+        // after it changed: the new reading takes the old one's place and keeps its subcorpus.
+        tess::DocPtr& old = texts_[it->second];
+        if (old->text == d->text) continue;
+        d->group = old->group;
+        old = std::move(d);
+    }
 }
 
 void CorpusPanel::rebuild_list() {
