@@ -9,7 +9,7 @@
 
 namespace {
 
-const auto NO_CATEGORIES = std::make_shared<const app::CategoryColumn>();
+const auto NO_CATEGORIES = std::make_shared<const tess::CategoryColumn>();
 
 int64_t code_points(const std::string& s) {
     return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
@@ -32,7 +32,7 @@ Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<te
 
 void Results::show(std::shared_ptr<const tess::ResultTable> source,
                    std::shared_ptr<const std::vector<tess::RowRef>> rows,
-                   std::shared_ptr<const app::CategoryColumn> categories) {
+                   std::shared_ptr<const tess::CategoryColumn> categories) {
     beginResetModel();
     source_ = std::move(source);
     rows_ = rows ? std::move(rows) : std::make_shared<const std::vector<tess::RowRef>>();
@@ -44,14 +44,14 @@ void Results::show(std::shared_ptr<const tess::ResultTable> source,
 
 void Results::take_headers() {
     headers_ = source_ ? source_->headers : std::vector<std::string>();
-    if (categories_->shown()) headers_.push_back(app::CATEGORY_HEADER);
+    if (categories_->shown()) headers_.push_back(tess::CATEGORY_HEADER);
 }
 
 int Results::category_section() const {
     return categories_->shown() && source_ ? static_cast<int>(source_->headers.size()) : -1;
 }
 
-void Results::set_categories(std::shared_ptr<const app::CategoryColumn> categories) {
+void Results::set_categories(std::shared_ptr<const tess::CategoryColumn> categories) {
     if (!categories) categories = NO_CATEGORIES;
     const bool was = categories_->shown(), will = categories->shown();
     const int section = source_ ? static_cast<int>(source_->headers.size()) : 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/category_column.h"
+#include "engine/analysis/category_column.h"
 #include "engine/records/result.h"
 
 // The model behind the results table: the headers of one output and its own list of rows in
@@ -25,16 +25,16 @@ public:
     // Shows `rows` under the headers of `source` instead of what it showed: views reset, and
     // indexes kept from before are no longer valid.
     void show(std::shared_ptr<const tess::ResultTable> source, std::shared_ptr<const std::vector<tess::RowRef>> rows,
-              std::shared_ptr<const app::CategoryColumn> categories = nullptr);
+              std::shared_ptr<const tess::CategoryColumn> categories = nullptr);
     // Other categories for the rows shown: the column comes, goes or shows its new cells, and the
     // rows, the selection and the current cell stay.
-    void set_categories(std::shared_ptr<const app::CategoryColumn> categories);
+    void set_categories(std::shared_ptr<const tess::CategoryColumn> categories);
 
     // The headers shown: the source's, then "Category" when that column is shown.
     const std::vector<std::string>& headers() const { return headers_; }
     // The column of the categories (one that shows nothing when there is none), and its place.
-    const app::CategoryColumn& categories() const { return *categories_; }
-    const std::shared_ptr<const app::CategoryColumn>& shared_categories() const { return categories_; }
+    const tess::CategoryColumn& categories() const { return *categories_; }
+    const std::shared_ptr<const tess::CategoryColumn>& shared_categories() const { return categories_; }
     int category_section() const;
     // A row's cells as shown, the category's cell included (see CategoryColumn::cells).
     const tess::Row& shown_cells(const tess::RowRef& row, tess::Row& scratch) const {
@@ -60,7 +60,7 @@ private:
     const tess::Row& row_at(int row) const;
     void take_headers();
     std::shared_ptr<const tess::ResultTable> source_;
-    std::shared_ptr<const app::CategoryColumn> categories_;
+    std::shared_ptr<const tess::CategoryColumn> categories_;
     std::vector<std::string> headers_;
     std::shared_ptr<const std::vector<tess::RowRef>> rows_;
     // The last row cut from its text: the view asks for each of its cells in several roles.

@@ -30,6 +30,9 @@ QString listed(const tess::LineCategories& categories, int category) {
     return given.isEmpty() ? QString::number(category) : QString("%1 \u00B7 %2").arg(category).arg(given);
 }
 
+// A typed name as a category takes it: white space of every script as spaces, runs of it as one.
+std::string typed_name(const QString& typed) { return tess::category_name(typed.simplified().toStdString()); }
+
 }  // namespace
 
 void ResultsView::build_category_commands() {
@@ -64,9 +67,9 @@ void ResultsView::build_category_commands() {
     key(Qt::Key_Delete, 0);
 }
 
-std::shared_ptr<const app::CategoryColumn> ResultsView::category_column() const {
+std::shared_ptr<const tess::CategoryColumn> ResultsView::category_column() const {
     if (!shows_lines()) return nullptr;
-    return std::make_shared<const app::CategoryColumn>(output_.table, output_.docs, categories_);
+    return std::make_shared<const tess::CategoryColumn>(output_.table, output_.docs, categories_);
 }
 
 void ResultsView::follow_categories() {
@@ -76,9 +79,9 @@ void ResultsView::follow_categories() {
     show_hidden_->setVisible(lines);
     show_hidden_->setEnabled(!hidden_->empty());
     for (auto* key : category_keys_) key->setEnabled(lines);
-    const app::CategoryColumn& column = model_.categories();
+    const tess::CategoryColumn& column = model_.categories();
     category_count_->setVisible(column.shown());
-    if (column.shown()) category_count_->setText(app::category_counts_text(column.counts(model_.rows())));
+    if (column.shown()) category_count_->setText(QString::fromStdString(tess::category_counts_text(column.counts(model_.rows()))));
 }
 
 void ResultsView::change_categories(std::shared_ptr<const tess::LineCategories> categories) {
@@ -88,7 +91,7 @@ void ResultsView::change_categories(std::shared_ptr<const tess::LineCategories> 
         // A column that has just come gets its width as every column does.
         const int section = model_.category_section();
         view_->setColumnWidth(
-            section, std::max(column_width(app::CATEGORY_HEADER), view_->horizontalHeader()->sectionSizeHint(section)));
+            section, std::max(column_width(tess::CATEGORY_HEADER), view_->horizontalHeader()->sectionSizeHint(section)));
     }
     follow_categories();
     if (categories_changed) categories_changed();
@@ -113,7 +116,7 @@ std::vector<int> ResultsView::selected_rows() const {
 
 std::vector<tess::LineKey> ResultsView::selected_lines() const {
     // Looked up over the column of the table shown, whether or not it shows yet.
-    const app::CategoryColumn column(output_.table, output_.docs, categories_);
+    const tess::CategoryColumn column(output_.table, output_.docs, categories_);
     std::vector<tess::LineKey> lines;
     for (const int row : selected_rows())
         if (const auto line = column.line(model_.rows()[static_cast<size_t>(row)])) lines.push_back(*line);
@@ -145,7 +148,7 @@ void ResultsView::categorise(int category) {
 
 bool ResultsView::name_category(int category, const QString& typed) {
     if (category < 1 || category > COUNT) return false;
-    const std::string name = app::typed_category_name(typed);
+    const std::string name = typed_name(typed);
     if (const auto refusal = tess::name_refusal(*categories_, category, name)) {
         host_.error(QString::fromStdString(*refusal));
         return false;
@@ -184,7 +187,7 @@ void ResultsView::new_category() {
     const std::optional<QString> typed =
         host_.dialogs->ask_text("New Category", QString("Name of category %1:").arg(free));
     if (!typed) return;
-    const std::string name = app::typed_category_name(*typed);
+    const std::string name = typed_name(*typed);
     if (const auto refusal = tess::name_refusal(*categories_, free, name)) {
         host_.error(QString::fromStdString(*refusal));
         return;

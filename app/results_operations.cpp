@@ -112,7 +112,7 @@ void ResultsView::export_rows() {
         return;
     }
     const Shown asked = shown();
-    const std::shared_ptr<const app::CategoryColumn> categories = model_.shared_categories();
+    const std::shared_ptr<const tess::CategoryColumn> categories = model_.shared_categories();
     const std::vector<std::string> headers = model_.headers();
     const QString path = host_.dialogs->save_file(
         "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", "UTF-8 CSV (*.csv)");
@@ -183,7 +183,7 @@ void ResultsView::chart() {
 
 void ResultsView::chart_categories(const Shown& asked) {
     // The lines shown in each category, in the categories' order; one without any has no bar.
-    const app::CategoryColumn column(asked.output.table, asked.output.docs, categories_);
+    const tess::CategoryColumn column(asked.output.table, asked.output.docs, categories_);
     const auto counts = column.counts(*asked.rows);
     std::vector<tess::Cell> labels, values;
     for (int c = 1; c <= tess::LineCategories::COUNT; ++c) {
@@ -200,7 +200,7 @@ void ResultsView::chart_categories(const Shown& asked) {
     auto* bars = new Bars(std::move(labels), std::move(values));
     scroll->setWidget(bars);
     layout->addWidget(scroll);
-    layout->addWidget(new QLabel(app::category_counts_text(counts)));
+    layout->addWidget(new QLabel(QString::fromStdString(tess::category_counts_text(counts))));
     add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
     host_.dialogs->run_dialog(dialog);
 }

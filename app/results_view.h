@@ -175,7 +175,7 @@ private:
     void empty_table();
     // Categories (results_categories.cpp).
     void build_category_commands();
-    std::shared_ptr<const app::CategoryColumn> category_column() const;
+    std::shared_ptr<const tess::CategoryColumn> category_column() const;
     // The column, the count line and the keys follow the categories and the table shown.
     void follow_categories();
     void change_categories(std::shared_ptr<const tess::LineCategories> categories);

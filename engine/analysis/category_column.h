@@ -1,5 +1,4 @@
 #pragma once
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,7 +10,7 @@
 #include "engine/records/result.h"
 #include "engine/text/document.h"
 
-namespace app {
+namespace tess {
 
 // The header of the column, at the right end of a concordance once any line has a category.
 extern const std::string CATEGORY_HEADER;
@@ -27,47 +26,44 @@ public:
     // Shows nothing.
     CategoryColumn() = default;
     // The column of `table`, a concordance of `docs`; shown when `categories` holds a line.
-    CategoryColumn(std::shared_ptr<const tess::ResultTable> table, std::shared_ptr<const tess::Docs> docs,
-                   std::shared_ptr<const tess::LineCategories> categories);
+    CategoryColumn(std::shared_ptr<const ResultTable> table, std::shared_ptr<const Docs> docs,
+                   std::shared_ptr<const LineCategories> categories);
 
     bool shown() const { return shown_; }
-    const std::shared_ptr<const tess::LineCategories>& categories() const { return categories_; }
+    const std::shared_ptr<const LineCategories>& categories() const { return categories_; }
 
     // The line row `row` of the table shows, or none for a row that is no line of it.
-    std::optional<tess::LineKey> line(const tess::RowRef& row) const;
+    std::optional<LineKey> line(const RowRef& row) const;
     // Its category, 1 to 9, or 0 for none.
-    int category(const tess::RowRef& row) const;
+    int category(const RowRef& row) const;
     // The column's cell: the category's name, or an empty text.
-    const std::string& cell(const tess::RowRef& row) const { return names_[static_cast<size_t>(category(row))]; }
+    const std::string& cell(const RowRef& row) const { return names_[static_cast<size_t>(category(row))]; }
     // The row's cells, followed by the column's cell when the column is shown: the held row itself,
     // or the row cut into `scratch`, valid until it is used again.
-    const tess::Row& cells(const tess::RowRef& row, tess::Row& scratch) const;
-    // The same as a tess::RowCut for operations that take one, or none when nothing is shown.
-    tess::RowCut cut() const;
+    const Row& cells(const RowRef& row, Row& scratch) const;
+    // The same as a RowCut for operations that take one, or none when nothing is shown. The column
+    // must outlive it.
+    RowCut cut() const;
 
     // The order of `rows` by their cells in this column, as the table sorts a column of texts:
     // by the case folding of the names (lines without a category first), stable in both directions.
     // Entry i is the old place of the row that comes i-th.
-    std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, bool descending) const;
+    std::vector<uint32_t> sorted_order(const std::vector<RowRef>& rows, bool descending) const;
 
     // How many of `rows` are in each category; entry 0 counts those without one.
-    std::array<size_t, tess::LineCategories::COUNT + 1> counts(const std::vector<tess::RowRef>& rows) const;
+    std::array<size_t, LineCategories::COUNT + 1> counts(const std::vector<RowRef>& rows) const;
 
 private:
-    std::shared_ptr<const tess::ResultTable> table_;
-    std::shared_ptr<const tess::Docs> docs_;
-    std::shared_ptr<const tess::LineCategories> categories_;
-    std::vector<const tess::LineCategories::TextLines*> lines_;  // by the document's place in `docs`
+    std::shared_ptr<const ResultTable> table_;
+    std::shared_ptr<const Docs> docs_;
+    std::shared_ptr<const LineCategories> categories_;
+    std::vector<const LineCategories::TextLines*> lines_;  // by the document's place in `docs`
     std::vector<uint64_t> ids_;                                  // likewise
-    std::array<std::string, tess::LineCategories::COUNT + 1> names_;
+    std::array<std::string, LineCategories::COUNT + 1> names_;
     bool shown_ = false;
 };
 
-// "12 lines in 3 categories; 388 without a category", of the counts `counts` gives.
-QString category_counts_text(const std::array<size_t, tess::LineCategories::COUNT + 1>& counts);
+// "12 lines in 3 categories; 388 without a category", of the counts `CategoryColumn::counts` gives.
+std::string category_counts_text(const std::array<size_t, LineCategories::COUNT + 1>& counts);
 
-// A typed name as a category takes it: each run of white space one space (the Unicode set), none at
-// either end.
-std::string typed_category_name(const QString& typed);
-
-}  // namespace app
+}  // namespace tess

@@ -1,4 +1,4 @@
-#include "app/category_column.h"
+#include "engine/analysis/category_column.h"
 
 #include <algorithm>
 #include <numeric>
@@ -6,12 +6,12 @@
 #include "engine/records/format.h"
 #include "engine/text/casefold.h"
 
-namespace app {
+namespace tess {
 
 const std::string CATEGORY_HEADER = "Category";
 
-CategoryColumn::CategoryColumn(std::shared_ptr<const tess::ResultTable> table, std::shared_ptr<const tess::Docs> docs,
-                               std::shared_ptr<const tess::LineCategories> categories)
+CategoryColumn::CategoryColumn(std::shared_ptr<const ResultTable> table, std::shared_ptr<const Docs> docs,
+                               std::shared_ptr<const LineCategories> categories)
     : table_(std::move(table)), docs_(std::move(docs)), categories_(std::move(categories)) {
     shown_ = table_ && docs_ && categories_ && !categories_->empty();
     if (!shown_) return;
@@ -21,57 +21,57 @@ CategoryColumn::CategoryColumn(std::shared_ptr<const tess::ResultTable> table, s
         ids_.push_back(d ? d->id() : 0);
         lines_.push_back(d ? categories_->lines_of(d->id()) : nullptr);
     }
-    for (int c = 1; c <= tess::LineCategories::COUNT; ++c) names_[static_cast<size_t>(c)] = categories_->name(c);
+    for (int c = 1; c <= LineCategories::COUNT; ++c) names_[static_cast<size_t>(c)] = categories_->name(c);
 }
 
-std::optional<tess::LineKey> CategoryColumn::line(const tess::RowRef& row) const {
+std::optional<LineKey> CategoryColumn::line(const RowRef& row) const {
     if (!table_ || !docs_) return std::nullopt;
     const std::optional<int64_t> rank = row.rank();
     if (!rank) return std::nullopt;
-    const std::optional<tess::ContextRef> place = tess::context_of(*table_, *rank);
+    const std::optional<ContextRef> place = context_of(*table_, *rank);
     if (!place || place->doc < 0 || place->doc >= static_cast<int64_t>(docs_->size())) return std::nullopt;
-    const tess::DocPtr& d = (*docs_)[static_cast<size_t>(place->doc)];
+    const DocPtr& d = (*docs_)[static_cast<size_t>(place->doc)];
     if (!d) return std::nullopt;
-    return tess::LineKey{d->id(), static_cast<uint32_t>(place->start), static_cast<uint32_t>(place->end)};
+    return LineKey{d->id(), static_cast<uint32_t>(place->start), static_cast<uint32_t>(place->end)};
 }
 
-int CategoryColumn::category(const tess::RowRef& row) const {
+int CategoryColumn::category(const RowRef& row) const {
     if (!shown_) return 0;
     const std::optional<int64_t> rank = row.rank();
     if (!rank) return 0;
-    const std::optional<tess::ContextRef> place = tess::context_of(*table_, *rank);
+    const std::optional<ContextRef> place = context_of(*table_, *rank);
     if (!place || place->doc < 0 || place->doc >= static_cast<int64_t>(lines_.size())) return 0;
-    return tess::LineCategories::category_in(lines_[static_cast<size_t>(place->doc)],
+    return LineCategories::category_in(lines_[static_cast<size_t>(place->doc)],
                                              static_cast<uint32_t>(place->start), static_cast<uint32_t>(place->end));
 }
 
-const tess::Row& CategoryColumn::cells(const tess::RowRef& row, tess::Row& scratch) const {
-    const tess::Row& own = row.cells(scratch);
+const Row& CategoryColumn::cells(const RowRef& row, Row& scratch) const {
+    const Row& own = row.cells(scratch);
     if (!shown_) return own;
     if (&own != &scratch) scratch = own;
     scratch.emplace_back(std::in_place_type<std::string>, cell(row));
     return scratch;
 }
 
-tess::RowCut CategoryColumn::cut() const {
+RowCut CategoryColumn::cut() const {
     if (!shown_) return {};
-    return [this](const tess::RowRef& row, tess::Row& scratch) -> const tess::Row& { return cells(row, scratch); };
+    return [this](const RowRef& row, Row& scratch) -> const Row& { return cells(row, scratch); };
 }
 
-std::vector<uint32_t> CategoryColumn::sorted_order(const std::vector<tess::RowRef>& rows, bool descending) const {
+std::vector<uint32_t> CategoryColumn::sorted_order(const std::vector<RowRef>& rows, bool descending) const {
     // Nine names and the empty text, ranked once by their case folding; the rows then go into their
     // name's bucket in order, which is the stable sort of a column of texts in either direction.
-    std::array<std::string, tess::LineCategories::COUNT + 1> folded;
-    for (size_t c = 0; c < folded.size(); ++c) folded[c] = tess::fold_case(names_[c]);
-    std::array<size_t, tess::LineCategories::COUNT + 1> by_name{};
+    std::array<std::string, LineCategories::COUNT + 1> folded;
+    for (size_t c = 0; c < folded.size(); ++c) folded[c] = fold_case(names_[c]);
+    std::array<size_t, LineCategories::COUNT + 1> by_name{};
     std::iota(by_name.begin(), by_name.end(), size_t{0});
     std::stable_sort(by_name.begin(), by_name.end(),
                      [&](size_t a, size_t b) { return descending ? folded[b] < folded[a] : folded[a] < folded[b]; });
-    std::array<size_t, tess::LineCategories::COUNT + 1> rank{};
+    std::array<size_t, LineCategories::COUNT + 1> rank{};
     for (size_t r = 0; r < by_name.size(); ++r)
         rank[by_name[r]] = r > 0 && folded[by_name[r]] == folded[by_name[r - 1]] ? rank[by_name[r - 1]] : r;
     std::vector<uint8_t> bucket(rows.size());
-    std::array<size_t, tess::LineCategories::COUNT + 2> starts{};
+    std::array<size_t, LineCategories::COUNT + 2> starts{};
     for (size_t i = 0; i < rows.size(); ++i) {
         bucket[i] = static_cast<uint8_t>(rank[static_cast<size_t>(category(rows[i]))]);
         ++starts[bucket[i] + 1];
@@ -82,25 +82,22 @@ std::vector<uint32_t> CategoryColumn::sorted_order(const std::vector<tess::RowRe
     return order;
 }
 
-std::array<size_t, tess::LineCategories::COUNT + 1> CategoryColumn::counts(
-    const std::vector<tess::RowRef>& rows) const {
-    std::array<size_t, tess::LineCategories::COUNT + 1> out{};
+std::array<size_t, LineCategories::COUNT + 1> CategoryColumn::counts(
+    const std::vector<RowRef>& rows) const {
+    std::array<size_t, LineCategories::COUNT + 1> out{};
     for (const auto& row : rows) ++out[static_cast<size_t>(category(row))];
     return out;
 }
 
-QString category_counts_text(const std::array<size_t, tess::LineCategories::COUNT + 1>& counts) {
+std::string category_counts_text(const std::array<size_t, LineCategories::COUNT + 1>& counts) {
     size_t lines = 0, categories = 0;
     for (size_t c = 1; c < counts.size(); ++c) {
         lines += counts[c];
         categories += counts[c] > 0 ? 1 : 0;
     }
-    const auto number = [](size_t n) { return QString::fromStdString(tess::with_thousands(static_cast<int64_t>(n))); };
-    return QString("%1 %2 in %3 %4; %5 without a category")
-        .arg(number(lines), lines == 1 ? "line" : "lines", number(categories),
-             categories == 1 ? "category" : "categories", number(counts[0]));
+    const auto number = [](size_t n) { return with_thousands(static_cast<int64_t>(n)); };
+    return number(lines) + (lines == 1 ? " line in " : " lines in ") + number(categories) +
+           (categories == 1 ? " category; " : " categories; ") + number(counts[0]) + " without a category";
 }
 
-std::string typed_category_name(const QString& typed) { return tess::category_name(typed.simplified().toStdString()); }
-
-}  // namespace app
+}  // namespace tess
