@@ -81,7 +81,8 @@ void ResultsView::follow_categories() {
     for (auto* key : category_keys_) key->setEnabled(lines);
     const tess::CategoryColumn& column = model_.categories();
     category_count_->setVisible(column.shown());
-    if (column.shown()) category_count_->setText(QString::fromStdString(tess::category_counts_text(column.counts(model_.rows()))));
+    if (column.shown())
+        category_count_->setText(QString::fromStdString(tess::category_counts_text(column.counts(model_.rows()))));
 }
 
 void ResultsView::change_categories(std::shared_ptr<const tess::LineCategories> categories) {
@@ -90,8 +91,8 @@ void ResultsView::change_categories(std::shared_ptr<const tess::LineCategories> 
     if (model_.categories().shown()) {
         // A column that has just come gets its width as every column does.
         const int section = model_.category_section();
-        view_->setColumnWidth(
-            section, std::max(column_width(tess::CATEGORY_HEADER), view_->horizontalHeader()->sectionSizeHint(section)));
+        view_->setColumnWidth(section, std::max(column_width(tess::CATEGORY_HEADER),
+                                                view_->horizontalHeader()->sectionSizeHint(section)));
     }
     follow_categories();
     if (categories_changed) categories_changed();

@@ -27,8 +27,8 @@ tess::ResultTable categorised_search(const std::string& action, const Corpora& c
     const tess::RegexPtr expression = filter.empty() ? nullptr : tess::rx(filter, cfg.get_case());
     const bool exclude = cfg.get_exclude();
     cfg.filter.reset();
-    auto table = std::make_shared<const tess::ResultTable>(
-        tess::analyze_with_places(action, corpora.docs, corpora.refs, cfg));
+    auto table =
+        std::make_shared<const tess::ResultTable>(tess::analyze_with_places(action, corpora.docs, corpora.refs, cfg));
     const tess::CategoryColumn column(table, std::make_shared<const tess::Docs>(corpora.docs), corpora.categories);
 
     std::vector<tess::RowRef> kept;

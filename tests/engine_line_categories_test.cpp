@@ -84,10 +84,12 @@ TEST(LineCategories, NamesAreOneLineAndEachCategoryHasItsOwn) {
     EXPECT_EQ(category_name(" \t "), "");
     const LineCategories c = LineCategories().with_name(1, "direction").with_name(4, "entitlement");
     EXPECT_EQ(name_refusal(c, 2, "direction"),
-              "Category 1 is called \u201c" "direction\u201d already: give each category a name of its own.");
+              "Category 1 is called \u201c"
+              "direction\u201d already: give each category a name of its own.");
     EXPECT_EQ(name_refusal(c, 1, "direction"), std::nullopt) << "its own name again";
     EXPECT_EQ(name_refusal(c, 2, "3"),
-              "Category 3 is called \u201c" "3\u201d already: give each category a name of its own.");
+              "Category 3 is called \u201c"
+              "3\u201d already: give each category a name of its own.");
     EXPECT_EQ(name_refusal(c, 3, ""), std::nullopt) << "an empty name gives the category its number";
     EXPECT_TRUE(name_refusal(c.with_name(2, "2x").with_name(5, "2"), 2, "").has_value())
         << "its number is taken by another's name";
@@ -154,14 +156,14 @@ TEST(LineCategories, TheColumnSortsAsATextColumnAndCounts) {
     const auto table = std::make_shared<const ResultTable>(analyze_with_places("Search", docs, {}, cfg));
     ASSERT_EQ(row_count(*table), 6u);
     // Lines 1..6 at 0, 2, 4, ...: categories B, -, a, B, -, c (names folded: a < b < c).
-    const auto categories = std::make_shared<const LineCategories>(
-        LineCategories()
-            .with_lines({line(docs[0], 0, 1), line(docs[0], 6, 7)}, 1)
-            .with_lines({line(docs[0], 4, 5)}, 2)
-            .with_lines({line(docs[0], 10, 11)}, 3)
-            .with_name(1, "B")
-            .with_name(2, "a")
-            .with_name(3, "c"));
+    const auto categories =
+        std::make_shared<const LineCategories>(LineCategories()
+                                                   .with_lines({line(docs[0], 0, 1), line(docs[0], 6, 7)}, 1)
+                                                   .with_lines({line(docs[0], 4, 5)}, 2)
+                                                   .with_lines({line(docs[0], 10, 11)}, 3)
+                                                   .with_name(1, "B")
+                                                   .with_name(2, "a")
+                                                   .with_name(3, "c"));
     const CategoryColumn column(table, std::make_shared<const Docs>(docs), categories);
     std::vector<RowRef> rows;
     for (size_t i = 0; i < 6; ++i) rows.push_back(row_at(*table, i));
@@ -290,16 +292,16 @@ TEST(LineCategoriesInProjects, DamagedCategoriesAreLeftOutWithASentenceAndTheCor
     EXPECT_EQ(unordered.categories.name(1), "one");
     // A fault of the JSON itself is the whole file's, as anywhere else in it.
     dir.write("p.tessarow", HEAD + TWO_TEXTS_DOCUMENTS + ", \"categories\": {\"lines\": [[0, 0, 5, 1]}");
-    EXPECT_TRUE(testing_support::error_message([&] { read_project_file(path); })
-                    .starts_with(path + " is not a corpus project: "));
+    EXPECT_TRUE(testing_support::error_message([&] {
+                    read_project_file(path);
+                }).starts_with(path + " is not a corpus project: "));
 }
 
 TEST(LineCategoriesOnTheCommandLine, APrintedLineWithACategoryBringsTheColumn) {
     TempDir dir;
     const Docs docs = two_texts();
     const std::string project = (dir.path() / "study.tessarow").string();
-    save_project(project, docs, {},
-                 LineCategories().with_lines({line(docs[1], 4, 9)}, 1).with_name(1, "entitlement"));
+    save_project(project, docs, {}, LineCategories().with_lines({line(docs[1], 4, 9)}, 1).with_name(1, "entitlement"));
     const std::vector<std::string> search = {"search", "--project", project, "--query", "right", "--format", "tsv"};
     const auto run = cli(search);
     ASSERT_EQ(run.status, 0) << run.err;

@@ -41,8 +41,8 @@ int CategoryColumn::category(const RowRef& row) const {
     if (!rank) return 0;
     const std::optional<ContextRef> place = context_of(*table_, *rank);
     if (!place || place->doc < 0 || place->doc >= static_cast<int64_t>(lines_.size())) return 0;
-    return LineCategories::category_in(lines_[static_cast<size_t>(place->doc)],
-                                             static_cast<uint32_t>(place->start), static_cast<uint32_t>(place->end));
+    return LineCategories::category_in(lines_[static_cast<size_t>(place->doc)], static_cast<uint32_t>(place->start),
+                                       static_cast<uint32_t>(place->end));
 }
 
 const Row& CategoryColumn::cells(const RowRef& row, Row& scratch) const {
@@ -82,8 +82,7 @@ std::vector<uint32_t> CategoryColumn::sorted_order(const std::vector<RowRef>& ro
     return order;
 }
 
-std::array<size_t, LineCategories::COUNT + 1> CategoryColumn::counts(
-    const std::vector<RowRef>& rows) const {
+std::array<size_t, LineCategories::COUNT + 1> CategoryColumn::counts(const std::vector<RowRef>& rows) const {
     std::array<size_t, LineCategories::COUNT + 1> out{};
     for (const auto& row : rows) ++out[static_cast<size_t>(category(row))];
     return out;

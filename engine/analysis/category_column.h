@@ -58,7 +58,7 @@ private:
     std::shared_ptr<const Docs> docs_;
     std::shared_ptr<const LineCategories> categories_;
     std::vector<const LineCategories::TextLines*> lines_;  // by the document's place in `docs`
-    std::vector<uint64_t> ids_;                                  // likewise
+    std::vector<uint64_t> ids_;                            // likewise
     std::array<std::string, LineCategories::COUNT + 1> names_;
     bool shown_ = false;
 };
