@@ -277,7 +277,9 @@ void ResultsView::show_hidden_lines() {
     const int column = sorted_column_;
     const Qt::SortOrder order = sorted_order_;
     show_rows(with_hidden(model_.rows()));
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     // A sorted table sorts them in among the others.
     if (column >= 0 && column < model_.columnCount()) view_->sortByColumn(column, order);
+    follow_categories();
     host_.status("Hidden lines shown again");
 }
