@@ -30,7 +30,8 @@ namespace {
 
 // "right" seven times in two texts: its senses are a direction, an entitlement and correctness.
 tess::Docs senses() {
-    return {tess::make_document("a.txt", "", "Turn right at the corner. You have the right to remain silent. That is right.",
+    return {tess::make_document("a.txt", "",
+                                "Turn right at the corner. You have the right to remain silent. That is right.",
                                 "/memory/a.txt"),
             tess::make_document("b.txt", "", "Keep to the right side; the right answer is right there, all right.",
                                 "/memory/b.txt")};
@@ -52,7 +53,8 @@ void select(Harness& h, const std::vector<int>& rows) {
     QTableView* view = h.w.parts().results.view();
     const Results& model = h.w.parts().results.model();
     view->selectionModel()->clearSelection();
-    for (const int r : rows) view->selectionModel()->select(model.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (const int r : rows)
+        view->selectionModel()->select(model.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (!rows.empty())
         view->selectionModel()->setCurrentIndex(model.index(rows.front(), 0), QItemSelectionModel::NoUpdate);
 }
@@ -350,7 +352,8 @@ private slots:
         QCOMPARE(h.w.parts().results.model().rowCount(), 9);
         QStringList shared;
         for (int r = 0; r < 9; ++r)
-            if (!h.cell(r, "Category").isEmpty()) shared << h.cell(r, "Search Term") + " " + h.cell(r, "Right Context").trimmed();
+            if (!h.cell(r, "Category").isEmpty())
+                shared << h.cell(r, "Search Term") + " " + h.cell(r, "Right Context").trimmed();
         QCOMPARE(shared, QStringList({"right to remain", "right answer is"}));
 
         // Resampling keeps them, and so does a drill-down from a list into the lines of its word.
@@ -508,8 +511,9 @@ private slots:
         categorised.sort();
         reopened.sort();
         QCOMPARE(reopened, categorised);
-        QCOMPARE(counts(b), QString("8 lines in 3 categories; %1 without a category")
-                                .arg(b.w.parts().results.model().rowCount() - 8));
+        QCOMPARE(
+            counts(b),
+            QString("8 lines in 3 categories; %1 without a category").arg(b.w.parts().results.model().rowCount() - 8));
         // Back over the opening takes its categories away with its texts.
         b.w.back();
         b.w.back();
