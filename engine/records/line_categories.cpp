@@ -99,7 +99,7 @@ LineCategories LineCategories::with_name(int category, std::string name) const {
     return out;
 }
 
-LineCategories LineCategories::of(std::map<uint64_t, TextLines> texts, std::array<std::string, COUNT> names) {
+LineCategories LineCategories::of(std::map<uint64_t, TextLines>&& texts, std::array<std::string, COUNT> names) {
     LineCategories out;
     out.names_ = std::move(names);
     for (auto& [text, lines] : texts) {

@@ -70,7 +70,7 @@ public:
     LineCategories with_name(int category, std::string name) const;
     // Categories built whole: the lines of each text (by span, unique, categories 1 to 9) and the
     // names. Texts without lines are left out.
-    static LineCategories of(std::map<uint64_t, TextLines> texts, std::array<std::string, COUNT> names);
+    static LineCategories of(std::map<uint64_t, TextLines>&& texts, std::array<std::string, COUNT> names);
 
     // Every text with categorised lines, by key.
     const std::map<uint64_t, std::shared_ptr<const TextLines>>& texts() const { return texts_; }
