@@ -37,6 +37,8 @@ std::string typed_name(const QString& typed) { return tess::category_name(typed.
 
 void ResultsView::build_category_commands() {
     category_count_->setObjectName("category_counts");
+    // Apart from the row count beside it, which it is no part of.
+    category_count_->setContentsMargins(18, 0, 0, 0);
     category_count_->hide();
     auto* separator = new QAction(view_);
     separator->setSeparator(true);
@@ -81,8 +83,19 @@ void ResultsView::follow_categories() {
     for (auto* key : category_keys_) key->setEnabled(lines);
     const tess::CategoryColumn& column = model_.categories();
     category_count_->setVisible(column.shown());
-    if (column.shown())
-        category_count_->setText(QString::fromStdString(tess::category_counts_text(column.counts(model_.rows()))));
+    if (!column.shown()) return;
+    const auto counts = column.counts(model_.rows());
+    category_count_->setText(QString::fromStdString(tess::category_counts_text(counts)));
+    // Each category's own count, in the categories' order, for a look without the chart.
+    QStringList each;
+    for (int c = 1; c <= COUNT; ++c)
+        if (counts[static_cast<size_t>(c)] > 0)
+            each << QString("%1: %2").arg(
+                name_of(*categories_, c),
+                QString::fromStdString(tess::with_thousands(static_cast<int64_t>(counts[static_cast<size_t>(c)]))));
+    each << QString("without a category: %1")
+                .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(counts[0]))));
+    category_count_->setToolTip(each.join('\n'));
 }
 
 void ResultsView::change_categories(std::shared_ptr<const tess::LineCategories> categories) {
@@ -131,14 +144,16 @@ void ResultsView::categorise(int category) {
     if (lines.empty()) return;
     const bool changes = std::any_of(lines.begin(), lines.end(),
                                      [&](const tess::LineKey& l) { return categories_->category(l) != category; });
-    if (!changes) return;  // no step that changes nothing
-    host_.remember();
-    change_categories(std::make_shared<const tess::LineCategories>(categories_->with_lines(lines, category)));
-    const QString lines_text = QString::fromStdString(tess::with_thousands(static_cast<int64_t>(lines.size()))) +
-                               (lines.size() == 1 ? " line" : " lines");
-    host_.status(category
-                     ? QString("%1 put into category \u201c%2\u201d").arg(lines_text, name_of(*categories_, category))
+    // A key that confirms a line's category is no step, but it moves on as any other does.
+    if (changes) {
+        host_.remember();
+        change_categories(std::make_shared<const tess::LineCategories>(categories_->with_lines(lines, category)));
+        const QString lines_text = QString::fromStdString(tess::with_thousands(static_cast<int64_t>(lines.size()))) +
+                                   (lines.size() == 1 ? " line" : " lines");
+        host_.status(
+            category ? QString("%1 put into category \u201c%2\u201d").arg(lines_text, name_of(*categories_, category))
                      : QString("%1 taken out of their category").arg(lines_text));
+    }
     // One line at a time, the next one follows, so that a user reads and sorts line after line.
     if (rows.size() == 1 && rows.front() + 1 < static_cast<int>(model_.rows().size())) {
         const QModelIndex next = model_.index(rows.front() + 1, std::max(0, view_->currentIndex().column()));
@@ -205,7 +220,9 @@ void ResultsView::fill_categories_menu() {
     const bool any = !selected_rows().empty();
     for (int c = 1; c <= COUNT; ++c) {
         // The text after a tab is the key the menu shows; the table's own keys do the work.
-        QAction* pick = categories_menu_->addAction(menu_text(name_of(*categories_, c)) + "\t" + QString::number(c));
+        const QString given = QString::fromStdString(categories_->given_name(c));
+        QAction* pick = categories_menu_->addAction(
+            (given.isEmpty() ? QString("Category %1").arg(c) : menu_text(given)) + "\t" + QString::number(c));
         pick->setEnabled(any);
         QObject::connect(pick, &QAction::triggered, host_.window, host_.guarded([this, c] { categorise(c); }));
     }

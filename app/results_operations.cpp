@@ -149,7 +149,10 @@ void ResultsView::chart() {
     for (size_t c : columns) offered << QString::fromStdString(headers[c]);
     if (categorised) offered << LINES_PER_CATEGORY;
     const std::optional<QString> chosen =
-        host_.dialogs->ask_item("Chart", "Select a numeric column (top 20 values)", offered);
+        host_.dialogs->ask_item("Chart",
+                                categorised ? "Select a numeric column (top 20 values) or the lines per category"
+                                            : "Select a numeric column (top 20 values)",
+                                offered);
     if (!chosen) return;
     if (categorised && *chosen == LINES_PER_CATEGORY) {
         chart_categories(asked);

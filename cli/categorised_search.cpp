@@ -61,7 +61,12 @@ tess::ResultTable categorised_search(const std::string& action, const Corpora& c
     tess::ResultTable out;
     out.headers = std::move(shown_headers);
     out.note = table->note;
-    if (shown) out.note += (out.note.empty() ? "" : " ") + tess::category_counts_text(counts) + ".";
+    if (shown) {
+        // Appended piece by piece: GCC 12 misreads a chain of + with a literal at -O3 (-Wrestrict).
+        if (!out.note.empty()) out.note += ' ';
+        out.note += tess::category_counts_text(counts);
+        out.note += '.';
+    }
     return out;
 }
 

@@ -129,7 +129,7 @@ private slots:
 
         // By the menu.
         select(h, {4, 5});
-        QAction* third = menu_entry(h, "3\t");
+        QAction* third = menu_entry(h, "Category 3\t3");
         QVERIFY(third);
         QVERIFY(third->isEnabled());
         third->trigger();
@@ -137,10 +137,11 @@ private slots:
         QCOMPARE(counts(h), QString("5 lines in 2 categories; 2 without a category"));
         QCOMPARE(h.w.parts().history.size(), steps + 3);
 
-        // A key that changes nothing is no step.
+        // A key that changes nothing is no step, but the next line follows all the same.
         select(h, {4});
         press(h, Qt::Key_3);
         QCOMPARE(h.w.parts().history.size(), steps + 3);
+        QCOMPARE(h.w.parts().results.view()->currentIndex().row(), 5);
 
         // 0, Delete and the menu's "Clear Category" take lines out of their categories.
         select(h, {0});
@@ -416,6 +417,8 @@ private slots:
         QCOMPARE(bars[1].label, QString("entitlement"));
         QCOMPARE(bars[1].value, QString("1"));
         QCOMPARE(note, QString("2 lines in 2 categories; 1 without a category"));
+        QCOMPARE(h.w.parts().results.category_line()->toolTip(),
+                 QString("1: 1\nentitlement: 1\nwithout a category: 1"));
     }
 
     void a_concordance_without_categories_shows_and_exports_as_today() {
