@@ -30,6 +30,25 @@ QString short_name(const std::string& name) {
     return QString::fromStdString(cut == std::string::npos ? name : name.substr(cut + 1));
 }
 
+// A row of the corpus list: its name and its tooltip (the text's source) are made from the
+// document when the list asks for them, so a corpus of 200,000 texts holds no second copy of
+// every name and path, and its list is built in a fraction of the time. The row shares its
+// document, so it can answer whenever it is drawn, also after the texts have changed and before
+// the list is rebuilt.
+class TextItem : public QListWidgetItem {
+public:
+    explicit TextItem(tess::DocPtr document) : doc_(std::move(document)) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return short_name(doc_->name);
+        if (role == Qt::ToolTipRole) return QString::fromStdString(doc_->source);
+        return QListWidgetItem::data(role);
+    }
+    QListWidgetItem* clone() const override { return new TextItem(*this); }
+
+private:
+    tess::DocPtr doc_;
+};
+
 // Runs a command step that reads the user's files; a failure reaches the user as its sentence.
 template <class Body>
 bool reported(const Host& host, Body body) {
@@ -116,8 +135,7 @@ void CorpusPanel::rebuild_list() {
         const QSignalBlocker quiet(list_);
         list_->clear();
         for (const auto& d : texts_) {
-            auto* item = new QListWidgetItem(short_name(d->name));
-            item->setToolTip(QString::fromStdString(d->source));
+            auto* item = new TextItem(d);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
             list_->addItem(item);

@@ -257,7 +257,7 @@ template <class... T>
 void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
 void get(Reader& r, ResultTable& t);
-void get(Reader& r, ImportResult& t);
+void get(Reader& r, ImportResult& imported);
 void get(Reader& r, std::shared_ptr<const SegmentWords>& words);
 
 template <Record T>

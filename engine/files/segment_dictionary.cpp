@@ -1,5 +1,6 @@
 #include "engine/files/segment_dictionary.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/files/file_read.h"
@@ -22,6 +23,39 @@ std::string line_number(size_t n) { return with_thousands(static_cast<int64_t>(n
 
 }  // namespace
 
+namespace {
+
+// The word of one line (numbered `number`) of the dictionary `quoted`, or nothing for a blank
+// line. Whitespace at the ends of a line, a carriage return among it, is no part of the word.
+std::optional<std::string> word_of_line(std::string_view line, size_t number, const std::string& quoted) {
+    const char* p = line.data();
+    const char* const stop = p + line.size();
+    const char* first = nullptr;
+    const char* last = p;
+    bool gap = false;
+    while (p < stop) {
+        const char* at = p;
+        const char32_t c = utf8::next(p, stop);
+        if (utf8::is_whitespace(c)) {
+            gap = first != nullptr;
+            continue;
+        }
+        if (gap)
+            throw Error("Line " + line_number(number) + " of the segmentation dictionary " + quoted +
+                        " holds more than one word; give one word per line.");
+        if (!word_character(c))
+            throw Error("Line " + line_number(number) + " of the segmentation dictionary " + quoted + " holds \"" +
+                        std::string(at, p) +
+                        "\", which is no letter or digit; a word of the list holds only letters, marks and digits.");
+        if (!first) first = at;
+        last = p;
+    }
+    if (!first) return std::nullopt;
+    return std::string(first, last);
+}
+
+}  // namespace
+
 SegmentWordsPtr segment_words_from_text(std::string_view bytes, std::string_view name) {
     const std::string quoted = "\"" + std::string(name) + "\"";
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -31,39 +65,12 @@ SegmentWordsPtr segment_words_from_text(std::string_view bytes, std::string_view
                     "); save it as UTF-8 and choose it again.");
     std::vector<std::string> words;
     size_t number = 0;
-    size_t start = 0;
-    while (start <= bytes.size()) {
+    for (size_t start = 0; start <= bytes.size();) {
         size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos) end = bytes.size();
-        ++number;
-        std::string_view line = bytes.substr(start, end - start);
+        if (auto word = word_of_line(bytes.substr(start, end - start), ++number, quoted))
+            words.push_back(std::move(*word));
         start = end + 1;
-        // Whitespace at the ends of a line, a carriage return among it, is no part of the word.
-        const char* p = line.data();
-        const char* const stop = p + line.size();
-        const char* first = nullptr;
-        const char* last = p;
-        bool gap = false;
-        while (p < stop) {
-            const char* at = p;
-            const char32_t c = utf8::next(p, stop);
-            if (utf8::is_whitespace(c)) {
-                if (first) gap = true;
-                continue;
-            }
-            if (gap)
-                throw Error("Line " + line_number(number) + " of the segmentation dictionary " + quoted +
-                            " holds more than one word; give one word per line.");
-            if (!word_character(c))
-                throw Error("Line " + line_number(number) + " of the segmentation dictionary " + quoted + " holds \"" +
-                            std::string(at, p) +
-                            "\", which is no letter or digit; a word of the list holds only letters, marks and "
-                            "digits.");
-            if (!first) first = at;
-            last = p;
-        }
-        if (first) words.emplace_back(first, last);
-        if (end == bytes.size()) break;
     }
     if (words.empty()) throw Error("The segmentation dictionary " + quoted + " holds no word; give one word per line.");
     return std::make_shared<const SegmentWords>(std::move(words));

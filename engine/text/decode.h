@@ -56,8 +56,8 @@ struct MalformedText : Error {
 // The bytes fit none of the encodings tried. The message is decode's own sentence for readers
 // that offer no choice of encoding; importers word their own line from the fields.
 struct Undecodable : Error {
-    Undecodable(std::string message, std::string tried_phrase, std::string candidate)
-        : Error(std::move(message)), tried(std::move(tried_phrase)), looks_like(std::move(candidate)) {}
+    Undecodable(const std::string& message, std::string tried_phrase, std::string candidate)
+        : Error(message), tried(std::move(tried_phrase)), looks_like(std::move(candidate)) {}
     std::string tried;       // the encodings tried, as a phrase: "UTF-8 or Windows-1252", "GB18030"
     std::string looks_like;  // what the charset detector finds plausible instead (decode_checked only)
 };

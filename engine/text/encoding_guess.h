@@ -22,7 +22,7 @@ inline constexpr int32_t FAR_MORE_PLAUSIBLE = 25;
 // Bytes of lines the detector reads at most: its cost grows with them (one to two milliseconds for
 // these, ten times the decoding of a 200 KB text), while its verdicts on the declarations barely
 // change from here up; at 2 KB a Latin-1 text already scores 21 points for another code page.
-inline constexpr size_t DETECTOR_SAMPLE_BYTES = 4 * 1024;
+inline constexpr size_t DETECTOR_SAMPLE_BYTES = size_t{4} << 10;
 
 // The encoding in which `bytes` read far more plausibly than in `reading` (an encoding name, such
 // as "Windows-1252"): the detector's most confident candidate other than `reading` that scores at
