@@ -522,6 +522,29 @@ private slots:
         b.w.back();
         QVERIFY(b.w.parts().results.categories()->empty());
     }
+
+    void a_project_with_damaged_categories_opens_without_them_and_says_so() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("damaged.tessarow");
+        const tess::Docs docs = senses();
+        tess::save_project(path.toStdString(), docs, {},
+                           tess::LineCategories().with_lines({{docs[1]->id(), 28, 33}}, 2));
+        QByteArray bytes = harness::read_file(path);
+        bytes.replace("[1, 28, 33, 2]", "[1, 28, 99, 2]");
+        QVERIFY(harness::write_file(dir, "damaged.tessarow", bytes) == path);
+        Harness h;
+        h.open_as = path;
+        h.w.open_project();
+        WAIT_JOB(h);
+        QCOMPARE(h.warnings(), QStringList{"The line categories of the corpus project " + path +
+                                           " are damaged and were left out: entry 1 of \"lines\" lies outside its "
+                                           "text."});
+        QCOMPARE(harness::names(h.w.parts().corpus.texts()), QStringList({"a.txt", "b.txt"}));
+        QVERIFY(h.w.parts().results.categories()->empty());
+        QVERIFY(!h.w.isWindowModified());
+        search(h, "right");
+        QCOMPARE(h.headers(), CONCORDANCE);
+    }
 };
 
 QTEST_MAIN(CategoriesTest)
