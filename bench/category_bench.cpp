@@ -57,6 +57,9 @@ Fixture& fixture() {
 void BM_BuildColumn(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) benchmark::DoNotOptimize(tess::CategoryColumn(f.table, f.docs, f.categories));
+    state.counters["lines"] = static_cast<double>(f.rows.size());
+    state.counters["texts"] = static_cast<double>(f.docs->size());
+    state.counters["categorised"] = static_cast<double>(f.categories->size());
 }
 
 void BM_CountCategories(benchmark::State& state) {
