@@ -244,8 +244,11 @@ bool ResultsView::line_context_of(const Output& of, int64_t line) {
     const std::optional<tess::ContextRef> found = tess::context_of(*of.table, line);
     if (!found || found->doc < 0 || found->doc >= static_cast<int64_t>(of.docs->size())) return false;
     const tess::Document& doc = *(*of.docs)[static_cast<size_t>(found->doc)];
+    // An annotated line lists its tokens with their tags and lemmas under the context.
+    const int64_t span = of.settings ? of.settings->get_span() : tess::SPAN_SETTING.start;
     run_text_dialog(host_, QString::fromStdString(doc.name) + QString::fromUtf8(" \u00B7 Extended Context"),
-                    app::context_markup(doc, found->start, found->end));
+                    app::context_markup(doc, found->start, found->end, of.settings && of.settings->get_show_tags()) +
+                        app::words_markup(tess::annotated_words_around(doc, found->start, found->end, span)));
     return true;
 }
 

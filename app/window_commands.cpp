@@ -56,28 +56,36 @@ int drill_column(const std::string& action, const std::vector<std::string>& head
 
 void Window::add_files() {
     const TextChoice chosen =
-        dialogs.open_texts("Open Files", "Texts / Archives (*.txt *.tsv *.zip);;All Files (*)", false);
-    open_paths(chosen.paths, chosen.encoding);
+        dialogs.open_texts("Open Files",
+                           "Texts / Archives (*.txt *.tsv *.zip);;Annotated Texts (*.vrt *.conllu *.txt *.tsv *.zip);;"
+                           "All Files (*)",
+                           false);
+    open_paths(chosen.paths, chosen.encoding, chosen.annotation);
 }
 
 void Window::add_folder() {
     const TextChoice chosen = dialogs.open_texts("Open Folder (recursive TXT / TSV)", QString(), true);
-    open_paths(chosen.paths.mid(0, 1), chosen.encoding);
+    open_paths(chosen.paths.mid(0, 1), chosen.encoding, chosen.annotation);
 }
 
 void Window::add_reference() {
     const TextChoice chosen = dialogs.open_texts("Load Reference Corpus (replace current reference)",
-                                                 "Corpus (*.txt *.tsv *.zip);;All Files (*)", false);
-    if (!chosen.paths.isEmpty()) import_into(chosen.paths, chosen.encoding, true);
+                                                 "Corpus (*.txt *.tsv *.zip);;Annotated Corpus (*.vrt *.conllu *.txt "
+                                                 "*.tsv *.zip);;All Files (*)",
+                                                 false);
+    if (!chosen.paths.isEmpty()) import_into(chosen.paths, chosen.encoding, true, chosen.annotation);
 }
 
-void Window::open_paths(const QStringList& paths, const QString& encoding) {
-    if (!paths.isEmpty() && !open_project_among(paths, encoding)) import_into(paths, encoding, false);
+void Window::open_paths(const QStringList& paths, const QString& encoding, const tess::AnnotationChoice& annotation) {
+    if (!paths.isEmpty() && !open_project_among(paths, encoding, annotation))
+        import_into(paths, encoding, false, annotation);
 }
 
-void Window::import_into(const QStringList& paths, const QString& encoding, bool reference) {
+void Window::import_into(const QStringList& paths, const QString& encoding, bool reference,
+                         const tess::AnnotationChoice& annotation) {
     if (!jobs_.busy()) remember();  // a refused import is no step to go back from
-    jobs_.start(OpenTexts{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, reference});
+    jobs_.start(
+        OpenTexts{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString(), annotation}, reference});
 }
 
 void Window::run() {

@@ -159,8 +159,9 @@ constexpr size_t PIECE_PARTS = 16;
 // core, and the texts written in order on the calling thread.
 class PieceWriter {
 public:
-    PieceWriter(const RowStream& stream, const Regex* filter, bool exclude)
-        : stream_(stream), filter_(filter), exclude_(exclude) {}
+    // `tagged`: annotated texts' cells in the tagged form.
+    PieceWriter(const RowStream& stream, const Regex* filter, bool exclude, bool tagged)
+        : stream_(stream), filter_(filter), exclude_(exclude), tagged_(tagged) {}
 
     void add(const Document& d, const LinePlace& place) {
         lines_.push_back({&d, place});
@@ -183,7 +184,7 @@ public:
             part.rows = 0;
             for (size_t i = first; i < last; ++i) {
                 const auto& [d, place] = lines_[i];
-                line_cells_into(row, *d, place, numbered_ + static_cast<int64_t>(i) + 1);
+                line_cells_into(row, *d, place, numbered_ + static_cast<int64_t>(i) + 1, tagged_);
                 if (filter_ && !row_kept(*filter_, row, exclude_, joined)) continue;
                 stream_.format(row, part.text);
                 ++part.rows;
@@ -203,6 +204,7 @@ private:
     const RowStream& stream_;
     const Regex* filter_;
     bool exclude_;
+    bool tagged_;
     std::vector<Line> lines_;
     size_t held_ = 0;       // bytes of cells of the lines held
     int64_t numbered_ = 0;  // lines written before them
@@ -259,7 +261,7 @@ struct LineStream::State {
         : cfg(c),
           compiled(q),
           filter(c.get_filter().empty() ? nullptr : rx(c.get_filter(), c.get_case())),
-          out(stream, filter.get(), c.get_exclude()) {}
+          out(stream, filter.get(), c.get_exclude(), c.get_show_tags()) {}
 };
 
 LineStream::LineStream(const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream)

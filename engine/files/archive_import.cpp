@@ -69,11 +69,14 @@ std::string gigabytes(uint64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
-bool has_text_extension(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".txt" || tail == ".tsv";
+bool has_text_extension(std::string_view name, const std::vector<std::string>& extensions) {
+    for (const auto& extension : extensions) {
+        if (name.size() < extension.size()) continue;
+        std::string tail(name.substr(name.size() - extension.size()));
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == extension) return true;
+    }
+    return false;
 }
 
 // The member's bytes, read whole and checked against their checksum, or the reader's failure.
@@ -131,8 +134,8 @@ uint64_t default_inflate_budget() {
 // Kept whole: every refusal of a member (size, overlap, budget, encoding) in the order it is met.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    const TextEncoding& encoding, const CancelTest& cancelled, InflateBudget& budget,
-                    ImportResult& out) {
+                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& read) {
+    ImportResult& out = read.result;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     // The reader would wait forever on a pipe, and an empty file is no archive at all.
@@ -190,7 +193,7 @@ bool import_archive(const std::string& path, const std::string& display, const s
         const auto index = static_cast<zip_uint64_t>(i);
         const std::string& member = listed[static_cast<size_t>(i)].name;
         const uint64_t size = listed[static_cast<size_t>(i)].size;
-        if (member.ends_with('/') || !has_text_extension(member)) continue;
+        if (member.ends_with('/') || !has_text_extension(member, text_extensions(reading.annotation))) continue;
         if (size > MEMBER_SIZE_LIMIT) {
             out.errors.push_back(member + ": File exceeds 128 MiB. Split it before importing.");
             continue;
@@ -227,14 +230,18 @@ bool import_archive(const std::string& path, const std::string& display, const s
         budget.left -= size;
 
         std::optional<std::string> text =
-            decode_imported(std::move(std::get<std::string>(bytes)), member, encoding, out);
+            decode_imported(std::move(std::get<std::string>(bytes)), member, reading.encoding, out);
         if (!text) continue;
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
         std::string source = resolved;
         source.append("::").append(member);
-        out.documents.push_back(
-            make_document(std::move(name), member_folder(member), std::move(*text), std::move(source)));
+        try {
+            read_text(std::move(*text), reading.annotation, member, std::move(name), member_folder(member),
+                      std::move(source), read);
+        } catch (const Error& e) {
+            out.errors.push_back(e.what());  // a malformed line; the message names the member
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/files/import.h"
+#include "engine/files/text_reading.h"
 
 namespace tess {
 
@@ -19,8 +20,9 @@ struct InflateBudget {
 // to, so that a small archive cannot ask for more than the machine has.
 uint64_t default_inflate_budget();
 
-// Reads the ".txt" and ".tsv" members of one ZIP archive in central-directory order, appending
-// their documents and error lines to `out`. `display` names the archive in error lines, `resolved`
+// Reads the text members (".txt" and ".tsv", with an annotation ".vrt" and ".conllu" too) of one
+// ZIP archive in central-directory order, appending their documents, pending annotated texts and
+// error lines to `read`. `display` names the archive in error lines, `resolved`
 // is its resolved path for the documents' sources. A member that cannot be read (encrypted, an
 // unknown compression method, damaged data or a failed checksum), that shares its data with another
 // entry, or that would take the import past `budget` is one error line naming it, and the rest is
@@ -28,7 +30,6 @@ uint64_t default_inflate_budget();
 // one error line naming `display`, and nothing of it is read. Returns false when `cancelled`
 // stopped it. Throws tess::Error only for an unknown encoding.
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    const TextEncoding& encoding, const CancelTest& cancelled, InflateBudget& budget,
-                    ImportResult& out);
+                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& read);
 
 }  // namespace tess

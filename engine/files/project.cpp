@@ -1,5 +1,6 @@
 #include "engine/files/project.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -37,9 +38,20 @@ void append_documents(std::string& out, const Docs& docs, const CancelTest& canc
         append_json_string(out, d->text);
         out += ", \"source\": ";
         append_json_string(out, d->source);
+        if (d->annotation) {
+            // The tokens with their tags and lemmas, as lines of word, tag and lemma.
+            std::string lines;
+            append_annotation_lines(lines, d->text, *d->annotation);
+            out += ", \"annotation\": ";
+            append_json_string(out, lines);
+        }
         out += '}';
     }
     out += ']';
+}
+
+bool any_annotated(const Docs& docs) {
+    return std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return d->annotation != nullptr; });
 }
 
 std::string project_json(const Docs& docs, const Docs& refs, const LineCategories& categories,
@@ -47,9 +59,10 @@ std::string project_json(const Docs& docs, const Docs& refs, const LineCategorie
     const std::optional<std::string> categorised = categories_json(categories, docs);
     std::string out = "{\"format\": ";
     append_json_string(out, FORMAT);
-    // A project without line categories stays in the first version, byte for byte, which every
-    // release reads; one with them needs the version that added them.
-    out += categorised ? ", \"version\": 2" : ", \"version\": 1";
+    // A project of plain texts without line categories stays in the first version, byte for byte,
+    // which every release reads; one that holds annotated texts or line categories needs the version
+    // that added them.
+    out += categorised || any_annotated(docs) || any_annotated(refs) ? ", \"version\": 2" : ", \"version\": 1";
     out += ", \"documents\": ";
     append_documents(out, docs, cancelled);
     out += ", \"reference\": ";
@@ -65,10 +78,20 @@ std::string project_json(const Docs& docs, const Docs& refs, const LineCategorie
 // One of the two lists of a project as read: its documents, or the first fault that makes the
 // project damaged. A fault is kept rather than thrown so that the whole file is read first: a file
 // that is no JSON, or a project of another format, says so before any fault of its contents.
+// One entry as read: a document is made of it once the whole file is read, so that the annotated
+// texts of the project share one vocabulary.
+struct EntryRead {
+    std::string name, group, text, source;
+    std::shared_ptr<Annotation> annotation;  // null for a plain text
+};
+
 struct ListRead {
     bool present = false;
-    Docs docs;
+    std::vector<EntryRead> docs;
     std::optional<std::string> fault;
+    // The first entry with an annotation: the first version knows no such member, and the version
+    // may come after the lists in the file.
+    std::optional<std::string> first_annotated;
 };
 
 struct ProjectRead {
@@ -90,11 +113,36 @@ struct EntryField {
     std::string value;
 };
 
+// The entry of fields read and checked (name, group, text, source, annotation), or the fault of an
+// annotation that is damaged or does not give the entry's text.
+void take_entry(EntryField (&fields)[5], const std::string& where, ListRead& list) {
+    if (!fields[4].present) {
+        list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(fields[2].value),
+                             std::move(fields[3].value), nullptr});
+        return;
+    }
+    if (!list.first_annotated) list.first_annotated = where;
+    AnnotatedText annotated;
+    try {
+        annotated = annotation_from_lines(fields[4].value);
+    } catch (const Error& e) {
+        list.fault = "the annotation of " + where + " is damaged (" + e.what() + ")";
+        return;
+    }
+    if (annotated.text != fields[2].value) {
+        list.fault = "the annotation of " + where + " does not give its text";
+        return;
+    }
+    list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(annotated.text),
+                         std::move(fields[3].value), std::move(annotated.annotation)});
+}
+
 void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
     EntryField fields[] = {{"name", true, false, false, {}},
                            {"group", true, false, false, {}},
                            {"text", true, false, false, {}},
-                           {"source", false, false, false, {}}};
+                           {"source", false, false, false, {}},
+                           {"annotation", false, false, false, {}}};
     std::optional<std::string> unknown;
     std::string key;
     reader.open_object();
@@ -135,8 +183,7 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
             return;
         }
     }
-    list.docs.push_back(make_document(std::move(fields[0].value), std::move(fields[1].value),
-                                      std::move(fields[2].value), std::move(fields[3].value)));
+    take_entry(fields, where, list);
 }
 
 void read_list(JsonReader& reader, const std::string& key, ListRead& list) {
@@ -196,10 +243,8 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
                 read.version_matches = false;
                 reader.skip_value();
             }
-        } else if (key == "documents") {
-            read_list(reader, key, read.documents);
-        } else if (key == "reference") {
-            read_list(reader, key, read.reference);
+        } else if (key == "documents" || key == "reference") {
+            read_list(reader, key, key == "documents" ? read.documents : read.reference);
         } else if (key == "categories") {
             read_categories(reader, read.categories);
         } else {
@@ -214,10 +259,20 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
     throw Error("The corpus project " + path + " is damaged: " + fault + ".");
 }
 
-Docs checked(ListRead& list, const char* key, const std::string& path) {
+void check(const ListRead& list, const char* key, double version, const std::string& path) {
     if (!list.present) damaged(path, std::string("it lacks \"") + key + "\"");
     if (list.fault) damaged(path, *list.fault);
-    return std::move(list.docs);
+    if (version < 2 && list.first_annotated)
+        damaged(path, *list.first_annotated + " holds an unknown member \"annotation\"");
+}
+
+Docs documents_of(std::vector<EntryRead>& entries) {
+    Docs docs;
+    docs.reserve(entries.size());
+    for (auto& e : entries)
+        docs.push_back(std::make_shared<Document>(std::move(e.name), std::move(e.group), std::move(e.text),
+                                                  std::move(e.source), std::move(e.annotation)));
+    return docs;
 }
 
 std::string hex_byte(unsigned char byte) {
@@ -276,9 +331,16 @@ ProjectContents read_project_file(const std::string& path, const CancelTest& can
                     ".");
     }
     if (!read.top_is_object || !read.format_matches || !read.version_matches) throw Error(UNSUPPORTED);
+    check(read.documents, "documents", read.version, path);
+    check(read.reference, "reference", read.version, path);
+    std::vector<Annotation*> annotations;
+    for (auto* list : {&read.documents, &read.reference})
+        for (auto& e : list->docs)
+            if (e.annotation) annotations.push_back(e.annotation.get());
+    share_vocabulary(annotations);
     ProjectContents contents;
-    contents.docs = checked(read.documents, "documents", path);
-    contents.refs = checked(read.reference, "reference", path);
+    contents.docs = documents_of(read.documents.docs);
+    contents.refs = documents_of(read.reference.docs);
     // The first version knows no categories: a member of that name is passed over, as every member
     // a version does not know.
     if (read.version >= 2.0) {

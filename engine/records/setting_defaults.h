@@ -21,12 +21,13 @@ inline constexpr WholeSetting RIGHT_SETTING{0, 30, 5};   // "R": tokens right of
 inline constexpr WholeSetting MIN_FREQ_SETTING{0, 1'000'000, 0};
 
 // The switches start off: a query is literal, matching ignores case, user items restrict a list
-// to themselves, and Chinese runs are tokens of their own.
+// to themselves, Chinese runs are tokens of their own, and contexts show words without their tags.
 inline constexpr bool REGEX_DEFAULT = false;
 inline constexpr bool CASE_DEFAULT = false;
 inline constexpr bool USER_EXCLUDE_DEFAULT = false;
 inline constexpr bool SEGMENT_DEFAULT = false;
 // "Extra statistics": lists, keywords and collocations show the columns of the Parts only.
 inline constexpr bool EXTRA_STATS_DEFAULT = false;
+inline constexpr bool SHOW_TAGS_DEFAULT = false;
 
 }  // namespace tess
