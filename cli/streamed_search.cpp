@@ -49,7 +49,7 @@ tess::ResultTable search_streamed(const Options& o, const tess::Docs* docs, cons
         constexpr size_t SEARCH_BYTES = size_t{32} << 20;
         tess::Docs held;
         size_t bytes = 0;
-        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, {}, 0, {},
+        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
                                     [&](tess::ImportResult& block) {
                                         for (const auto& line : block.errors)
                                             std::cerr << tess::shown_text(line) << '\n';
