@@ -184,9 +184,14 @@ void ResultsView::rename_category() {
     const auto at = items.indexOf(*chosen);
     if (at < 0) return;
     const int category = static_cast<int>(at) + 1;
+    // The box starts empty, so the question says what the category is called now.
+    const QString now = QString::fromStdString(categories_->given_name(category));
     const std::optional<QString> typed = host_.dialogs->ask_text(
         "Rename Category",
-        QString("New name of category %1 (leave it empty to call the category %1 again):").arg(category));
+        now.isEmpty() ? QString("New name of category %1:").arg(category)
+                      : QString("New name of category %1, now \u201c%2\u201d (leave it empty to call it %1 again):")
+                            .arg(category)
+                            .arg(now));
     if (typed) name_category(category, *typed);
 }
 

@@ -209,6 +209,9 @@ private slots:
         h.pick = QString::fromUtf8("2 \u00B7 entitlement");
         h.typed = "";
         h.w.parts().results.rename_category();
+        QCOMPARE(h.asked.back().label, QString::fromUtf8("New name of category 2, now \u201c"
+                                                         "entitlement\u201d (leave it empty to call it 2 "
+                                                         "again):"));
         QCOMPARE(h.cell(1, "Category"), QString("2"));
         h.typed.reset();
         h.w.parts().results.rename_category();
