@@ -40,18 +40,12 @@ void ResultsView::build_category_commands() {
     // Apart from the row count beside it, which it is no part of.
     category_count_->setContentsMargins(18, 0, 0, 0);
     category_count_->hide();
-    auto* separator = new QAction(view_);
-    separator->setSeparator(true);
-    view_->addAction(separator);
     categories_menu_ = new QMenu("Categories", view_);
     categories_entry_ = categories_menu_->menuAction();
-    view_->addAction(categories_entry_);
     QObject::connect(categories_menu_, &QMenu::aboutToShow, host_.window,
                      host_.guarded([this] { fill_categories_menu(); }));
     hide_ = new QAction("Hide Line", view_);
     show_hidden_ = new QAction("Show Hidden Lines", view_);
-    view_->addAction(hide_);
-    view_->addAction(show_hidden_);
     QObject::connect(hide_, &QAction::triggered, host_.window, host_.guarded([this] { hide_lines(); }));
     QObject::connect(show_hidden_, &QAction::triggered, host_.window, host_.guarded([this] { show_hidden_lines(); }));
     // The digits of the keyboard and of the keypad alike.
@@ -67,6 +61,14 @@ void ResultsView::build_category_commands() {
     for (int c = 1; c <= COUNT; ++c) key(static_cast<Qt::Key>(Qt::Key_0 + c), c);
     key(Qt::Key_0, 0);
     key(Qt::Key_Delete, 0);
+}
+
+void ResultsView::add_line_commands(QMenu& menu) {
+    if (!shows_lines()) return;
+    menu.addSeparator();
+    menu.addMenu(categories_menu_);
+    menu.addAction(hide_);
+    menu.addAction(show_hidden_);
 }
 
 std::shared_ptr<const tess::CategoryColumn> ResultsView::category_column() const {

@@ -20,6 +20,7 @@
 
 class QAction;
 class QCheckBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -100,6 +101,17 @@ public:
     void copy_rows();
     // The extended context of line `line` of the current output; false when there is none.
     bool line_context(int64_t line);
+    // The text of a vocabulary profile's row with each word marked by its level, opened at the
+    // row's word (a Words row); false when the row names no text of the output ("All texts").
+    bool level_text(const tess::Row& row);
+    // The text of the output that a row names by its "File" and "Subcorpus" (or by its file alone,
+    // when subcorpora set since relabelled it); none when none does.
+    tess::DocPtr text_of_row(const tess::Row& row) const;
+    // What a right-click on `index` offers: Copy; on a concordance line "Categories", "Hide Line"
+    // and "Show Hidden Lines"; and on a Words row of a vocabulary profile "Show in this text only".
+    std::unique_ptr<QMenu> row_menu(const QModelIndex& index);
+    // "Show in this text only", on the row of `index`.
+    std::function<void(const QModelIndex& index)> in_one_text;
 
     // Categories of concordance lines (results_categories.cpp). Each command that changes them is
     // a step for Back, and none works on a table that is no concordance.
@@ -170,11 +182,16 @@ private:
     // to add to its cells.
     tess::Explanation explained(const tess::Row& row);
     bool sort_elsewhere(int column, Qt::SortOrder order);
+    // The stacked bars of a coverage table as shown.
+    void coverage_chart(const Shown& asked);
     void settle_header();
     void show_count();
     void empty_table();
     // Categories (results_categories.cpp).
     void build_category_commands();
+    // The entries of a concordance's lines in the menu of a right click: "Categories", "Hide Line"
+    // and "Show Hidden Lines".
+    void add_line_commands(QMenu& menu);
     std::shared_ptr<const tess::CategoryColumn> category_column() const;
     // The column, the count line and the keys follow the categories and the table shown.
     void follow_categories();

@@ -110,6 +110,13 @@ private slots:
         QCOMPARE(counts(h), QString("(hidden)"));
         const size_t steps = h.w.parts().history.size();
 
+        // A right click offers the categories and the hiding of lines.
+        QStringList entries;
+        const auto menu = h.w.parts().results.row_menu(h.w.parts().results.model().index(0, 0));
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator()) entries << a->text();
+        QCOMPARE(entries, QStringList({"Copy", "Categories", "Hide Line", "Show Hidden Lines"}));
+
         // One line by key: the column comes, and the next line is selected for the next key.
         select(h, {0});
         press(h, Qt::Key_1);
@@ -166,6 +173,7 @@ private slots:
         press(h, Qt::Key_1);
         QCOMPARE(h.w.parts().history.size(), list_steps);
         QVERIFY(!h.w.parts().results.categories_menu()->menuAction()->isVisible());
+        QCOMPARE(h.w.parts().results.row_menu(h.w.parts().results.model().index(0, 0))->actions().size(), qsizetype{1});
         QVERIFY(!h.w.parts().results.hide_action()->isVisible());
         for (const QShortcut* key : h.w.parts().results.category_keys()) QVERIFY(!key->isEnabled());
         QVERIFY(h.w.parts().results.categories()->empty());
