@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "engine/records/line_categories.h"
@@ -20,5 +21,11 @@ struct Corpora {
 // (which are left out) and the subcorpus counts go to standard error; everything else that fails
 // throws tess::Error.
 Corpora load_corpora(const Options& o);
+
+// Reads the PATHs of `o` a block of texts at a time (import_paths_by_block), each block's failed
+// and doubtful files reported on standard error as a whole import reports them, and hands `take`
+// each block's documents, which it may move away. A run that drops each block once it is done
+// with it holds one block of texts at a time.
+void import_blocks(const Options& o, const std::function<void(tess::Docs& documents)>& take);
 
 }  // namespace cli
