@@ -24,20 +24,27 @@ bool streams_list(const Options& o, const tess::AnalysisSettings& cfg) {
     return true;
 }
 
+void import_by_block(const Options& o, const std::function<void(const tess::Docs&)>& take,
+                     const tess::DocumentReady& ready) {
+    tess::import_paths_by_block(
+        o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
+        [&](tess::ImportResult& block) {
+            for (const auto& line : block.errors) std::cerr << tess::shown_text(line) << '\n';
+            for (const auto& line : block.notices) std::cerr << tess::shown_text(line) << '\n';
+            take(block.documents);
+        },
+        ready);
+}
+
 tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& cfg, const tess::RowFormat& format,
                                 const HeadersWrite& headers, const tess::RowsWrite& write) {
     // Nothing is cached for a later list, nothing remembered: the run ends with this table.
     tess::ListCache cache(0, tess::ListCache::Memo::skipped);
     tess::ListRun run(cfg, cache);
+    // Each text is counted by the thread that read it, as soon as it is read.
     if (!o.paths.empty())
-        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
-                                    [&](tess::ImportResult& block) {
-                                        for (const auto& line : block.errors)
-                                            std::cerr << tess::shown_text(line) << '\n';
-                                        for (const auto& line : block.notices)
-                                            std::cerr << tess::shown_text(line) << '\n';
-                                        run.add(block.documents);
-                                    });
+        import_by_block(
+            o, [&](const tess::Docs& docs) { run.add(docs); }, [&](const tess::DocPtr& d) { run.count_ahead(*d); });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus
     tess::ResultTable frame = run.frame();
     const std::string& filter = cfg.get_filter();
