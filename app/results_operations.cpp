@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,8 +20,10 @@
 #include "app/bars.h"
 #include "app/chart_data.h"
 #include "app/copy_text.h"
+#include "app/coverage_chart.h"
 #include "app/detail_markup.h"
 #include "app/dispersion_plot.h"
+#include "app/png_button.h"
 #include "app/resample.h"
 #include "app/results_view.h"
 #include "app/row_filter.h"
@@ -35,29 +38,13 @@ namespace {
 
 constexpr size_t CHART_BARS = 20;
 const QString NO_OUTPUT = "Run an analysis first.";
+const QString LINES_PER_CATEGORY = "Lines per category";
+// The chart of a coverage table as the column list offers it.
+const QString COVERAGE_BARS = "Coverage by level (a stacked bar per text)";
 
 std::mt19937_64& sampling_random() {
     static std::mt19937_64 random{std::random_device{}()};
     return random;
-}
-
-// A "Save PNG" button under `drawing` in `layout`, saving what `drawing` shows; `what` names the
-// drawing in the warning when the file cannot be written.
-void add_png_button(const Host& host, QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
-                    const QString& proposed, const QString& what) {
-    auto* save = new QPushButton("Save PNG");
-    layout->addWidget(save);
-    QObject::connect(save, &QPushButton::clicked, &dialog, host.guarded([&host, drawing, title, proposed, what](bool) {
-        const QString path = host.dialogs->save_file(title, proposed, "PNG (*.png)");
-        if (path.isEmpty()) return;
-        QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
-        drawing->render(&image);
-        // The extension names the format; a name without one is saved as the PNG
-        // the dialog offered.
-        const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
-        if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
-            host.error("The " + what + " could not be saved as " + path + ".");
-    }));
 }
 
 }  // namespace
@@ -67,7 +54,13 @@ void ResultsView::apply_filter() {
     host_.remember();
     try {
         const tess::RegexPtr expression = tess::rx(filter_->text().toStdString(), matches_case && matches_case());
-        show_rows(app::filtered_rows(model_.rows(), *expression, exclude_->isChecked()));
+        const tess::RowCut cut = model_.categories().cut();
+        // Hidden lines the filter would not keep are out of the table it leaves.
+        auto hidden = std::make_shared<const std::vector<tess::RowRef>>(
+            app::filtered_rows(*hidden_, *expression, exclude_->isChecked(), cut));
+        show_rows(app::filtered_rows(model_.rows(), *expression, exclude_->isChecked(), cut));
+        hidden_ = std::move(hidden);
+        follow_categories();
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
     }
@@ -76,6 +69,7 @@ void ResultsView::apply_filter() {
 void ResultsView::reset(bool remember) {
     if (!has_output()) return;
     if (remember) host_.remember();
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(all_rows(*output_.table));
 }
 
@@ -92,6 +86,8 @@ void ResultsView::resample() {
         return;
     }
     host_.remember();
+    // A sample is a table of its own: the lines hidden from the one it was drawn from stay out.
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(app::draw_rows(*asked.rows, size.count, sampling_random()));
 }
 
@@ -101,11 +97,13 @@ void ResultsView::export_rows() {
         return;
     }
     const Shown asked = shown();
+    const std::shared_ptr<const tess::CategoryColumn> categories = model_.shared_categories();
+    const std::vector<std::string> headers = model_.headers();
     const QString path = host_.dialogs->save_file(
         "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", "UTF-8 CSV (*.csv)");
     if (path.isEmpty()) return;
     try {
-        tess::export_csv_of(QFile::encodeName(path).toStdString(), asked.output.table->headers, *asked.rows);
+        tess::export_csv_of(QFile::encodeName(path).toStdString(), headers, *asked.rows, categories->cut());
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
         return;
@@ -127,15 +125,31 @@ void ResultsView::chart() {
     const std::vector<std::string>& headers = asked.output.table->headers;
     const std::vector<tess::RowRef>& rows = *asked.rows;
     const std::vector<size_t> columns = app::numeric_columns(headers, rows);
-    if (columns.empty()) {
+    const bool categorised = model_.categories().shown();
+    if (columns.empty() && !categorised) {
         host_.info("The current table has no numeric columns.");
         return;
     }
     QStringList offered;
+    // A coverage table is drawn whole first: each text's levels stacked in one bar.
+    const bool coverage = asked.output.action == "Vocabulary Levels" && app::is_coverage_table(headers);
+    if (coverage) offered << COVERAGE_BARS;
     for (size_t c : columns) offered << QString::fromStdString(headers[c]);
+    if (categorised) offered << LINES_PER_CATEGORY;
     const std::optional<QString> chosen =
-        host_.dialogs->ask_item("Chart", "Select a numeric column (top 20 values)", offered);
+        host_.dialogs->ask_item("Chart",
+                                categorised ? "Select a numeric column (top 20 values) or the lines per category"
+                                            : "Select a numeric column (top 20 values)",
+                                offered);
     if (!chosen) return;
+    if (categorised && *chosen == LINES_PER_CATEGORY) {
+        chart_categories(asked);
+        return;
+    }
+    if (coverage && *chosen == COVERAGE_BARS) {
+        coverage_chart(asked);
+        return;
+    }
     const std::string header = chosen->toStdString();
     const auto column = static_cast<size_t>(std::find(headers.begin(), headers.end(), header) - headers.begin());
     if (column >= headers.size()) return;  // not one of the offered headers
@@ -158,7 +172,31 @@ void ResultsView::chart() {
     auto* bars = new Bars(std::move(labels), std::move(values));
     scroll->setWidget(bars);
     layout->addWidget(scroll);
-    add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    host_.dialogs->run_dialog(dialog);
+}
+
+void ResultsView::chart_categories(const Shown& asked) {
+    // The lines shown in each category, in the categories' order; one without any has no bar.
+    const tess::CategoryColumn column(asked.output.table, asked.output.docs, categories_);
+    const auto counts = column.counts(*asked.rows);
+    std::vector<tess::Cell> labels, values;
+    for (int c = 1; c <= tess::LineCategories::COUNT; ++c) {
+        if (counts[static_cast<size_t>(c)] == 0) continue;
+        labels.emplace_back(categories_->name(c));
+        values.emplace_back(static_cast<int64_t>(counts[static_cast<size_t>(c)]));
+    }
+    QDialog dialog(host_.window);
+    dialog.setWindowTitle(LINES_PER_CATEGORY);
+    dialog.resize(900, 750);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* bars = new Bars(std::move(labels), std::move(values));
+    scroll->setWidget(bars);
+    layout->addWidget(scroll);
+    layout->addWidget(new QLabel(QString::fromStdString(tess::category_counts_text(counts))));
+    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
     host_.dialogs->run_dialog(dialog);
 }
 
@@ -187,7 +225,7 @@ void ResultsView::plot() {
     };
     scroll->setWidget(drawing);
     layout->addWidget(scroll);
-    add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
+    app::add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
     host_.dialogs->run_dialog(dialog);
 }
 
@@ -213,6 +251,7 @@ void ResultsView::context(const QModelIndex& index) {
     // By the line's own number, so sorting, filtering and resampling never mix lines up.
     if (const auto line = ref.rank(); line && line_context(*line)) return;
     const tess::Row cells = ref.cells();
+    if (level_text(cells)) return;
     run_text_dialog(host_, "Result Details",
                     app::details_markup(model_.headers(), cells) + app::explanation_markup(explained(cells)));
 }
@@ -238,5 +277,5 @@ void ResultsView::copy_rows() {
     for (const QModelIndex& ix : selected)
         if (ix.row() < static_cast<int>(model_.rows().size()))
             rows.push_back(model_.rows()[static_cast<size_t>(ix.row())]);
-    QGuiApplication::clipboard()->setText(app::tab_separated(model_.headers(), rows));
+    QGuiApplication::clipboard()->setText(app::tab_separated(model_.headers(), rows, model_.categories().cut()));
 }

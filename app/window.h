@@ -102,7 +102,7 @@ public:
     // through Qt's event code: the user sees its sentence, and the controls show again whether a
     // job runs. Every control's command goes through it.
     void guard(const std::function<void()>& command);
-    // Whether the corpora differ from what the open project file holds.
+    // Whether the corpora or the line categories differ from what the open project file holds.
     bool unsaved_project() const;
 
 public slots:
@@ -118,6 +118,7 @@ public slots:
     void remove_docs();
     void set_group();
     void add_levels();
+    void add_builtin_levels();
     void clear_levels();
     void add_user_lists();
     void clear_user_lists();
@@ -131,6 +132,9 @@ public slots:
     void reset_filter(bool remember = true);
     void resample();
     void search_from_list(const QModelIndex& index);
+    // "Show in this text only": the drill-down of a vocabulary profile's Words row over the row's
+    // own text alone.
+    void search_in_text(const QModelIndex& index);
     void context(const QModelIndex& index);
     void copy_rows();  // the selected rows, header first, as tab-separated text
 
@@ -144,6 +148,10 @@ private:
     // The view for the tool of navigation label `label`: heading, controls, resources line.
     void show_tool(const QString& label);
     void show_job_state();
+    // The run command over `texts` instead of the checked texts.
+    void run_on(const tess::Docs& texts);
+    // The drill-down's settings for `term` of `output`, before its run.
+    void drill(const Output& output, const std::string& term);
     void status(const QString& text);
 
     Snapshot capture(const QString& action) const;
@@ -175,6 +183,8 @@ private:
     QString ask_project_path();
     // The title names the open project and marks unsaved changes.
     void show_project();
+    // What the unsaved changes are, as the questions before losing them say it.
+    QString unsaved_what() const;
     // Whether texts are open that belong to no project file, so closing would lose their preparation.
     bool unsaved_corpus() const;
     // Whether the window may close now; asks first about unsaved changes to the open project, or

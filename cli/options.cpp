@@ -125,6 +125,7 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--segment", [&] { s.segment = true; }},
         {"--extra-stats", [&] { s.extra_stats = true; }},
         {"--show-tags", [&] { s.show_tags = true; }},
+        {"--coverage", [&] { s.profile_view = std::string(tess::PROFILE_COVERAGE); }},
         {"--exclude-items", [&] { s.user_exclude = true; }},
         {"--exclude-filter", [&] { s.exclude = true; }},
         {"--help", [&] { o.help = true; }},
@@ -213,6 +214,8 @@ Options:
   --min-freq N           leave out list and keyword rows of a frequency below N, and
                          collocates of a co-occurrence frequency below N, 0 to 1000000
                          (default 0: keep all); included user items always stay
+  --coverage             levels: how much of each text (and of all of them) each level
+                         covers, with cumulative shares, instead of one row per word
   --term "W1 W2"         match this exact token sequence instead of --query (still required)
   --collocate WORD       keep only concordance lines with WORD within --left/--right tokens
   --items FILE           user-defined items, one per line (repeatable)
@@ -247,9 +250,12 @@ Options:
                          there, so spreadsheet programs show them as text; the printed
                          CSV, TSV and JSON are never changed
   --project FILE         open a corpus project instead of PATHs; its reference corpus
-                         serves keyword (--reference adds more)
+                         serves keyword (--reference adds more); a search of it adds a
+                         Category column with each line's category when a printed line
+                         has one, and the filter reads that column too
   --save-project FILE    save the working and reference corpora (after --subcorpora) as a
-                         corpus project before the analysis
+                         corpus project before the analysis, with a --project's line
+                         categories
   --format FORMAT        csv (default), tsv or json
   --help                 show this help
   --version              show the version
@@ -264,6 +270,7 @@ Examples:
   tessarow-cli list --annotation vertical --count-by lemma tagged-corpus/
   tessarow-cli list --segment-dictionary terms.txt thai-texts/
   tessarow-cli levels --levels A1.csv --levels A2.xlsx --output profile.csv essays/
+  tessarow-cli levels --coverage --levels A1.csv --levels A2.csv --format tsv essays/
   tessarow-cli keyword --reference ref.zip --save-project work.json corpus.zip
   tessarow-cli keyword --project work.json --subcorpora groups.txt
 )";

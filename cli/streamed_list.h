@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/analysis/search_lines.h"
-#include "engine/files/import.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "options.h"
@@ -15,12 +14,6 @@ namespace cli {
 // time, dropping each block once counted: a list of PATHs, with nothing that needs every text at
 // once (a project, --subcorpora, --save-project, --reference) and a token pattern that works.
 bool streams_list(const Options& o, const tess::AnalysisSettings& cfg);
-
-// Imports the PATHs a block at a time, writing each block's error lines and notices to standard
-// error before handing its documents to `take`, and showing `ready` each document on the thread
-// that read it (import_paths_by_block).
-void import_by_block(const Options& o, const std::function<void(const tess::Docs&)>& take,
-                     const tess::DocumentReady& ready);
 
 // Writes a table's headers, once before any row.
 using HeadersWrite = std::function<void(const std::vector<std::string>&)>;

@@ -5,6 +5,7 @@
 #include "engine/analysis/concordance_lines.h"
 #include "engine/records/errors.h"
 #include "engine/text/expression.h"
+#include "corpora.h"
 
 namespace cli {
 
@@ -39,11 +40,11 @@ tess::ResultTable search_streamed(const Options& o, const tess::Docs* docs, cons
     });
     if (docs) {
         search.add(*docs);
-    } else if (!o.paths.empty()) {
+    } else {
         // Each text is searched by the thread that read it, as soon as it is read, and each block
         // written and let go once taken.
-        import_by_block(
-            o, [&](const tess::Docs& block) { search.add(block); }, [&](const tess::DocPtr& d) { search.ahead(*d); });
+        import_blocks(
+            o, [&](tess::Docs& documents) { search.add(documents); }, [&](const tess::DocPtr& d) { search.ahead(*d); });
     }
     tess::ResultTable table = search.finish();
     start(table.headers);
