@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <exception>
 #include <new>
+#include <map>
 #include <set>
 
 #include "engine/files/levels.h"
@@ -28,6 +29,25 @@ QString short_name(const std::string& name) {
 #endif
     return QString::fromStdString(cut == std::string::npos ? name : name.substr(cut + 1));
 }
+
+// A row of the corpus list: its name and its tooltip (the text's source) are made from the
+// document when the list asks for them, so a corpus of 200,000 texts holds no second copy of
+// every name and path, and its list is built in a fraction of the time. The row shares its
+// document, so it can answer whenever it is drawn, also after the texts have changed and before
+// the list is rebuilt.
+class TextItem : public QListWidgetItem {
+public:
+    explicit TextItem(tess::DocPtr document) : doc_(std::move(document)) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return short_name(doc_->name);
+        if (role == Qt::ToolTipRole) return QString::fromStdString(doc_->source);
+        return QListWidgetItem::data(role);
+    }
+    QListWidgetItem* clone() const override { return new TextItem(*this); }
+
+private:
+    tess::DocPtr doc_;
+};
 
 // Runs a command step that reads the user's files; a failure reaches the user as its sentence.
 template <class Body>
@@ -91,11 +111,23 @@ int CorpusPanel::checked_count() const {
 }
 
 void CorpusPanel::merge(tess::Docs opened) {
-    std::set<std::string> known;
-    for (const auto& d : texts_)
-        if (!d->source.empty()) known.insert(d->source);
-    for (auto& d : opened)
-        if (d->source.empty() || !known.count(d->source)) texts_.push_back(std::move(d));
+    std::map<std::string, size_t> known;  // source, and where its text stands
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (!texts_[i]->source.empty()) known.emplace(texts_[i]->source, i);
+    for (auto& d : opened) {
+        const auto it = d->source.empty() ? known.end() : known.find(d->source);
+        if (it == known.end()) {
+            if (!d->source.empty()) known.emplace(d->source, texts_.size());
+            texts_.push_back(std::move(d));
+            continue;
+        }
+        // The same file read again, in another encoding (as a notice of the import asks) or
+        // after it changed: the new reading takes the old one's place and keeps its subcorpus.
+        tess::DocPtr& old = texts_[it->second];
+        if (old->text == d->text) continue;
+        d->group = old->group;
+        old = std::move(d);
+    }
 }
 
 void CorpusPanel::rebuild_list() {
@@ -103,8 +135,7 @@ void CorpusPanel::rebuild_list() {
         const QSignalBlocker quiet(list_);
         list_->clear();
         for (const auto& d : texts_) {
-            auto* item = new QListWidgetItem(short_name(d->name));
-            item->setToolTip(QString::fromStdString(d->source));
+            auto* item = new TextItem(d);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
             list_->addItem(item);

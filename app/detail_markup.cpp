@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/records/format.h"
+#include "engine/text/direction.h"
 
 namespace app {
 
@@ -33,7 +34,10 @@ QString context_markup(const tess::Document& document, int64_t start, int64_t en
                             static_cast<size_t>(document.byte_offset(b)));
         return html_escaped(shown);
     };
-    return "<pre style=\"white-space:pre-wrap;font-size:16px\">" + part(from, start) +
+    // A passage of Arabic or Hebrew is laid out from the right, so that what precedes the hit
+    // stands to its right and the punctuation at the ends of its lines where it belongs.
+    const QString direction = tess::reads_right_to_left(document.slice(from, to)) ? " dir=\"rtl\"" : "";
+    return "<pre" + direction + " style=\"white-space:pre-wrap;font-size:16px\">" + part(from, start) +
            "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" + part(start, end) + "</span>" +
            part(end, to) + "</pre>";
 }

@@ -22,8 +22,9 @@ inline constexpr const char* HIT_BACKGROUND = "#ffdb86";
 constexpr int64_t CONTEXT_REACH = 1500;
 
 // The extended context of a hit at [start, end) code points of the document: up to CONTEXT_REACH
-// code points on each side, the hit highlighted, the text's own line breaks kept. `tagged`: an
-// annotated text's words shown as word_TAG, as the concordance shows them with "Show tags".
+// code points on each side, the hit highlighted, the text's own line breaks kept; laid out from
+// the right (dir="rtl") when the passage reads right to left. `tagged`: an annotated text's words
+// shown as word_TAG, as the concordance shows them with "Show tags".
 QString context_markup(const tess::Document& document, int64_t start, int64_t end, bool tagged = false);
 
 // The tokens of an annotated line as a table of their word, tag and lemma, the hit's rows

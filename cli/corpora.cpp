@@ -11,12 +11,15 @@
 namespace cli {
 namespace {
 
-// Imports the paths; a file that fails is reported on its own line and the run goes on.
+// Imports the paths; a file that fails, or that may have been read in the wrong encoding, is
+// reported on its own line and the run goes on.
 tess::Docs import(const std::vector<std::string>& paths, const std::string& encoding,
                   const tess::AnnotationChoice& annotation) {
     if (paths.empty()) return {};
-    tess::ImportResult imported = tess::import_paths(paths, encoding, annotation);
+    tess::ImportResult imported =
+        tess::import_paths(paths, encoding, annotation, {}, 0, {}, tess::EncodingChooser::CommandLine);
     for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
+    for (const auto& line : imported.notices) std::cerr << tess::shown_text(line) << '\n';
     return imported.documents;
 }
 

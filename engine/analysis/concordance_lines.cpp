@@ -274,13 +274,16 @@ Row line_cells(const Document& d, const LinePlace& p, int64_t number, bool tagge
 }
 
 void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number, bool tagged) {
+    if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
+    for (size_t column = 0; column < COLUMNS; ++column) line_cell_into(row[column], d, p, column, number, tagged);
+}
+
+bool line_cell_into(Cell& cell, const Document& d, const LinePlace& p, size_t column, int64_t number, bool tagged) {
     const std::string_view text = d.text;
     assert(p.left <= p.hit_start && p.hit_start <= p.hit_end && p.hit_end <= p.right && p.right <= text.size());
-    if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
-    row[0] = number;
     // Line feeds of the contexts become spaces so that a context reads as one line; no other
     // character changes.
-    const auto put = [](Cell& cell, std::string_view s, bool one_line) {
+    const auto put = [&](std::string_view s, bool one_line) {
         auto* str = std::get_if<std::string>(&cell);
         if (!str) str = &cell.emplace<std::string>();
         str->assign(s);
@@ -295,15 +298,19 @@ void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t nu
     std::string shown;
     const auto part = [&](size_t begin, size_t end) -> std::string_view {
         if (!tagged) return text.substr(begin, end - begin);
-        shown.clear();
         append_tagged(shown, d, begin, end);
         return shown;
     };
-    put(row[1], part(p.left, p.hit_start), true);
-    put(row[2], part(p.hit_start, p.hit_end), false);
-    put(row[3], part(p.hit_end, p.right), true);
-    put(row[4], d.group, false);
-    put(row[5], d.name, false);
+    switch (column) {
+    case 0: cell = number; break;
+    case 1: put(part(p.left, p.hit_start), true); break;
+    case 2: put(part(p.hit_start, p.hit_end), false); break;
+    case 3: put(part(p.hit_end, p.right), true); break;
+    case 4: put(d.group, false); break;
+    case 5: put(d.name, false); break;
+    default: return false;
+    }
+    return true;
 }
 
 ResultTable concordance_frame() {

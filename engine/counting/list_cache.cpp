@@ -46,7 +46,7 @@ std::optional<BuiltinPattern> counted_fast(const Document& d, const AnalysisSett
 
 CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
     if (const auto builtin = counted_fast(d, cfg))
-        return count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled);
+        return count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
@@ -72,7 +72,7 @@ void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest
     out.borrow_from(d.text);
     try {
         if (builtin) {
-            count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled, out);
+            count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
             for_each_document_ngram(d, cfg, [&](std::string_view gram) {

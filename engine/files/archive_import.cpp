@@ -13,7 +13,7 @@
 
 #include "engine/files/zip_layout.h"
 #include "engine/records/errors.h"
-#include "engine/text/decode.h"
+#include "engine/files/import_text.h"
 #include "engine/text/utf8_check.h"
 
 namespace tess {
@@ -229,24 +229,15 @@ bool import_archive(const std::string& path, const std::string& display, const s
         // The member holds no more than it recorded, so this is what it took.
         budget.left -= size;
 
-        std::string text;
-        try {
-            text = decode_owned(std::move(std::get<std::string>(bytes)), member, reading.encoding);
-        } catch (const UnknownEncoding&) {
-            throw;
-        } catch (const MalformedText& e) {
-            out.errors.push_back(member + ": " + e.what());
-            continue;
-        } catch (const Error& e) {
-            out.errors.push_back(e.what());
-            continue;
-        }
+        std::optional<std::string> text =
+            decode_imported(std::move(std::get<std::string>(bytes)), member, reading.encoding, out);
+        if (!text) continue;
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
         std::string source = resolved;
         source.append("::").append(member);
         try {
-            read_text(std::move(text), reading.annotation, member, std::move(name), member_folder(member),
+            read_text(std::move(*text), reading.annotation, member, std::move(name), member_folder(member),
                       std::move(source), read);
         } catch (const Error& e) {
             out.errors.push_back(e.what());  // a malformed line; the message names the member

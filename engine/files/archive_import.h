@@ -22,8 +22,8 @@ uint64_t default_inflate_budget();
 
 // Reads the text members (".txt" and ".tsv", with an annotation ".vrt" and ".conllu" too) of one
 // ZIP archive in central-directory order, appending their documents, pending annotated texts and
-// error lines to `read`. `display` names the archive in error lines, `resolved` is its resolved
-// path for the documents' sources. A member that cannot be read (encrypted, an
+// error lines to `read`. `display` names the archive in error lines, `resolved`
+// is its resolved path for the documents' sources. A member that cannot be read (encrypted, an
 // unknown compression method, damaged data or a failed checksum), that shares its data with another
 // entry, or that would take the import past `budget` is one error line naming it, and the rest is
 // read. An archive that cannot be opened, or whose directory cannot be checked for shared data, is

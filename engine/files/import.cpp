@@ -11,14 +11,14 @@
 #include <system_error>
 
 #include "engine/files/archive_import.h"
-#include "engine/files/text_reading.h"
 #include "engine/files/file_read.h"
 #include "engine/files/folder_scan.h"
+#include "engine/files/import_text.h"
+#include "engine/files/text_reading.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
 #include "engine/text/shown_text.h"
-#include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
 namespace tess {
@@ -121,24 +121,11 @@ void import_text_file(const Entry& entry, const std::string& resolved, const Tex
         out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
         return;
     }
-    std::string text;
+    std::optional<std::string> text = decode_imported(std::move(bytes), entry.display, reading.encoding, out);
+    if (!text) return;
     try {
-        text = decode_owned(std::move(bytes), entry.display, reading.encoding);
-    } catch (const UnknownEncoding&) {
-        throw;
-    } catch (const MalformedText& e) {
-        out.errors.push_back(entry.display + ": " + e.what());
-        return;
-    } catch (const Error& e) {
-        out.errors.push_back(e.what());  // decode's own message begins with the display name
-        return;
-    } catch (const std::bad_alloc&) {
-        out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
-        return;
-    }
-    try {
-        read_text(std::move(text), reading.annotation, entry.display, entry.name, entry.subcorpus, valid_utf8(resolved),
-                  read);
+        read_text(std::move(*text), reading.annotation, entry.display, entry.name, entry.subcorpus,
+                  valid_utf8(resolved), read);
     } catch (const Error& e) {
         out.errors.push_back(e.what());  // a malformed line or a text too large to hold; it names the file
     } catch (const std::bad_alloc&) {
@@ -189,8 +176,10 @@ bool import_text_files(const std::vector<const Entry*>& files, const TextReading
         while (end < files.size() && done[end]) ++end;
         TextsRead read;
         for (size_t i = begin; i < end; ++i) {
-            for (auto& line : slots[i].result.errors) read.result.errors.push_back(std::move(line));
-            for (auto& doc : slots[i].result.documents) read.result.documents.push_back(std::move(doc));
+            ImportResult& slot = slots[i].result;
+            for (auto& line : slot.errors) read.result.errors.push_back(std::move(line));
+            for (auto& line : slot.notices) read.result.notices.push_back(std::move(line));
+            for (auto& doc : slot.documents) read.result.documents.push_back(std::move(doc));
             for (auto& p : slots[i].pending) read.pending.push_back(std::move(p));
             slots[i] = {};
         }
@@ -243,13 +232,13 @@ bool import_entries(std::vector<Entry>& entries, const TextReading& reading, con
 
 }  // namespace
 
-bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
+bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
                            const ImportTake& take) {
     return import_paths_by_block(paths, encoding, AnnotationChoice{}, cancelled, inflate_budget, progress, take);
 }
 
-bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
+bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
                            const ProgressReport& progress, const ImportTake& take_block) {
     // A separator that cannot split is refused before any file is read, as an unknown encoding is.
@@ -259,6 +248,7 @@ bool import_paths_by_block(const std::vector<std::string>& paths, std::string_vi
     // Lines quote file and member names, which may hold escape sequences for a terminal.
     const ImportTake take = [&take_block](ImportResult& block) {
         for (auto& line : block.errors) line = shown_text(line);
+        for (auto& line : block.notices) line = shown_text(line);
         take_block(block);
     };
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
@@ -300,17 +290,19 @@ bool import_paths_by_block(const std::vector<std::string>& paths, std::string_vi
 }
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding, const CancelTest& cancelled,
-                          uint64_t inflate_budget, const ProgressReport& progress) {
-    return import_paths(paths, encoding, AnnotationChoice{}, cancelled, inflate_budget, progress);
+                          uint64_t inflate_budget, const ProgressReport& progress, EncodingChooser chooser) {
+    return import_paths(paths, encoding, AnnotationChoice{}, cancelled, inflate_budget, progress, chooser);
 }
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
                           const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
-                          const ProgressReport& progress) {
+                          const ProgressReport& progress, EncodingChooser chooser) {
     ImportResult out;
-    const bool done = import_paths_by_block(paths, encoding, annotation, cancelled, inflate_budget, progress,
+    const TextEncoding reading{encoding, chooser};
+    const bool done = import_paths_by_block(paths, reading, annotation, cancelled, inflate_budget, progress,
                                             [&](ImportResult& block) {
                                                 for (auto& line : block.errors) out.errors.push_back(std::move(line));
+                                                for (auto& line : block.notices) out.notices.push_back(std::move(line));
                                                 for (auto& doc : block.documents)
                                                     out.documents.push_back(std::move(doc));
                                             });

@@ -14,7 +14,7 @@ namespace tess {
 
 // How every text of one import is read: its encoding, then its annotation.
 struct TextReading {
-    std::string_view encoding;
+    const TextEncoding& encoding;
     const AnnotationChoice& annotation;
 };
 
