@@ -112,6 +112,8 @@ int run(const cli::Options& o) {
                 return cli::list_streamed(o, cfg, format, headers, rows);
             });
     } else {
+        // A faulty token query stops the run before the texts are read.
+        tess::check_token_queries(o.action, cfg);
         const cli::Corpora corpora = cli::load_corpora(o);
         cfg = settings(corpora.docs);
         cfg.levels = std::move(levels);

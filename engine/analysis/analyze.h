@@ -41,6 +41,11 @@ bool streams_rows(std::string_view action, const AnalysisSettings& cfg);
 // than words, or a faulty token pattern.
 void check_request(const Docs& docs, const AnalysisSettings& cfg);
 
+// When `token_query` is on: reads and compiles the token queries that `action` would (its query, or
+// each user item of a batch search), failing with the sentence the analysis would fail with, so
+// that a caller may refuse a faulty query before it reads any text. Nothing otherwise.
+void check_token_queries(std::string_view action, const AnalysisSettings& cfg);
+
 // Keeps the rows whose tab-joined text forms match `filter` (or do not, with `exclude`).
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude);
 // Whether the filter keeps `row`: whether `filter` finds its joined text, or not when `exclude`.

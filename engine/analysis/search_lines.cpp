@@ -41,24 +41,27 @@ bool cache_keeps(const Document& d, const Tokenizer& tokenizer, int64_t max_toke
     return count <= max_tokens;
 }
 
+// Counts a document read when it goes out of scope, also for one that leaves early.
+struct Counted {
+    ProgressCount* count;
+    ~Counted() {
+        if (count) count->step();
+    }
+};
+
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
 // Kept whole: every way a document's lines are found (read outwards, cached, tokenized) side by side.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
-                                                 const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
-                                                 ProgressCount* count = nullptr) {
+std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, size_t first, size_t last,
+                                                            const AnalysisSettings& cfg, const Regex& compiled,
+                                                            TokenCache* cache, ProgressCount* count) {
     std::vector<std::vector<LinePlace>> places(last - first);
     std::vector<char> matched(last - first, 0);
     std::vector<TokenList> made(last - first);
     std::vector<char> cached_out(last - first, 0);  // too many tokens for the cache
     parallel_for(last - first, [&](size_t k) {
-        struct Counted {
-            ProgressCount* count;
-            ~Counted() {
-                if (count) count->step();
-            }
-        } counted{count};  // also for a document without a match, which leaves early
+        const Counted counted{count};
         const Document& d = *docs[first + k];
         // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
         static const TokenVector none;  // a query's hits need no tokens, only a term's do
@@ -103,22 +106,65 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
     return places;
 }
 
+// The places of the lines of a token query in each document of [first, last), found on every core.
+// Every document is tokenized (through the cache when one is given, asked and filled in document
+// order afterwards), unless its tags show that no token can begin a match.
+std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t first, size_t last,
+                                                       const AnalysisSettings& cfg, const TokenQueryMatcher& matcher,
+                                                       TokenCache* cache, ProgressCount* count) {
+    std::vector<std::vector<LinePlace>> places(last - first);
+    std::vector<TokenList> made(last - first);
+    std::vector<char> given(last - first, 0);  // the cache is to hear of the document's tokens
+    parallel_for(last - first, [&](size_t k) {
+        const Counted counted{count};
+        const Document& d = *docs[first + k];
+        if (!matcher.may_match(d)) return;
+        const Tokenizer tokenizer = document_pattern(d, cfg);
+        thread_local TokenVector scratch;
+        const TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
+        const TokenVector* tokens = held.get();
+        given[k] = held != nullptr;
+        if (!tokens && cache && cache_keeps(d, tokenizer, cache->max_tokens())) {
+            made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
+            tokens = made[k].get();
+            given[k] = 1;
+        } else if (!tokens) {
+            tokenize_into(d.text, tokenizer, scratch);
+            tokens = &scratch;
+        }
+        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, matcher.hits(d, *tokens), cfg);
+    });
+    if (cache)
+        for (size_t k = 0; k < last - first; ++k)
+            if (given[k]) cache->get(docs[first + k], cfg, std::move(made[k]));
+    return places;
+}
+
+std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
+                                                 const AnalysisSettings& cfg, const HitFinder& finder,
+                                                 TokenCache* cache, ProgressCount* count = nullptr) {
+    if (finder.tokens()) return token_block_places(docs, first, last, cfg, *finder.tokens(), cache, count);
+    return expression_block_places(docs, first, last, cfg, *finder.expression(), cache, count);
+}
+
 }  // namespace
 
 std::optional<SearchRoute> search_route(std::string_view action, const AnalysisSettings& cfg) {
     if ((action == "Search" || action == "Collocation") && cfg.has_user_items()) return SearchRoute::batch;
     if (action != "Search") return std::nullopt;
-    return cfg.has_term_tokens() ? SearchRoute::term_tokens : SearchRoute::prefilter;
+    if (cfg.has_term_tokens()) return SearchRoute::term_tokens;
+    return cfg.get_token_query() ? SearchRoute::token_query : SearchRoute::prefilter;
 }
 
 SearchOutput search_output(SearchRoute route, const AnalysisSettings& cfg, SearchOutput wanted) {
     if (route == SearchRoute::batch) return SearchOutput::rows;
     if (wanted == SearchOutput::places && cfg.get_filter().empty()) return SearchOutput::places;
-    if (wanted == SearchOutput::stream && route == SearchRoute::prefilter) return SearchOutput::stream;
+    if (wanted == SearchOutput::stream && (route == SearchRoute::prefilter || route == SearchRoute::token_query))
+        return SearchOutput::stream;
     return SearchOutput::rows;
 }
 
-void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
+void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const HitFinder& compiled,
                          const std::function<void(const Document&, const LinePlace&)>& take) {
     const auto hits = hits_by_document(prepared, cfg, compiled);
     for (size_t i = 0; i < prepared.size(); ++i) {
@@ -129,7 +175,7 @@ void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, 
     }
 }
 
-void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const Regex& compiled,
+void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const HitFinder& compiled,
                          TokenCache* cache, const std::function<void(const Document&, const LinePlace&)>& take,
                          const ProgressReport& progress) {
     assert(route != SearchRoute::batch);
@@ -251,14 +297,15 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
 
 }  // namespace
 
-void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream) {
+void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream) {
     const std::string& filter = cfg.get_filter();
     const RegexPtr filter_compiled = filter.empty() ? nullptr : rx(filter, cfg.get_case());
     PieceWriter out(stream, filter_compiled.get(), cfg.get_exclude(), cfg.get_show_tags());
     for_each_block(docs, [&](size_t first, size_t last) {
-        // A text longer than a block is a block of its own, and streamed within itself.
-        if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES) {
-            stream_document(*docs[first], first, cfg, compiled, out);
+        // A text longer than a block is a block of its own, and an expression's lines are streamed
+        // within it.
+        if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES && compiled.expression()) {
+            stream_document(*docs[first], first, cfg, *compiled.expression(), out);
             return;
         }
         const auto places = block_places(docs, first, last, cfg, compiled, nullptr);

@@ -29,5 +29,7 @@ inline constexpr bool SEGMENT_DEFAULT = false;
 // "Extra statistics": lists, keywords and collocations show the columns of the Parts only.
 inline constexpr bool EXTRA_STATS_DEFAULT = false;
 inline constexpr bool SHOW_TAGS_DEFAULT = false;
+// "Token query": a query is read as characters (plain or an expression), not as token conditions.
+inline constexpr bool TOKEN_QUERY_DEFAULT = false;
 
 }  // namespace tess

@@ -57,7 +57,7 @@ public:
                 item();
                 continue;
             }
-            if (word_here() == "within") {
+            if (word_here() == U"within") {
                 within();
                 break;
             }
