@@ -306,7 +306,7 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
 
     // A record of format 1 is a record of format 2 without the fields added since: here the
     // settings' last fields, absent, which are one presence byte each at the end (segment, then the
-    // four of format 5).
+    // five of format 5).
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.token_pattern = "\\w+";
@@ -316,8 +316,8 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request
     // The segmentation, then format 5's fields, all absent; and after a document's source, format
     // 5's annotation flag.
-    ASSERT_EQ(request.substr(request.size() - 5), std::string(5, '\x00'));
-    std::string old = request.substr(0, request.size() - 5);
+    ASSERT_EQ(request.substr(request.size() - 6), std::string(6, '\x00'));
+    std::string old = request.substr(0, request.size() - 6);
     old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x01';
     const Request read = decode_request(old);
@@ -372,9 +372,10 @@ TEST(WorkerCodec, SegmentationDictionaryTravelsAndFormatFourRequestsStillRead) {
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
     // Format 5's fields at the end, all absent: the extra statistics, the minimum frequency, no
-    // dictionary, no choice to show tags; and the document's annotation flag after its source.
-    ASSERT_EQ(request.substr(request.size() - 4), std::string(4, '\x00'));
-    std::string old = request.substr(0, request.size() - 4);
+    // dictionary, no choice to show tags, no token query; and the document's annotation flag after
+    // its source.
+    ASSERT_EQ(request.substr(request.size() - 5), std::string(5, '\x00'));
+    std::string old = request.substr(0, request.size() - 5);
     old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x04';
     const Request read = decode_request(old);
@@ -572,10 +573,10 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     cfg.query = "free";
     cfg.segment = true;
     std::string record = flatten(encode(cfg));
-    // Format 5's fields at the end, all absent: these two, the segmentation dictionary and the
-    // choice to show tags.
-    ASSERT_EQ(record.substr(record.size() - 4), std::string(4, '\x00'));
-    std::string old = record.substr(0, record.size() - 4);
+    // Format 5's fields at the end, all absent: these two, the segmentation dictionary, the choice
+    // to show tags and the token query.
+    ASSERT_EQ(record.substr(record.size() - 5), std::string(5, '\x00'));
+    std::string old = record.substr(0, record.size() - 5);
     old.front() = '\x04';
     const AnalysisSettings read = decode_settings(old);
     EXPECT_EQ(read.query, cfg.query);
@@ -584,6 +585,35 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     EXPECT_FALSE(read.min_freq.has_value());
     EXPECT_FALSE(read.get_extra_stats());
     EXPECT_EQ(read.get_min_freq(), 0);
+}
+
+// Whether the query is a token query travels as set; settings of format 4, without the field, read
+// as a query of characters.
+TEST(WorkerCodec, TokenQueryTravelsAndOlderSettingsReadAsCharacters) {
+    for (std::optional<bool> tokens : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}}) {
+        AnalysisSettings cfg;
+        cfg.query = "[lemma=\"make\"] []{0,3} [pos=\"N.*\"]";
+        cfg.token_query = tokens;
+        const AnalysisSettings back = decode_settings(flatten(encode(cfg)));
+        EXPECT_EQ(back.token_query, tokens);
+        EXPECT_EQ(back.query, cfg.query);
+    }
+    AnalysisSettings cfg;
+    cfg.query = "free";
+    std::string record = flatten(encode(cfg));
+    // The token query is the last field of the settings: absent, one presence byte.
+    ASSERT_EQ(record.back(), '\x00');
+    // A set field is one presence byte and the value's byte, in place of that one byte.
+    cfg.token_query = true;
+    const std::string with = flatten(encode(cfg));
+    ASSERT_EQ(with.size(), record.size() + 1);
+    EXPECT_EQ(with.substr(0, record.size() - 1), record.substr(0, record.size() - 1));
+    // Format 4 ends before format 5's five fields.
+    std::string old = record.substr(0, record.size() - 5);
+    old.front() = '\x04';
+    const AnalysisSettings read = decode_settings(old);
+    EXPECT_FALSE(read.token_query.has_value());
+    EXPECT_FALSE(read.get_token_query());
 }
 
 // A table's basis (the counts behind its scores) arrives as sent, beside rows and beside places;

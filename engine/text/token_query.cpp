@@ -42,6 +42,7 @@ bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 const char* const TOKEN_START = "\"[\" or a quoted expression";
 const char* const CLAUSE_START = "an attribute (word, lemma or pos), \"!\" or \"(\"";
+const char* const BRACKET_START = "an attribute (word, lemma or pos), \"!\", \"(\" or \"]\"";
 
 class Parser {
 public:
@@ -61,8 +62,8 @@ public:
                 within();
                 break;
             }
-            fail(last_had_repeat_ ? std::string(TOKEN_START) + " or \"within\""
-                                  : std::string(TOKEN_START) + ", a repeat or \"within\"");
+            fail(last_had_repeat_ ? "\"[\", a quoted expression or \"within\""
+                                  : "\"[\", a quoted expression, a repeat or \"within\"");
         }
         return std::move(q_);
     }
@@ -110,7 +111,10 @@ private:
         if (peek() == '[') {
             ++i_;
             skip_space();
-            if (peek() != ']') it.condition = static_cast<int32_t>(condition(']'));
+            if (peek() != ']') {
+                if (!starts_clause()) fail(BRACKET_START);
+                it.condition = static_cast<int32_t>(condition(']'));
+            }
             expect(']', "\"&\", \"|\" or \"]\"");
         } else if (peek() == '"') {
             AttributeTest t;
@@ -144,6 +148,11 @@ private:
         skip_space();
         if (peek() != closing) fail(closing == ']' ? "\"&\", \"|\" or \"]\"" : "\"&\", \"|\" or \")\"");
         return any.operands.size() == 1 ? any.operands.front() : add_node(std::move(any));
+    }
+
+    bool starts_clause() const {
+        const std::u32string_view name = word_here();
+        return peek() == '!' || peek() == '(' || name == U"word" || name == U"lemma" || name == U"pos";
     }
 
     uint32_t clause() {
