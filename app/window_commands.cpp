@@ -14,6 +14,7 @@
 #include "app/text_dialog.h"
 #include "app/user_guide.h"
 #include "app/window.h"
+#include "engine/analysis/analyze.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 
@@ -100,8 +101,11 @@ void Window::run() {
         info(NO_REFERENCE);
         return;
     }
+    // A faulty token query is refused before a step is taken and any text is sent.
+    const tess::AnalysisSettings settings = cfg();
+    tess::check_token_queries(current_action().toStdString(), settings);
     if (!drilled) remember();
-    jobs_.start(AnalysisJob{current_action().toStdString(), checked, corpus_.references(), cfg()});
+    jobs_.start(AnalysisJob{current_action().toStdString(), checked, corpus_.references(), settings});
 }
 
 void Window::take(JobOutcome outcome) {
@@ -217,7 +221,7 @@ void Window::search_from_list(const QModelIndex& index) {
     if (output.action == "Collocation")
         settings_.drill_to_collocate(term, *output.settings);
     else
-        settings_.drill_to_term(term);
+        settings_.drill_to_term(term, output.settings ? output.settings->get_mode() : "Word");
     results_.filter_box()->clear();
     history_.mark_drilled();
     run();

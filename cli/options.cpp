@@ -196,11 +196,11 @@ Options:
   --regex                treat --query as a regular expression
   --tokens               read --query, and each item of --items, as a token query: a
                          sequence of conditions on whole tokens, such as
-                         '[lemma="make"] []{0,3} [pos="N.*"]' or '"the" [pos!="N.*"]'
-                         ([word|lemma|pos = or != "regex"], joined by & | ! ( ); a
-                         repeat ? * + {m} {m,n} {m,} of at most 100 tokens; "regex" alone
-                         is [word="regex"]; "within <s/>" at the end keeps a match in
-                         one sentence); not with --regex
+                         '[lemma="make"] []{0,3} [pos="N.*"]' or '"the" [pos!="N.*"]':
+                         word, lemma or pos, = or !=, a quoted regex, joined by & | ! ( );
+                         repeats ? * + {m} {m,n} {m,} of at most 100 tokens; [] is any
+                         token, "regex" alone is [word="regex"], and "within <s/>" at the
+                         end keeps a match inside one sentence; not with --regex
   --case                 match case-sensitively (default: ignore case)
   --ngram N              N-gram length, 1 to 5 (default 1)
   --span N               context width of a concordance line in tokens, 1 to 100 (default 15)

@@ -1,9 +1,11 @@
 #include "engine/text/token_query.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "engine/text/expression.h"
+#include "engine/text/token_values.h"
 #include "engine/text/utf8.h"
 #include "engine/text/utf8_check.h"
 
@@ -318,6 +320,30 @@ std::string token_query_literal(std::string_view text) {
         quoted += c;
     }
     return quoted;
+}
+
+std::optional<std::string> token_query_for_term(std::string_view term, std::string_view mode) {
+    if (mode != "Lemma" && mode != "POS" && mode != "Word+POS") return std::nullopt;
+    std::string out;
+    size_t values = 0;
+    for (size_t from = 0; from <= term.size();) {
+        const size_t space = std::min(term.find(' ', from), term.size());
+        const std::string_view value = term.substr(from, space - from);
+        from = space + 1;
+        if (values++) out += ' ';
+        if (mode == "Lemma") {
+            out += "[lemma=\"" + token_query_literal(value) + "\"]";
+        } else if (mode == "POS") {
+            out += "[pos=\"" + token_query_literal(value) + "\"]";
+        } else {
+            const size_t join = value.rfind(TAG_JOIN);
+            const std::string_view word = join == std::string_view::npos ? value : value.substr(0, join);
+            const std::string_view tag = join == std::string_view::npos ? std::string_view() : value.substr(join + 1);
+            out += "[word=\"" + token_query_literal(word) + "\" & pos=\"" + token_query_literal(tag) + "\"]";
+        }
+    }
+    if (values > 1) out += " within <s/>";
+    return out;
 }
 
 }  // namespace tess

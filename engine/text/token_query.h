@@ -18,6 +18,7 @@
 // This file only reads the query's text; nothing is compiled and no text is read. Positions count
 // characters (code points) of the user's query from 1.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,8 +80,15 @@ struct TokenQuerySyntaxError : Error {
 // not UTF-8 fails with a sentence too.
 TokenQuery parse_token_query(std::string_view query, std::string_view subject = "The token query");
 
-// The expression that matches exactly `text` (each special character and whitespace escaped), for
-// a token query built from a value.
+// The expression that matches exactly `text` (each special character and whitespace escaped, and
+// each quotation mark), to stand between the quotes of a token query.
 std::string token_query_literal(std::string_view text);
+
+// The token query that finds what a table's row counted under the count-by `mode`: a bracket for
+// each of its values (the row's term, values joined by single spaces), "[lemma=...]" by "Lemma",
+// "[pos=...]" by "POS", "[word=... & pos=...]" by "Word+POS" (a value split at its last "_", or
+// with an empty tag when it has none), and "within <s/>" after several, since a row's N-grams
+// never run over a sentence's end. None by "Word" (or another mode): a plain query finds those rows.
+std::optional<std::string> token_query_for_term(std::string_view term, std::string_view mode);
 
 }  // namespace tess
