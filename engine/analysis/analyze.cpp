@@ -149,6 +149,32 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
     return run("Search", docs, {}, cfg, nullptr, {}, SearchOutput::stream, &stream);
 }
 
+StreamedSearch::StreamedSearch(const AnalysisSettings& cfg, const RowFormat& format, const RowsWrite& write)
+    : cfg_(cfg), stream_{format, write} {
+    assert(streams_rows("Search", cfg));
+}
+
+StreamedSearch::~StreamedSearch() = default;
+
+void StreamedSearch::add(const Docs& docs) {
+    if (docs.empty()) return;
+    if (!lines_) {
+        check_request(docs, cfg_);
+        node_ = search_node(cfg_);
+        lines_ = std::make_unique<LineStream>(cfg_, node_.finder(), stream_);
+    }
+    lines_->add(docs);
+    documents_ += static_cast<int64_t>(docs.size());
+    counts_ += tokenization_counts(docs, cfg_);
+}
+
+ResultTable StreamedSearch::finish() {
+    if (documents_ == 0) check_request({}, cfg_);  // says that there is no corpus
+    ResultTable table = concordance_frame();
+    table.note += tokenization_notes(counts_);
+    return table;
+}
+
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude) {
     if (filter.empty()) return;
     const RegexPtr compiled = rx(filter, case_sensitive);

@@ -85,6 +85,7 @@ std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, si
             cached_out[k] = 1;
             if (builtin && !cfg.collocate) {
                 const auto index = static_cast<int64_t>(first + k);
+                places[k].reserve(hits.size());
                 for (const Hit& h : hits)
                     places[k].push_back(line_place_scanned(d, index, *builtin, h, cfg.get_span()));
                 return;
@@ -297,22 +298,41 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
 
 }  // namespace
 
-void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream) {
-    const std::string& filter = cfg.get_filter();
-    const RegexPtr filter_compiled = filter.empty() ? nullptr : rx(filter, cfg.get_case());
-    PieceWriter out(stream, filter_compiled.get(), cfg.get_exclude(), cfg.get_show_tags());
+struct LineStream::State {
+    const AnalysisSettings& cfg;
+    HitFinder compiled;
+    RegexPtr filter;
+    PieceWriter out;
+    State(const AnalysisSettings& c, const HitFinder& q, const RowStream& stream)
+        : cfg(c),
+          compiled(q),
+          filter(c.get_filter().empty() ? nullptr : rx(c.get_filter(), c.get_case())),
+          out(stream, filter.get(), c.get_exclude(), c.get_show_tags()) {}
+};
+
+LineStream::LineStream(const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream)
+    : state_(std::make_unique<State>(cfg, compiled, stream)) {}
+
+LineStream::~LineStream() = default;
+
+void LineStream::add(const Docs& docs) {
+    State& s = *state_;
     for_each_block(docs, [&](size_t first, size_t last) {
         // A text longer than a block is a block of its own, and an expression's lines are streamed
         // within it.
-        if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES && compiled.expression()) {
-            stream_document(*docs[first], first, cfg, *compiled.expression(), out);
+        if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES && s.compiled.expression()) {
+            stream_document(*docs[first], first, s.cfg, *s.compiled.expression(), s.out);
             return;
         }
-        const auto places = block_places(docs, first, last, cfg, compiled, nullptr);
+        const auto places = block_places(docs, first, last, s.cfg, s.compiled, nullptr);
         for (size_t k = 0; k < places.size(); ++k)
-            for (const LinePlace& place : places[k]) out.add(*docs[first + k], place);
+            for (const LinePlace& place : places[k]) s.out.add(*docs[first + k], place);
     });
-    out.flush();
+    s.out.flush();
+}
+
+void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream) {
+    LineStream(cfg, compiled, stream).add(docs);
 }
 
 }  // namespace tess
