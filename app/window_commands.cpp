@@ -103,7 +103,12 @@ void Window::run() {
     }
     // A faulty token query is refused before a step is taken and any text is sent.
     const tess::AnalysisSettings settings = cfg();
-    tess::check_token_queries(current_action().toStdString(), settings);
+    try {
+        tess::check_token_queries(current_action().toStdString(), settings);
+    } catch (const tess::Error& e) {
+        error(QString::fromUtf8(e.what()));
+        return;
+    }
     if (!drilled) remember();
     jobs_.start(AnalysisJob{current_action().toStdString(), checked, corpus_.references(), settings});
 }
