@@ -119,7 +119,11 @@ std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t 
     parallel_for(last - first, [&](size_t k) {
         const Counted counted{count};
         const Document& d = *docs[first + k];
-        if (!matcher.may_match(d)) return;
+        // An annotated text's matches are found from its ids, so one without any is not tokenized.
+        const bool by_ids = matcher.finds_by_ids(d);
+        std::vector<TokenRange> ranges;
+        if (by_ids) ranges = matcher.ranges_by_ids(d);
+        if (by_ids ? ranges.empty() : !matcher.may_match(d)) return;
         const Tokenizer tokenizer = document_pattern(d, cfg);
         thread_local TokenVector scratch;
         const TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
@@ -133,7 +137,8 @@ std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t 
             tokenize_into(d.text, tokenizer, scratch);
             tokens = &scratch;
         }
-        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, matcher.hits(d, *tokens), cfg);
+        const std::vector<Hit> hits = by_ids ? hits_of_ranges(*tokens, ranges) : matcher.hits(d, *tokens);
+        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, hits, cfg);
     });
     if (cache)
         for (size_t k = 0; k < last - first; ++k)

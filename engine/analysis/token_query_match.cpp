@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <mutex>
 #include <utility>
 
@@ -172,12 +173,21 @@ template <class Values>
 class QueryWalk {
 public:
     QueryWalk(const TokenQuery& q, const Values& values)
-        : q_(q), values_(values), counts_(q.items.size()), next_(q.items.size()) {}
+        : q_(q), values_(values), counts_(q.items.size()), next_(q.items.size()) {
+        const TokenItem& first = q.items.front();
+        optional_first_ = first.min == 0;
+        if (first.condition != TokenItem::ANY) {
+            const ConditionNode& n = q.nodes[static_cast<size_t>(first.condition)];
+            if (n.kind == ConditionNode::Kind::test) first_test_ = static_cast<int64_t>(n.test);
+        }
+    }
 
-    // Whether token `t` may begin a match: it satisfies the first item, unless that item may be left out.
+    // Whether token `t` may begin a match: it satisfies the first item, unless that item may be left
+    // out. Asked of every token, so a first item of one test asks it directly.
     bool may_start(size_t t) const {
-        const TokenItem& first = q_.items.front();
-        return first.min == 0 || satisfies(first.condition, t);
+        if (optional_first_) return true;
+        if (first_test_ >= 0) return values_.passes(static_cast<uint32_t>(first_test_), t);
+        return satisfies(q_.items.front().condition, t);
     }
 
     // One past the last token of the longest match that begins at token `start`; `start` when none does.
@@ -232,23 +242,29 @@ private:
     const Values& values_;
     std::vector<Counts> counts_;
     std::vector<Counts> next_;
+    bool optional_first_ = false;
+    int64_t first_test_ = -1;  // the first item's one test, when it is one
 };
 
-template <class Values>
-void walk(const TokenQuery& q, const Values& values, const TokenVector& tokens,
-          const std::function<void(const Hit&)>& fn) {
+// Calls fn(first, end) for each match among `size` tokens: leftmost, longest, apart.
+template <class Values, class Fn>
+void walk(const TokenQuery& q, const Values& values, size_t size, Fn&& fn) {
     QueryWalk<Values> w(q, values);
-    for (size_t i = 0; i < tokens.size();) {
-        const size_t end = w.may_start(i) ? w.longest_from(i, tokens.size()) : i;
+    for (size_t i = 0; i < size;) {
+        const size_t end = w.may_start(i) ? w.longest_from(i, size) : i;
         if (end == i) {
             ++i;
             continue;
         }
-        const Token& first = tokens[i];
-        const Token& last = tokens[end - 1];
-        fn(Hit{first.start, last.end, first.byte_start, last.byte_end});
+        fn(i, end);
         i = end;
     }
+}
+
+Hit hit_of(const TokenVector& tokens, size_t first, size_t end) {
+    const Token& a = tokens[first];
+    const Token& b = tokens[end - 1];
+    return Hit{a.start, b.end, a.byte_start, b.byte_end};
 }
 
 }  // namespace
@@ -279,11 +295,28 @@ bool TokenQueryMatcher::may_match(const Document& d) const {
 
 void TokenQueryMatcher::find(const Document& d, const TokenVector& tokens,
                              const std::function<void(const Hit&)>& fn) const {
+    const auto each = [&](size_t first, size_t end) { fn(hit_of(tokens, first, end)); };
     if (d.annotation && d.annotation->tokens.size() == tokens.size()) {
-        walk(query_, AnnotatedValues(c_->tests, d, &tokens, c_->memo_for(d.annotation->strings)), tokens, fn);
+        walk(query_, AnnotatedValues(c_->tests, d, &tokens, c_->memo_for(d.annotation->strings)), tokens.size(),
+             each);
         return;
     }
-    walk(query_, PlainValues(c_->tests, c_->on_empty, d.text, tokens), tokens, fn);
+    walk(query_, PlainValues(c_->tests, c_->on_empty, d.text, tokens), tokens.size(), each);
+}
+
+std::vector<TokenRange> TokenQueryMatcher::ranges_by_ids(const Document& d) const {
+    assert(finds_by_ids(d));
+    std::vector<TokenRange> out;
+    walk(query_, AnnotatedValues(c_->tests, d, nullptr, c_->memo_for(d.annotation->strings)),
+         d.annotation->tokens.size(), [&](size_t first, size_t end) { out.push_back({first, end}); });
+    return out;
+}
+
+std::vector<Hit> hits_of_ranges(const TokenVector& tokens, const std::vector<TokenRange>& ranges) {
+    std::vector<Hit> out;
+    out.reserve(ranges.size());
+    for (const TokenRange& r : ranges) out.push_back(hit_of(tokens, r.first, r.end));
+    return out;
 }
 
 std::vector<Hit> TokenQueryMatcher::hits(const Document& d, const TokenVector& tokens) const {

@@ -27,6 +27,13 @@
 
 namespace tess {
 
+// A match as token indexes: tokens [first, end).
+struct TokenRange {
+    size_t first;
+    size_t end;
+    bool operator==(const TokenRange&) const = default;
+};
+
 class TokenQueryMatcher {
 public:
     // Compiles the tests' expressions. Fails with a sentence that names the character of the query
@@ -46,11 +53,21 @@ public:
     void find(const Document& d, const TokenVector& tokens, const std::function<void(const Hit&)>& fn) const;
     std::vector<Hit> hits(const Document& d, const TokenVector& tokens) const;
 
+    // Whether the matches in `d` can be found from its tokens' ids alone, without its token list:
+    // an annotated text, and a query that does not ask where sentences end.
+    bool finds_by_ids(const Document& d) const { return d.annotation && !query_.within_sentence; }
+    // The matches in `d` (for which finds_by_ids holds) as the tokens find gives them, in order; so
+    // a text without one need not be tokenized.
+    std::vector<TokenRange> ranges_by_ids(const Document& d) const;
+
 private:
     struct Compiled;  // the tests compiled, and the answers kept per vocabulary
     TokenQuery query_;
     std::unique_ptr<Compiled> c_;
 };
+
+// The hits of matches found as token ranges, over the text's token list.
+std::vector<Hit> hits_of_ranges(const TokenVector& tokens, const std::vector<TokenRange>& ranges);
 
 using TokenQueryPtr = std::shared_ptr<const TokenQueryMatcher>;
 
