@@ -68,10 +68,11 @@ int main(int argc, char** argv) {
         const Timed a = search(docs, tokens);
         const Timed b = search(docs, plain);
         if (turn == 0) continue;  // warms the caches of both
-        std::printf("{\"op\": \"token_query\", \"text_bytes\": %zu, \"texts\": %zu, \"token_wall\": %.4f, "
-                    "\"token_cpu\": %.4f, \"token_lines\": %zu, \"plain_wall\": %.4f, \"plain_cpu\": %.4f, "
-                    "\"plain_lines\": %zu}\n",
-                    text, docs.size(), a.wall, a.cpu, a.lines, b.wall, b.cpu, b.lines);
+        std::printf(
+            "{\"op\": \"token_query\", \"text_bytes\": %zu, \"texts\": %zu, \"token_wall\": %.4f, "
+            "\"token_cpu\": %.4f, \"token_lines\": %zu, \"plain_wall\": %.4f, \"plain_cpu\": %.4f, "
+            "\"plain_lines\": %zu}\n",
+            text, docs.size(), a.wall, a.cpu, a.lines, b.wall, b.cpu, b.lines);
     }
     return 0;
 }

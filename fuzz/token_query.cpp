@@ -24,9 +24,10 @@ const tess::Docs& texts() {
         const char* vertical =
             "The\tAT0\tthe\ncats\tNN2\tcat\nmade\tVVD\tmake\na\tAT0\ta\nmess\tNN1\tmess\n.\tPUN\t.\n\n"
             "She\tPNP\tshe\nmakes\tVVZ\tmake\ne.g.\tAV0\nBob\n\"\tPUQ\t\"\n\xE4\xBA\xBA\tNN1\t\xE4\xBA\xBA\n";
-        return tess::Docs{
-            tess::make_annotated_document("a.vrt", "", tess::read_annotated(vertical, how, "a.vrt")),
-            tess::make_document("b.txt", "", "People make tea, and people\nmake it. \xC3\x9F Stra\xC3\x9F" "e 12 e.g.")};
+        return tess::Docs{tess::make_annotated_document("a.vrt", "", tess::read_annotated(vertical, how, "a.vrt")),
+                          tess::make_document("b.txt", "",
+                                              "People make tea, and people\nmake it. \xC3\x9F Stra\xC3\x9F"
+                                              "e 12 e.g.")};
     }();
     return docs;
 }
@@ -63,9 +64,9 @@ void check_matches(const tess::TokenQueryMatcher& matcher) {
         if (!hits.empty()) fuzz::check(matcher.may_match(*d), "a text with a match said to hold none");
         for (const auto& h : hits) {
             fuzz::check(h.start < h.end && h.start >= last_end, "matches out of order, empty or overlapping");
-            fuzz::check(h.byte_end <= d->text.size() && d->slice(h.start, h.end) ==
-                                                             std::string_view(d->text).substr(h.byte_start,
-                                                                                              h.byte_end - h.byte_start),
+            fuzz::check(h.byte_end <= d->text.size() &&
+                            d->slice(h.start, h.end) ==
+                                std::string_view(d->text).substr(h.byte_start, h.byte_end - h.byte_start),
                         "a match's bytes and code points differ");
             bool starts = false, ends = false;
             for (const auto& t : tokens) {

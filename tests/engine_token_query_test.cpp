@@ -168,7 +168,8 @@ TEST(TokenQuery, EveryFaultOfTheGrammarIsOneSentenceNamingItsCharacter) {
         {"\"a\" within", "The token query expects \"<s/>\" at character 11, where it ends."},
         {"\"a\" within <s/> \"b\"",
          "The token query expects the end of the query at character 17, where it has a quotation mark."},
-        {"within <s/>", "The token query expects \"[\" or a quoted expression at character 1, where it has \"within\"."},
+        {"within <s/>",
+         "The token query expects \"[\" or a quoted expression at character 1, where it has \"within\"."},
         // Characters, not bytes: "é" is two bytes of UTF-8 and one character.
         {"\"é\" [x]",
          "The token query expects an attribute (word, lemma or pos), \"!\", \"(\" or \"]\" at character 6, where it "
@@ -180,10 +181,12 @@ TEST(TokenQuery, EveryFaultOfTheGrammarIsOneSentenceNamingItsCharacter) {
         {"\"a\"{3,1}",
          "The token query repeats a token at least 3 but at most 1 times at character 4, which no number of tokens "
          "can be."},
-        {"[word=\"(\"]", "The token query has an expression that is not valid at character 9: missing closing "
-                         "parenthesis."},
-        {"\"é\" \"a[\"", "The token query has an expression that is not valid at character 8: missing terminating ] "
-                          "for character class."},
+        {"[word=\"(\"]",
+         "The token query has an expression that is not valid at character 9: missing closing "
+         "parenthesis."},
+        {"\"é\" \"a[\"",
+         "The token query has an expression that is not valid at character 8: missing terminating ] "
+         "for character class."},
     };
     for (const auto& c : cases) {
         // Read and compiled before any text: an analysis fails alike, whatever its texts.
@@ -196,8 +199,9 @@ TEST(TokenQuery, EveryFaultOfTheGrammarIsOneSentenceNamingItsCharacter) {
 }
 
 TEST(TokenQuery, IsReadAsTheGrammarSays) {
-    const TokenQuery q = parse_token_query(" [ lemma = \"make\" ] []{0,3}\t[pos!=\"N.*\" & !(word=\"a\" | word=\"b\")]+ "
-                                           "\"x\"? within  <s/> ");
+    const TokenQuery q = parse_token_query(
+        " [ lemma = \"make\" ] []{0,3}\t[pos!=\"N.*\" & !(word=\"a\" | word=\"b\")]+ "
+        "\"x\"? within  <s/> ");
     ASSERT_EQ(q.items.size(), 4u);
     EXPECT_TRUE(q.within_sentence);
     EXPECT_EQ(q.items[0].min, 1u);
@@ -422,7 +426,8 @@ TEST(TokenQuery, ARealTaggedCorpusMatchesAsAMatcherOfItsOwnTokensSays) {
     AnnotationChoice how;
     how.kind = AnnotationKind::vertical;
     for (const char* name : names) {
-        const auto sentences = tag_english(zip_member_text(archive.string(), std::string("inaugural/") + name + ".txt"));
+        const auto sentences =
+            tag_english(zip_member_text(archive.string(), std::string("inaugural/") + name + ".txt"));
         flats.push_back(flatten(sentences));
         AnnotatedText a = read_annotated(as_vertical(sentences), how, name);
         docs.push_back(std::make_shared<Document>(name, "", std::move(a.text), "", std::move(a.annotation)));
@@ -444,7 +449,10 @@ TEST(TokenQuery, ARealTaggedCorpusMatchesAsAMatcherOfItsOwnTokensSays) {
          false,
          {{matching(word, "the"), 1, 1}, {not_(matching(tag, "N.*", false)), 1, 1}},
          true},
-        {"\"The\" [pos=\"NN.\"]", true, {{matching(word, "The", false), 1, 1}, {matching(tag, "NN.", false), 1, 1}}, false},
+        {"\"The\" [pos=\"NN.\"]",
+         true,
+         {{matching(word, "The", false), 1, 1}, {matching(tag, "NN.", false), 1, 1}},
+         false},
         {"[pos=\"PRP\"] [] [pos=\"NN.\" | lemma=\"people\"] within <s/>",
          false,
          {{matching(tag, "PRP", false), 1, 1},

@@ -176,8 +176,8 @@ std::vector<TokenQueryPtr> item_token_queries(const AnalysisSettings& cfg) {
         const std::string_view query = trim_whitespace(item);
         if (query.empty() || !seen.emplace(query).second) continue;
         const std::string subject = "The token query of the item \"" + std::string(query) + "\"";
-        matchers.push_back(std::make_shared<const TokenQueryMatcher>(parse_token_query(query, subject),
-                                                                     cfg.get_case(), subject));
+        matchers.push_back(
+            std::make_shared<const TokenQueryMatcher>(parse_token_query(query, subject), cfg.get_case(), subject));
     }
     return matchers;
 }

@@ -21,8 +21,8 @@ RegexPtr query(const AnalysisSettings& cfg);
 class HitFinder {
 public:
     // Implicit, so that a compiled expression is passed wherever a finder is asked for.
-    HitFinder(const Regex& expression) : expression_(&expression) {}        // NOLINT(google-explicit-constructor)
-    HitFinder(const TokenQueryMatcher& tokens) : tokens_(&tokens) {}        // NOLINT(google-explicit-constructor)
+    HitFinder(const Regex& expression) : expression_(&expression) {}  // NOLINT(google-explicit-constructor)
+    HitFinder(const TokenQueryMatcher& tokens) : tokens_(&tokens) {}  // NOLINT(google-explicit-constructor)
     // The expression, or null for a token query.
     const Regex* expression() const { return expression_; }
     // The token query, or null for an expression.

@@ -297,8 +297,7 @@ void TokenQueryMatcher::find(const Document& d, const TokenVector& tokens,
                              const std::function<void(const Hit&)>& fn) const {
     const auto each = [&](size_t first, size_t end) { fn(hit_of(tokens, first, end)); };
     if (d.annotation && d.annotation->tokens.size() == tokens.size()) {
-        walk(query_, AnnotatedValues(c_->tests, d, &tokens, c_->memo_for(d.annotation->strings)), tokens.size(),
-             each);
+        walk(query_, AnnotatedValues(c_->tests, d, &tokens, c_->memo_for(d.annotation->strings)), tokens.size(), each);
         return;
     }
     walk(query_, PlainValues(c_->tests, c_->on_empty, d.text, tokens), tokens.size(), each);
@@ -308,7 +307,9 @@ std::vector<TokenRange> TokenQueryMatcher::ranges_by_ids(const Document& d) cons
     assert(finds_by_ids(d));
     std::vector<TokenRange> out;
     walk(query_, AnnotatedValues(c_->tests, d, nullptr, c_->memo_for(d.annotation->strings)),
-         d.annotation->tokens.size(), [&](size_t first, size_t end) { out.push_back({first, end}); });
+         d.annotation->tokens.size(), [&](size_t first, size_t end) {
+             out.push_back({first, end});
+         });
     return out;
 }
 

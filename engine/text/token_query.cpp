@@ -210,8 +210,7 @@ private:
             if (peek() == '\\' && i_ + 1 < chars_.points.size()) ++i_;
             ++i_;
         }
-        if (at_end())
-            fail("a quotation mark to close the one at character " + std::to_string(opening));
+        if (at_end()) fail("a quotation mark to close the one at character " + std::to_string(opening));
         std::string expression(text_.substr(first, chars_.bytes[i_] - first));
         ++i_;
         return expression;
