@@ -19,8 +19,10 @@
 #include "app/bars.h"
 #include "app/chart_data.h"
 #include "app/copy_text.h"
+#include "app/coverage_chart.h"
 #include "app/detail_markup.h"
 #include "app/dispersion_plot.h"
+#include "app/png_button.h"
 #include "app/resample.h"
 #include "app/results_view.h"
 #include "app/row_filter.h"
@@ -35,29 +37,12 @@ namespace {
 
 constexpr size_t CHART_BARS = 20;
 const QString NO_OUTPUT = "Run an analysis first.";
+// The chart of a coverage table as the column list offers it.
+const QString COVERAGE_BARS = "Coverage by level (a stacked bar per text)";
 
 std::mt19937_64& sampling_random() {
     static std::mt19937_64 random{std::random_device{}()};
     return random;
-}
-
-// A "Save PNG" button under `drawing` in `layout`, saving what `drawing` shows; `what` names the
-// drawing in the warning when the file cannot be written.
-void add_png_button(const Host& host, QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
-                    const QString& proposed, const QString& what) {
-    auto* save = new QPushButton("Save PNG");
-    layout->addWidget(save);
-    QObject::connect(save, &QPushButton::clicked, &dialog, host.guarded([&host, drawing, title, proposed, what](bool) {
-        const QString path = host.dialogs->save_file(title, proposed, "PNG (*.png)");
-        if (path.isEmpty()) return;
-        QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
-        drawing->render(&image);
-        // The extension names the format; a name without one is saved as the PNG
-        // the dialog offered.
-        const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
-        if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
-            host.error("The " + what + " could not be saved as " + path + ".");
-    }));
 }
 
 }  // namespace
@@ -132,10 +117,17 @@ void ResultsView::chart() {
         return;
     }
     QStringList offered;
+    // A coverage table is drawn whole first: each text's levels stacked in one bar.
+    const bool coverage = asked.output.action == "Vocabulary Levels" && app::is_coverage_table(headers);
+    if (coverage) offered << COVERAGE_BARS;
     for (size_t c : columns) offered << QString::fromStdString(headers[c]);
     const std::optional<QString> chosen =
         host_.dialogs->ask_item("Chart", "Select a numeric column (top 20 values)", offered);
     if (!chosen) return;
+    if (coverage && *chosen == COVERAGE_BARS) {
+        coverage_chart(asked);
+        return;
+    }
     const std::string header = chosen->toStdString();
     const auto column = static_cast<size_t>(std::find(headers.begin(), headers.end(), header) - headers.begin());
     if (column >= headers.size()) return;  // not one of the offered headers
@@ -158,7 +150,7 @@ void ResultsView::chart() {
     auto* bars = new Bars(std::move(labels), std::move(values));
     scroll->setWidget(bars);
     layout->addWidget(scroll);
-    add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
     host_.dialogs->run_dialog(dialog);
 }
 
@@ -187,7 +179,7 @@ void ResultsView::plot() {
     };
     scroll->setWidget(drawing);
     layout->addWidget(scroll);
-    add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
+    app::add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
     host_.dialogs->run_dialog(dialog);
 }
 
@@ -213,6 +205,7 @@ void ResultsView::context(const QModelIndex& index) {
     // By the line's own number, so sorting, filtering and resampling never mix lines up.
     if (const auto line = ref.rank(); line && line_context(*line)) return;
     const tess::Row cells = ref.cells();
+    if (level_text(cells)) return;
     run_text_dialog(host_, "Result Details",
                     app::details_markup(model_.headers(), cells) + app::explanation_markup(explained(cells)));
 }

@@ -142,6 +142,18 @@ const std::vector<Setting>& settings_table() {
          .tools = LIST | KEYWORD | COLLOCATION,
          .tip = "Leave out the rows counted fewer times than this (Frequency, or Co-occurrence Frequency for "
                 "collocates); 0 keeps every row. User items of a list always stay."},
+        {.key = "profile_view",
+         .control = Control::choice,
+         .label = "Profile",
+         .field = &S::profile_view,
+         .place = Place::resources,
+         .choices = {QString::fromUtf8(tess::PROFILE_WORDS.data(), qsizetype(tess::PROFILE_WORDS.size())),
+                     QString::fromUtf8(tess::PROFILE_COVERAGE.data(), qsizetype(tess::PROFILE_COVERAGE.size()))},
+         .tools = VOCABULARY,
+         .hidden_elsewhere = true,
+         .tip = "Words: one row for each distinct word of each text, with its level and family. Coverage: how much "
+                "of each text, and of all texts together, each level covers, with cumulative shares. Double-click "
+                "a row to read its text with every word marked by its level."},
         {.key = "user_exclude",
          .control = Control::box,
          .label = "Exclude",

@@ -118,6 +118,7 @@ public slots:
     void remove_docs();
     void set_group();
     void add_levels();
+    void add_builtin_levels();
     void clear_levels();
     void add_user_lists();
     void clear_user_lists();
@@ -131,6 +132,9 @@ public slots:
     void reset_filter(bool remember = true);
     void resample();
     void search_from_list(const QModelIndex& index);
+    // "Show in this text only": the drill-down of a vocabulary profile's Words row over the row's
+    // own text alone.
+    void search_in_text(const QModelIndex& index);
     void context(const QModelIndex& index);
     void copy_rows();  // the selected rows, header first, as tab-separated text
 
@@ -144,6 +148,10 @@ private:
     // The view for the tool of navigation label `label`: heading, controls, resources line.
     void show_tool(const QString& label);
     void show_job_state();
+    // The run command over `texts` instead of the checked texts.
+    void run_on(const tess::Docs& texts);
+    // The drill-down's settings for `term` of `output`, before its run.
+    void drill(const Output& output, const std::string& term);
     void status(const QString& text);
 
     Snapshot capture(const QString& action) const;

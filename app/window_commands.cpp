@@ -22,7 +22,7 @@ namespace {
 
 const QString NO_REFERENCE = QString::fromUtf8(
     "Keyword compares the checked texts with a reference corpus: load one with \u201cLoad Reference Corpus\u2026\u201d "
-    "under Show Settings, then run Keyword again.");
+    "above the settings, then run Keyword again.");
 
 // Paths as the file system takes them (the names the dialogs return are Unicode).
 std::vector<std::string> native_paths(const QStringList& paths) {
@@ -89,10 +89,11 @@ void Window::import_into(const QStringList& paths, const QString& encoding, bool
         OpenTexts{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString(), annotation}, reference});
 }
 
-void Window::run() {
+void Window::run() { run_on(corpus_.checked_texts()); }
+
+void Window::run_on(const tess::Docs& checked) {
     if (jobs_.busy()) return;
     const bool drilled = history_.take_drilled();  // the drill-down recorded this step
-    const tess::Docs checked = corpus_.checked_texts();
     if (checked.empty()) {
         info("Import and check at least one working corpus file first.");
         return;
@@ -220,7 +221,11 @@ void Window::search_from_list(const QModelIndex& index) {
     if (column < 0 || column >= static_cast<int>(row.size())) return;
 
     remember();
-    const std::string term = tess::cell_text(row[static_cast<size_t>(column)]);
+    drill(output, tess::cell_text(row[static_cast<size_t>(column)]));
+    run();
+}
+
+void Window::drill(const Output& output, const std::string& term) {
     select_action("Search");
     corpus_.set_items_aside();  // or the search would be a batch over them
     if (output.action == "Collocation")
@@ -229,7 +234,26 @@ void Window::search_from_list(const QModelIndex& index) {
         settings_.drill_to_term(term, output.settings ? output.settings->get_mode() : "Word");
     results_.filter_box()->clear();
     history_.mark_drilled();
-    run();
+}
+
+void Window::search_in_text(const QModelIndex& index) {
+    const Results& model = results_.model();
+    if (jobs_.busy() || !results_.has_output() || results_.output().action != "Vocabulary Levels" || !index.isValid() ||
+        index.row() >= static_cast<int>(model.rows().size()))
+        return;
+    const Output output = results_.output();
+    const tess::Row row = model.rows()[static_cast<size_t>(index.row())].cells();
+    // The family when the click was on it, as a click there drills down into the family; else the word.
+    const auto& headers = model.headers();
+    const auto term = std::find(headers.begin(), headers.end(), "Term");
+    const bool on_family =
+        index.column() < static_cast<int>(headers.size()) && headers[static_cast<size_t>(index.column())] == "Family";
+    const int column = on_family ? index.column() : static_cast<int>(term - headers.begin());
+    const tess::DocPtr text = results_.text_of_row(row);
+    if (column < 0 || column >= static_cast<int>(row.size()) || !text) return;
+    remember();
+    drill(output, tess::cell_text(row[static_cast<size_t>(column)]));
+    run_on({text});
 }
 
 // --- The Back history ---------------------------------------------------------------------------

@@ -125,6 +125,7 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--segment", [&] { s.segment = true; }},
         {"--extra-stats", [&] { s.extra_stats = true; }},
         {"--show-tags", [&] { s.show_tags = true; }},
+        {"--coverage", [&] { s.profile_view = std::string(tess::PROFILE_COVERAGE); }},
         {"--tokens", [&] { s.token_query = true; }},
         {"--exclude-items", [&] { s.user_exclude = true; }},
         {"--exclude-filter", [&] { s.exclude = true; }},
@@ -223,6 +224,8 @@ Options:
   --min-freq N           leave out list and keyword rows of a frequency below N, and
                          collocates of a co-occurrence frequency below N, 0 to 1000000
                          (default 0: keep all); included user items always stay
+  --coverage             levels: how much of each text (and of all of them) each level
+                         covers, with cumulative shares, instead of one row per word
   --term "W1 W2"         match this exact token sequence instead of --query (still required)
   --collocate WORD       keep only concordance lines with WORD within --left/--right tokens
   --items FILE           user-defined items, one per line (repeatable)
@@ -275,6 +278,7 @@ Examples:
   tessarow-cli list --annotation vertical --count-by lemma tagged-corpus/
   tessarow-cli list --segment-dictionary terms.txt thai-texts/
   tessarow-cli levels --levels A1.csv --levels A2.xlsx --output profile.csv essays/
+  tessarow-cli levels --coverage --levels A1.csv --levels A2.csv --format tsv essays/
   tessarow-cli keyword --reference ref.zip --save-project work.json corpus.zip
   tessarow-cli keyword --project work.json --subcorpora groups.txt
 )";

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     cfg.segment = true;
     cfg.segment_dictionary =
         std::make_shared<const tess::SegmentWords>(std::vector<std::string>{"the people", "人工智能"});
+    cfg.profile_view = "Coverage";
     tess::AnalysisSettings search;
     search.query = "the";
     search.span = 3;

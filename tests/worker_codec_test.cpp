@@ -10,6 +10,12 @@
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance_source.h"
 
+// The settings' fields that format 5 added, each one presence byte at the end of a record when
+// absent: the extra statistics, the minimum frequency, the segmentation dictionary, the choice to
+// show tags, the profile's view and the token query. A record of an older format is one of format 5
+// without them.
+constexpr size_t SETTINGS_SINCE_5 = 6;
+
 namespace {
 
 using namespace tess;
@@ -305,8 +311,8 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     }
 
     // A record of format 1 is a record of format 2 without the fields added since: here the
-    // settings' last fields, absent, which are one presence byte each at the end (segment, then the
-    // five of format 5).
+    // settings' last fields, absent, which are one presence byte each at the end (segment, then
+    // those of format 5).
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.token_pattern = "\\w+";
@@ -316,8 +322,8 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request
     // The segmentation, then format 5's fields, all absent; and after a document's source, format
     // 5's annotation flag.
-    ASSERT_EQ(request.substr(request.size() - 6), std::string(6, '\x00'));
-    std::string old = request.substr(0, request.size() - 6);
+    ASSERT_EQ(request.substr(request.size() - 1 - SETTINGS_SINCE_5), std::string(1 + SETTINGS_SINCE_5, '\x00'));
+    std::string old = request.substr(0, request.size() - 1 - SETTINGS_SINCE_5);
     old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x01';
     const Request read = decode_request(old);
@@ -371,11 +377,9 @@ TEST(WorkerCodec, SegmentationDictionaryTravelsAndFormatFourRequestsStillRead) {
     cfg.segment_dictionary.reset();
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    // Format 5's fields at the end, all absent: the extra statistics, the minimum frequency, no
-    // dictionary, no choice to show tags, no token query; and the document's annotation flag after
-    // its source.
-    ASSERT_EQ(request.substr(request.size() - 5), std::string(5, '\x00'));
-    std::string old = request.substr(0, request.size() - 5);
+    // Format 5's fields at the end, all absent; and the document's annotation flag after its source.
+    ASSERT_EQ(request.substr(request.size() - SETTINGS_SINCE_5), std::string(SETTINGS_SINCE_5, '\x00'));
+    std::string old = request.substr(0, request.size() - SETTINGS_SINCE_5);
     old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x04';
     const Request read = decode_request(old);
@@ -556,8 +560,9 @@ TEST(WorkerCodec, DamagedAnnotationsAndChoicesAreRefused) {
     EXPECT_THROW(decode_request(request), MalformedRecord);
 }
 
-// The extra statistics and the minimum frequency travel with the settings, absent, off or set; a
-// record of format 4, which lacks both, reads as absent, so its defaults (off and 0) hold.
+// The extra statistics, the minimum frequency and the profile's view travel with the settings,
+// absent or set; a record of format 4, which lacks them, reads as absent, so their defaults (off,
+// 0 and the words) hold.
 TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     for (std::optional<bool> extra : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}})
         for (std::optional<int64_t> min_freq :
@@ -569,22 +574,29 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
             EXPECT_EQ(back.extra_stats, extra);
             EXPECT_EQ(back.min_freq, min_freq);
         }
+    for (std::optional<std::string> view :
+         {std::optional<std::string>{}, std::optional<std::string>{"Words"}, std::optional<std::string>{"Coverage"}}) {
+        AnalysisSettings cfg;
+        cfg.profile_view = view;
+        EXPECT_EQ(decode_settings(flatten(encode(cfg))).profile_view, view);
+    }
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.segment = true;
     std::string record = flatten(encode(cfg));
-    // Format 5's fields at the end, all absent: these two, the segmentation dictionary, the choice
-    // to show tags and the token query.
-    ASSERT_EQ(record.substr(record.size() - 5), std::string(5, '\x00'));
-    std::string old = record.substr(0, record.size() - 5);
+    // Format 5's fields at the end, all absent.
+    ASSERT_EQ(record.substr(record.size() - SETTINGS_SINCE_5), std::string(SETTINGS_SINCE_5, '\x00'));
+    std::string old = record.substr(0, record.size() - SETTINGS_SINCE_5);
     old.front() = '\x04';
     const AnalysisSettings read = decode_settings(old);
     EXPECT_EQ(read.query, cfg.query);
     EXPECT_EQ(read.segment, cfg.segment);
     EXPECT_FALSE(read.extra_stats.has_value());
     EXPECT_FALSE(read.min_freq.has_value());
+    EXPECT_FALSE(read.profile_view.has_value());
     EXPECT_FALSE(read.get_extra_stats());
     EXPECT_EQ(read.get_min_freq(), 0);
+    EXPECT_EQ(read.get_profile_view(), "Words");
 }
 
 // Whether the query is a token query travels as set; settings of format 4, without the field, read
@@ -608,8 +620,8 @@ TEST(WorkerCodec, TokenQueryTravelsAndOlderSettingsReadAsCharacters) {
     const std::string with = flatten(encode(cfg));
     ASSERT_EQ(with.size(), record.size() + 1);
     EXPECT_EQ(with.substr(0, record.size() - 1), record.substr(0, record.size() - 1));
-    // Format 4 ends before format 5's five fields.
-    std::string old = record.substr(0, record.size() - 5);
+    // Format 4 ends before format 5's fields.
+    std::string old = record.substr(0, record.size() - SETTINGS_SINCE_5);
     old.front() = '\x04';
     const AnalysisSettings read = decode_settings(old);
     EXPECT_FALSE(read.token_query.has_value());

@@ -59,7 +59,8 @@ void fields_since_2(T& s, F&& f) {
 // The settings' fields that format 5 added, after those of format 2; the import result's too.
 template <class T, class F>
 void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
-    f(s.extra_stats), f(s.min_freq), f(s.segment_dictionary), f(s.show_tags), f(s.token_query);
+    f(s.extra_stats), f(s.min_freq), f(s.segment_dictionary), f(s.show_tags), f(s.profile_view);
+    f(s.token_query);
 }
 template <class T, class F>
 void fields_since_5(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 // The value each setting a user sets has until they set it, and the values it may take: one
 // place that the settings record's readers, the command line and the window all take them from,
@@ -31,5 +32,11 @@ inline constexpr bool EXTRA_STATS_DEFAULT = false;
 inline constexpr bool SHOW_TAGS_DEFAULT = false;
 // "Token query": a query is read as characters (plain or an expression), not as token conditions.
 inline constexpr bool TOKEN_QUERY_DEFAULT = false;
+
+// "Profile" of the vocabulary levels: one row per distinct word of each text ("Words", the table it
+// always gave), or how much of each text each level covers ("Coverage").
+inline constexpr std::string_view PROFILE_WORDS = "Words";
+inline constexpr std::string_view PROFILE_COVERAGE = "Coverage";
+inline constexpr std::string_view PROFILE_VIEW_DEFAULT = PROFILE_WORDS;
 
 }  // namespace tess

@@ -51,6 +51,8 @@ struct AnalysisSettings {
     std::shared_ptr<const SegmentWords> segment_dictionary;
     // A concordance's contexts and hits in the tagged form, each annotated word as "word_TAG".
     std::optional<bool> show_tags;
+    // Vocabulary Levels: PROFILE_WORDS or PROFILE_COVERAGE (records/setting_defaults.h).
+    std::optional<std::string> profile_view;
     // The query is a token query (text/token_query.h), conditions on whole tokens, instead of
     // characters; `regex` then plays no part.
     std::optional<bool> token_query;
@@ -72,6 +74,7 @@ struct AnalysisSettings {
     bool get_extra_stats() const { return extra_stats.value_or(EXTRA_STATS_DEFAULT); }
     int64_t get_min_freq() const { return min_freq.value_or(MIN_FREQ_SETTING.start); }
     bool get_show_tags() const { return show_tags.value_or(SHOW_TAGS_DEFAULT); }
+    std::string get_profile_view() const { return profile_view.value_or(std::string(PROFILE_VIEW_DEFAULT)); }
     bool get_token_query() const { return token_query.value_or(TOKEN_QUERY_DEFAULT); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
