@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     cfg.segment_dictionary =
         std::make_shared<const tess::SegmentWords>(std::vector<std::string>{"the people", "人工智能"});
     cfg.profile_view = "Coverage";
+    cfg.token_query = true;
     tess::AnalysisSettings search;
     search.query = "the";
     search.span = 3;
