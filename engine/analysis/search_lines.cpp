@@ -128,7 +128,7 @@ std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t 
         thread_local TokenVector scratch;
         const TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
         const TokenVector* tokens = held.get();
-        given[k] = held != nullptr;
+        given[k] = static_cast<char>(held != nullptr);
         if (!tokens && cache && cache_keeps(d, tokenizer, cache->max_tokens())) {
             made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();

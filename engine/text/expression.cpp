@@ -153,11 +153,11 @@ RegexPtr compile(const BoundedQuery& q) {
 
 }  // namespace
 
-std::string escape_literal(std::string_view q) {
+std::string escape_literal(std::string_view text) {
     std::string out;
-    out.reserve(q.size() * 2);
-    const char* p = q.data();
-    const char* end = p + q.size();
+    out.reserve(text.size() * 2);
+    const char* p = text.data();
+    const char* end = p + text.size();
     while (p < end) {
         const char* at = p;
         char32_t c = utf8::next(p, end);
