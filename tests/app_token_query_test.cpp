@@ -12,27 +12,11 @@
 #include "app_harness.h"
 
 using harness::Harness;
-using harness::write_file;
 
 namespace {
 
-// Three sentences in the vertical form: "The Cats ran ." / "the cat runs" / "Cat".
-const QByteArray CATS =
-    "<s>\nThe\tAT0\tthe\nCats\tNN2\tcat\nran\tVVD\trun\n.\tPUN\t.\n</s>\n<s>\nthe\tAT0\tthe\ncat\tNN1\tcat\n"
-    "runs\tVVZ\trun\n</s>\nCat\tNP0\n";
-
 void open_cats(Harness& h, const QTemporaryDir& dir) {
-    QDir().mkpath(dir.filePath("c"));
-    write_file(dir, "c/a.vrt", CATS);
-    h.folder = dir.filePath("c");
-    h.w.dialogs.open_texts = [&h](const QString& title, const QString&, bool) {
-        h.asked.push_back({title, {}, {}});
-        TextChoice choice;
-        choice.paths = {h.folder};
-        choice.annotation.kind = tess::AnnotationKind::vertical;
-        return choice;
-    };
-    h.w.add_folder();
+    harness::open_folder(h, dir, {{"a.vrt", harness::CATS}}, harness::vertical());
 }
 
 QString hits(Harness& h) {
