@@ -17,6 +17,7 @@
 #include "engine/analysis/analyze.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
+#include "engine/text/token_query.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ void Window::run_on(const tess::Docs& checked) {
     const tess::AnalysisSettings settings = cfg();
     try {
         tess::check_token_queries(current_action().toStdString(), settings);
+    } catch (const tess::TokenQuerySyntaxError& e) {
+        error(QString::fromUtf8(e.what()));
+        if (!settings.has_user_items()) point_at_character(e.position);
+        return;
     } catch (const tess::Error& e) {
         error(QString::fromUtf8(e.what()));
         return;
@@ -125,15 +130,44 @@ void Window::take(JobOutcome outcome) {
 }
 
 void Window::take_analysis(AnalysisDone done) {
+    const auto output_settings = std::make_shared<const tess::AnalysisSettings>(done.job.settings);
+    const size_t row_count = tess::row_count(done.table);
     Output output;
     output.table = std::make_shared<const tess::ResultTable>(std::move(done.table));
     // A collocation over a user list answers with a batch concordance.
     output.action = done.job.action == "Collocation" && done.job.settings.has_user_items() ? "Search" : done.job.action;
     output.docs = std::make_shared<const tess::Docs>(std::move(done.job.docs));
-    output.settings = std::make_shared<const tess::AnalysisSettings>(std::move(done.job.settings));
+    output.settings = output_settings;
     results_.show_output(std::move(output));
     settings_.set_expanded(false);
-    status("Complete");
+    status(looks_like_a_token_query(*output_settings, row_count)
+               ? "Complete; no line found. The query reads as a token query: tick Token query in the settings to "
+                 "search tokens by word, lemma and tag."
+               : "Complete");
+}
+
+void Window::point_at_character(int64_t position) {
+    QLineEdit* query = settings_.text("query");
+    if (!query) return;
+    // Positions count characters; the box counts UTF-16 units.
+    const QString text = query->text();
+    int at = 0;
+    for (int64_t n = 1; n < position && at < text.size(); ++n) at += text.at(at).isHighSurrogate() ? 2 : 1;
+    query->setFocus();
+    query->setCursorPosition(std::min(at, static_cast<int>(text.size())));
+}
+
+bool Window::looks_like_a_token_query(const tess::AnalysisSettings& settings, size_t rows) {
+    const std::string q = settings.get_query();
+    if (rows != 0 || settings.get_token_query() || settings.get_regex() || settings.has_term_tokens() ||
+        settings.has_user_items() || q.find('[') == std::string::npos)
+        return false;
+    try {
+        tess::parse_token_query(q);
+        return true;
+    } catch (const tess::Error&) {
+        return false;
+    }
 }
 
 void Window::take_texts(TextsOpened opened) {

@@ -4,6 +4,7 @@
 // showing the token query of its row.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QtTest>
@@ -111,6 +112,29 @@ private slots:
                  QStringList{"The token query expects \"&\", \"|\" or \"]\" at character 14, where it has \"[\"."});
         QCOMPARE(h.w.parts().history.size(), steps);
         QVERIFY(!h.w.parts().results.has_output());
+        // The cursor stands where the query went wrong, counted in characters ("é" is one).
+        h.run("Search", QString::fromUtf8("\"é\" [lemma=\"cat\""));
+        QCOMPARE(h.warnings().size(), 2);
+        QCOMPARE(h.w.parts().settings.text("query")->cursorPosition(), 16);
+    }
+
+    void a_search_of_characters_that_reads_as_a_token_query_says_so() {
+        QTemporaryDir dir;
+        Harness h;
+        open_cats(h, dir);
+        WAIT_JOB(h);
+        h.run("Search", "[lemma=\"cat\"]");
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), 0);
+        QCOMPARE(h.w.parts().frame.status->text(),
+                 QString("Complete; no line found. The query reads as a token query: tick Token query in the "
+                         "settings to search tokens by word, lemma and tag."));
+        // A search that finds lines, or a query no token query reads, says nothing more.
+        for (const char* query : {"cat", "[lemma=\"cat\"", "dog"}) {
+            h.run("Search", query);
+            WAIT_JOB(h);
+            QCOMPARE(h.w.parts().frame.status->text(), QString("Complete"));
+        }
     }
 
     void a_drill_down_from_a_list_by_lemma_or_tag_shows_the_token_query_of_its_row() {
