@@ -39,10 +39,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[2];
     tess::ImportResult imported = tess::import_paths({argv[1]});
     tess::Docs docs(imported.documents.begin(), imported.documents.begin() + 2);
-    // Short texts keep the seeds small; the records are the same shape.
+    // Short texts keep the seeds small; the records are the same shape. Their sources are made up,
+    // so that no seed holds the folder it was made in.
     tess::Docs shortened;
     for (const auto& d : docs)
-        shortened.push_back(tess::make_document(d->name, d->group, d->text.substr(0, 400), d->source));
+        shortened.push_back(tess::make_document(d->name, d->group, d->text.substr(0, 400), "/corpora/" + d->name));
 
     tess::AnalysisSettings cfg;
     cfg.query = "government";
