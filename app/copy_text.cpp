@@ -13,7 +13,8 @@ void flatten_from(std::string& out, size_t from) {
 
 }  // namespace
 
-QString tab_separated(const std::vector<std::string>& headers, const std::vector<tess::RowRef>& rows) {
+QString tab_separated(const std::vector<std::string>& headers, const std::vector<tess::RowRef>& rows,
+                      const tess::RowCut& cut) {
     std::string out;
     auto line = [&out](size_t cells, auto&& append_cell) {
         for (size_t c = 0; c < cells; ++c) {
@@ -27,7 +28,7 @@ QString tab_separated(const std::vector<std::string>& headers, const std::vector
     line(headers.size(), [&](size_t c) { out += headers[c]; });
     tess::Row scratch;
     for (const tess::RowRef& ref : rows) {
-        const tess::Row& row = ref.cells(scratch);
+        const tess::Row& row = cut ? cut(ref, scratch) : ref.cells(scratch);
         line(row.size(), [&](size_t c) { tess::append_cell_text(out, row[c]); });
     }
     return QString::fromStdString(out);

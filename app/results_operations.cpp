@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,6 +38,7 @@ namespace {
 
 constexpr size_t CHART_BARS = 20;
 const QString NO_OUTPUT = "Run an analysis first.";
+const QString LINES_PER_CATEGORY = "Lines per category";
 // The chart of a coverage table as the column list offers it.
 const QString COVERAGE_BARS = "Coverage by level (a stacked bar per text)";
 
@@ -52,7 +54,13 @@ void ResultsView::apply_filter() {
     host_.remember();
     try {
         const tess::RegexPtr expression = tess::rx(filter_->text().toStdString(), matches_case && matches_case());
-        show_rows(app::filtered_rows(model_.rows(), *expression, exclude_->isChecked()));
+        const tess::RowCut cut = model_.categories().cut();
+        // Hidden lines the filter would not keep are out of the table it leaves.
+        auto hidden = std::make_shared<const std::vector<tess::RowRef>>(
+            app::filtered_rows(*hidden_, *expression, exclude_->isChecked(), cut));
+        show_rows(app::filtered_rows(model_.rows(), *expression, exclude_->isChecked(), cut));
+        hidden_ = std::move(hidden);
+        follow_categories();
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
     }
@@ -61,6 +69,7 @@ void ResultsView::apply_filter() {
 void ResultsView::reset(bool remember) {
     if (!has_output()) return;
     if (remember) host_.remember();
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(all_rows(*output_.table));
 }
 
@@ -77,6 +86,8 @@ void ResultsView::resample() {
         return;
     }
     host_.remember();
+    // A sample is a table of its own: the lines hidden from the one it was drawn from stay out.
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(app::draw_rows(*asked.rows, size.count, sampling_random()));
 }
 
@@ -86,11 +97,13 @@ void ResultsView::export_rows() {
         return;
     }
     const Shown asked = shown();
+    const std::shared_ptr<const tess::CategoryColumn> categories = model_.shared_categories();
+    const std::vector<std::string> headers = model_.headers();
     const QString path = host_.dialogs->save_file(
         "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", "UTF-8 CSV (*.csv)");
     if (path.isEmpty()) return;
     try {
-        tess::export_csv_of(QFile::encodeName(path).toStdString(), asked.output.table->headers, *asked.rows);
+        tess::export_csv_of(QFile::encodeName(path).toStdString(), headers, *asked.rows, categories->cut());
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
         return;
@@ -112,7 +125,8 @@ void ResultsView::chart() {
     const std::vector<std::string>& headers = asked.output.table->headers;
     const std::vector<tess::RowRef>& rows = *asked.rows;
     const std::vector<size_t> columns = app::numeric_columns(headers, rows);
-    if (columns.empty()) {
+    const bool categorised = model_.categories().shown();
+    if (columns.empty() && !categorised) {
         host_.info("The current table has no numeric columns.");
         return;
     }
@@ -121,9 +135,17 @@ void ResultsView::chart() {
     const bool coverage = asked.output.action == "Vocabulary Levels" && app::is_coverage_table(headers);
     if (coverage) offered << COVERAGE_BARS;
     for (size_t c : columns) offered << QString::fromStdString(headers[c]);
+    if (categorised) offered << LINES_PER_CATEGORY;
     const std::optional<QString> chosen =
-        host_.dialogs->ask_item("Chart", "Select a numeric column (top 20 values)", offered);
+        host_.dialogs->ask_item("Chart",
+                                categorised ? "Select a numeric column (top 20 values) or the lines per category"
+                                            : "Select a numeric column (top 20 values)",
+                                offered);
     if (!chosen) return;
+    if (categorised && *chosen == LINES_PER_CATEGORY) {
+        chart_categories(asked);
+        return;
+    }
     if (coverage && *chosen == COVERAGE_BARS) {
         coverage_chart(asked);
         return;
@@ -150,6 +172,30 @@ void ResultsView::chart() {
     auto* bars = new Bars(std::move(labels), std::move(values));
     scroll->setWidget(bars);
     layout->addWidget(scroll);
+    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    host_.dialogs->run_dialog(dialog);
+}
+
+void ResultsView::chart_categories(const Shown& asked) {
+    // The lines shown in each category, in the categories' order; one without any has no bar.
+    const tess::CategoryColumn column(asked.output.table, asked.output.docs, categories_);
+    const auto counts = column.counts(*asked.rows);
+    std::vector<tess::Cell> labels, values;
+    for (int c = 1; c <= tess::LineCategories::COUNT; ++c) {
+        if (counts[static_cast<size_t>(c)] == 0) continue;
+        labels.emplace_back(categories_->name(c));
+        values.emplace_back(static_cast<int64_t>(counts[static_cast<size_t>(c)]));
+    }
+    QDialog dialog(host_.window);
+    dialog.setWindowTitle(LINES_PER_CATEGORY);
+    dialog.resize(900, 750);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* bars = new Bars(std::move(labels), std::move(values));
+    scroll->setWidget(bars);
+    layout->addWidget(scroll);
+    layout->addWidget(new QLabel(QString::fromStdString(tess::category_counts_text(counts))));
     app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
     host_.dialogs->run_dialog(dialog);
 }
@@ -231,5 +277,5 @@ void ResultsView::copy_rows() {
     for (const QModelIndex& ix : selected)
         if (ix.row() < static_cast<int>(model_.rows().size()))
             rows.push_back(model_.rows()[static_cast<size_t>(ix.row())]);
-    QGuiApplication::clipboard()->setText(app::tab_separated(model_.headers(), rows));
+    QGuiApplication::clipboard()->setText(app::tab_separated(model_.headers(), rows, model_.categories().cut()));
 }

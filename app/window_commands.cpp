@@ -136,14 +136,22 @@ void Window::take_analysis(AnalysisDone done) {
     output.table = std::make_shared<const tess::ResultTable>(std::move(done.table));
     // A collocation over a user list answers with a batch concordance.
     output.action = done.job.action == "Collocation" && done.job.settings.has_user_items() ? "Search" : done.job.action;
+    // Only "Show in this text only" reads fewer texts than are ticked: the status says so, or the
+    // table of one text would pass for that of them all.
+    const bool one_text = done.job.docs.size() == 1 && corpus_.checked_count() > 1;
+    const QString only = one_text ? QString::fromStdString(done.job.docs.front()->name) : QString();
     output.docs = std::make_shared<const tess::Docs>(std::move(done.job.docs));
     output.settings = output_settings;
     results_.show_output(std::move(output));
     settings_.set_expanded(false);
-    status(looks_like_a_token_query(*output_settings, row_count)
-               ? "Complete; no line found. The query reads as a token query: tick Token query in the settings to "
-                 "search tokens by word, lemma and tag."
-               : "Complete");
+    if (one_text)
+        status("Complete: the lines of " + only + " alone; Run reads every ticked text again.");
+    else if (looks_like_a_token_query(*output_settings, row_count))
+        status(
+            "Complete; no line found. The query reads as a token query: tick Token query in the settings to "
+            "search tokens by word, lemma and tag.");
+    else
+        status("Complete");
 }
 
 void Window::point_at_character(int64_t position) {

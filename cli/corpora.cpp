@@ -11,6 +11,12 @@
 namespace cli {
 namespace {
 
+// The lines of the files an import could not read, then of those it may have read wrongly.
+void report(const tess::ImportResult& imported) {
+    for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
+    for (const auto& line : imported.notices) std::cerr << tess::shown_text(line) << '\n';
+}
+
 // Imports the paths; a file that fails, or that may have been read in the wrong encoding, is
 // reported on its own line and the run goes on.
 tess::Docs import(const std::vector<std::string>& paths, const std::string& encoding,
@@ -18,19 +24,29 @@ tess::Docs import(const std::vector<std::string>& paths, const std::string& enco
     if (paths.empty()) return {};
     tess::ImportResult imported =
         tess::import_paths(paths, encoding, annotation, {}, 0, {}, tess::EncodingChooser::CommandLine);
-    for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
-    for (const auto& line : imported.notices) std::cerr << tess::shown_text(line) << '\n';
+    report(imported);
     return imported.documents;
 }
 
 }  // namespace
 
+void import_blocks(const Options& o, const std::function<void(tess::Docs& documents)>& take) {
+    if (o.paths.empty()) return;
+    tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
+                                [&](tess::ImportResult& block) {
+                                    report(block);
+                                    take(block.documents);
+                                });
+}
+
 Corpora load_corpora(const Options& o) {
     Corpora c;
     if (o.project) {
-        auto [docs, refs] = tess::open_project(*o.project);
-        c.docs = std::move(docs);
-        c.refs = std::move(refs);
+        tess::ProjectContents opened = tess::read_project_file(*o.project);
+        c.docs = std::move(opened.docs);
+        c.refs = std::move(opened.refs);
+        c.categories = std::make_shared<const tess::LineCategories>(std::move(opened.categories));
+        if (!opened.categories_fault.empty()) std::cerr << tess::shown_text(opened.categories_fault) << '\n';
     } else {
         c.docs = import(o.paths, o.encoding, o.annotation);
     }
@@ -43,7 +59,7 @@ Corpora load_corpora(const Options& o) {
                       << tess::with_thousands(unmatched) << " mapping names not found.\n";
         }
     }
-    if (o.save_project) tess::save_project(*o.save_project, c.docs, c.refs);
+    if (o.save_project) tess::save_project(*o.save_project, c.docs, c.refs, *c.categories);
     return c;
 }
 

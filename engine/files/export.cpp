@@ -124,9 +124,12 @@ void export_csv(const std::string& path, const std::vector<std::string>& headers
     write_csv(path, headers, rows, [](const Row& row) -> const Row& { return row; });
 }
 
-void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows) {
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
+                   const RowCut& cut) {
     Row scratch;
-    write_csv(path, headers, rows, [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); });
+    write_csv(path, headers, rows, [&scratch, &cut](const RowRef& row) -> const Row& {
+        return cut ? cut(row, scratch) : row.cells(scratch);
+    });
 }
 
 }  // namespace tess

@@ -37,6 +37,9 @@ std::string csv_text_of(const std::vector<std::string>& headers, const std::vect
 // is written through a FileReplacement (file_io.h), so a failure part-way leaves any previous file
 // at `path` as it was.
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows);
-void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows);
+// The cells of each row are those `cut` gives (a column a table shows beyond the row's own), or the
+// row's own without it.
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
+                   const RowCut& cut = {});
 
 }  // namespace tess
