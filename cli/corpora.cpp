@@ -30,13 +30,16 @@ tess::Docs import(const std::vector<std::string>& paths, const std::string& enco
 
 }  // namespace
 
-void import_blocks(const Options& o, const std::function<void(tess::Docs& documents)>& take) {
+void import_blocks(const Options& o, const std::function<void(tess::Docs& documents)>& take,
+                   const tess::DocumentReady& ready) {
     if (o.paths.empty()) return;
-    tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
-                                [&](tess::ImportResult& block) {
-                                    report(block);
-                                    take(block.documents);
-                                });
+    tess::import_paths_by_block(
+        o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
+        [&](tess::ImportResult& block) {
+            report(block);
+            take(block.documents);
+        },
+        ready);
 }
 
 Corpora load_corpora(const Options& o) {

@@ -26,7 +26,9 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
     // Nothing is cached for a later list, nothing remembered: the run ends with this table.
     tess::ListCache cache(0, tess::ListCache::Memo::skipped);
     tess::ListRun run(cfg, cache);
-    import_blocks(o, [&](tess::Docs& documents) { run.add(documents); });
+    // Each text is counted by the thread that read it, as soon as it is read.
+    import_blocks(
+        o, [&](tess::Docs& documents) { run.add(documents); }, [&](const tess::DocPtr& d) { run.count_ahead(*d); });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus
     tess::ResultTable frame = run.frame();
     const std::string& filter = cfg.get_filter();

@@ -40,23 +40,11 @@ tess::ResultTable search_streamed(const Options& o, const tess::Docs* docs, cons
     });
     if (docs) {
         search.add(*docs);
-    } else if (!o.paths.empty()) {
-        // Blocks of the import are searched a few at a time, so each round of the threads has work
-        // enough to outweigh its start.
-        constexpr size_t SEARCH_BYTES = size_t{32} << 20;
-        tess::Docs held;
-        size_t bytes = 0;
-        import_blocks(o, [&](tess::Docs& documents) {
-            for (auto& d : documents) {
-                bytes += d->text.size();
-                held.push_back(std::move(d));
-            }
-            if (bytes < SEARCH_BYTES) return;
-            search.add(held);
-            held.clear();
-            bytes = 0;
-        });
-        search.add(held);
+    } else {
+        // Each text is searched by the thread that read it, as soon as it is read, and each block
+        // written and let go once taken.
+        import_blocks(
+            o, [&](tess::Docs& documents) { search.add(documents); }, [&](const tess::DocPtr& d) { search.ahead(*d); });
     }
     tess::ResultTable table = search.finish();
     start(table.headers);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/analysis/analyze.h"
@@ -49,6 +51,23 @@ struct Counted {
     }
 };
 
+// The places of the lines of `d` (number `index` of the request) where no token cache is filled:
+// none without a match; a built-in pattern's sparse lines are found without tokenizing.
+std::vector<LinePlace> uncached_expression_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
+                                                  const Regex& compiled) {
+    // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
+    static const TokenVector none;  // a query's hits need no tokens, only a term's do
+    const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
+    if (hits.empty()) return {};
+    const Tokenizer tokenizer = document_pattern(d, cfg);
+    // One vector per thread serves every document.
+    thread_local TokenVector scratch;
+    const auto builtin = tokenizer.builtin();
+    if (builtin && !cfg.collocate) return line_places_scanned(d, index, *builtin, hits, cfg, scratch);
+    tokenize_into(d.text, tokenizer, scratch);
+    return line_places(d, index, scratch, hits, cfg);
+}
+
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
 // Kept whole: every way a document's lines are found (read outwards, cached, tokenized) side by side.
@@ -63,6 +82,10 @@ std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, si
     parallel_for(last - first, [&](size_t k) {
         const Counted counted{count};
         const Document& d = *docs[first + k];
+        if (!cache) {
+            places[k] = uncached_expression_places(d, static_cast<int64_t>(first + k), cfg, compiled);
+            return;
+        }
         // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
         static const TokenVector none;  // a query's hits need no tokens, only a term's do
         const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
@@ -71,14 +94,9 @@ std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, si
         const Tokenizer tokenizer = document_pattern(d, cfg);
         // One vector per thread serves every document that is not kept for the cache.
         thread_local TokenVector scratch;
-        // Without a cache to fill, a built-in pattern's sparse lines are found without tokenizing.
         const auto builtin = tokenizer.builtin();
-        if (!cache && builtin && !cfg.collocate) {
-            places[k] = line_places_scanned(d, static_cast<int64_t>(first + k), *builtin, hits, cfg, scratch);
-            return;
-        }
-        TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
-        if (cache && !held && !cache_keeps(d, tokenizer, cache->max_tokens())) {
+        TokenList held = cache->find(d, tokenizer);
+        if (!held && !cache_keeps(d, tokenizer, cache->max_tokens())) {
             // The cache would hand this list back without keeping it, and a long text's tokens
             // take several times its bytes: its lines are read outwards from each hit instead, or
             // made from tokens in the thread's own vector.
@@ -92,7 +110,7 @@ std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, si
             }
         }
         const TokenVector* tokens = held.get();
-        if (!tokens && cache && !cached_out[k]) {
+        if (!tokens && !cached_out[k]) {
             made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();
         } else if (!tokens) {
@@ -107,6 +125,48 @@ std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, si
     return places;
 }
 
+// A token query's matches in one document: found from its ids at once when it is annotated, so that
+// a text without any is not tokenized; otherwise among its tokens once they are made, unless its
+// tags show that no token can begin one.
+class TokenMatches {
+public:
+    TokenMatches(const Document& d, const TokenQueryMatcher& matcher)
+        : matcher_(matcher), by_ids_(matcher.finds_by_ids(d)) {
+        if (by_ids_) ranges_ = matcher.ranges_by_ids(d);
+        possible_ = by_ids_ ? !ranges_.empty() : matcher.may_match(d);
+    }
+    // Whether the document may hold a match; its tokens are needed only then.
+    bool possible() const { return possible_; }
+    // The hits among the tokens of `d`, in text order.
+    std::vector<Hit> hits(const Document& d, const TokenVector& tokens) const {
+        return by_ids_ ? hits_of_ranges(tokens, ranges_) : matcher_.hits(d, tokens);
+    }
+
+private:
+    const TokenQueryMatcher& matcher_;
+    bool by_ids_;
+    std::vector<TokenRange> ranges_;
+    bool possible_ = false;
+};
+
+// The places of the lines of a token query in `d` (number `index` of the request) where no token
+// cache is filled: none when its ids or its tags show that no token can begin a match.
+std::vector<LinePlace> uncached_token_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
+                                             const TokenQueryMatcher& matcher) {
+    const TokenMatches matches(d, matcher);
+    if (!matches.possible()) return {};
+    thread_local TokenVector scratch;  // one vector per thread serves every document
+    tokenize_into(d.text, document_pattern(d, cfg), scratch);
+    return line_places(d, index, scratch, matches.hits(d, scratch), cfg);
+}
+
+// The places of the lines of `d` where no token cache is filled, by the finder's kind.
+std::vector<LinePlace> uncached_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
+                                       const HitFinder& finder) {
+    if (finder.tokens()) return uncached_token_places(d, index, cfg, *finder.tokens());
+    return uncached_expression_places(d, index, cfg, *finder.expression());
+}
+
 // The places of the lines of a token query in each document of [first, last), found on every core.
 // Every document is tokenized (through the cache when one is given, asked and filled in document
 // order afterwards), unless its tags show that no token can begin a match.
@@ -119,17 +179,18 @@ std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t 
     parallel_for(last - first, [&](size_t k) {
         const Counted counted{count};
         const Document& d = *docs[first + k];
-        // An annotated text's matches are found from its ids, so one without any is not tokenized.
-        const bool by_ids = matcher.finds_by_ids(d);
-        std::vector<TokenRange> ranges;
-        if (by_ids) ranges = matcher.ranges_by_ids(d);
-        if (by_ids ? ranges.empty() : !matcher.may_match(d)) return;
+        if (!cache) {
+            places[k] = uncached_token_places(d, static_cast<int64_t>(first + k), cfg, matcher);
+            return;
+        }
+        const TokenMatches matches(d, matcher);
+        if (!matches.possible()) return;
         const Tokenizer tokenizer = document_pattern(d, cfg);
         thread_local TokenVector scratch;
-        const TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
+        const TokenList held = cache->find(d, tokenizer);
         const TokenVector* tokens = held.get();
         given[k] = static_cast<char>(held != nullptr);
-        if (!tokens && cache && cache_keeps(d, tokenizer, cache->max_tokens())) {
+        if (!tokens && cache_keeps(d, tokenizer, cache->max_tokens())) {
             made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();
             given[k] = 1;
@@ -137,8 +198,7 @@ std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t 
             tokenize_into(d.text, tokenizer, scratch);
             tokens = &scratch;
         }
-        const std::vector<Hit> hits = by_ids ? hits_of_ranges(*tokens, ranges) : matcher.hits(d, *tokens);
-        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, hits, cfg);
+        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, matches.hits(d, *tokens), cfg);
     });
     if (cache)
         for (size_t k = 0; k < last - first; ++k)
@@ -303,16 +363,35 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
 
 }  // namespace
 
+// The documents whose places a stream waits for at most, beyond the one it writes next, and the
+// bytes of their places.
+constexpr size_t AHEAD_DOCUMENTS = 2048;
+constexpr size_t AHEAD_PLACE_BYTES = size_t{16} << 20;
+
 struct LineStream::State {
     const AnalysisSettings& cfg;
     HitFinder compiled;
     RegexPtr filter;
     PieceWriter out;
+    // The places found ahead, by document identity, with their document index still 0.
+    std::mutex guard;
+    std::unordered_map<uint64_t, std::vector<LinePlace>> ahead;
     State(const AnalysisSettings& c, const HitFinder& q, const RowStream& stream)
         : cfg(c),
           compiled(q),
           filter(c.get_filter().empty() ? nullptr : rx(c.get_filter(), c.get_case())),
           out(stream, filter.get(), c.get_exclude(), c.get_show_tags()) {}
+    // Whether `d` is streamed within itself when its turn comes: a text longer than a block, searched
+    // for an expression. A token query's matches are found from the text's whole token list.
+    bool streamed_within(const Document& d) const { return d.text.size() > BLOCK_BYTES && compiled.expression(); }
+    std::optional<std::vector<LinePlace>> found_ahead(const Document& d) {
+        const std::lock_guard<std::mutex> hold(guard);
+        const auto at = ahead.find(d.id());
+        if (at == ahead.end()) return std::nullopt;
+        std::optional<std::vector<LinePlace>> out_places(std::move(at->second));
+        ahead.erase(at);
+        return out_places;
+    }
 };
 
 LineStream::LineStream(const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream)
@@ -320,19 +399,52 @@ LineStream::LineStream(const AnalysisSettings& cfg, const HitFinder& compiled, c
 
 LineStream::~LineStream() = default;
 
+void LineStream::ahead(const Document& d) {
+    State& s = *state_;
+    if (s.streamed_within(d)) return;
+    std::vector<LinePlace> places;
+    try {
+        places = uncached_places(d, 0, s.cfg, s.compiled);
+    } catch (...) {
+        return;  // found again in turn, where the failure is met as a plain search meets it
+    }
+    const std::lock_guard<std::mutex> hold(s.guard);
+    s.ahead[d.id()] = std::move(places);
+}
+
 void LineStream::add(const Docs& docs) {
     State& s = *state_;
-    for_each_block(docs, [&](size_t first, size_t last) {
-        // A text longer than a block is a block of its own, and an expression's lines are streamed
-        // within it.
-        if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES && s.compiled.expression()) {
-            stream_document(*docs[first], first, s.cfg, *s.compiled.expression(), s.out);
-            return;
-        }
-        const auto places = block_places(docs, first, last, s.cfg, s.compiled, nullptr);
-        for (size_t k = 0; k < places.size(); ++k)
-            for (const LinePlace& place : places[k]) s.out.add(*docs[first + k], place);
-    });
+    // Each document's places are found on every core (or were found ahead) and written in order
+    // on the calling thread, while the other threads find the places of the documents after it.
+    const OrderedAhead ahead{AHEAD_DOCUMENTS, AHEAD_PLACE_BYTES};
+    std::vector<std::vector<LinePlace>> slots(std::min(docs.size(), ahead.indexes));
+    parallel_ordered(
+        docs.size(),
+        [&](size_t k) {
+            auto& slot = slots[k % ahead.indexes];
+            const Document& d = *docs[k];
+            if (s.streamed_within(d)) {
+                slot.clear();
+                return size_t{0};
+            }
+            if (auto found = s.found_ahead(d)) {
+                slot = std::move(*found);
+                for (LinePlace& p : slot) p.doc = static_cast<uint32_t>(k);
+            } else {
+                slot = uncached_places(d, static_cast<int64_t>(k), s.cfg, s.compiled);
+            }
+            return slot.size() * sizeof(LinePlace);
+        },
+        [&](size_t k) {
+            const Document& d = *docs[k];
+            if (s.streamed_within(d)) {
+                stream_document(d, k, s.cfg, *s.compiled.expression(), s.out);
+                return;
+            }
+            auto& slot = slots[k % ahead.indexes];
+            for (const LinePlace& place : slot) s.out.add(d, place);
+            std::vector<LinePlace>().swap(slot);
+        });
     s.out.flush();
 }
 
