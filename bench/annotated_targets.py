@@ -72,7 +72,7 @@ def token_query_run(c, tagged, env):
     if not os.path.exists(program):
         return
     c.log("Token query against a plain search over the annotated corpus")
-    groups, err = c.bench_samples(program, tagged, str(c.RUNS), env=env, pin=scale_targets.CPUS)
+    groups, err = c.bench_samples(program, tagged, str(c.RUNS), env=env, pin=pinned_runs.CPUS)
     samples = (groups or {}).get("token_query", [])
     target = f"the token query {TOKEN_QUERY} over ~100 MB of vertical files within {TOKEN_QUERY_TARGET:.0f}× " \
              "a plain search of \"make\""
@@ -86,9 +86,9 @@ def token_query_run(c, tagged, env):
     c.add("token query search, texts held (worker's way)", label, ours, "plain search of \"make\" (by turns)", base,
           facts)
     held = statistics.median(s["token_wall"] / s["plain_wall"] for s in samples)
-    pin = scale_targets.PIN
+    pin = pinned_runs.PIN
     quoted = "'" + TOKEN_QUERY + "'"
-    a, b = scale_targets.by_turns(
+    a, b = pinned_runs.by_turns(
         c, f"{pin} {c.CLI} search --annotation vertical --tokens --query {quoted} --format tsv {tagged} > /dev/null",
         f"{pin} {c.CLI} search --annotation vertical --query make --format tsv {tagged} > /dev/null", c.RUNS, env)
     a.text_bytes = b.text_bytes = files_bytes(tagged)
