@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,12 +42,14 @@ std::mt19937_64& sampling_random() {
     return random;
 }
 
-// A "Save PNG" button under `drawing` in `layout`, saving what `drawing` shows; `what` names the
-// drawing in the warning when the file cannot be written.
-void add_png_button(const Host& host, QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
-                    const QString& proposed, const QString& what) {
-    auto* save = new QPushButton("Save PNG");
-    layout->addWidget(save);
+// The buttons under `drawing` in `layout`: "Save PNG", saving what `drawing` shows, and "Close";
+// `what` names the drawing in the warning when the file cannot be written.
+void add_png_buttons(const Host& host, QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
+                     const QString& proposed, const QString& what) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QPushButton* save = buttons->addButton("Save PNG", QDialogButtonBox::ActionRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
     QObject::connect(save, &QPushButton::clicked, &dialog, host.guarded([&host, drawing, title, proposed, what](bool) {
         const QString path = host.dialogs->save_file(title, proposed, "PNG (*.png)");
         if (path.isEmpty()) return;
@@ -150,15 +153,19 @@ void ResultsView::chart() {
     }
 
     QDialog dialog(host_.window);
-    dialog.setWindowTitle(*chosen + QString::fromUtf8(" \u00B7 Top 20"));
+    const QString title = *chosen + QString::fromUtf8(" \u00B7 Top 20");
+    dialog.setWindowTitle(title);
     dialog.resize(900, 750);
     auto* layout = new QVBoxLayout(&dialog);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    auto* bars = new Bars(std::move(labels), std::move(values));
+    // The picture says what it shows: the title, and the headers of the label and value columns.
+    const QString label_header =
+        QString::fromStdString(labelled_by < headers.size() ? headers[labelled_by] : std::string());
+    auto* bars = new Bars(std::move(labels), std::move(values), BarCaption{title, label_header, *chosen});
     scroll->setWidget(bars);
     layout->addWidget(scroll);
-    add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    add_png_buttons(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
     host_.dialogs->run_dialog(dialog);
 }
 
@@ -187,7 +194,7 @@ void ResultsView::plot() {
     };
     scroll->setWidget(drawing);
     layout->addWidget(scroll);
-    add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
+    add_png_buttons(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
     host_.dialogs->run_dialog(dialog);
 }
 

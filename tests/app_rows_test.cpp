@@ -163,7 +163,17 @@ struct ChartSeen {
     std::vector<tess::Cell> labels, values;
     QSize minimum;
     bool save_button = false;
+    std::optional<BarCaption> caption;
+    bool closed_by_its_button = false;
 };
+
+// Whether anything but white is drawn in `area` of `image`.
+bool inked(const QImage& image, const QRect& area) {
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (QColor(image.pixel(x, y)) != QColor(Qt::white)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -577,10 +587,16 @@ private slots:
             seen.labels = bars->labels;
             seen.values = bars->values;
             seen.minimum = bars->minimumSize();
+            seen.caption = bars->caption;
             for (auto* b : dialog.findChildren<QPushButton*>())
                 if (b->text() == "Save PNG") {
                     seen.save_button = true;
                     b->click();
+                }
+            for (auto* b : dialog.findChildren<QPushButton*>())
+                if (b->text() == "Close") {
+                    b->click();
+                    seen.closed_by_its_button = !dialog.isVisible() && dialog.result() == QDialog::Rejected;
                 }
         };
         h.w.chart();
@@ -595,8 +611,13 @@ private slots:
         QCOMPARE(std::get<std::string>(seen.labels[1]), std::string("word28"));
         QCOMPARE(std::get<std::string>(seen.labels[2]), std::string("word26"));
         for (const auto& v : seen.values) QVERIFY(std::holds_alternative<double>(v));
-        QCOMPARE(seen.minimum, QSize(700, 36 * 20 + 50));
+        QCOMPARE(seen.minimum, QSize(700, 36 * 20 + 50 + CAPTION_HEIGHT));
         QVERIFY(seen.save_button);
+        QVERIFY(seen.closed_by_its_button);
+        QVERIFY(seen.caption);
+        QCOMPARE(seen.caption->title, QString::fromUtf8("Delta P \u00B7 Top 20"));
+        QCOMPARE(seen.caption->labels, QString("Collocate"));
+        QCOMPARE(seen.caption->values, QString("Delta P"));
         QCOMPARE(h.asked.back().title, QString("Save Chart"));
         QCOMPARE(h.asked.back().label, QString("PNG (*.png)"));
         QCOMPARE(h.asked.back().offered, QStringList{"Chart.png"});
@@ -605,7 +626,11 @@ private slots:
         QCOMPARE(QFileInfo(h.save_as).size() > 0, true);
         QVERIFY(saved.width() >= 700 && saved.height() >= 770);
         QCOMPARE(QColor(saved.pixel(2, 2)), QColor(Qt::white));
-        QCOMPARE(QColor(saved.pixel(222, 25 + 11)), QColor("#d8792d"));
+        QCOMPARE(QColor(saved.pixel(222, 25 + CAPTION_HEIGHT + 11)), QColor("#d8792d"));
+        // The picture carries its title and, above the labels and the bars, what they are.
+        QVERIFY(inked(saved, QRect(10, 4, 300, 22)));
+        QVERIFY(inked(saved, QRect(10, CAPTION_HEIGHT, 150, 14)));
+        QVERIFY(inked(saved, QRect(220, CAPTION_HEIGHT, 150, 14)));
         QCOMPARE(read_all_magic(h.save_as), QByteArray("\x89PNG"));
 
         // A name without an extension is saved as PNG; an unwritable one is a warning.
