@@ -22,6 +22,7 @@
 #include "app/copy_text.h"
 #include "app/detail_markup.h"
 #include "app/dispersion_plot.h"
+#include "app/export_forms.h"
 #include "app/resample.h"
 #include "app/results_view.h"
 #include "app/row_filter.h"
@@ -104,11 +105,13 @@ void ResultsView::export_rows() {
         return;
     }
     const Shown asked = shown();
-    const QString path = host_.dialogs->save_file(
-        "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", "UTF-8 CSV (*.csv)");
+    const SaveChoice chosen = host_.dialogs->save_as(
+        "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", app::export_filters());
+    const QString& path = chosen.path;
     if (path.isEmpty()) return;
     try {
-        tess::export_csv_of(QFile::encodeName(path).toStdString(), asked.output.table->headers, *asked.rows);
+        tess::export_table_of(QFile::encodeName(path).toStdString(), asked.output.table->headers, *asked.rows,
+                              app::export_form(chosen.filter));
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
         return;

@@ -185,7 +185,7 @@ void Window::build() {
             results_.filter_box()->setFocus(Qt::ShortcutFocusReason);
             results_.filter_box()->selectAll();
         }));
-    tip(results_.save_button(), "Save the rows shown as a UTF-8 CSV file",
+    tip(results_.save_button(), "Save the rows shown as CSV or tab-separated text",
         key(Qt::CTRL | Qt::Key_S, [this] { export_results(); }));
     tip(help_btn, "Open the user guide", key(Qt::Key_F1, [this] { help(); }));
     // Cancels as Back does while a task runs, so that the cancelled task leaves no step behind, and

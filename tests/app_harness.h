@@ -46,6 +46,7 @@ struct Harness {
     QString folder;             // ... the folder dialog
     QString encoding = "Auto";  // ... chosen beside the files when texts are opened
     QString save_as;            // ... the save dialog
+    QString save_form;          // ... the form chosen in a save dialog that offers several (empty: the first)
     QString open_as;            // ... the dialog that opens one file
     // ... a question with buttons; `answers` are given in turn, then `answer` to every other
     std::vector<QMessageBox::StandardButton> answers;
@@ -88,6 +89,11 @@ struct Harness {
         w.dialogs.save_file = [this](const QString& title, const QString& proposed, const QString& filter) {
             asked.push_back({title, filter, {proposed}});
             return save_as;
+        };
+        w.dialogs.save_as = [this](const QString& title, const QString& proposed, const QStringList& filters) {
+            asked.push_back({title, filters.join(";;"), {proposed}});
+            if (save_as.isEmpty()) return SaveChoice{};
+            return SaveChoice{save_as, save_form.isEmpty() ? filters.value(0) : save_form};
         };
         w.dialogs.ask_text = [this](const QString& title, const QString& label) {
             asked.push_back({title, label, {}});

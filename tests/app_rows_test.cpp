@@ -19,11 +19,13 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <random>
+#include <sstream>
 
 #include "app/bars.h"
 #include "app/chart_data.h"
 #include "app/copy_text.h"
 #include "app/detail_markup.h"
+#include "app/export_forms.h"
 #include "app/resample.h"
 #include "app/row_filter.h"
 #include "app/shell_constants.h"
@@ -31,6 +33,7 @@
 #include "app_harness.h"
 #include "app/dispersion_plot.h"
 #include "engine/analysis/analyze.h"
+#include "engine/files/table_text.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
@@ -481,10 +484,10 @@ private slots:
         } else if (operation == "save") {
             const QString path = dir.filePath("out.csv");
             QString proposed;
-            h.w.dialogs.save_file = [&](const QString&, const QString& offered, const QString&) {
+            h.w.dialogs.save_as = [&](const QString&, const QString& offered, const QStringList& filters) {
                 proposed = offered;
                 job_ends();
-                return path;
+                return SaveChoice{path, filters.value(0)};
             };
             h.w.export_results();
             QCOMPARE(proposed, QString("Collocation.csv"));
@@ -525,7 +528,8 @@ private slots:
         h.save_as = dir.filePath("shown rows.csv");
         h.w.export_results();
         QCOMPARE(h.asked.back().title, QString("Export All Filtered Results"));
-        QCOMPARE(h.asked.back().label, QString("UTF-8 CSV (*.csv)"));
+        QCOMPARE(h.asked.back().label, QString("UTF-8 CSV (*.csv);;CSV with cells exactly as shown (*.csv);;"
+                                               "Tab-separated text (*.tsv *.txt)"));
         QCOMPARE(h.asked.back().offered, QStringList{"List.csv"});
         QCOMPARE(harness::read_file(h.save_as),
                  QByteArray("\xEF\xBB\xBFRank,Term,Frequency,Per Million Frequency,Files\r\n"
@@ -533,6 +537,76 @@ private slots:
                             "1,the,120,1200.5,3\r\n"));
         QCOMPARE(h.w.parts().frame.status->text(), "Exported 2 rows: " + h.save_as);
         QVERIFY(h.messages.empty());
+    }
+
+    // Each form Save offers, byte for byte, over cells that a spreadsheet would take as formulas
+    // and cells that hold the separators and line breaks of each form. The two forms for scripts
+    // are those tessarow-cli prints.
+    void save_writes_each_form_it_offers_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("spreadsheet") << "UTF-8 CSV (*.csv)"
+                                     << QByteArray(
+                                            "\xEF\xBB\xBFRank,Term,Frequency\r\n"
+                                            "1,'=SUM(A1),-3\r\n"
+                                            "2,\"a, \"\"b\"\"\",7\r\n"
+                                            "3,\"line\nbreak\ttab\",2.5\r\n");
+        QTest::newRow("exactly as shown") << "CSV with cells exactly as shown (*.csv)"
+                                          << QByteArray(
+                                                 "Rank,Term,Frequency\r\n"
+                                                 "1,=SUM(A1),-3\r\n"
+                                                 "2,\"a, \"\"b\"\"\",7\r\n"
+                                                 "3,\"line\nbreak\ttab\",2.5\r\n");
+        QTest::newRow("tab-separated") << "Tab-separated text (*.tsv *.txt)"
+                                       << QByteArray(
+                                              "Rank\tTerm\tFrequency\n"
+                                              "1\t=SUM(A1)\t-3\n"
+                                              "2\ta, \"b\"\t7\n"
+                                              "3\tline break tab\t2.5\n");
+    }
+    void save_writes_each_form_it_offers() {
+        QFETCH(QString, form);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        Harness h;
+        auto t = std::make_shared<tess::ResultTable>();
+        t->headers = {"Rank", "Term", "Frequency"};
+        t->rows = {{num(1), txt("=SUM(A1)"), num(-3)},
+                   {num(2), txt("a, \"b\""), num(7)},
+                   {num(3), txt("line\nbreak\ttab"), Cell{2.5}}};
+        show(h.w, t, "List");
+        h.save_as = dir.filePath("table");
+        h.save_form = form;
+        h.w.export_results();
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QCOMPARE(harness::read_file(h.save_as), bytes);
+        QCOMPARE(h.w.parts().frame.status->text(), "Exported 3 rows: " + h.save_as);
+        if (form.startsWith("CSV") || form.startsWith("Tab")) {
+            const auto as = form.startsWith("CSV") ? tess::TableForm::csv : tess::TableForm::tsv;
+            std::ostringstream out;
+            tess::write_table(out, *t, as);
+            QCOMPARE(QByteArray::fromStdString(out.str()), bytes);
+        }
+    }
+
+    // The save dialog proposes the name of the form it opens on, gives a typed name without an
+    // extension that form's, and the form chosen is kept with the dialog's folder.
+    void a_saved_form_is_remembered_with_the_folder() {
+        QCOMPARE(filter_suffix("Tab-separated text (*.tsv *.txt)"), QString("tsv"));
+        QCOMPARE(filter_suffix("UTF-8 CSV (*.csv)"), QString("csv"));
+        QCOMPARE(filter_suffix("All Files"), QString());
+        QCOMPARE(with_suffix_of("List.csv", "Tab-separated text (*.tsv *.txt)"), QString("List.tsv"));
+        QCOMPARE(with_suffix_of("/a.b/Vocabulary Levels", "UTF-8 CSV (*.csv)"), QString("/a.b/Vocabulary Levels.csv"));
+        QCOMPARE(with_suffix_of("List.csv", "All Files"), QString("List.csv"));
+        FolderMemory memory;
+        const QStringList forms = app::export_filters();
+        QCOMPARE(memory.form("Export All Filtered Results", forms), forms[0]);
+        memory.note_form("Export All Filtered Results", forms[2]);
+        QCOMPARE(memory.form("Export All Filtered Results", forms), forms[2]);
+        QCOMPARE(memory.form("Export All Filtered Results", {"PNG (*.png)"}), QString("PNG (*.png)"));
+        QCOMPARE(app::export_form(forms[0]), tess::ExportForm::spreadsheet_csv);
+        QCOMPARE(app::export_form(forms[1]), tess::ExportForm::csv);
+        QCOMPARE(app::export_form(forms[2]), tess::ExportForm::tsv);
     }
 
     void save_proposes_the_action_and_reports_failures() {
