@@ -105,8 +105,8 @@ void SettingsPanel::connect_forgetting(const Setting& s, QWidget* control) {
         if (forgets == Forgets::term_and_collocate) collocate_.reset();
     };
     // Runs `then` at every emission of `signal` of `control`, whatever it carries.
-    const auto on = [this](auto* control, auto signal, std::function<void()> then) {
-        QObject::connect(control, signal, host_.window, host_.guarded(std::move(then)));
+    const auto on = [this](auto* sender, auto signal, std::function<void()> then) {
+        QObject::connect(sender, signal, host_.window, host_.guarded(std::move(then)));
     };
     switch (s.control) {
     case Control::box: on(static_cast<QCheckBox*>(control), &QCheckBox::toggled, forget); break;
@@ -316,8 +316,12 @@ void SettingsPanel::restore(const State& state) {
 void SettingsPanel::store(QSettings& stored) const {
     for (const Made& m : made_) {
         const Setting& s = *m.setting;
-        if (!s.stored) continue;
         const QString key = stored_key(s);
+        // A value an earlier version kept, of a setting that changes results, goes too.
+        if (!app::kept_between_sessions(s)) {
+            stored.remove(key);
+            continue;
+        }
         switch (s.control) {
         case Control::box: stored.setValue(key, box(s.key)->isChecked()); break;
         case Control::number: stored.setValue(key, number(s.key)->value()); break;
@@ -337,7 +341,7 @@ void SettingsPanel::store(QSettings& stored) const {
 void SettingsPanel::load(const QSettings& stored) {
     for (const Made& m : made_) {
         const Setting& s = *m.setting;
-        if (!s.stored) continue;
+        if (!app::kept_between_sessions(s)) continue;
         const QString key = stored_key(s);
         const QVariant value = stored.value(key);
         switch (s.control) {
