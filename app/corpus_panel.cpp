@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 
+#include "app/text_list_delegate.h"
 #include "engine/files/levels.h"
 #include "engine/files/subcorpora.h"
 #include "engine/files/user_items.h"
@@ -45,6 +46,21 @@ bool reported(const Host& host, Body body) {
     return false;
 }
 
+// The names of a mapping table that matched no text: the first 20, then how many more.
+QString unmatched_names(const std::vector<std::string>& names) {
+    constexpr size_t SHOWN = 20;
+    QStringList lines;
+    for (size_t i = 0; i < names.size() && i < SHOWN; ++i) lines << QString::fromStdString(names[i]);
+    if (names.size() > SHOWN)
+        lines << QString::fromStdString("\u2026 and " +
+                                        tess::with_thousands(static_cast<int64_t>(names.size() - SHOWN)) + " more.");
+    return QString::fromStdString(names.size() == 1
+                                      ? std::string("This name of the mapping table matches no text:")
+                                      : "These " + tess::with_thousands(static_cast<int64_t>(names.size())) +
+                                            " names of the mapping table match no text:") +
+           "\n" + lines.join('\n');
+}
+
 // `now` shared with the earlier state when it holds the same, else a new shared copy.
 template <class T>
 std::shared_ptr<const T> shared_or_copied(const std::shared_ptr<const T>* earlier, const T& now) {
@@ -72,6 +88,7 @@ CorpusPanel::CorpusPanel(Host& host)
       items_button_(host.button("Load User Defined List(s)", [this] { add_user_lists(); })),
       clear_items_(host.button("Clear", [this] { clear_user_lists(); })) {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setItemDelegate(new TextListDelegate(list_));
     count_line_->setWordWrap(true);
 }
 
@@ -98,15 +115,26 @@ void CorpusPanel::merge(tess::Docs opened) {
         if (d->source.empty() || !known.count(d->source)) texts_.push_back(std::move(d));
 }
 
-void CorpusPanel::rebuild_list() {
+CorpusPanel::TextSet CorpusPanel::unchecked_texts() const {
+    TextSet out;
+    const int rows = std::min(list_->count(), static_cast<int>(texts_.size()));
+    for (int i = 0; i < rows; ++i)
+        if (list_->item(i)->checkState() != Qt::Checked) out.insert(texts_[static_cast<size_t>(i)].get());
+    return out;
+}
+
+void CorpusPanel::rebuild_list(const TextSet& unchecked) {
     {
         const QSignalBlocker quiet(list_);
         list_->clear();
         for (const auto& d : texts_) {
             auto* item = new QListWidgetItem(short_name(d->name));
-            item->setToolTip(QString::fromStdString(d->source));
+            const QString subcorpus = QString::fromStdString(d->group);
+            item->setData(TextListDelegate::SUBCORPUS_ROLE, subcorpus);
+            item->setToolTip(QString::fromStdString(d->source) +
+                             (subcorpus.isEmpty() ? QString() : "\nSubcorpus: " + subcorpus));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
+            item->setCheckState(unchecked.count(d.get()) ? Qt::Unchecked : Qt::Checked);
             list_->addItem(item);
         }
     }
@@ -184,14 +212,13 @@ void CorpusPanel::set_subcorpora() {
     if (chosen.isEmpty()) return;
     host_.remember();  // a table that fails leaves this step behind; Back then changes nothing visible
     reported(host_, [&] {
-        const auto [matched, unmatched] = tess::apply_subcorpora(texts_, native_path(chosen.front()), "Auto");
-        std::vector<Qt::CheckState> states;
-        for (int i = 0; i < list_->count(); ++i) states.push_back(list_->item(i)->checkState());
-        rebuild_list();
-        for (int i = 0; i < list_->count() && i < static_cast<int>(states.size()); ++i)
-            list_->item(i)->setCheckState(states[static_cast<size_t>(i)]);
-        host_.status(QString::fromStdString("Subcorpora set for " + tess::with_thousands(matched) + " texts; " +
+        const tess::SubcorpusMapping done = tess::map_subcorpora(texts_, native_path(chosen.front()), "Auto");
+        rebuild_list(unchecked_texts());
+        const auto unmatched = static_cast<int64_t>(done.unmatched.size());
+        host_.status(QString::fromStdString("Subcorpora set for " + tess::with_thousands(done.matched) + " texts; " +
                                             tess::with_thousands(unmatched) + " mapping names not found."));
+        // A name that matched nothing is most often a typing slip in the table: the user sees which.
+        if (unmatched > 0) host_.info(unmatched_names(done.unmatched));
     });
 }
 

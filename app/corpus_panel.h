@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/host.h"
@@ -55,9 +56,14 @@ public:
     // texts', in the order given.
     void merge(tess::Docs opened);
 
-    // Rebuilds the list from the texts (every row checked) with the count line and the resources
-    // line, then tells `listed`.
-    void rebuild_list();
+    // Rebuilds the list from the texts with the count line and the resources line, then tells
+    // `listed`. Every row is checked but those of the texts in `unchecked`, so that texts opened
+    // into a list keep the ticks the user set (unchecked_texts() taken before the texts changed).
+    // Each row shows its text's name and, in a second column, its subcorpus; its tooltip the
+    // text's source and subcorpus.
+    using TextSet = std::unordered_set<const tess::Document*>;
+    void rebuild_list(const TextSet& unchecked = {});
+    TextSet unchecked_texts() const;
     // Told after every rebuild of the list.
     std::function<void()> listed;
     // "Load Reference Corpus…": opening texts is a job, which the window starts.

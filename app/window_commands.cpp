@@ -121,6 +121,8 @@ void Window::take_analysis(AnalysisDone done) {
 void Window::take_texts(TextsOpened opened) {
     tess::ImportResult& imported = opened.imported;
     int64_t loaded = 0;
+    // The texts listed keep their ticks; the opened ones come in ticked.
+    const CorpusPanel::TextSet unchecked = corpus_.unchecked_texts();
     if (opened.reference) {
         corpus_.set_references(std::move(imported.documents));
         loaded = static_cast<int64_t>(corpus_.references().size());
@@ -129,7 +131,7 @@ void Window::take_texts(TextsOpened opened) {
         corpus_.merge(std::move(imported.documents));
         loaded = static_cast<int64_t>(corpus_.texts().size());
     }
-    refresh_corpus();
+    corpus_.rebuild_list(unchecked);
     if (!imported.errors.empty()) {
         // A damaged archive of many thousand members would otherwise give a box taller than any screen.
         constexpr size_t SHOWN = 30;

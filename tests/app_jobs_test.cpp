@@ -394,7 +394,8 @@ private slots:
         QCOMPARE(h.titles().last(), QString("Load Reference Corpus (replace current reference)"));
         QCOMPARE(int(h.w.parts().corpus.references().size()), 59);
         QCOMPARE(h.w.parts().frame.status->text(), QString("59 texts loaded"));
-        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Checked);  // every text is checked again
+        // The working texts keep the ticks the user set.
+        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(int(h.w.parts().corpus.texts().size()), 2);
 
         h.files = {write_file(dir, "bad.txt", QByteArray("\x81\x8d\x8f\x90\x9d", 5))};
