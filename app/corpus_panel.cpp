@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <exception>
 #include <new>
+#include <map>
 #include <set>
 
 #include "app/text_list_delegate.h"
@@ -29,6 +30,27 @@ QString short_name(const std::string& name) {
 #endif
     return QString::fromStdString(cut == std::string::npos ? name : name.substr(cut + 1));
 }
+
+// A row of the corpus list: its name, its subcorpus and its tooltip (the text's source and
+// subcorpus) are made from the document when the list asks for them, so a corpus of 200,000 texts holds no second copy of
+// every name and path, and its list is built in a fraction of the time. The row shares its
+// document, so it can answer whenever it is drawn, also after the texts have changed and before
+// the list is rebuilt.
+class TextItem : public QListWidgetItem {
+public:
+    explicit TextItem(tess::DocPtr document) : doc_(std::move(document)) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return short_name(doc_->name);
+        if (role == Qt::ToolTipRole)
+            return QString::fromStdString(doc_->source + (doc_->group.empty() ? "" : "\nSubcorpus: " + doc_->group));
+        if (role == TextListDelegate::SUBCORPUS_ROLE) return QString::fromStdString(doc_->group);
+        return QListWidgetItem::data(role);
+    }
+    QListWidgetItem* clone() const override { return new TextItem(*this); }
+
+private:
+    tess::DocPtr doc_;
+};
 
 // Runs a command step that reads the user's files; a failure reaches the user as its sentence.
 template <class Body>
@@ -108,11 +130,23 @@ int CorpusPanel::checked_count() const {
 }
 
 void CorpusPanel::merge(tess::Docs opened) {
-    std::set<std::string> known;
-    for (const auto& d : texts_)
-        if (!d->source.empty()) known.insert(d->source);
-    for (auto& d : opened)
-        if (d->source.empty() || !known.count(d->source)) texts_.push_back(std::move(d));
+    std::map<std::string, size_t> known;  // source, and where its text stands
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (!texts_[i]->source.empty()) known.emplace(texts_[i]->source, i);
+    for (auto& d : opened) {
+        const auto it = d->source.empty() ? known.end() : known.find(d->source);
+        if (it == known.end()) {
+            if (!d->source.empty()) known.emplace(d->source, texts_.size());
+            texts_.push_back(std::move(d));
+            continue;
+        }
+        // The same file read again, in another encoding (as a notice of the import asks) or
+        // after it changed: the new reading takes the old one's place and keeps its subcorpus.
+        tess::DocPtr& old = texts_[it->second];
+        if (old->text == d->text) continue;
+        d->group = old->group;
+        old = std::move(d);
+    }
 }
 
 CorpusPanel::TextSet CorpusPanel::unchecked_texts() const {
@@ -128,11 +162,7 @@ void CorpusPanel::rebuild_list(const TextSet& unchecked) {
         const QSignalBlocker quiet(list_);
         list_->clear();
         for (const auto& d : texts_) {
-            auto* item = new QListWidgetItem(short_name(d->name));
-            const QString subcorpus = QString::fromStdString(d->group);
-            item->setData(TextListDelegate::SUBCORPUS_ROLE, subcorpus);
-            item->setToolTip(QString::fromStdString(d->source) +
-                             (subcorpus.isEmpty() ? QString() : "\nSubcorpus: " + subcorpus));
+            auto* item = new TextItem(d);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(unchecked.count(d.get()) ? Qt::Unchecked : Qt::Checked);
             list_->addItem(item);

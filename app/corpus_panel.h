@@ -53,7 +53,9 @@ public:
     void set_levels(std::vector<tess::VocabularyLevel> levels) { levels_ = std::move(levels); }
     void set_user_items(std::vector<std::string> items) { items_ = std::move(items); }
     // Opened texts join the working corpus: each one whose source is empty or not yet among the
-    // texts', in the order given.
+    // texts', in the order given. One whose source is there already replaces that text when it
+    // reads otherwise (opened again in another encoding, or changed since), keeping its place and
+    // its subcorpus; an equal one adds nothing.
     void merge(tess::Docs opened);
 
     // Rebuilds the list from the texts with the count line and the resources line, then tells

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/records/format.h"
+#include "engine/text/direction.h"
 
 namespace app {
 
@@ -26,9 +27,12 @@ QString html_escaped(std::string_view text) {
 QString context_markup(const tess::Document& document, int64_t start, int64_t end) {
     const int64_t from = std::max<int64_t>(0, start - CONTEXT_REACH);
     const int64_t to = std::min(document.length(), end + CONTEXT_REACH);
-    return "<pre style=\"white-space:pre-wrap;font-size:16px\">" + html_escaped(document.slice(from, start)) +
-           "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" + html_escaped(document.slice(start, end)) +
-           "</span>" + html_escaped(document.slice(end, to)) + "</pre>";
+    // A passage of Arabic or Hebrew is laid out from the right, so that what precedes the hit
+    // stands to its right and the punctuation at the ends of its lines where it belongs.
+    const QString direction = tess::reads_right_to_left(document.slice(from, to)) ? " dir=\"rtl\"" : "";
+    return "<pre" + direction + " style=\"white-space:pre-wrap;font-size:16px\">" +
+           html_escaped(document.slice(from, start)) + "<span style=\"background:" + QString(HIT_BACKGROUND) + "\">" +
+           html_escaped(document.slice(start, end)) + "</span>" + html_escaped(document.slice(end, to)) + "</pre>";
 }
 
 QString details_markup(const std::vector<std::string>& headers, const tess::Row& row) {

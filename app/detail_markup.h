@@ -21,7 +21,8 @@ inline constexpr const char* HIT_BACKGROUND = "#ffdb86";
 constexpr int64_t CONTEXT_REACH = 1500;
 
 // The extended context of a hit at [start, end) code points of the document: up to CONTEXT_REACH
-// code points on each side, the hit highlighted, the text's own line breaks kept.
+// code points on each side, the hit highlighted, the text's own line breaks kept; laid out from
+// the right (dir="rtl") when the passage reads right to left.
 QString context_markup(const tess::Document& document, int64_t start, int64_t end);
 
 // Every field of a row, one line each: the header in bold, an ideographic space, the value.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <array>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,15 +46,20 @@ int compare_numbers(const Number& a, const Number& b) {
     return -compare_exact(b.integer, a.real);
 }
 
+// Bytes of each key a text sort keeps: a context of a concordance shares its first words with
+// many others, and a row compared past its prefix has its key made again.
+constexpr size_t PREFIX_WORDS = 3;
+constexpr size_t PREFIX_BYTES = 8 * PREFIX_WORDS;
+
 struct Text {
-    // The first sixteen bytes, big-endian and zero-padded: most comparisons end here, in cache,
-    // without reaching the text itself; equal prefixes fall back to the whole texts.
-    uint64_t head;
-    uint64_t tail;
-    const char* data;
+    // The first PREFIX_BYTES of the key, in big-endian words, zero-padded: most comparisons end
+    // here, in cache, without reaching the row; the rows whose prefixes agree are then ordered by
+    // their whole keys, made again for them alone. A key is not kept whole: a table of millions
+    // of lines would hold its contexts once more.
+    uint64_t prefix[PREFIX_WORDS];
     uint32_t size;
     uint32_t at;
-    std::string_view key() const { return {data, size}; }
+    bool same_prefix(const Text& o) const { return std::equal(prefix, prefix + PREFIX_WORDS, o.prefix); }
 };
 
 uint64_t eight_bytes(std::string_view s, size_t from) {
@@ -63,51 +68,20 @@ uint64_t eight_bytes(std::string_view s, size_t from) {
     return p;
 }
 
-// The keys that are no view into a row's own cell, copied one after another into large blocks,
-// so that millions of keys cost a few allocations and go at once. A kept key never moves.
-class KeyStore {
-public:
-    std::string_view keep(std::string_view key) {
-        char* at = room(key.size());
-        std::copy(key.begin(), key.end(), at);
-        return {at, key.size()};
-    }
-    // `size` bytes that stay where they are, to be filled by the caller.
-    char* room(size_t size) {
-        if (size > left_) {
-            const size_t block = std::max(size, BLOCK);
-            blocks_.push_back(std::make_unique<char[]>(block));
-            next_ = blocks_.back().get();
-            left_ = block;
-        }
-        char* at = next_;
-        next_ += size;
-        left_ -= size;
-        return at;
-    }
-    std::string buffer;  // a key being built, reused from row to row
-
-private:
-    static constexpr size_t BLOCK = size_t{1} << 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* next_ = nullptr;
-    size_t left_ = 0;
-};
-
-// The full case folding of a text. ASCII texts are by far the most common; their folding is plain
-// lower-casing, and a text already in lower case is used as it is, without a copy.
-std::string_view folded(const std::string& s, KeyStore& store) {
+// The full case folding of a text into `out`. ASCII texts are by far the most common; their
+// folding is plain lower-casing, and a text already in lower case is used as it is, without a copy.
+std::string_view folded(const std::string& s, std::string& out) {
     bool ascii = true, upper = false;
     for (char c : s) {
         ascii &= static_cast<unsigned char>(c) < 0x80;
         upper |= c >= 'A' && c <= 'Z';
     }
     if (ascii && !upper) return s;
-    if (!ascii) return store.keep(tess::fold_case(s));
-    char* out = store.room(s.size());
+    if (!ascii) return out = tess::fold_case(s);
+    out.resize(s.size());
     for (size_t i = 0; i < s.size(); ++i)
         out[i] = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
-    return {out, s.size()};
+    return out;
 }
 
 // Which ASCII characters are white space, as the Unicode set counts them.
@@ -117,11 +91,12 @@ constexpr std::array<bool, 128> ASCII_SPACE = [] {
     return out;
 }();
 
-// The words of a folded text in the order they are compared, each followed by a NUL byte. NUL is
-// below every other byte, so comparing two keys as byte strings compares their word lists word by
-// word, and a list that is the start of another comes first. `words` is a buffer reused from row
-// to row.
-std::string_view word_key(std::string_view text, TextKey order, std::vector<std::string_view>& words, KeyStore& store) {
+// The words of a folded text in the order they are compared, each followed by a NUL byte, into
+// `key`. NUL is below every other byte, so comparing two keys as byte strings compares their word
+// lists word by word, and a list that is the start of another comes first. `words` is a buffer
+// reused from row to row.
+std::string_view word_key(std::string_view text, TextKey order, std::vector<std::string_view>& words,
+                          std::string& key) {
     words.clear();
     const char* p = text.data();
     const char* end = p + text.size();
@@ -145,14 +120,40 @@ std::string_view word_key(std::string_view text, TextKey order, std::vector<std:
     }
     if (word) words.emplace_back(word, static_cast<size_t>(end - word));
     if (order == TextKey::words_from_end) std::reverse(words.begin(), words.end());
-    std::string& key = store.buffer;
     key.clear();
     for (const auto w : words) {
         key.append(w);
         key.push_back('\0');
     }
-    return store.keep(key);
+    return key;
 }
+
+// Makes the key of a row's text cell, in buffers of its own that the next key reuses: its one
+// cell is taken (cut alone when the row is cut from its text), folded and, for the contexts, put
+// in word order.
+class KeyMaker {
+public:
+    KeyMaker(const std::vector<tess::RowRef>& rows, size_t column, TextKey order)
+        : rows_(rows), column_(column), order_(order) {}
+    // The key of row `at`, valid until the next; none when the cell holds a number.
+    std::optional<std::string_view> key(size_t at) {
+        static const std::string EMPTY;
+        const tess::Cell* cell = rows_[at].cell(column_, scratch_);
+        if (cell && !std::holds_alternative<std::string>(*cell)) return std::nullopt;
+        const std::string_view plain = folded(cell ? std::get<std::string>(*cell) : EMPTY, folded_);
+        if (order_ == TextKey::whole) return plain;
+        return word_key(plain, order_, words_, key_);
+    }
+    const tess::Cell* cell(size_t at) { return rows_[at].cell(column_, scratch_); }
+
+private:
+    const std::vector<tess::RowRef>& rows_;
+    size_t column_;
+    TextKey order_;
+    tess::Row scratch_;
+    std::string folded_, key_;
+    std::vector<std::string_view> words_;
+};
 
 // How often a sort asks whether to stop: a count, not a clock, costs next to nothing per step.
 constexpr uint32_t ASK_EVERY = 1u << 14;
@@ -181,23 +182,19 @@ struct IntegerLess {
 struct NumberLess {
     bool operator()(const Number& a, const Number& b) const { return compare_numbers(a, b) < 0; }
 };
+// By the prefixes alone: the rows whose prefixes agree are ordered afterwards (whole_keys_order).
 struct TextLess {
     bool operator()(const Text& a, const Text& b) const {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.tail != b.tail) return a.tail < b.tail;
-        // Texts of up to sixteen bytes are wholly in the prefix: only their lengths can differ.
-        if (a.size <= 16 && b.size <= 16) return a.size < b.size;
-        return a.key() < b.key();
+        return std::lexicographical_compare(a.prefix, a.prefix + PREFIX_WORDS, b.prefix, b.prefix + PREFIX_WORDS);
     }
 };
 
 // The keys of one run of consecutive rows, each group sorted on its own; the runs are merged
-// afterwards. `store` holds the keys that are no view into a row's own cell.
+// afterwards.
 struct Part {
     std::vector<Number> numbers;
     std::vector<uint32_t> not_numbers;  // NaN: after every number, before every text
     std::vector<Text> texts;
-    KeyStore store;
 };
 
 // From this many rows up a sort runs in parts on every core, one part per core at most.
@@ -205,12 +202,10 @@ constexpr size_t ROWS_PER_PART = size_t{1} << 16;
 
 void collect_keys(const std::vector<tess::RowRef>& rows, size_t from, size_t to, size_t col, TextKey text_key,
                   Part& part, StopCheck& check) {
-    static const std::string EMPTY;
-    std::vector<std::string_view> words;
+    KeyMaker keys(rows, col, text_key);
     // Reserving touches no memory yet; growing by steps would copy and fault in fresh pages.
     part.numbers.reserve(to - from);
     part.texts.reserve(to - from);
-    tess::Row scratch;  // rows cut from their texts are cut into this one, one after another
     for (size_t at = from; at < to; ++at) {
         check();
         const auto i = static_cast<uint32_t>(at);
@@ -219,28 +214,61 @@ void collect_keys(const std::vector<tess::RowRef>& rows, size_t from, size_t to,
         if (at + 16 < to) __builtin_prefetch(rows[at + 16].held_row());
         if (const tess::Row* ahead = at + 8 < to ? rows[at + 8].held_row() : nullptr; ahead && col < ahead->size())
             __builtin_prefetch(ahead->data() + col);
-        const bool cut = !rows[at].held();
-        const tess::Row& row = rows[at].cells(scratch);
-        const tess::Cell* cell = col < row.size() ? &row[col] : nullptr;
-        if (cell && std::holds_alternative<int64_t>(*cell)) {
-            part.numbers.push_back({false, std::get<int64_t>(*cell), 0, i});
-        } else if (cell && std::holds_alternative<double>(*cell)) {
-            const double r = std::get<double>(*cell);
+        if (const auto key = keys.key(at)) {
+            Text& t = part.texts.emplace_back();
+            for (size_t w = 0; w < PREFIX_WORDS; ++w) t.prefix[w] = eight_bytes(*key, 8 * w);
+            t.size = static_cast<uint32_t>(key->size());
+            t.at = i;
+            continue;
+        }
+        const tess::Cell& cell = *keys.cell(at);
+        if (std::holds_alternative<int64_t>(cell)) {
+            part.numbers.push_back({false, std::get<int64_t>(cell), 0, i});
+        } else {
+            const double r = std::get<double>(cell);
             if (std::isnan(r))
                 part.not_numbers.push_back(i);
             else
                 part.numbers.push_back({true, 0, r, i});
-        } else {
-            const std::string& text = cell ? std::get<std::string>(*cell) : EMPTY;
-            std::string_view key = folded(text, part.store);
-            if (text_key != TextKey::whole)
-                key = word_key(key, text_key, words, part.store);
-            else if (cut && key.data() == text.data())  // the next row is cut into the same cell
-                key = part.store.keep(key);
-            part.texts.push_back(
-                {eight_bytes(key, 0), eight_bytes(key, 8), key.data(), static_cast<uint32_t>(key.size()), i});
         }
     }
+}
+
+// Orders each run of texts whose prefixes agree (and whose keys may still differ) by their whole
+// keys, made once for that run alone, on every core. The texts are in prefix order, and within a
+// run in old order, so a stable sort of a run keeps the old order for equal keys; prefixes order
+// keys as the keys themselves do (a shorter key is padded with the lowest byte), so the runs stay
+// where the prefixes put them.
+void whole_keys_order(std::vector<Text>& texts, const std::vector<tess::RowRef>& rows, size_t col, TextKey text_key,
+                      bool descending, const std::atomic<bool>* stop) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t first = 0; first < texts.size();) {
+        size_t last = first + 1;
+        bool whole = texts[first].size > PREFIX_BYTES;
+        while (last < texts.size() && texts[last].same_prefix(texts[first])) {
+            whole |= texts[last].size > PREFIX_BYTES || texts[last].size != texts[first].size;
+            ++last;
+        }
+        if (whole) runs.emplace_back(first, last);
+        first = last;
+    }
+    tess::parallel_for(runs.size(), [&](size_t r) {
+        StopCheck check{stop};
+        thread_local std::vector<std::pair<std::string, uint32_t>> keyed;  // (whole key, row) of one run
+        KeyMaker keys(rows, col, text_key);
+        const auto [first, last] = runs[r];
+        keyed.resize(last - first);
+        for (size_t i = first; i < last; ++i) {
+            check();
+            keyed[i - first].first.assign(*keys.key(texts[i].at));
+            keyed[i - first].second = texts[i].at;
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            check();
+            return descending ? b.first < a.first : a.first < b.first;
+        });
+        for (size_t i = first; i < last; ++i) texts[i].at = keyed[i - first].second;
+    });
 }
 
 // Sorts a group with `before`, asking `check` between comparisons. A comparator that throws
@@ -348,7 +376,8 @@ std::vector<uint32_t> sorted_order(const std::vector<tess::RowRef>& rows, int co
     const std::vector<Number> numbers =
         integers_only ? sorted_group(parts, &Part::numbers, full_order<Number>(descending, IntegerLess{}), stop)
                       : sorted_group(parts, &Part::numbers, full_order<Number>(descending, NumberLess{}), stop);
-    const std::vector<Text> texts = sorted_group(parts, &Part::texts, full_order<Text>(descending, TextLess{}), stop);
+    std::vector<Text> texts = sorted_group(parts, &Part::texts, full_order<Text>(descending, TextLess{}), stop);
+    whole_keys_order(texts, rows, col, text_key, descending, stop);
 
     std::vector<uint32_t> order;
     order.reserve(rows.size());

@@ -16,6 +16,7 @@
 
 #include "app/cell_delegate.h"
 #include "engine/records/format.h"
+#include "engine/text/direction.h"
 
 ResultsView::ResultsView(Host& host)
     : host_(host),
@@ -81,8 +82,23 @@ void ResultsView::show_output(Output output) {
     show_rows(all_rows(*output_.table));
 }
 
+bool ResultsView::reads_right_to_left(const Output& output) {
+    if (!output.table) return false;
+    const auto& headers = output.table->headers;
+    if (std::find(headers.begin(), headers.end(), "Left Context") == headers.end()) return false;
+    const tess::Docs& docs = *output.docs;
+    return !docs.empty() && std::all_of(docs.begin(), docs.end(),
+                                        [](const tess::DocPtr& d) { return tess::reads_right_to_left(d->text); });
+}
+
 void ResultsView::show_rows(std::vector<tess::RowRef> rows) {
     stop_sorting();
+    // The lines of right-to-left texts are read from the right: the text before the hit (its left
+    // context) then stands to its right, as their own lines have it.
+    if (output_.table != direction_of_) {
+        direction_of_ = output_.table;
+        view_->setLayoutDirection(reads_right_to_left(output_) ? Qt::RightToLeft : Qt::LeftToRight);
+    }
     view_->setSortingEnabled(false);
     model_.show(output_.table, std::make_shared<const std::vector<tess::RowRef>>(std::move(rows)));
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -110,6 +126,8 @@ void ResultsView::show_count() {
 void ResultsView::empty_table() {
     stop_sorting();
     model_.show({}, {});
+    direction_of_.reset();
+    view_->setLayoutDirection(Qt::LeftToRight);
     plot_->setEnabled(false);
 }
 

@@ -98,6 +98,10 @@ public:
     void stop_sorting();
     // Runs on the sort's thread before it sorts (tests).
     std::function<void()>& before_sorting() { return sort_.before_sorting; }
+    // Whether the table of `output` is laid out from the right: a concordance of texts that all
+    // read right to left (tess::reads_right_to_left), so that each line reads in its own order.
+    static bool reads_right_to_left(const Output& output);
+
     // From this many rows up a header sort runs on its own thread.
     static constexpr size_t BACKGROUND_SORT_ROWS = 100'000;
 
@@ -130,6 +134,7 @@ private:
 
     Host& host_;
     Output output_;
+    std::shared_ptr<const tess::ResultTable> direction_of_;  // the table the layout direction is for
     Results model_;
     QTableView* view_;
     QLineEdit* filter_;

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,8 @@
 #include <algorithm>
 
 #include "app/overloaded.h"
+#include "engine/files/segment_dictionary.h"
+#include "engine/records/format.h"
 #include "engine/text/token_pattern.h"
 
 using app::Control;
@@ -55,7 +59,15 @@ SettingsPanel::SettingsPanel(Host& host, const std::vector<Setting>& table)
       group_(new QGroupBox("Settings")),
       advanced_(new QWidget),
       toggle_(host.button("Show Settings", [this] { toggle(); })),
+      dictionary_button_(
+          host.button(QString::fromUtf8("Segmentation Dictionary\u2026"), [this] { choose_dictionary(); })),
+      dictionary_line_(new QLabel),
+      clear_dictionary_(host.button("Clear Dictionary", [this] { clear_dictionary(); })),
       corpus_pattern_(tess::ENGLISH_PATTERN) {
+    dictionary_button_->setToolTip(
+        "Words that segmentation keeps whole, one per line in a UTF-8 text file: where one of them begins, the "
+        "longest is taken before the dictionary of the language cuts the rest.");
+    show_dictionary();
     for (const Setting& s : table_) {
         QWidget* control = nullptr;
         switch (s.control) {
@@ -104,7 +116,7 @@ void SettingsPanel::connect_forgetting(const Setting& s, QWidget* control) {
         if (forgets != Forgets::nothing) term_tokens_.reset();
         if (forgets == Forgets::term_and_collocate) collocate_.reset();
     };
-    // Runs `then` at every emission of `signal` of `control`, whatever it carries.
+    // Runs `then` at every emission of `signal` of `sender`, whatever it carries.
     const auto on = [this](auto* sender, auto signal, std::function<void()> then) {
         QObject::connect(sender, signal, host_.window, host_.guarded(std::move(then)));
     };
@@ -198,6 +210,7 @@ tess::AnalysisSettings SettingsPanel::record() const {
     s.token_mode = "Custom Regex";
     s.mode = "Word";
     s.auto_pattern = follows_corpus_;
+    s.segment_dictionary = dictionary_;
     s.term_tokens = term_tokens_;
     s.collocate = collocate_;
     return s;
@@ -268,10 +281,50 @@ void SettingsPanel::show_pattern_tip() {
     if (!pattern_) return;
     QString tip;
     if (chinese_listed_)
-        tip = follows_corpus_ ? "Chinese texts always use this rule; other texts use the English default."
+        tip = follows_corpus_ ? "Chinese texts always use this rule and English texts the English one; texts in "
+                                "other scripts take the letters, marks and digits of every script."
                               : "Chinese texts always use the Chinese rule and English texts the English one; this "
                                 "pattern tokenizes the texts in other scripts.";
     pattern_->setToolTip(tip);
+}
+
+void SettingsPanel::choose_dictionary() {
+    const QStringList chosen =
+        host_.dialogs->open_files(QString::fromUtf8("Segmentation Dictionary \u2014 one word per line, UTF-8"),
+                                  "Word lists (*.txt);;All Files (*)", false);
+    if (chosen.isEmpty()) return;
+    tess::SegmentWordsPtr words = tess::read_segment_dictionary(QFile::encodeName(chosen.front()).toStdString());
+    host_.remember();
+    set_dictionary(std::move(words), QFileInfo(chosen.front()).fileName());
+    // A dictionary serves segmentation alone, so choosing one asks for it.
+    if (auto* segment = box("segment")) segment->setChecked(true);
+    host_.status("Segmentation dictionary: " + dictionary_line_->text());
+}
+
+void SettingsPanel::clear_dictionary() {
+    host_.remember();
+    set_dictionary({}, {});
+}
+
+void SettingsPanel::set_dictionary(tess::SegmentWordsPtr words, const QString& name) {
+    dictionary_ = std::move(words);
+    dictionary_name_ = dictionary_ ? name : QString();
+    show_dictionary();
+}
+
+void SettingsPanel::show_dictionary() {
+    if (!dictionary_) {
+        dictionary_line_->clear();
+        dictionary_line_->hide();
+        clear_dictionary_->hide();
+        return;
+    }
+    QString line =
+        QString::fromStdString(tess::with_thousands(static_cast<int64_t>(dictionary_->words().size()))) + " words";
+    if (!dictionary_name_.isEmpty()) line += QString::fromUtf8(" \u00B7 ") + dictionary_name_;
+    dictionary_line_->setText(line);
+    dictionary_line_->show();
+    clear_dictionary_->show();
 }
 
 void SettingsPanel::drill_to_term(const std::string& term) {
@@ -286,6 +339,7 @@ void SettingsPanel::drill_to_collocate(const std::string& collocate, const tess:
         if (m.setting->collocate_drill) set_value(*m.setting, m.control, made_with);
     follows_corpus_ = made_with.get_auto_pattern();
     show_pattern_tip();
+    if (made_with.segment_dictionary != dictionary_) set_dictionary(made_with.segment_dictionary, {});
     term_tokens_ = made_with.term_tokens;  // after the boxes, whose changes forget them
     collocate_ = collocate;
     if (auto* span = number("span"))
@@ -299,7 +353,7 @@ void SettingsPanel::start_over() {
     follow_corpus_again();
 }
 
-SettingsPanel::State SettingsPanel::capture() const { return {record(), expanded_, kept_pattern_}; }
+SettingsPanel::State SettingsPanel::capture() const { return {record(), expanded_, kept_pattern_, dictionary_name_}; }
 
 void SettingsPanel::restore(const State& state) {
     for (const Made& m : made_)
@@ -307,6 +361,7 @@ void SettingsPanel::restore(const State& state) {
     follows_corpus_ = state.values.get_auto_pattern();
     kept_pattern_ = state.kept_pattern;
     show_pattern_tip();
+    set_dictionary(state.values.segment_dictionary, state.dictionary_name);
     // After the boxes, whose changes forget them.
     term_tokens_ = state.values.term_tokens;
     collocate_ = state.values.collocate;

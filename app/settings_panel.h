@@ -9,10 +9,12 @@
 #include "app/settings_table.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
+#include "engine/text/segment_words.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSettings;
@@ -22,8 +24,8 @@ class QWidget;
 // The settings the user sets, built from the table of settings: one control for each entry (and
 // a label where the entry has one), the "Settings" group that holds most of them with its inner
 // block and its "Show Settings" button, and what the settings record carries besides the
-// controls: whether the token pattern follows the corpus, and the term and collocate of a
-// drill-down. Every reader and writer of the settings goes through the table, so a setting cannot
+// controls: whether the token pattern follows the corpus, the user's segmentation dictionary
+// (with its button, line and "Clear Dictionary"), and the term and collocate of a drill-down. Every reader and writer of the settings goes through the table, so a setting cannot
 // be read by one of them and forgotten by another.
 class SettingsPanel {
 public:
@@ -35,7 +37,10 @@ public:
     QGroupBox* group() const { return group_; }
     QWidget* advanced() const { return advanced_; }  // the inner block of the group
     QPushButton* toggle_button() const { return toggle_; }
-    QPushButton* pattern_choices() const { return pattern_choices_; }  // "Ready Patterns"
+    QPushButton* pattern_choices() const { return pattern_choices_; }      // "Ready Patterns"
+    QPushButton* dictionary_button() const { return dictionary_button_; }  // "Segmentation Dictionary…"
+    QLabel* dictionary_line() const { return dictionary_line_; }           // its words and file
+    QPushButton* clear_dictionary_button() const { return clear_dictionary_; }
     // The control of the entry `key`, of its kind; none for another key or kind.
     QCheckBox* box(std::string_view key) const;
     QSpinBox* number(std::string_view key) const;
@@ -46,7 +51,8 @@ public:
 
     // A fresh record of every entry's field, whether or not its control is shown or enabled,
     // with the token mode and mode the window always uses, whether the pattern follows the
-    // corpus, and the drilled-down term and collocate. Levels and user items belong elsewhere.
+    // corpus, the segmentation dictionary, and the drilled-down term and collocate. Levels and
+    // user items belong elsewhere.
     tess::AnalysisSettings record() const;
 
     // The controls as the tool of `action` uses them, and the group as it is folded or not.
@@ -64,6 +70,15 @@ public:
     // A ready pattern chosen as a user edit sets it; an empty one means following the corpus.
     void choose_token_pattern(const std::string& pattern);
     bool pattern_follows_corpus() const { return follows_corpus_; }
+
+    // The segmentation dictionary: "Segmentation Dictionary…" reads the chosen list (a step for
+    // Back) and turns segmentation on; a list that cannot be read or is malformed is refused with
+    // its sentence and changes nothing. "Clear Dictionary" drops it.
+    void choose_dictionary();
+    void clear_dictionary();
+    const tess::SegmentWordsPtr& dictionary() const { return dictionary_; }
+    // A list read elsewhere (tests), shown as `name`.
+    void set_dictionary(tess::SegmentWordsPtr words, const QString& name);
 
     // The drill-down's state: the tokens of a drilled-down term and the collocate.
     const std::optional<std::vector<std::string>>& term_tokens() const { return term_tokens_; }
@@ -89,6 +104,7 @@ public:
         tess::AnalysisSettings values;  // as record() gave them
         bool expanded = false;
         bool kept_pattern = false;  // the pattern kept from the last session, not changed since
+        QString dictionary_name;
     };
     State capture() const;
     void restore(const State& state);
@@ -119,6 +135,7 @@ private:
     void connect_forgetting(const app::Setting& s, QWidget* control);
     void show_pattern_tip();
     void pattern_changed_by_user();
+    void show_dictionary();
 
     Host& host_;
     const std::vector<app::Setting>& table_;
@@ -128,6 +145,11 @@ private:
     QPushButton* toggle_;
     QPushButton* pattern_choices_ = nullptr;
     QLineEdit* pattern_ = nullptr;
+    QPushButton* dictionary_button_;
+    QLabel* dictionary_line_;
+    QPushButton* clear_dictionary_;
+    tess::SegmentWordsPtr dictionary_;
+    QString dictionary_name_;  // the file it was read from
     bool expanded_ = false;
     bool follows_corpus_ = true;
     bool kept_pattern_ = false;

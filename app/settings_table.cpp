@@ -55,14 +55,14 @@ const std::vector<Setting>& settings_table() {
          .hints = {{EVERY_TOOL, "Custom tokenization regex"}}},
         {.key = "segment",
          .control = Control::box,
-         .label = "Segment Chinese into words",
+         .label = "Segment into words",
          .field = &S::segment,
-         .place = Place::chinese,
+         .place = Place::segmentation,
          .start = tess::SEGMENT_DEFAULT,
          .changes_results = true,
          .collocate_drill = true,
-         .tip = "Cut Chinese texts into dictionary words instead of taking each run of Chinese characters as one "
-                "token."},
+         .tip = "Cut Chinese, Japanese, Thai, Lao, Khmer and Myanmar texts into dictionary words instead of taking "
+                "each run between spaces and punctuation as one token."},
         {.key = "n",
          .control = Control::number,
          .label = "N-gram",

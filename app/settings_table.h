@@ -43,13 +43,13 @@ enum class Control {
 
 // Where the control sits in the window, in the order of the table within each place.
 enum class Place {
-    query,       // the query row above the settings panel
-    matching,    // the panel's first row
-    tokens,      // the tokenization row
-    chinese,     // the row under it
-    numbers,     // the row of spans in the inner block
-    statistics,  // the row under it: what the tables of counts add and leave out
-    user_items,  // between "Load User Defined List(s)" and "Clear"
+    query,         // the query row above the settings panel
+    matching,      // the panel's first row
+    tokens,        // the tokenization row
+    segmentation,  // the row under it, with the segmentation dictionary
+    numbers,       // the row of spans in the inner block
+    statistics,    // the row under it: what the tables of counts add and leave out
+    user_items,    // between "Load User Defined List(s)" and "Clear"
 };
 
 // What a change of the setting forgets of a drilled-down term (whose tokens and collocate the

@@ -132,16 +132,28 @@ void Window::take_texts(TextsOpened opened) {
         loaded = static_cast<int64_t>(corpus_.texts().size());
     }
     corpus_.rebuild_list(unchecked);
-    if (!imported.errors.empty()) {
-        // A damaged archive of many thousand members would otherwise give a box taller than any screen.
+    // A damaged archive of many thousand members would otherwise give a box taller than any screen.
+    const auto listed = [](const std::vector<std::string>& lines, const char* more) {
         constexpr size_t SHOWN = 30;
-        QStringList lines;
-        for (size_t i = 0; i < imported.errors.size() && i < SHOWN; ++i)
-            lines << QString::fromStdString(imported.errors[i]);
-        if (imported.errors.size() > SHOWN)
-            lines << counted(static_cast<int64_t>(imported.errors.size() - SHOWN), " more files could not be imported.")
-                         .prepend(QString::fromUtf8("\u2026 and "));
-        error("These files could not be imported: \n" + lines.join('\n'));
+        QStringList out;
+        for (size_t i = 0; i < lines.size() && i < SHOWN; ++i) out << QString::fromStdString(lines[i]);
+        if (lines.size() > SHOWN)
+            out << counted(static_cast<int64_t>(lines.size() - SHOWN), more).prepend(QString::fromUtf8("\u2026 and "));
+        return out.join('\n');
+    };
+    // Texts that may have been read in the wrong encoding are named beside the failures: both
+    // ask the user to open files again with another encoding.
+    const QString notices = imported.notices.empty()
+                                ? QString()
+                                : "These texts were read, but perhaps in the wrong encoding: \n" +
+                                      listed(imported.notices, " more texts may have been read in the wrong encoding.");
+    if (!imported.errors.empty()) {
+        QString text =
+            "These files could not be imported: \n" + listed(imported.errors, " more files could not be imported.");
+        if (!notices.isEmpty()) text += "\n\n" + notices;
+        error(text);
+    } else if (!notices.isEmpty()) {
+        host_.info(notices);
     }
     status(counted(loaded, " texts loaded"));
 }

@@ -98,7 +98,9 @@ void Window::build() {
     auto* options_layout = new QVBoxLayout(settings_.group());
     options_layout->addLayout(settings_row(settings_.widgets_at(Place::matching)));
     options_layout->addLayout(settings_row(settings_.widgets_at(Place::tokens)));
-    options_layout->addLayout(settings_row(settings_.widgets_at(Place::chinese)));
+    options_layout->addLayout(settings_row(
+        settings_.widgets_at(Place::segmentation), {},
+        {settings_.dictionary_button(), settings_.dictionary_line(), settings_.clear_dictionary_button()}));
     auto* advanced_layout = new QVBoxLayout(settings_.advanced());
     advanced_layout->setContentsMargins(0, 0, 0, 0);
     advanced_layout->addLayout(settings_row(settings_.widgets_at(Place::numbers)));

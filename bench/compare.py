@@ -30,7 +30,9 @@ WINDOW_PATH_BENCH = os.path.join(BUILD, "bench", "window_path_bench")
 SHARED = os.environ.get("TESSAROW_CORPORA", os.path.join(ROOT, "..", "shared", "corpora"))
 QUICK = os.environ.get("BENCH_QUICK") == "1"
 # BENCH_ONLY=search runs only the search targets (bench/search_targets.py) and writes
-# bench/RESULTS-search.md; the whole run writes the same rows into bench/RESULTS.md.
+# bench/RESULTS-search.md, BENCH_ONLY=scale only the list, thread, memory and window targets
+# (bench/scale_targets.py) into bench/RESULTS-scale.md; the whole run writes the same rows into
+# bench/RESULTS.md.
 ONLY = os.environ.get("BENCH_ONLY", "")
 MB = 1_000_000
 C_LOCALE = dict(os.environ, LC_ALL="C")
@@ -634,9 +636,11 @@ def main():
             if not QUICK:
                 cli_benchmarks(tmp)
             scale_benchmarks()
-            scale_targets.run(sys.modules[__name__], tmp)
             segmentation = segmentation_benchmarks()
-        search_targets.run(sys.modules[__name__], tmp)
+        if ONLY in ("", "scale"):
+            scale_targets.run(sys.modules[__name__], tmp)
+        if ONLY in ("", "search"):
+            search_targets.run(sys.modules[__name__], tmp)
         memory = memory_benchmarks() if not ONLY else "\n".join(
             f"| {process} | {corpus} | {size / MB:.1f} | {rss / MB:.1f} | {rss / size:.2f} |" if rss
             else f"| {process} | {corpus} | | not available: {err} | |" for process, corpus, size, rss, err in MEMORY_ROWS)

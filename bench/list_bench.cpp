@@ -62,7 +62,7 @@ void BM_FastList(benchmark::State& state) {
     tess::Document d("bench", "", text);
     size_t types = 0, memory = 0;
     for (auto _ : state) {
-        tess::CountTable t = tess::count_builtin_unigrams(d, false, state.range(0) != 0, {});
+        tess::CountTable t = tess::count_builtin_unigrams(d, tess::BuiltinPattern::English, state.range(0) != 0, {});
         types = t.size();
         memory = t.memory_bytes();
         benchmark::DoNotOptimize(t);

@@ -1,8 +1,10 @@
-"""The list, thread and memory targets of bench/run at scale: the engine's thread count under a pin,
-tessarow-cli list against the bare job of a list (bench/list_baseline.cpp) printing the same table,
-the peak memory of the list, collocation and keywords over 1 GB through tessarow-cli, and the
-window's path over one 1 GiB text (bench/window_path_bench). Every timed pair runs pinned to the
-same two cores (BENCH_CPUS, default 0,1) with TESSAROW_THREADS=2, ours and the baseline by turns.
+"""The list, thread, memory and window targets of bench/run at scale: the engine's thread count
+under a pin, tessarow-cli list against the bare job of a list (bench/list_baseline.cpp) printing the
+same table, the peak memory of the list, collocation and keywords over 1 GB through tessarow-cli,
+the window's path over one 1 GiB text, and the real window (bench/window_path_bench --window) over
+400 MB (its whole path: memory) and 1 GB (import, List, search: time and answering input). Every
+timed pair runs pinned to the same two cores (BENCH_CPUS, default 0,1) with TESSAROW_THREADS=2,
+ours and the baseline by turns.
 Called from compare.py with that module, whose helpers and tables it fills.
 """
 import os
@@ -133,22 +135,93 @@ def memory_targets(c, env):
 
 
 def one_text_target(c, env):
-    """The window's search of a very common word over one 1 GiB text: each process within 3× it."""
+    """The window's search of a very common word over one 1 GiB text, through the real window and
+    its worker: each process within 3× the text."""
     folder = os.path.join(c.CORPORA, "english1gib")
     if c.QUICK or not os.path.isdir(folder):
         return
-    groups, err = c.bench_samples(c.WINDOW_PATH_BENCH, folder, "the", env=env, pin=CPUS)
     name = "the window's search of \"the\" over one 1 GiB text: each process < 3× the text"
+    steps, whole, err = window_steps(c, folder, ["import", "search"], env)
     if err:
         c.TARGETS.append((name, f"not measured: {err}", "not measured"))
         return
-    f = groups["window-path"][-1]
-    size = f["text_bytes"]
-    c.add_memory("one 1 GiB text, window's path: the window's process", "english1gib", size, f["rss_window"], None)
-    c.add_memory("one 1 GiB text, window's path: the worker process", "english1gib", size, f["rss_worker"], None)
-    worst = max(f["rss_window"], f["rss_worker"]) / size
-    c.TARGETS.append((name, f"window {f['rss_window'] / size:.2f}×, worker {f['rss_worker'] / size:.2f}× "
-                            f"({f['rows']} lines, {f['wall']:.1f} s)", "met" if worst < MEMORY_TARGET else "missed"))
+    size = whole["text_bytes"]
+    c.add_memory("one 1 GiB text, the window's search: the window's process", "english1gib", size,
+                 whole["rss_window"], None)
+    c.add_memory("one 1 GiB text, the window's search: the worker process", "english1gib", size, whole["rss_worker"],
+                 None)
+    worst = max(whole["rss_window"], whole["rss_worker"]) / size
+    search = steps["search"]
+    c.TARGETS.append((name, f"window {whole['rss_window'] / size:.2f}×, worker {whole['rss_worker'] / size:.2f}× "
+                            f"({search['rows']} lines, {search['wall']:.1f} s)",
+                      "met" if worst < MEMORY_TARGET else "missed"))
+
+
+def window_steps(c, folder, steps, env):
+    """The steps of window_path_bench --window over `folder`: a dict of step to its line, and the
+    line of the whole path; or an error."""
+    args = [folder, *steps]
+    groups, err = c.bench_samples(c.WINDOW_PATH_BENCH, "--window", *args, env=env, pin=CPUS)
+    if err:
+        return None, None, err
+    if "window-whole" not in groups:
+        return None, None, "the window's path did not finish"
+    return {s["step"]: s for s in groups.get("window-step", [])}, groups["window-whole"][-1], None
+
+
+def window_whole_path_target(c, env):
+    """Import, List, a search of "the", a sort by Left Context, a filter and a collocation of "the"
+    through the real window and its worker: both processes together within 3× the text."""
+    folder = os.path.join(c.CORPORA, "english400")
+    name = ("the window's whole path (import, List, search \"the\", sort by Left Context, filter, collocation "
+            "\"the\") over english400: both processes together < 3× the text")
+    if c.QUICK or not os.path.isdir(folder):
+        return
+    steps, whole, err = window_steps(c, folder, [], env)
+    if err:
+        c.TARGETS.append((name, f"not measured: {err}", "not measured"))
+        return
+    size = whole["text_bytes"]
+    label = f"english400 ({size / c.MB:.1f} MB, {files_in(folder)} files)"
+    for step, f in steps.items():
+        c.add(f"window's whole path: {step} (longest wait for input {f['stall']:.2f} s)", label,
+              c.Figure([f["wall"]], [], size), check=f"{f['rows']} rows shown")
+    c.add_memory("window's whole path: the window's process", "english400", size, whole["rss_window"], None)
+    c.add_memory("window's whole path: the worker process", "english400", size, whole["rss_worker"], None)
+    both = (whole["rss_window"] + whole["rss_worker"]) / size
+    c.TARGETS.append((name, f"{both:.2f}× (window {whole['rss_window'] / size:.2f}×, worker "
+                            f"{whole['rss_worker'] / size:.2f}×)", "met" if both < MEMORY_TARGET else "missed"))
+
+
+WINDOW_STEP_SECONDS = 5.0
+WINDOW_WAIT_SECONDS = 0.5
+
+
+def window_gigabyte_target(c, env):
+    """A 1 GB corpus in the window: import, List and a search of "the" each under 5 s on two cores,
+    the window answering input throughout (its longest wait for input under half a second)."""
+    folder = os.path.join(c.CORPORA, "english1000")
+    if c.QUICK or not os.path.isdir(folder):
+        return
+    runs = []
+    for _ in range(3):
+        steps, whole, err = window_steps(c, folder, ["import", "list", "search"], env)
+        if err:
+            c.TARGETS.append(("a 1 GB corpus in the window", f"not measured: {err}", "not measured"))
+            return
+        runs.append(steps)
+    size = runs[0]["import"]["text_bytes"]
+    label = f"english1000 ({size / c.MB:.1f} MB, {files_in(folder)} files)"
+    for step in ("import", "list", "search"):
+        walls = [r[step]["wall"] for r in runs]
+        wait = max(r[step]["stall"] for r in runs)
+        c.add(f"the window, 1 GB: {step} (longest wait for input {wait:.2f} s)", label, c.Figure(walls, [], size),
+              check=f"{runs[-1][step]['rows']} rows shown")
+        wall = statistics.median(walls)
+        c.TARGETS.append((f"the window over 1 GB ({label}): {step} < {WINDOW_STEP_SECONDS:g} s on 2 cores, the "
+                          f"window waiting at most {WINDOW_WAIT_SECONDS:g} s to answer input",
+                          f"{wall:.2f} s (median of {len(walls)}), longest wait for input {wait:.2f} s",
+                          "met" if wall < WINDOW_STEP_SECONDS and wait < WINDOW_WAIT_SECONDS else "missed"))
 
 
 def run(c, tmp):
@@ -158,3 +231,5 @@ def run(c, tmp):
     list_targets(c, tmp, env)
     memory_targets(c, env)
     one_text_target(c, env)
+    window_whole_path_target(c, env)
+    window_gigabyte_target(c, env)

@@ -11,11 +11,13 @@
 namespace cli {
 namespace {
 
-// Imports the paths; a file that fails is reported on its own line and the run goes on.
+// Imports the paths; a file that fails, or that may have been read in the wrong encoding, is
+// reported on its own line and the run goes on.
 tess::Docs import(const std::vector<std::string>& paths, const std::string& encoding) {
     if (paths.empty()) return {};
-    tess::ImportResult imported = tess::import_paths(paths, encoding);
+    tess::ImportResult imported = tess::import_paths(paths, encoding, {}, 0, {}, tess::EncodingChooser::CommandLine);
     for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
+    for (const auto& line : imported.notices) std::cerr << tess::shown_text(line) << '\n';
     return imported.documents;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/files/file_io.h"
 #include "engine/files/table_text.h"
 #include "engine/files/levels.h"
+#include "engine/files/segment_dictionary.h"
 #include "engine/files/user_items.h"
 #include "engine/records/errors.h"
 #include "engine/text/shown_text.h"
@@ -96,8 +97,15 @@ int run(const cli::Options& o) {
     std::vector<std::string> items;
     if (!o.item_files.empty()) items = tess::load_user_items(o.item_files);
     std::vector<tess::VocabularyLevel> levels = tess::load_levels(o.level_files);
+    tess::SegmentWordsPtr words;
+    if (o.segment_dictionary) words = tess::read_segment_dictionary(*o.segment_dictionary);
+    const auto settings = [&](const tess::Docs& docs) {
+        tess::AnalysisSettings cfg = cli::request_settings(o, docs, items);
+        cfg.segment_dictionary = words;
+        return cfg;
+    };
     tess::ResultTable table;
-    if (tess::AnalysisSettings cfg = cli::request_settings(o, {}, items); cli::streams_list(o, cfg)) {
+    if (tess::AnalysisSettings cfg = settings({}); cli::streams_list(o, cfg)) {
         // The list drops each block of texts once it is counted, so the corpus is never held whole.
         table = write_streamed(
             o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
@@ -105,7 +113,7 @@ int run(const cli::Options& o) {
             });
     } else {
         const cli::Corpora corpora = cli::load_corpora(o);
-        cfg = cli::request_settings(o, corpora.docs, items);
+        cfg = settings(corpora.docs);
         cfg.levels = std::move(levels);
         if (tess::streams_rows(o.action, cfg)) {
             table = write_streamed(

@@ -74,6 +74,12 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--reference", [&](const std::string& v) { o.reference_paths.push_back(v); }},
         {"--levels", [&](const std::string& v) { o.level_files.push_back(v); }},
         {"--subcorpora", [&](const std::string& v) { o.subcorpora = v; }},
+        // A dictionary serves segmentation only, so naming one asks for it.
+        {"--segment-dictionary",
+         [&](const std::string& v) {
+             o.segment_dictionary = v;
+             s.segment = true;
+         }},
         {"--output", [&](const std::string& v) { o.output = v; }},
         {"--project", [&](const std::string& v) { o.project = v; }},
         {"--save-project", [&](const std::string& v) { o.save_project = v; }},
@@ -158,10 +164,16 @@ Options:
   --left N               tokens left of a hit for collocates, 0 to 30 (default 5)
   --right N              tokens right of a hit for collocates, 0 to 30 (default 5)
   --token-pattern REGEX  token pattern for texts that are neither English nor Chinese
-                         (default: follows the corpus); for example '[\p{L}\p{M}\p{N}]+'
-                         takes the letters and digits of any script
-  --segment              cut Chinese texts into dictionary words instead of taking each
-                         run of Chinese characters as one token
+                         (default: follows the corpus, which takes the letters, marks,
+                         digits and hyphens of every script); for example '[A-Za-z0-9-]+'
+                         keeps only the English letters
+  --segment              segment into words: cut the runs of Chinese, Japanese, Thai, Lao,
+                         Khmer and Myanmar into dictionary words instead of taking each
+                         run between spaces and punctuation as one token
+  --segment-dictionary FILE
+                         words that segmentation keeps whole, one per line (UTF-8): the
+                         longest that begins at a place is taken before the library's
+                         dictionary; implies --segment
   --extra-stats          add columns: dispersion (DP, DPnorm, Juilland D) to list; p,
                          Bonferroni p, %DIFF and BIC to keyword; logDice and Log Ratio to
                          collocation
@@ -178,10 +190,12 @@ Options:
   --levels FILE          vocabulary level list (repeatable)
   --subcorpora FILE      subcorpus mapping table: regroups the texts before the analysis
   --encoding NAME        encoding of the texts of PATH and --reference: Auto (default:
-                         UTF-8, or UTF-16 by its byte-order mark, else Windows-1252),
-                         UTF-8, GB18030, Big5, Shift_JIS, EUC-KR, Windows-1252,
-                         Windows-1251, ISO-8859-1, ISO-8859-15, KOI8-R, IBM850, UTF-16,
-                         or any other name the ICU converters know
+                         UTF-8, or UTF-16 by its byte-order mark, else Windows-1252,
+                         with a line on standard error for each text that looks like
+                         another encoding), UTF-8, GB18030, Big5, Shift_JIS, EUC-JP,
+                         EUC-KR, Windows-1250 to Windows-1256, ISO-8859-1, -2, -5 to -9
+                         and -15, KOI8-R, IBM850, UTF-16, or any other name the ICU
+                         converters know
   --output FILE          write the table as a CSV file (with byte-order mark) instead of
                          printing it; --format does not apply. Text cells that begin with
                          =, +, -, @, a tab or a carriage return get a leading apostrophe
@@ -202,6 +216,7 @@ Examples:
   tessarow-cli search --regex --query "free(dom)?" --span 5 --format tsv texts/
   tessarow-cli search --items words.txt corpus.zip
   tessarow-cli list --encoding GB18030 chinese-texts/
+  tessarow-cli list --segment-dictionary terms.txt thai-texts/
   tessarow-cli levels --levels A1.csv --levels A2.xlsx --output profile.csv essays/
   tessarow-cli keyword --reference ref.zip --save-project work.json corpus.zip
   tessarow-cli keyword --project work.json --subcorpora groups.txt

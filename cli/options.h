@@ -31,6 +31,7 @@ struct Options {
     std::vector<std::string> reference_paths;
     std::vector<std::string> level_files;
     std::optional<std::string> subcorpora;
+    std::optional<std::string> segment_dictionary;  // words that segmentation keeps whole
     std::optional<std::string> output;
     std::optional<std::string> project;       // opened instead of PATHs
     std::optional<std::string> save_project;  // written after the import

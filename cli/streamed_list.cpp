@@ -30,10 +30,14 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
     tess::ListCache cache(0, tess::ListCache::Memo::skipped);
     tess::ListRun run(cfg, cache);
     if (!o.paths.empty())
-        tess::import_paths_by_block(o.paths, o.encoding, {}, 0, {}, [&](tess::ImportResult& block) {
-            for (const auto& line : block.errors) std::cerr << tess::shown_text(line) << '\n';
-            run.add(block.documents);
-        });
+        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, {}, 0, {},
+                                    [&](tess::ImportResult& block) {
+                                        for (const auto& line : block.errors)
+                                            std::cerr << tess::shown_text(line) << '\n';
+                                        for (const auto& line : block.notices)
+                                            std::cerr << tess::shown_text(line) << '\n';
+                                        run.add(block.documents);
+                                    });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus
     tess::ResultTable frame = run.frame();
     const std::string& filter = cfg.get_filter();

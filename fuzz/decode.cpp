@@ -1,5 +1,6 @@
 // decode under every encoding name the program offers and a few the converter adds: the text is
-// UTF-8, the owned and the copying forms agree, and what each name promises holds.
+// UTF-8, the owned and the copying forms agree, and what each name promises holds; the import's
+// checked reading agrees with it and doubts only what it may.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -112,10 +113,41 @@ void decode_as(std::string_view data, std::string_view encoding) {
     }
 }
 
+// The import's reading: the same text or the same failure as decode, and a doubt only where "Auto"
+// fell back to Windows-1252, naming an encoding that reads the bytes.
+void decode_checked_as(std::string_view data) {
+    std::string plain;
+    try {
+        plain = tess::decode(data, "input.txt");
+    } catch (const tess::Error& e) {
+        try {
+            tess::decode_checked(std::string(data), "input.txt");
+        } catch (const tess::Undecodable& u) {
+            fuzz::check(std::string(u.what()) == e.what(), "the checked reading fails with another sentence");
+            fuzz::check(u.tried == "UTF-8 or Windows-1252", "a failure that names other encodings tried");
+            fuzz::check(u.looks_like.empty() || tess::decode_strictly(data, u.looks_like).has_value(),
+                        "a candidate that cannot read the text");
+            return;
+        } catch (const tess::Error& other) {
+            fuzz::check(std::string(other.what()) == e.what(), "the checked reading fails otherwise");
+            return;
+        }
+        fuzz::fail("the checked reading took a text that decode refused");
+    }
+    const tess::DecodedText checked = tess::decode_checked(std::string(data), "input.txt");
+    fuzz::check(checked.text == plain, "the checked reading gives another text");
+    fuzz::check(checked.looks_like.empty() == checked.read_as.empty(), "a doubt without its reading");
+    if (checked.looks_like.empty()) return;
+    fuzz::check(tess::find_utf8_fault(data).has_value(), "a UTF-8 text doubted");
+    const auto other = tess::decode_strictly(data, checked.looks_like);
+    fuzz::check(other && *other != plain, "a doubt naming an encoding that reads the text alike or not at all");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string_view data(reinterpret_cast<const char*>(bytes), size);
+    decode_checked_as(data);
     for (const std::string_view encoding : tess::ENCODING_CHOICES) decode_as(data, encoding);
     for (const char* encoding : OTHER_NAMES) decode_as(data, encoding);
     return 0;

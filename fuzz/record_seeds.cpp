@@ -11,6 +11,7 @@
 #include "app/worker/messages.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
+#include "engine/text/segment_words.h"
 #include "fuzz/record_texts.h"
 
 namespace w = tess::worker;
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     cfg.collocate = "of";
     cfg.extra_stats = true;
     cfg.min_freq = 2;
+    cfg.segment = true;
+    cfg.segment_dictionary =
+        std::make_shared<const tess::SegmentWords>(std::vector<std::string>{"the people", "人工智能"});
     tess::AnalysisSettings search;
     search.query = "the";
     search.span = 3;
@@ -64,8 +68,10 @@ int main(int argc, char** argv) {
         w::flatten(w::encode(w::Request{"import", w::ImportRequest{{"/corpora/a.zip"}, "Auto"}}));
     const std::string ready = w::flatten(w::encode(w::Reply::ready()));
     const std::string ok = w::flatten(w::encode(w::Reply::ok(table)));
-    const std::string opened =
-        w::flatten(w::encode(w::Reply::ok(tess::ImportResult{shortened, {"b.txt: No such file or directory."}})));
+    const std::string opened = w::flatten(w::encode(w::Reply::ok(tess::ImportResult{
+        shortened,
+        {"b.txt: No such file or directory."},
+        {"c.txt: read as Windows-1252, but it looks like KOI8-R text; open it again with that encoding."}})));
     const std::string error = w::flatten(w::encode(w::Reply::error("Enter a search query.")));
     const std::string progress = w::flatten(w::encode(w::Reply::progress(1, 2)));
     // A search as the worker answers the window: the places of its lines in the request's texts.

@@ -31,6 +31,7 @@
 #include "app/results.h"
 #include "app/shell_constants.h"
 #include "app/window.h"
+#include "engine/text/decode.h"
 #include "app_harness.h"
 #include "encoded.h"
 #include "engine/analysis/analyze.h"
@@ -327,8 +328,11 @@ private slots:
                 QMetaObject::invokeMethod(dialog, "accept");
             });
             const TextChoice chosen = dialogs.open_texts("Open Files", "Texts (*.txt)", c.folder);
-            QCOMPARE(offered, (QStringList{"Auto", "UTF-8", "GB18030", "Big5", "Shift_JIS", "EUC-KR", "Windows-1252",
-                                           "Windows-1251", "ISO-8859-1", "ISO-8859-15", "KOI8-R", "IBM850", "UTF-16"}));
+            QStringList choices;
+            for (const auto name : tess::ENCODING_CHOICES)
+                choices << QString::fromLatin1(name.data(), int(name.size()));
+            QCOMPARE(offered, choices);
+            QVERIFY(offered.contains("Windows-1256") && offered.contains("ISO-8859-7") && offered.contains("EUC-JP"));
             QCOMPARE(chosen.encoding, c.expected_encoding);
             QCOMPARE(chosen.paths, c.expected_paths);
         }
@@ -357,7 +361,8 @@ private slots:
         QCOMPARE(int(h.w.parts().corpus.texts().size()), 60);
         QCOMPARE(h.w.parts().frame.status->text(), QString("60 texts loaded"));
         QVERIFY(h.w.parts().settings.pattern_follows_corpus());
-        QCOMPARE(h.w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+        // Three addresses hold characters beyond ASCII, so the pattern of such texts is shown.
+        QCOMPARE(h.w.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::LETTERS_PATTERN));
         const QStringList warnings = h.warnings();
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings[0].startsWith("These files could not be imported: \n"));
@@ -378,7 +383,7 @@ private slots:
         // Texts without a source are never merged away.
         Harness e;
         load(e.w, {tess::make_document("x.txt", "", "one"), tess::make_document("y.txt", "", "two")});
-        e.w.parts().jobs.deliver(TextsOpened{{{tess::make_document("x.txt", "", "one")}, {}}});
+        e.w.parts().jobs.deliver(TextsOpened{{{tess::make_document("x.txt", "", "one")}, {}, {}}});
         QCOMPARE(int(e.w.parts().corpus.texts().size()), 3);
     }
 
@@ -460,7 +465,8 @@ private slots:
 
     void languages_through_the_job_routes() {
         // Chinese and Russian texts side by side: the list thread and the worker both take the
-        // pattern chosen for the Russian text, word segmentation, and Chinese queries inside runs.
+        // letters pattern for the Russian text while the pattern follows the corpus, and the one
+        // chosen for it otherwise, word segmentation, and Chinese queries inside runs.
         QTemporaryDir dir;
         Harness h;
         h.open({write_file(dir, "zh.txt", "我们使用语料库。我们研究语言。"),
@@ -473,6 +479,17 @@ private slots:
                 out << h.w.parts().results.model().index(r, 1).data().toString();
             return out;
         };
+        h.run("List");
+        WAIT_JOB(h);
+        QVERIFY(terms().contains(QString::fromUtf8("люди")));
+        QVERIFY(!h.w.parts().results.note_line()->text().contains("neither English nor Chinese"));
+
+        h.w.parts()
+            .settings.pattern_choices()
+            ->menu()
+            ->actions()
+            .last()
+            ->trigger();  // English letters, digits and hyphens
         h.run("List");
         WAIT_JOB(h);
         QVERIFY(!terms().contains(QString::fromUtf8("люди")));

@@ -8,10 +8,14 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/cell_delegate.h"
 #include "app/results.h"
 #include "app/results_sort.h"
+#include "engine/analysis/analyze.h"
+#include "engine/files/import.h"
 #include "app/window.h"
 
 using tess::Cell;
@@ -367,6 +371,78 @@ private slots:
         QVERIFY(w.parts().results.view()->isSortingEnabled());
         // The output keeps the analysis's own order whatever the table shows.
         QCOMPARE(std::get<int64_t>(t->rows[0][1]), int64_t{5});
+    }
+
+    // Rows cut from their texts keep only the first bytes of each key while they are sorted; rows
+    // whose keys agree that far are told apart by their whole keys, made again. Over a real
+    // concordance (many contexts that end or begin with the same words) the order is the one of
+    // the whole keys, made here independently, sorted stably.
+    void cut_rows_sort_by_their_whole_keys_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("descending");
+        for (const char* header : {"Left Context", "Right Context", "Search Term", "File"})
+            for (bool descending : {false, true})
+                QTest::newRow((std::string(header) + (descending ? " descending" : " ascending")).c_str())
+                    << header << descending;
+    }
+    void cut_rows_sort_by_their_whole_keys() {
+        QFETCH(QString, header);
+        QFETCH(bool, descending);
+        const QString corpora = QString(TESSAROW_CORPORA);
+        if (!QFile::exists(corpora + "/inaugural.zip") || !QFile::exists(corpora + "/state_union.zip"))
+            QSKIP("the shared corpora inaugural.zip and state_union.zip are not present");
+        const tess::Docs docs = tess::import_paths({(corpora + "/inaugural.zip").toStdString(),
+                                                    (corpora + "/state_union.zip").toStdString()})
+                                    .documents;
+        tess::AnalysisSettings cfg;
+        cfg.query = "the|of|and|to";
+        cfg.regex = true;
+        cfg.span = 6;  // contexts of a few words, many of which agree beyond the bytes a sort keeps
+        const auto table =
+            std::make_shared<const tess::ResultTable>(tess::analyze_with_places("Search", docs, {}, cfg));
+        QVERIFY(table->source);
+        const std::vector<tess::RowRef> rows = all_rows(*table);
+        QVERIFY2(rows.size() > 80'000, "enough lines to be sorted in parts on two cores and merged");
+        const int column =
+            int(std::find(table->headers.begin(), table->headers.end(), header.toStdString()) - table->headers.begin());
+        const app::TextKey order = app::text_key_of(header.toStdString());
+        std::vector<std::string> keys;
+        for (const auto& r : rows) {
+            std::string text = std::get<std::string>(r.cells()[static_cast<size_t>(column)]);
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (order == app::TextKey::whole) {
+                keys.push_back(text);
+                continue;
+            }
+            std::vector<std::string> words;
+            std::string word;
+            for (char c : text + " ") {
+                if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                    if (!word.empty()) words.push_back(word);
+                    word.clear();
+                } else {
+                    word += c;
+                }
+            }
+            if (order == app::TextKey::words_from_end) std::reverse(words.begin(), words.end());
+            std::string key;
+            for (const auto& w : words) key += w + '\0';
+            keys.push_back(key);
+        }
+        std::vector<uint32_t> expected(rows.size());
+        for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](uint32_t a, uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+        size_t agreeing = 0;  // neighbours whose keys agree beyond the bytes kept but differ
+        for (size_t i = 1; i < expected.size(); ++i) {
+            const std::string& a = keys[expected[i - 1]];
+            const std::string& b = keys[expected[i]];
+            agreeing += a != b && a.size() > 24 && b.size() > 24 && a.compare(0, 24, b, 0, 24) == 0;
+        }
+        if (header != "Search Term" && header != "File")
+            QVERIFY2(agreeing > 20, qPrintable(QString::number(agreeing)));
+        QVERIFY(app::sorted_order(rows, column, descending, order) == expected);
     }
 
     // A big table is sorted on a thread of its own: the window goes on meanwhile and says that it

@@ -364,7 +364,8 @@ private slots:
         QVERIFY(
             w.parts().settings.text("token_pattern")->isEnabled());  // texts in other scripts may still need a pattern
         QCOMPARE(w.parts().settings.text("token_pattern")->toolTip(),
-                 QString("Chinese texts always use this rule; other texts use the English default."));
+                 QString("Chinese texts always use this rule and English texts the English one; texts in other "
+                         "scripts take the letters, marks and digits of every script."));
         QCOMPARE(w.parts().corpus.count_line()->text(), QString("3 files"));
         QStringList names, tips;
         for (int i = 0; i < w.parts().corpus.list()->count(); ++i) {

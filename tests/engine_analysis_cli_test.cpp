@@ -92,7 +92,9 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
     dir.write("corpus/part2/bad.txt", "bad \x81 bytes");
     const std::string items = dir.write("items.txt", "the\ngreen tea\nzzz\nFree-State\n").string();
     const std::vector<std::string> paths{(dir.path() / "corpus").string(), udhr2.string()};
-    const tess::ImportResult imported = tess::import_paths(paths);
+    // Imported as the command line imports, so that its error lines name --encoding.
+    const tess::ImportResult imported =
+        tess::import_paths(paths, "Auto", {}, 0, {}, tess::EncodingChooser::CommandLine);
     ASSERT_EQ(imported.errors.size(), 1u);
     std::string error_lines;
     for (const auto& line : imported.errors) error_lines += line + "\n";

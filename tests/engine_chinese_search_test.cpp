@@ -69,9 +69,13 @@ TEST(ChineseSearch, QueriesMatchAtCharacterBoundariesInsideRunsAndEnglishWordsSt
         // English keeps its whole words.
         {"corpora corpus corpus-based", "corpus", false, {"corpus", "corpus"}},
         {"a cat. concatenate", "cat", false, {"cat"}},
-        // Japanese kanji are Chinese characters too; kana beside them are not.
+        // Japanese kanji are Chinese characters too, and kana, Thai, Lao, Khmer and Myanmar are written
+        // without spaces as well: a query finds a word inside their runs.
         {"日本語のコーパス", "本", false, {"本"}},
-        {"日本語のコーパス", "コー", false, {}},
+        {"日本語のコーパス", "コー", false, {"コー"}},
+        {"ปฏิญญาสากลว่าด้วยสิทธิมนุษยชน", "สิทธิ", false, {"สิทธิ"}},
+        {"ສິດຂອງມະນຸດ", "ມະນຸດ", false, {"ມະນຸດ"}},
+        {"សិទ្ធិមនុស្ស", "មនុស្ស", false, {"មនុស្ស"}},
     };
     for (const auto& c : cases) {
         const ResultTable t = analyze("Search", documents_of({c.text}), {}, search_for(c.query, c.regex));
@@ -207,15 +211,15 @@ TEST(ChineseSearch, TheDeclarationOfHumanRightsInSimplifiedChinese) {
 }
 
 TEST(ChineseSearch, WordEdgesAgreeBetweenCodeAndExpressions) {
-    // is_han (used by the term matcher) and HAN_CLASS (inside every query) name one set.
-    const RegexPtr han = rx(std::string(HAN_CLASS));
+    // is_unspaced (used by the term matcher) and UNSPACED_CLASS (inside every query) name one set.
+    const RegexPtr han = rx(std::string(UNSPACED_CLASS));
     std::string buf;
     int mismatches = 0;
-    for (char32_t c = 0x2E00; c <= 0x30000; c += (c < 0xFB00 ? 1 : 17)) {
+    for (char32_t c = 0x0D00; c <= 0x30000; c += (c < 0xFB00 ? 1 : 17)) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
         buf.clear();
         utf8::append(buf, c);
-        if (han->match_at(buf, 0) != is_han(c)) ++mismatches;
+        if (han->match_at(buf, 0) != is_unspaced(c)) ++mismatches;
     }
     EXPECT_EQ(mismatches, 0);
     // Beside a Chinese character a word edge holds; between Latin letters it does not.

@@ -82,14 +82,17 @@ TEST(CliLanguages, TheNoteNamesTextsInOtherScriptsAndTheItemsNoTokenMatches) {
                                      "dda fria.")
                                .string();
     const std::string ru = dir.write("ru.txt", "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8").string();
+    // Following the corpus, both keep their words.
     auto r = cli({"list", "--format", "tsv", sv, ru});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.err,
-                HasSubstr("2 texts that are neither English nor Chinese were tokenized with the English pattern"));
-    r = cli({"list", "--format", "tsv", "--token-pattern", "[\\p{L}\\p{M}\\p{N}]+", sv, ru});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, testing::Not(HasSubstr("neither English nor Chinese")));
     EXPECT_THAT(first_cells(r.out, 1), testing::Contains("\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8"));
+    EXPECT_THAT(first_cells(r.out, 1), testing::Contains("m\xC3\xA4nniskor"));
+    r = cli({"list", "--format", "tsv", "--token-pattern", "[A-Za-z0-9-]+", sv, ru});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err,
+                HasSubstr("2 texts that are neither English nor Chinese were tokenized with the English pattern"));
+    EXPECT_THAT(first_cells(r.out, 1), testing::Not(testing::Contains("\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8")));
 
     const std::string en = dir.write("en.txt", "Don't stop the U.S. cat Cat").string();
     const std::string items = dir.write("items.txt", "don't\nU.S.\ncat\nCAT\n").string();

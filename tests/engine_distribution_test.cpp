@@ -47,7 +47,7 @@ TEST(Distribution, CountsAndRatesPerDocument) {
         // 3 hits in 7 tokens: 3 × 1,000,000 / 7 = 428571.4285...
         make_document("a.txt", "A", "cat a cat b cat c d"),
         make_document("b.txt", "B", "no match here"),
-        // Cyrillic words are no tokens under the English pattern, but the query finds them.
+        // Cyrillic words are tokens of the letters pattern, which follows the corpus.
         make_document("c.txt", "C", "\xD0\xBA\xD0\xBE\xD1\x82 \xD0\xBA\xD0\xBE\xD1\x82"),
         make_document("d.txt", "D", ""),
     };
@@ -59,7 +59,7 @@ TEST(Distribution, CountsAndRatesPerDocument) {
               (Row{int64_t{1}, std::string("A"), std::string("a.txt"), int64_t{7}, int64_t{3}, 428571.429}));
     EXPECT_EQ(head(t.rows[1]), (Row{int64_t{2}, std::string("B"), std::string("b.txt"), int64_t{3}, int64_t{0}, 0.0}));
     EXPECT_EQ(head(t.rows[2]),
-              (Row{int64_t{3}, std::string("C"), std::string("c.txt"), int64_t{0}, int64_t{2}, int64_t{0}}));
+              (Row{int64_t{3}, std::string("C"), std::string("c.txt"), int64_t{2}, int64_t{2}, 1000000.0}));
     EXPECT_EQ(head(t.rows[3]),
               (Row{int64_t{4}, std::string("D"), std::string("d.txt"), int64_t{0}, int64_t{0}, int64_t{0}}));
 }

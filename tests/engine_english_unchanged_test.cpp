@@ -92,8 +92,8 @@ TEST(EnglishUnchanged, StateOfTheUnionHitsEqualPlainWordBoundariesWithOrWithoutA
     const Docs english = import_paths({archive.string()}).documents;
     ASSERT_GT(english.size(), 60u);
     const Docs marked = with_a_chinese_character(english);
-    ASSERT_TRUE(holds_han(marked[0]->text));
-    ASSERT_FALSE(holds_han(english[0]->text));
+    ASSERT_TRUE(holds_unspaced(marked[0]->text));
+    ASSERT_FALSE(holds_unspaced(english[0]->text));
 
     struct Case {
         std::string query;

@@ -31,7 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string UNDECODABLE = ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.";
+// The line of a text that fits no encoding tried and looks like none the charset detector knows,
+// as the window words it.
+const std::string UNDECODABLE =
+    ": cannot decode this text as UTF-8 or Windows-1252: choose its encoding under Encoding when you open it "
+    "again, or save it as UTF-8.";
 
 struct Expected {
     std::string name, group, text;
@@ -320,7 +324,7 @@ TEST(ImportPaths, BlocksAreTheWholeImportInOrder) {
         set_thread_count(threads);
         std::vector<std::string> names, errors;
         size_t blocks = 0, largest = 0;
-        const bool finished = import_paths_by_block(paths, "Auto", {}, 0, {}, [&](ImportResult& block) {
+        const bool finished = import_paths_by_block(paths, TextEncoding{"Auto"}, {}, 0, {}, [&](ImportResult& block) {
             ++blocks;
             size_t bytes = 0;
             for (const auto& d : block.documents) {

@@ -243,7 +243,7 @@ TEST(FastPath, EqualsTokenByTokenCountingOverRealCorpora) {
         for (const auto& d : docs) {
             const auto builtin = document_pattern(*d, cfg).builtin();
             ASSERT_TRUE(builtin);
-            CountTable fast = count_builtin_unigrams(*d, *builtin == BuiltinPattern::Chinese, case_sensitive, {});
+            CountTable fast = count_builtin_unigrams(*d, *builtin, case_sensitive, {});
             ASSERT_EQ(entries(fast), reference_unigrams(*d, cfg)) << d->name << " case " << case_sensitive;
         }
     }
@@ -265,10 +265,11 @@ TEST(FastPath, TokenStraddlingAChunkBoundaryCountsOnceWhole) {
         text += " " + c.token + " tail";
         auto d = make_document("long", "", text);
         AnalysisSettings cfg = list_settings(1);
-        const bool chinese = d->language() == "Chinese";
+        const auto builtin = document_pattern(*d, cfg).builtin();
+        ASSERT_TRUE(builtin);
         for (bool case_sensitive : {false, true}) {
             cfg.case_sensitive = case_sensitive;
-            CountTable fast = count_builtin_unigrams(*d, chinese, case_sensitive, {});
+            CountTable fast = count_builtin_unigrams(*d, *builtin, case_sensitive, {});
             EXPECT_EQ(entries(fast), reference_unigrams(*d, cfg)) << c.token;
             EXPECT_EQ(fast.count(normalized(c.token, case_sensitive)), 1) << c.token;
         }
@@ -282,9 +283,10 @@ TEST(Cancellation, FastPathStopsWithinOneChunk) {
     // The first test passes; the stop request then comes true and must be seen at the next chunk.
     int calls = 0;
     CancelTest cancelled = [&] { return ++calls > 1; };
-    EXPECT_EQ(error_message([&] { count_builtin_unigrams(*d, false, false, cancelled); }), "Returned to previous step");
+    EXPECT_EQ(error_message([&] { count_builtin_unigrams(*d, BuiltinPattern::English, false, cancelled); }),
+              "Returned to previous step");
     EXPECT_EQ(calls, 2);
-    EXPECT_THROW(count_builtin_unigrams(*d, false, false, [] { return true; }), Cancelled);
+    EXPECT_THROW(count_builtin_unigrams(*d, BuiltinPattern::English, false, [] { return true; }), Cancelled);
 }
 
 TEST(Cancellation, SlowPathStopsWithin4096Ngrams) {

@@ -1,5 +1,6 @@
-// Texts neither English nor Chinese: the note says how many lost letters to the English pattern
-// and how to choose another, and a pattern for them works beside Chinese texts.
+// Texts neither English nor Chinese: while the pattern follows the corpus they are cut by the
+// letters of every script; a user's own English pattern still cuts them, and then the note says how
+// many lost letters to it and how to let the pattern follow the corpus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
 #include "engine/text/letters.h"
-#include "engine/text/token_cache.h"
+#include "engine/text/token_pattern.h"
 #include "test_support.h"
 
 using namespace tess;
@@ -23,13 +24,21 @@ using Strings = std::vector<std::string>;
 
 const std::string TWO_TEXTS_NOTE =
     " 2 texts that are neither English nor Chinese were tokenized with the English pattern, which keeps only the "
-    "letters A to Z, digits and hyphens: choose a token pattern for them, such as letters and digits of any script "
-    "(Tokenization under Show Settings, or --token-pattern '[\\p{L}\\p{M}\\p{N}]+').";
+    "letters A to Z, digits and hyphens: let the token pattern follow the corpus, which takes the letters of every "
+    "script (Follow the corpus among the Ready Patterns under Show Settings, or leave out --token-pattern).";
 
 Strings terms(const ResultTable& t) { return testing_support::text_column(t, 1); }
 
 bool has(const Strings& list, const std::string& word) {
     return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// What the window sends while the token pattern follows the corpus.
+AnalysisSettings following(const Docs& docs) {
+    AnalysisSettings cfg;
+    cfg.auto_pattern = true;
+    cfg.token_pattern = default_token_pattern(docs);
+    return cfg;
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ TEST(OtherScripts, LettersBeyondAsciiAreWhatTheEnglishPatternLoses) {
     for (const auto& c : cases) EXPECT_EQ(has_letters_beyond_ascii(c.text), c.letters) << c.text;
 }
 
-TEST(OtherScripts, TheNoteCountsSwedishAndRussianTextsUnderTheEnglishPattern) {
+TEST(OtherScripts, SwedishAndRussianWordsStayWholeAndOnlyAUsersEnglishPatternCutsThem) {
     const std::string swedish = testing_support::udhr_text("swe.txt"), russian = testing_support::udhr_text("rus.txt"),
                       english = testing_support::udhr_text("eng.txt");
     if (swedish.empty() || russian.empty() || english.empty()) GTEST_SKIP() << "shared corpus udhr2.zip is not present";
@@ -63,67 +72,71 @@ TEST(OtherScripts, TheNoteCountsSwedishAndRussianTextsUnderTheEnglishPattern) {
     ASSERT_EQ(docs[0]->language(), "Other");
     ASSERT_EQ(docs[3]->language(), "Other");
 
-    AnalysisSettings follow;  // what the window sends while the pattern follows the corpus
-    follow.auto_pattern = true;
-    follow.token_pattern = ENGLISH_PATTERN;
+    AnalysisSettings follow = following(docs);
+    EXPECT_EQ(follow.token_pattern, LETTERS_PATTERN);
     follow.query = "de";
-    EXPECT_EQ(english_pattern_note(docs, follow), TWO_TEXTS_NOTE);
+    EXPECT_EQ(tokenization_notes(docs, follow), "");
     ListCache cache;
     const ResultTable list = fast_list(docs, follow, cache);
-    EXPECT_TRUE(list.note.ends_with("stay within files." + TWO_TEXTS_NOTE)) << list.note;
-    // The English pattern cuts Swedish words apart ("rättigheter" gives "ttigheter").
-    EXPECT_TRUE(has(terms(list), "ttigheter"));
+    EXPECT_TRUE(list.note.ends_with("stay within files.")) << list.note;
+    EXPECT_TRUE(has(terms(list), "r\xC3\xA4ttigheter"));
+    EXPECT_FALSE(has(terms(list), "ttigheter"));
+    EXPECT_TRUE(has(terms(list), "\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8"));  // люди
+
+    // The user's own English pattern cuts Swedish words apart ("rättigheter" gives "ttigheter").
+    AnalysisSettings own = follow;
+    own.auto_pattern = false;
+    own.token_pattern = ENGLISH_PATTERN;
+    EXPECT_EQ(tokenization_notes(docs, own), TWO_TEXTS_NOTE);
+    const ResultTable cut = fast_list(docs, own, cache);
+    EXPECT_TRUE(cut.note.ends_with("stay within files." + TWO_TEXTS_NOTE)) << cut.note;
+    EXPECT_TRUE(has(terms(cut), "ttigheter"));
     for (const char* action : {"List", "Search", "Collocation", "Distribution"})
-        EXPECT_TRUE(analyze(action, docs, {}, follow).note.ends_with(TWO_TEXTS_NOTE)) << action;
-    AnalysisSettings batch = follow;
+        EXPECT_TRUE(analyze(action, docs, {}, own).note.ends_with(TWO_TEXTS_NOTE)) << action;
+    AnalysisSettings batch = own;
     batch.user_items = Strings{"de"};
     EXPECT_TRUE(analyze("Search", docs, {}, batch).note.ends_with(TWO_TEXTS_NOTE));
     // Reference texts count for keywords.
     const std::string one_text = " 1 text that is neither English nor Chinese was tokenized with the English pattern";
-    EXPECT_TRUE(analyze("Keyword", {docs[2]}, {docs[0]}, follow).note.find(one_text) != std::string::npos);
-    EXPECT_TRUE(english_pattern_note({docs[0]}, follow).starts_with(one_text));
+    EXPECT_TRUE(analyze("Keyword", {docs[2]}, {docs[0]}, own).note.find(one_text) != std::string::npos);
+    EXPECT_TRUE(tokenization_notes({docs[0]}, own).starts_with(one_text));
+    // An empty pattern of the user's own is the English pattern too.
+    AnalysisSettings empty = own;
+    empty.token_pattern = "";
+    EXPECT_EQ(tokenization_notes(docs, empty), TWO_TEXTS_NOTE);
 
-    // Another pattern for them, or only English texts: no note.
-    AnalysisSettings any = follow;
-    any.auto_pattern = false;
+    // Another pattern of the user's, or only English and typography: no note.
+    AnalysisSettings any = own;
     any.token_pattern = ANY_SCRIPT_PATTERN;
-    EXPECT_EQ(english_pattern_note(docs, any), "");
+    EXPECT_EQ(tokenization_notes(docs, any), "");
     EXPECT_TRUE(has(terms(fast_list(docs, any, cache)), "r\xC3\xA4ttigheter"));
-    EXPECT_EQ(english_pattern_note({docs[2], docs[3]}, follow), "");
+    EXPECT_EQ(tokenization_notes({docs[2], docs[3]}, own), "");
 }
 
-TEST(OtherScripts, AMixedChineseAndRussianCorpusListsRussianWordsUnderALettersPattern) {
+TEST(OtherScripts, AMixedChineseAndRussianCorpusListsRussianWordsBesideChineseRuns) {
     const std::string chinese = testing_support::udhr_text("cmn_hans.txt"),
                       russian = testing_support::udhr_text("rus.txt");
     if (chinese.empty() || russian.empty()) GTEST_SKIP() << "shared corpus udhr2.zip is not present";
     const Docs docs = {make_document("cmn_hans.txt", "", chinese), make_document("rus.txt", "", russian)};
-    // The pattern that follows a corpus with Chinese texts shows the Chinese pattern; the Russian
-    // text then goes by the English one and gives no word at all.
-    AnalysisSettings follow;
-    follow.auto_pattern = true;
-    follow.token_pattern = default_token_pattern(docs);
+    // The box shows the Chinese pattern, the Russian text goes by the letters of every script.
+    const AnalysisSettings follow = following(docs);
     EXPECT_EQ(follow.token_pattern, CHINESE_PATTERN);
+    EXPECT_EQ(document_pattern(*docs[1], follow).kind(), Tokenizer::Kind::Letters);
     ListCache cache;
-    const ResultTable before = fast_list(docs, follow, cache);
-    EXPECT_FALSE(has(terms(before), "\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8"));  // люди
-    EXPECT_TRUE(before.note.find(" 1 text that is neither English nor Chinese") != std::string::npos);
-
-    AnalysisSettings letters = follow;
-    letters.auto_pattern = false;
-    letters.token_pattern = ANY_SCRIPT_PATTERN;
-    const ResultTable after = fast_list(docs, letters, cache);
-    const Strings words = terms(after);
+    const ResultTable list = fast_list(docs, follow, cache);
+    const Strings words = terms(list);
     EXPECT_TRUE(has(words, "\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8"));          // люди
     EXPECT_TRUE(has(words, "\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xB0"));  // права
     EXPECT_TRUE(has(
         words,
         "\xE4\xB8\x96\xE7\x95\x8C\xE4\xBA\xBA\xE6\x9D\x83\xE5\xAE\xA3\xE8\xA8\x80"));  // the Chinese text keeps its runs
-    EXPECT_EQ(after.note.find("neither English nor Chinese"), std::string::npos);
+    EXPECT_EQ(list.note.find("neither English nor Chinese"), std::string::npos);
     // Searches see the Russian tokens too: the context of a hit holds whole Russian words.
-    AnalysisSettings search = letters;
+    AnalysisSettings search = follow;
     search.query = "\xD0\xBB\xD1\x8E\xD0\xB4\xD0\xB8";
     search.span = 1;
     const ResultTable lines = analyze("Search", docs, {}, search);
     ASSERT_FALSE(lines.rows.empty());
     EXPECT_LT(std::get<std::string>(lines.rows[0][3]).size(), 60u);
+    EXPECT_EQ(lines.note.find("neither English nor Chinese"), std::string::npos);
 }

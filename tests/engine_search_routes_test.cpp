@@ -189,7 +189,7 @@ Docs corpus() {
 }
 
 bool holds_chinese(const Docs& docs) {
-    return std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return holds_han(d->text); });
+    return std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return holds_unspaced(d->text); });
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ TEST(SearchRoutes, EveryRouteGivesTheLinesOfThePlainTable) {
     if (docs.size() < 10) std::cerr << "The shared corpora are absent: the routes run over the fixture texts only.\n";
     Docs latin;
     std::copy_if(docs.begin(), docs.end(), std::back_inserter(latin),
-                 [](const DocPtr& d) { return !holds_han(d->text); });
+                 [](const DocPtr& d) { return !holds_unspaced(d->text); });
     ASSERT_FALSE(holds_chinese(latin));
     size_t lines = 0;
     for (const Case& c : cases()) {

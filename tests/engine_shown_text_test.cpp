@@ -79,7 +79,7 @@ TEST(ShownText, TheCommandLineShowsNamesWithoutActingOnTheTerminal) {
 
     const auto imported = cli({"list", texts});
     EXPECT_EQ(imported.status, 0) << imported.err;
-    EXPECT_THAT(imported.err, testing::HasSubstr(SHOWN + ".txt: cannot decode this text."));
+    EXPECT_THAT(imported.err, testing::HasSubstr(SHOWN + ".txt: cannot decode this text as UTF-8 or Windows-1252"));
 
     const auto missing = cli({"list", (dir.path() / HOSTILE).string()});
     EXPECT_EQ(missing.status, 1);

@@ -303,13 +303,17 @@ TEST(PatternChoice, ByLanguageAndSettings) {
     const Case cases[] = {
         {english, with_pattern(custom), ENGLISH_PATTERN},       {chinese, with_pattern(custom), CHINESE_PATTERN},
         {chinese, with_pattern(custom, true), CHINESE_PATTERN}, {other, with_pattern(custom), custom},
-        {other, with_pattern(custom, true), ENGLISH_PATTERN},   {other, with_pattern(""), ENGLISH_PATTERN},
-        {other, AnalysisSettings{}, ENGLISH_PATTERN},
+        {other, with_pattern(custom, true), LETTERS_PATTERN},   {other, with_pattern(""), ENGLISH_PATTERN},
+        {other, AnalysisSettings{}, ENGLISH_PATTERN},           {other, with_pattern(LETTERS_PATTERN), LETTERS_PATTERN},
     };
     for (const auto& c : cases) EXPECT_EQ(document_pattern(*c.d, c.cfg).key(), c.pattern) << c.d->name;
+    // The letters pattern's text, as a user's own, is the built-in scan too.
+    EXPECT_EQ(document_pattern(*other, with_pattern(LETTERS_PATTERN)).kind(), Tokenizer::Kind::Letters);
 
-    EXPECT_EQ(default_token_pattern({english, other}), ENGLISH_PATTERN);
+    EXPECT_EQ(default_token_pattern({english, other}), LETTERS_PATTERN);
+    EXPECT_EQ(default_token_pattern({english, chinese, other}), CHINESE_PATTERN);
     EXPECT_EQ(default_token_pattern({english, chinese}), CHINESE_PATTERN);
+    EXPECT_EQ(default_token_pattern({english}), ENGLISH_PATTERN);
     EXPECT_EQ(default_token_pattern({}), ENGLISH_PATTERN);
 
     // tokenize treats a bare text like a document holding it: English keeps e-mail whole.
@@ -324,7 +328,8 @@ TEST(PatternChoice, ByLanguageAndSettings) {
     EXPECT_EQ(as_words(accented, tokenize(accented, with_pattern(custom))),
               (std::vector<std::string>{"\xC3\xA9t\xC3\xA9", "mail"}));
     EXPECT_EQ(token_counts({english, chinese, other}, with_pattern(custom)), (std::vector<int64_t>{2, 2, 2}));
-    EXPECT_EQ(token_counts({other}, with_pattern("", true)), (std::vector<int64_t>{2}));
+    EXPECT_EQ(token_counts({other}, with_pattern("", true)), (std::vector<int64_t>{1}));  // été-mail
+    EXPECT_EQ(token_counts({other}, with_pattern("")), (std::vector<int64_t>{2}));
 }
 
 TEST(TokenValue, FoldsByDefaultAndRefusesOtherModes) {

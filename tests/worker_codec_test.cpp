@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/worker/codec.h"
+#include "engine/text/segment_words.h"
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance_source.h"
 
@@ -152,7 +153,10 @@ TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
 }
 
 TEST(WorkerCodec, EveryReplyKindRoundTrips) {
-    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {"b.txt: could not be read."}};
+    ImportResult imported{
+        {make_document("a.txt", "g", "text a", "/g/a.txt")},
+        {"b.txt: could not be read."},
+        {"a.txt: read as Windows-1252, but it looks like KOI8-R text; open it again with that encoding."}};
     const std::vector<Reply> replies = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
                                         Reply::error("The background process ran out of memory."), Reply::error("")};
     for (const auto& r : replies) {
@@ -165,6 +169,7 @@ TEST(WorkerCodec, EveryReplyKindRoundTrips) {
             EXPECT_EQ(i->documents[0]->name, "a.txt");
             EXPECT_EQ(i->documents[0]->text, "text a");
             EXPECT_EQ(i->errors, imported.errors);
+            EXPECT_EQ(i->notices, imported.notices);
         }
     }
 }
@@ -256,7 +261,7 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
         EXPECT_THROW(decode_reply(cut), MalformedRecord) << n;
     }
 
-    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {}};
+    ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {}, {}};
     const std::vector<Reply> answers = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
                                         Reply::error("Invalid regular expression.")};
     for (const auto& answer : answers) {
@@ -271,6 +276,8 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
                 old.erase(old.size() - 17, 16);
                 if (format < '\x04') old.pop_back();
             }
+            // Before format 5 an import result ended with its error lines, without its notices.
+            if (std::holds_alternative<ImportResult>(answer.data)) old.resize(old.size() - 8);
             const Reply got = decode_reply(old);
             EXPECT_EQ(got.state, answer.state);
             ASSERT_EQ(got.data.index(), answer.data.index()) << answer.state;
@@ -301,8 +308,9 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
     ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request
-    ASSERT_EQ(request.substr(request.size() - 3), std::string(3, '\x00'));
-    std::string old = request.substr(0, request.size() - 3);
+    // The segmentation, then format 5's fields, all absent.
+    ASSERT_EQ(request.substr(request.size() - 4), std::string(4, '\x00'));
+    std::string old = request.substr(0, request.size() - 4);
     old.front() = '\x01';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);
@@ -339,6 +347,34 @@ AnalysisSettings search(const std::string& query, int64_t span) {
 
 // The window's way of a search: the worker's table of line places arrives as places and is cut
 // from the window's own texts into exactly the rows and contexts of the table of held rows.
+// The user's words for segmentation travel with the settings and make the same key on the other
+// side; a window of format 4 reaches a worker that reads them as absent.
+TEST(WorkerCodec, SegmentationDictionaryTravelsAndFormatFourRequestsStillRead) {
+    AnalysisSettings cfg;
+    cfg.query = "人工智能";
+    cfg.segment = true;
+    cfg.segment_dictionary = std::make_shared<const SegmentWords>(std::vector<std::string>{"人工智能", "机器学习"});
+    const AnalysisSettings got = decode_settings(flatten(encode(cfg)));
+    ASSERT_TRUE(got.segment_dictionary);
+    EXPECT_EQ(got.segment_dictionary->words(), cfg.segment_dictionary->words());
+    EXPECT_EQ(got.segment_dictionary->key(), cfg.segment_dictionary->key());
+    EXPECT_NE(got.segment_dictionary, cfg.segment_dictionary);  // the receiver's own list
+
+    cfg.segment_dictionary.reset();
+    auto doc = make_document("a.txt", "g", "free text", "/a.txt");
+    std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
+    // Format 5's fields at the end, all absent: the extra statistics, the minimum frequency, no dictionary.
+    ASSERT_EQ(request.substr(request.size() - 3), std::string(3, '\x00'));
+    std::string old = request.substr(0, request.size() - 3);
+    old.front() = '\x04';
+    const Request read = decode_request(old);
+    const auto& analysis = std::get<AnalysisRequest>(read.payload);
+    EXPECT_EQ(analysis.settings.segment, std::optional<bool>(true));
+    EXPECT_FALSE(analysis.settings.segment_dictionary);
+    old.front() = '\x05';
+    EXPECT_THROW(decode_request(old), MalformedRecord);
+}
+
 TEST(WorkerCodec, LinePlacesTravelAndCutTheSameRows) {
     const Docs docs = two_texts();
     const ResultTable places = analyze_with_places("Search", docs, {}, search("the", 2));
@@ -434,8 +470,9 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     cfg.query = "free";
     cfg.segment = true;
     std::string record = flatten(encode(cfg));
-    ASSERT_EQ(record.substr(record.size() - 2), std::string(2, '\x00'));
-    std::string old = record.substr(0, record.size() - 2);
+    // Format 5's fields at the end, all absent: these two and the segmentation dictionary.
+    ASSERT_EQ(record.substr(record.size() - 3), std::string(3, '\x00'));
+    std::string old = record.substr(0, record.size() - 3);
     old.front() = '\x04';
     const AnalysisSettings read = decode_settings(old);
     EXPECT_EQ(read.query, cfg.query);

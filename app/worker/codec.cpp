@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/analysis/concordance_source.h"
+#include "engine/text/segment_words.h"
 
 namespace tess::worker {
 
@@ -22,9 +23,9 @@ constexpr size_t REFERENCE_FROM = 512;
 // progress record, a new kind of reply that older records never hold; their layout is unchanged.
 // Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
 // concordance whose rows are cut in the window); an older table holds none. Format 5 added fields
-// at the end of the settings (fields_since_5) and, before the places, a table's basis, the counts
-// behind its scores; an older record holds neither, so the settings keep their defaults and the
-// basis stays empty.
+// at the end of the settings (fields_since_5), at the end of an import result its notices and,
+// before the places, a table's basis, the counts behind its scores; an older record holds none of
+// them, so the settings keep their defaults, an import has no notices and the basis stays empty.
 constexpr uint8_t FORMAT = 5;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
@@ -51,10 +52,14 @@ template <class T, class F>
 void fields_since_2(T& s, F&& f) {
     f(s.segment);
 }
-// The settings' fields that format 5 added, after those of format 2.
+// The settings' fields that format 5 added, after those of format 2; the import result's too.
 template <class T, class F>
-void fields_since_5(T& s, F&& f) {
-    f(s.extra_stats), f(s.min_freq);
+void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
+    f(s.extra_stats), f(s.min_freq), f(s.segment_dictionary);
+}
+template <class T, class F>
+void fields_since_5(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
+    f(r.notices);
 }
 template <class T, class F>
 void fields(T& b, F&& f) requires std::same_as<std::remove_const_t<T>, TableBasis> {
@@ -138,6 +143,8 @@ template <class... T>
 void put(Writer& w, const std::variant<T...>& v);
 void put(Writer& w, const AnalysisSettings& s);
 void put(Writer& w, const ResultTable& t);
+void put(Writer& w, const ImportResult& r);
+void put(Writer& w, const std::shared_ptr<const SegmentWords>& words);
 
 template <Record T>
 void put(Writer& w, const T& record) {
@@ -148,6 +155,17 @@ void put(Writer& w, const AnalysisSettings& s) {
     fields(s, [&](const auto& field) { put(w, field); });
     fields_since_2(s, [&](const auto& field) { put(w, field); });
     fields_since_5(s, [&](const auto& field) { put(w, field); });
+}
+
+void put(Writer& w, const ImportResult& r) {
+    fields(r, [&](const auto& field) { put(w, field); });
+    fields_since_5(r, [&](const auto& field) { put(w, field); });
+}
+
+// A user's word list travels as its words; the other side makes its own list of them.
+void put(Writer& w, const std::shared_ptr<const SegmentWords>& words) {
+    w.byte(words ? 1 : 0);
+    if (words) put(w, words->words());
 }
 
 // A table's rows travel as cells, or, when its rows are cut from the request's texts, as the places
@@ -239,6 +257,8 @@ template <class... T>
 void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
 void get(Reader& r, ResultTable& t);
+void get(Reader& r, ImportResult& imported);
+void get(Reader& r, std::shared_ptr<const SegmentWords>& words);
 
 template <Record T>
 void get(Reader& r, T& record) {
@@ -249,6 +269,19 @@ void get(Reader& r, AnalysisSettings& s) {
     fields(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 5) fields_since_5(s, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, ImportResult& imported) {
+    fields(imported, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) fields_since_5(imported, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, std::shared_ptr<const SegmentWords>& words) {
+    words.reset();
+    if (!r.truth()) return;
+    std::vector<std::string> list;
+    get(r, list);
+    words = std::make_shared<const SegmentWords>(std::move(list));
 }
 
 void get_places(Reader& r, ResultTable& t);

@@ -56,7 +56,10 @@ Request WorkerHandle::build_request(const std::string& action, const Docs& docs,
     for (auto* list : {&r.docs, &r.refs})
         for (auto& e : *list) {
             if (keys_.contains(e.key)) e.document.reset();
-            held.insert(e.key);
+            // Keys mostly come in the order of their documents' identities: each goes where the
+            // last went, without a search down the tree (the window asks this on its interface
+            // thread, for corpora of hundreds of thousands of texts).
+            held.emplace_hint(held.end(), e.key);
         }
     keys_ = std::move(held);
     return {"analyze", std::move(r)};

@@ -97,7 +97,7 @@ ResultTable run(std::string_view action, const Docs& docs, const Docs& refs, con
     if (action != "List") {
         Docs analysed = docs;
         if (action == "Keyword") analysed.insert(analysed.end(), refs.begin(), refs.end());
-        table.note += english_pattern_note(analysed, cfg);
+        table.note += tokenization_notes(analysed, cfg);
         // A collocation served as a batch search has no frequencies to leave rows out by.
         if (!route && (action == "Keyword" || action == "Collocation")) table.note += min_freq_note(cfg);
     }

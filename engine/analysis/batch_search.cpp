@@ -31,8 +31,8 @@ bool han_beside(std::string_view s, size_t pos) {
     const char* begin = s.data();
     const char* at = begin + pos;
     const char* before = at;
-    return (pos > 0 && is_han(utf8::prev(before, begin))) ||
-           (pos < s.size() && is_han(utf8::next(at, begin + s.size())));
+    return (pos > 0 && is_unspaced(utf8::prev(before, begin))) ||
+           (pos < s.size() && is_unspaced(utf8::next(at, begin + s.size())));
 }
 
 // Whether `word` can lie inside one token under `pattern`: its tokens cover it without a gap, and

@@ -267,13 +267,16 @@ Row line_cells(const Document& d, const LinePlace& p, int64_t number) {
 }
 
 void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number) {
+    if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
+    for (size_t column = 0; column < COLUMNS; ++column) line_cell_into(row[column], d, p, column, number);
+}
+
+bool line_cell_into(Cell& cell, const Document& d, const LinePlace& p, size_t column, int64_t number) {
     const std::string_view text = d.text;
     assert(p.left <= p.hit_start && p.hit_start <= p.hit_end && p.hit_end <= p.right && p.right <= text.size());
-    if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
-    row[0] = number;
     // Line feeds of the contexts become spaces so that a context reads as one line; no other
     // character changes.
-    const auto put = [](Cell& cell, std::string_view s, bool one_line) {
+    const auto put = [&](std::string_view s, bool one_line) {
         auto* str = std::get_if<std::string>(&cell);
         if (!str) str = &cell.emplace<std::string>();
         str->assign(s);
@@ -283,11 +286,16 @@ void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t nu
         char* const end = at + str->size();
         while ((at = static_cast<char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) *at++ = ' ';
     };
-    put(row[1], text.substr(p.left, p.hit_start - p.left), true);
-    put(row[2], text.substr(p.hit_start, p.hit_end - p.hit_start), false);
-    put(row[3], text.substr(p.hit_end, p.right - p.hit_end), true);
-    put(row[4], d.group, false);
-    put(row[5], d.name, false);
+    switch (column) {
+    case 0: cell = number; break;
+    case 1: put(text.substr(p.left, p.hit_start - p.left), true); break;
+    case 2: put(text.substr(p.hit_start, p.hit_end - p.hit_start), false); break;
+    case 3: put(text.substr(p.hit_end, p.right - p.hit_end), true); break;
+    case 4: put(d.group, false); break;
+    case 5: put(d.name, false); break;
+    default: return false;
+    }
+    return true;
 }
 
 ResultTable concordance_frame() {

@@ -57,6 +57,9 @@ Row line_cells(const Document& d, const LinePlace& place, int64_t number);
 // The same into `row`, whose strings are reused: a caller that cuts line after line into one row
 // allocates only when a cell outgrows every earlier one. `place` must fit `d` (`place_fits`).
 void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number);
+// Cell `column` of the line alone into `cell` (a string cell keeps its memory), as line_cells_into
+// cuts it; false past the line's six cells.
+bool line_cell_into(Cell& cell, const Document& d, const LinePlace& place, size_t column, int64_t number);
 // The concordance table without rows: its headers and note.
 ResultTable concordance_frame();
 

@@ -5,8 +5,9 @@
 
 namespace tess {
 
-// The column of the subcorpus in a line's cells.
+// The column of the subcorpus in a line's cells, and their number.
 constexpr size_t SUBCORPUS = 4;
+constexpr size_t CELLS = 6;
 
 ConcordanceSource::ConcordanceSource(Docs documents, std::vector<LinePlace> places)
     : documents_(std::move(documents)), places_(std::move(places)) {
@@ -19,6 +20,16 @@ void ConcordanceSource::row_into(size_t i, Row& row) const {
     const LinePlace& place = places_[i];
     line_cells_into(row, *documents_[place.doc], place, static_cast<int64_t>(i) + 1);
     std::get<std::string>(row[SUBCORPUS]).assign(groups_[place.doc]);
+}
+
+const Cell* ConcordanceSource::cell_into(size_t i, size_t column, Row& scratch) const {
+    if (column >= CELLS) return nullptr;
+    const LinePlace& place = places_[i];
+    if (scratch.size() < CELLS) scratch.resize(CELLS);
+    Cell& cell = scratch[column];
+    line_cell_into(cell, *documents_[place.doc], place, column, static_cast<int64_t>(i) + 1);
+    if (column == SUBCORPUS) std::get<std::string>(cell).assign(groups_[place.doc]);
+    return &cell;
 }
 
 ContextRef ConcordanceSource::context(size_t i) const {

@@ -20,6 +20,7 @@ public:
     size_t size() const override { return places_.size(); }
     void row_into(size_t i, Row& row) const override;
     ContextRef context(size_t i) const override;
+    const Cell* cell_into(size_t i, size_t column, Row& scratch) const override;
 
     const Docs& documents() const { return documents_; }
     const std::vector<LinePlace>& places() const { return places_; }

@@ -38,10 +38,10 @@ struct Cells {
 // they come from.
 struct TwoByTwo {
     std::array<int64_t, 4> cells;  // a, b, c, d
-    int64_t row(int r) const { return cells[2 * r] + cells[2 * r + 1]; }
-    int64_t column(int c) const { return cells[c] + cells[2 + c]; }
+    int64_t row(size_t r) const { return cells[2 * r] + cells[2 * r + 1]; }
+    int64_t column(size_t c) const { return cells[c] + cells[2 + c]; }
     int64_t n() const { return row(0) + row(1); }
-    double expected(int i) const {
+    double expected(size_t i) const {
         return static_cast<double>(row(i / 2)) * static_cast<double>(column(i % 2)) / static_cast<double>(n());
     }
 };
@@ -53,7 +53,7 @@ ExplanationPart table_part(std::string heading, const TwoByTwo& t, const std::ar
                            const std::array<std::string, 2>& columns, const std::array<std::string, 3>& totals) {
     ExplanationPart part{std::move(heading), {}, {}};
     part.grid.push_back({"", columns[0], columns[1], "Total"});
-    for (int r = 0; r < 2; ++r)
+    for (size_t r = 0; r < 2; ++r)
         part.grid.push_back({rows[r], std::string(CELL_NAMES[2 * r]) + " = " + plain(t.cells[2 * r]),
                              std::string(CELL_NAMES[2 * r + 1]) + " = " + plain(t.cells[2 * r + 1]),
                              totals[r] + " = " + plain(t.row(r))});
@@ -65,9 +65,9 @@ ExplanationPart expected_part(const TwoByTwo& t, const std::array<std::string, 2
                               const std::array<std::string, 2>& columns) {
     ExplanationPart part{"Expected values: row total × column total / grand total", {}, {}};
     part.grid.push_back({"", columns[0], columns[1]});
-    for (int r = 0; r < 2; ++r) {
+    for (size_t r = 0; r < 2; ++r) {
         std::vector<std::string> line{rows[r]};
-        for (int c = 0; c < 2; ++c)
+        for (size_t c = 0; c < 2; ++c)
             line.push_back("E(" + std::string(CELL_NAMES[2 * r + c]) + ") = " + plain(t.row(r)) + " × " +
                            plain(t.column(c)) + " / " + plain(t.n()) + " = " + precise(t.expected(2 * r + c)));
         part.grid.push_back(std::move(line));
@@ -78,7 +78,7 @@ ExplanationPart expected_part(const TwoByTwo& t, const std::array<std::string, 2
 // "2 × (7184 × ln(7184 / 5679.79) + ...)": the cells with an observed and expected value above 0.
 std::string g2_terms(const TwoByTwo& t) {
     std::string sum;
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         if (t.cells[i] <= 0 || t.expected(i) <= 0) continue;
         if (!sum.empty()) sum += " + ";
         sum += plain(t.cells[i]) + " × ln(" + plain(t.cells[i]) + " / " + precise(t.expected(i)) + ")";

@@ -132,18 +132,18 @@ void ListRun::add(const Docs& docs) {
         workers_.trim();
         begin = end;
     }
-    english_pattern_texts_ += english_pattern_texts(docs, cfg_);
+    tokenization_ += tokenization_counts(docs, cfg_);
 }
 
 ResultTable ListRun::table() const {
     ResultTable table = totals_.table(cfg_);
-    table.note += english_pattern_note(english_pattern_texts_) + min_freq_note(cfg_);
+    table.note += tokenization_notes(tokenization_) + min_freq_note(cfg_);
     return table;
 }
 
 ResultTable ListRun::frame() const {
     ResultTable table = totals_.frame(cfg_);
-    table.note += english_pattern_note(english_pattern_texts_) + min_freq_note(cfg_);
+    table.note += tokenization_notes(tokenization_) + min_freq_note(cfg_);
     return table;
 }
 

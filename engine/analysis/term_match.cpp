@@ -44,7 +44,7 @@ bool TermMatcher::cuts_of(std::string_view text, const Token& t, bool whole_toke
             ++p;
         else
             c = utf8::next(p, end);
-        const bool han = is_han(c);
+        const bool han = is_unspaced(c);
         if (!whole_tokens && at != base + t.byte_start && (han || previous_han))
             out.push_back({static_cast<size_t>(at - base), point});
         previous_han = han;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/analysis/dispersion.h"
+#include "engine/analysis/pattern_note.h"
 #include "engine/counting/count_table.h"
 #include "engine/counting/list_cache.h"
 #include "engine/counting/term_counts.h"
@@ -135,7 +136,7 @@ private:
     ListTotals totals_;
     WorkerCounters workers_;
     uint64_t done_ = 0;
-    int64_t english_pattern_texts_ = 0;
+    TokenizationCounts tokenization_;  // of the texts added so far, for the note
 };
 
 // The List table of `docs` in the given order, counting through `cache` and answering an

@@ -7,6 +7,7 @@
 
 #include "engine/records/errors.h"
 #include "engine/text/builtin_scanner.h"
+#include "engine/text/casefold.h"
 #include "engine/text/utf8.h"
 
 namespace tess {
@@ -19,12 +20,13 @@ using Bytes = const unsigned char*;
 // ASCII test one load.
 constexpr std::array<bool, 256> ascii_class(BuiltinPattern pattern) {
     std::array<bool, 256> t{};
-    for (char32_t c = 0; c < 128; ++c) t[c] = is_token_char(c, pattern);
+    for (char32_t c = 0; c < 128; ++c) t[c] = is_ascii_token_char(c, pattern);
     return t;
 }
 
 constexpr auto ENGLISH_CLASS = ascii_class(BuiltinPattern::English);
 constexpr auto CHINESE_ASCII_CLASS = ascii_class(BuiltinPattern::Chinese);
+constexpr auto LETTERS_ASCII_CLASS = ascii_class(BuiltinPattern::Letters);
 
 constexpr std::array<bool, 256> ascii_capitals() {
     std::array<bool, 256> t{};
@@ -40,6 +42,7 @@ constexpr auto CAPITAL = ascii_capitals();
 struct EnglishClass {
     static size_t at(Bytes p, Bytes /*end*/) { return ENGLISH_CLASS[*p]; }
     static bool capital(Bytes p, size_t /*length*/) { return CAPITAL[*p]; }
+    static std::string_view fold(std::string& buf, std::string_view word);
 };
 
 // Under the Chinese pattern the non-ASCII token characters are all three bytes long: the unified
@@ -54,6 +57,30 @@ struct ChineseClass {
     }
     static bool capital(Bytes p, size_t len) {
         return len == 1 ? CAPITAL[*p] : p[0] == 0xEF && p[1] == 0xBC && p[2] >= 0xA1 && p[2] <= 0xBA;
+    }
+    static std::string_view fold(std::string& buf, std::string_view word);
+};
+
+// Under the letters pattern a token character may take two to four bytes; a continuation byte,
+// where a step of one byte past another character lands, starts none. Folding may change any of
+// them (capitals, ß, ligatures), and such a token is folded by the Unicode library.
+struct LettersClass {
+    static size_t at(Bytes p, Bytes end) {
+        const unsigned b0 = *p;
+        if (b0 < 0x80) return LETTERS_ASCII_CLASS[b0];
+        if ((b0 & 0xC0) == 0x80) return 0;
+        const char* q = reinterpret_cast<const char*>(p);
+        const char32_t c = utf8::next(q, reinterpret_cast<const char*>(end));
+        return is_token_char(c, BuiltinPattern::Letters) ? static_cast<size_t>(reinterpret_cast<Bytes>(q) - p) : 0;
+    }
+    static bool capital(Bytes p, size_t len) {
+        if (len == 1) return CAPITAL[*p];
+        const char* q = reinterpret_cast<const char*>(p);
+        return changes_when_case_folded(utf8::next(q, q + len));
+    }
+    static std::string_view fold(std::string& buf, std::string_view word) {
+        fold_case_into(buf, word);
+        return buf;
     }
 };
 
@@ -78,6 +105,9 @@ std::string_view fold_builtin(std::string& buf, std::string_view word) {
     }
     return buf;
 }
+
+std::string_view EnglishClass::fold(std::string& buf, std::string_view word) { return fold_builtin(buf, word); }
+std::string_view ChineseClass::fold(std::string& buf, std::string_view word) { return fold_builtin(buf, word); }
 
 // Byte offset LIST_CHUNK code points after `start`, or the end of the text. Code points are
 // counted eight bytes at a time: a byte starts one unless it is a continuation byte (10xxxxxx).
@@ -123,7 +153,7 @@ void count_range(Bytes p, Bytes end, std::string& buf, Sink& out) {
         } while (q < end && (len = Class::at(q, end)) != 0);
         std::string_view word(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p));
         if constexpr (fold_tokens)
-            if (capital) word = fold_builtin(buf, word);
+            if (capital) word = Class::fold(buf, word);
         out.add(word);
         p = q;
     }
@@ -174,26 +204,29 @@ void count_text(std::string_view text, bool ascii, Folding folding, const Cancel
 }
 
 template <class Sink>
-void count_document_text(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled, Sink& out) {
+void count_document_text(const Document& d, BuiltinPattern pattern, bool case_sensitive, const CancelTest& cancelled,
+                         Sink& out) {
     const Folding folding = case_sensitive ? Folding::none : d.is_ascii() ? Folding::chunk : Folding::token;
-    if (chinese)
-        count_text<ChineseClass>(d.text, d.is_ascii(), folding, cancelled, out);
-    else
-        count_text<EnglishClass>(d.text, d.is_ascii(), folding, cancelled, out);
+    switch (pattern) {
+    case BuiltinPattern::English: count_text<EnglishClass>(d.text, d.is_ascii(), folding, cancelled, out); return;
+    case BuiltinPattern::Chinese: count_text<ChineseClass>(d.text, d.is_ascii(), folding, cancelled, out); return;
+    case BuiltinPattern::Letters: count_text<LettersClass>(d.text, d.is_ascii(), folding, cancelled, out); return;
+    }
 }
 
 }  // namespace
 
-CountTable count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled) {
+CountTable count_builtin_unigrams(const Document& d, BuiltinPattern pattern, bool case_sensitive,
+                                  const CancelTest& cancelled) {
     CountTable out;
     out.reserve(expected_types(d.text.size()));
-    count_document_text(d, chinese, case_sensitive, cancelled, out);
+    count_document_text(d, pattern, case_sensitive, cancelled, out);
     return out;
 }
 
-void count_builtin_unigrams(const Document& d, bool chinese, bool case_sensitive, const CancelTest& cancelled,
+void count_builtin_unigrams(const Document& d, BuiltinPattern pattern, bool case_sensitive, const CancelTest& cancelled,
                             DenseCounter& out) {
-    count_document_text(d, chinese, case_sensitive, cancelled, out);
+    count_document_text(d, pattern, case_sensitive, cancelled, out);
 }
 
 }  // namespace tess

@@ -31,8 +31,7 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
 
 CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
     const auto builtin = document_pattern(d, cfg).builtin();
-    if (builtin && ngram_length(cfg) == 1)
-        return count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled);
+    if (builtin && ngram_length(cfg) == 1) return count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
@@ -58,7 +57,7 @@ void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest
     out.borrow_from(d.text);
     try {
         if (builtin && ngram_length(cfg) == 1) {
-            count_builtin_unigrams(d, *builtin == BuiltinPattern::Chinese, cfg.get_case(), cancelled, out);
+            count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
             for_each_document_ngram(d, cfg, [&](std::string_view gram) {

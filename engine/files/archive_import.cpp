@@ -13,7 +13,7 @@
 
 #include "engine/files/zip_layout.h"
 #include "engine/records/errors.h"
-#include "engine/text/decode.h"
+#include "engine/files/import_text.h"
 #include "engine/text/utf8_check.h"
 
 namespace tess {
@@ -131,7 +131,8 @@ uint64_t default_inflate_budget() {
 // Kept whole: every refusal of a member (size, overlap, budget, encoding) in the order it is met.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    std::string_view encoding, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out) {
+                    const TextEncoding& encoding, const CancelTest& cancelled, InflateBudget& budget,
+                    ImportResult& out) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     // The reader would wait forever on a pipe, and an empty file is no archive at all.
@@ -225,24 +226,15 @@ bool import_archive(const std::string& path, const std::string& display, const s
         // The member holds no more than it recorded, so this is what it took.
         budget.left -= size;
 
-        std::string text;
-        try {
-            text = decode_owned(std::move(std::get<std::string>(bytes)), member, encoding);
-        } catch (const UnknownEncoding&) {
-            throw;
-        } catch (const MalformedText& e) {
-            out.errors.push_back(member + ": " + e.what());
-            continue;
-        } catch (const Error& e) {
-            out.errors.push_back(e.what());
-            continue;
-        }
+        std::optional<std::string> text =
+            decode_imported(std::move(std::get<std::string>(bytes)), member, encoding, out);
+        if (!text) continue;
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
         std::string source = resolved;
         source.append("::").append(member);
         out.documents.push_back(
-            make_document(std::move(name), member_folder(member), std::move(text), std::move(source)));
+            make_document(std::move(name), member_folder(member), std::move(*text), std::move(source)));
     }
     return true;
 }

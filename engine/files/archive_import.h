@@ -28,6 +28,7 @@ uint64_t default_inflate_budget();
 // one error line naming `display`, and nothing of it is read. Returns false when `cancelled`
 // stopped it. Throws tess::Error only for an unknown encoding.
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    std::string_view encoding, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out);
+                    const TextEncoding& encoding, const CancelTest& cancelled, InflateBudget& budget,
+                    ImportResult& out);
 
 }  // namespace tess

@@ -13,11 +13,11 @@
 #include "engine/files/archive_import.h"
 #include "engine/files/file_read.h"
 #include "engine/files/folder_scan.h"
+#include "engine/files/import_text.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
 #include "engine/text/shown_text.h"
-#include "engine/text/decode.h"
 #include "engine/text/utf8_check.h"
 
 namespace tess {
@@ -100,7 +100,8 @@ bool is_archive_name(std::string_view file) {
 }
 
 // Reads and decodes one text file; a failure becomes its error line, naming the file once.
-void import_text_file(const Entry& entry, const std::string& resolved, std::string_view encoding, ImportResult& out) {
+void import_text_file(const Entry& entry, const std::string& resolved, const TextEncoding& encoding,
+                      ImportResult& out) {
 #ifdef PATH_MAX
     if (entry.file.size() >= PATH_MAX) {
         out.errors.push_back(entry.display + ": Its path is longer than the " + with_thousands(PATH_MAX) +
@@ -118,23 +119,10 @@ void import_text_file(const Entry& entry, const std::string& resolved, std::stri
         out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
         return;
     }
-    std::string text;
+    std::optional<std::string> text = decode_imported(std::move(bytes), entry.display, encoding, out);
+    if (!text) return;
     try {
-        text = decode_owned(std::move(bytes), entry.display, encoding);
-    } catch (const UnknownEncoding&) {
-        throw;
-    } catch (const MalformedText& e) {
-        out.errors.push_back(entry.display + ": " + e.what());
-        return;
-    } catch (const Error& e) {
-        out.errors.push_back(e.what());  // decode's own message begins with the display name
-        return;
-    } catch (const std::bad_alloc&) {
-        out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
-        return;
-    }
-    try {
-        out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(text), valid_utf8(resolved)));
+        out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(*text), valid_utf8(resolved)));
     } catch (const Error& e) {
         out.errors.push_back(e.what());  // a text too large to hold; the message names the file
     }
@@ -152,8 +140,8 @@ constexpr size_t BLOCK_FILES = 1024;
 // its file to the next block, and a file read ahead of such a gap waits in its slot.
 // Kept whole: reading, decoding and the stop request of a block of files meet in one place.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-bool import_text_files(const std::vector<const Entry*>& files, std::string_view encoding, const CancelTest& cancelled,
-                       ProgressCount& count, const ImportTake& take) {
+bool import_text_files(const std::vector<const Entry*>& files, const TextEncoding& encoding,
+                       const CancelTest& cancelled, ProgressCount& count, const ImportTake& take) {
     std::vector<ImportResult> slots(files.size());
     std::vector<uint8_t> done(files.size(), 0);
     for (size_t begin = 0; begin < files.size();) {
@@ -179,6 +167,7 @@ bool import_text_files(const std::vector<const Entry*>& files, std::string_view 
         ImportResult block;
         for (size_t i = begin; i < end; ++i) {
             for (auto& line : slots[i].errors) block.errors.push_back(std::move(line));
+            for (auto& line : slots[i].notices) block.notices.push_back(std::move(line));
             for (auto& doc : slots[i].documents) block.documents.push_back(std::move(doc));
             slots[i] = {};
         }
@@ -191,7 +180,7 @@ bool import_text_files(const std::vector<const Entry*>& files, std::string_view 
 // Imports the files given paths stand for, each counted as one step once read (a file met twice, or
 // one that fails, too); false when cancelled.
 // `seen` holds views of the resolved paths of the entries met so far, which stay for the whole import.
-bool import_entries(std::vector<Entry>& entries, std::string_view encoding, const CancelTest& cancelled,
+bool import_entries(std::vector<Entry>& entries, const TextEncoding& encoding, const CancelTest& cancelled,
                     InflateBudget& budget, std::unordered_set<std::string_view>& seen, ProgressCount& count,
                     const ImportTake& take) {
     if (!parallel_for(
@@ -227,13 +216,14 @@ bool import_entries(std::vector<Entry>& entries, std::string_view encoding, cons
 
 }  // namespace
 
-bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
+bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
                            const ImportTake& take_block) {
     const auto stop = [&] { return cancelled && cancelled(); };
     // Lines quote file and member names, which may hold escape sequences for a terminal.
     const ImportTake take = [&take_block](ImportResult& block) {
         for (auto& line : block.errors) line = shown_text(line);
+        for (auto& line : block.notices) line = shown_text(line);
         take_block(block);
     };
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
@@ -275,11 +265,13 @@ bool import_paths_by_block(const std::vector<std::string>& paths, std::string_vi
 }
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding, const CancelTest& cancelled,
-                          uint64_t inflate_budget, const ProgressReport& progress) {
+                          uint64_t inflate_budget, const ProgressReport& progress, EncodingChooser chooser) {
     ImportResult out;
+    const TextEncoding reading{encoding, chooser};
     const bool finished =
-        import_paths_by_block(paths, encoding, cancelled, inflate_budget, progress, [&](ImportResult& block) {
+        import_paths_by_block(paths, reading, cancelled, inflate_budget, progress, [&](ImportResult& block) {
             for (auto& line : block.errors) out.errors.push_back(std::move(line));
+            for (auto& line : block.notices) out.notices.push_back(std::move(line));
             for (auto& doc : block.documents) out.documents.push_back(std::move(doc));
         });
     return finished ? out : ImportResult{};

@@ -13,6 +13,20 @@ namespace tess {
 struct ImportResult {
     Docs documents;
     std::vector<std::string> errors;  // one line per file, archive or member that failed
+    // One line per text that was read, but read as Windows-1252 although the charset detector
+    // finds it far more plausible in another encoding; in the order the texts were read.
+    std::vector<std::string> notices;
+};
+
+// Where the user names the encoding of the texts they open, as the line of a text that could not
+// be decoded tells them: the window's Open dialogs or tessarow-cli's --encoding.
+enum class EncodingChooser { OpenDialog, CommandLine };
+
+// What an import reads its texts with: the encoding choice handed to decode, and where the user
+// makes it.
+struct TextEncoding {
+    std::string_view name = "Auto";
+    EncodingChooser chooser = EncodingChooser::OpenDialog;
 };
 
 // Turns folders, ZIP archives and single files into documents. Per-file failures become error
@@ -22,11 +36,12 @@ struct ImportResult {
 // this computer's memory); a member beyond it is an error line. Throws tess::Error only for
 // failures that end the whole call (an unknown encoding). Every path is listed before any file is
 // read, and `progress` hears the files done (an archive is one file) of all the files listed.
+// `chooser` says where the user chooses `encoding`, for the lines of texts that cannot be decoded.
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding = "Auto",
                           const CancelTest& cancelled = {}, uint64_t inflate_budget = 0,
-                          const ProgressReport& progress = {});
+                          const ProgressReport& progress = {}, EncodingChooser chooser = EncodingChooser::OpenDialog);
 
-// Takes one block of an import: its documents and error lines, which it may move away.
+// Takes one block of an import: its documents, error lines and notices, which it may move away.
 using ImportTake = std::function<void(ImportResult& block)>;
 
 // The same import handed over a block at a time, in the order import_paths lists them, holding
@@ -34,7 +49,7 @@ using ImportTake = std::function<void(ImportResult& block)>;
 // (the command line's list) holds one block at a time. A block is about 8 MB of texts (at least
 // one file, at most 1,024), the members of one archive, or one error line between runs. Returns
 // false when cancelled; the blocks taken before then are the caller's to discard.
-bool import_paths_by_block(const std::vector<std::string>& paths, std::string_view encoding,
+bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
                            const ImportTake& take);
 

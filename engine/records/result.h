@@ -34,6 +34,13 @@ public:
     virtual void row_into(size_t i, Row& row) const = 0;
     // The place of row i's hit, which `contexts` would give under its number.
     virtual ContextRef context(size_t i) const = 0;
+    // Cell `column` of row i as row_into gives it, cut into `scratch` (whose other cells are left
+    // as they may be) or none past the row's end: a sort by one column need not cut whole rows.
+    // By default the whole row is cut.
+    virtual const Cell* cell_into(size_t i, size_t column, Row& scratch) const {
+        row_into(i, scratch);
+        return column < scratch.size() ? &scratch[column] : nullptr;
+    }
 };
 
 // The counts behind a table's scores that its cells leave out, so that every row's figures can be
@@ -82,6 +89,14 @@ public:
     Row cells() const {
         Row scratch;
         return cells(scratch);
+    }
+    // Cell `column`, or none past the row's end: the held row's own, or cut alone into `scratch`.
+    const Cell* cell(size_t column, Row& scratch) const {
+        if (index_ != HELD) {
+            return reinterpret_cast<const RowSource*>(where_)->cell_into(static_cast<size_t>(index_), column, scratch);
+        }
+        const Row& row = *reinterpret_cast<const Row*>(where_);
+        return column < row.size() ? &row[column] : nullptr;
     }
     // The row's "Rank" when it is an integer (a concordance line's number), without cutting the row.
     std::optional<int64_t> rank() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "engine/records/setting_defaults.h"
 
 namespace tess {
+
+class SegmentWords;  // text/segment_words.h
 
 // One loaded graded word list: every word, case-folded, mapped to its case-folded family head,
 // in the order of first appearance.
@@ -38,12 +41,14 @@ struct AnalysisSettings {
     std::optional<std::string> collocate;  // present (even empty) restricts concordance lines
     std::optional<std::string> filter;
     std::optional<bool> exclude;
-    std::optional<bool> segment;  // Chinese texts cut into dictionary words instead of runs
+    std::optional<bool> segment;  // texts of scripts without spaces cut into dictionary words instead of runs
     // Dispersion (List), p-values and effect sizes (Keyword), logDice and a log ratio (Collocation)
     // as columns after the usual ones.
     std::optional<bool> extra_stats;
     // List, Keyword and Collocation rows counted fewer times than this are left out; 0 keeps all.
     std::optional<int64_t> min_freq;
+    // Words that segmentation keeps whole, taken before the library's dictionary; none when null.
+    std::shared_ptr<const SegmentWords> segment_dictionary;
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(REGEX_DEFAULT); }

@@ -21,12 +21,22 @@ bool is_ascii(std::string_view text) { return ascii_prefix(text) == text.size();
 }  // namespace
 
 std::string fold_case(std::string_view text) {
+    std::string out;
+    fold_case_into(out, text);
+    return out;
+}
+
+bool changes_when_case_folded(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_CASEFOLDED);
+}
+
+void fold_case_into(std::string& out, std::string_view text) {
     // Nearly every word is ASCII, where full folding is plain lowering; ICU is for the rest.
     if (is_ascii(text)) {
-        std::string out(text);
+        out.assign(text);
         for (char& c : out)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        return out;
+        return;
     }
     if (text.size() > static_cast<size_t>(INT32_MAX / 9)) throw Error("The text is too long to be case-folded.");
     const auto length = static_cast<int32_t>(text.size());
@@ -54,12 +64,11 @@ std::string fold_case(std::string_view text) {
                                           utf16_length, U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status)) fail(status);
 
-    std::string out(static_cast<size_t>(folded_length) * 3, '\0');
+    out.resize(static_cast<size_t>(folded_length) * 3);
     int32_t out_length = 0;
     u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, folded.data(), folded_length, &status);
     if (U_FAILURE(status)) fail(status);
     out.resize(static_cast<size_t>(out_length));
-    return out;
 }
 
 std::string normalized(std::string_view text, bool case_sensitive) {

@@ -11,6 +11,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include "engine/text/encoding_guess.h"
 #include "engine/text/utf8.h"
 #include "engine/text/utf8_check.h"
 
@@ -175,11 +176,30 @@ std::string hex_byte(unsigned char b) {
 
 namespace {
 
+// The last encoding that a plan tries: the one that reads the most bytes.
+std::string last_reading(const Plan& plan) {
+    switch (plan.candidates.back()) {
+    case Candidate::Utf8: return "UTF-8";
+    case Candidate::Cp1252: return "Windows-1252";
+    case Candidate::Icu: break;
+    }
+    return plan.converter_name;
+}
+
+// The encodings a plan tries, as the failure names them.
+std::string tried_phrase(const Plan& plan, std::string_view encoding) {
+    if (encoding == "Auto") return "UTF-8 or " + last_reading(plan);
+    if (encoding == "ANSI" || encoding == "GB18030 / GB2312") return last_reading(plan);
+    return std::string(encoding);
+}
+
 // The text of `data`; where the bytes already are the text (UTF-8) and the caller handed them over
-// in `owned`, they become the result without a copy.
+// in `owned`, they become the result without a copy. `fell_back` learns whether "Auto" found no
+// UTF-8 and took its 8-bit candidate.
 // Kept whole: the encoding candidates in the order they are tried.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding) {
+std::string decode_bytes(std::string_view data, std::string* owned, std::string_view name, std::string_view encoding,
+                         bool* fell_back = nullptr) {
     const auto as_is = [&](size_t skip) {
         if (!owned) return std::string(data.substr(skip));
         owned->erase(0, skip);
@@ -217,6 +237,7 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
         if (!converter) throw UnknownEncoding("The text encoding \"" + std::string(encoding) + "\" is not known.");
     }
     for (Candidate candidate : plan.candidates) {
+        if (fell_back) *fell_back = encoding == "Auto" && candidate != Candidate::Utf8;
         switch (candidate) {
         case Candidate::Utf8:
             if (!find_utf8_fault(data)) return as_is(0);
@@ -229,8 +250,9 @@ std::string decode_bytes(std::string_view data, std::string* owned, std::string_
             break;
         }
     }
-    throw Error(std::string(name) +
-                ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.");
+    throw Undecodable(
+        std::string(name) + ": cannot decode this text. Save the file as UTF-8 or Windows ANSI and open it again.",
+        tried_phrase(plan, encoding), {});
 }
 
 }  // namespace
@@ -242,6 +264,31 @@ std::string decode(std::string_view data, std::string_view name, std::string_vie
 std::string decode_owned(std::string data, std::string_view name, std::string_view encoding) {
     const std::string_view view = data;
     return decode_bytes(view, &data, name, encoding);
+}
+
+DecodedText decode_checked(std::string data, std::string_view name, std::string_view encoding) {
+    // The bytes stay apart from the text only where the detector is asked: UTF-8 still becomes
+    // the text without a copy, and then `view` is not used again.
+    const std::string_view view = data;
+    bool fell_back = false;
+    DecodedText out;
+    try {
+        out.text = decode_bytes(view, &data, name, encoding, &fell_back);
+    } catch (Undecodable& e) {
+        throw Undecodable(e.what(), e.tried, likely_encoding(view, last_reading(plan_for(encoding)), nullptr));
+    }
+    if (fell_back) {
+        const std::string reading = last_reading(plan_for(encoding));
+        out.looks_like = likely_encoding(view, reading, &out.text);
+        if (!out.looks_like.empty()) out.read_as = reading;
+    }
+    return out;
+}
+
+std::optional<std::string> decode_strictly(std::string_view data, std::string_view encoding) {
+    Converter converter = open_converter(std::string(encoding));
+    if (!converter) return std::nullopt;
+    return decode_with(converter.get(), data);
 }
 
 }  // namespace tess

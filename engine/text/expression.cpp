@@ -231,7 +231,7 @@ Regex::~Regex() {
 }
 
 const pcre2_code* Regex::code_for(std::string_view subject, bool ascii) const {
-    return outside_han_ && (ascii || !holds_han(subject)) ? outside_han_ : code_;
+    return outside_han_ && (ascii || !holds_unspaced(subject)) ? outside_han_ : code_;
 }
 
 const AttemptProbe& Regex::probe() const {
@@ -350,7 +350,8 @@ std::vector<Span> iter_spans(const Regex& compiled, std::string_view text) {
 }
 
 const std::string& word_edge() {
-    static const std::string edge = "(?:\\b|(?<=" + std::string(HAN_CLASS) + ")|(?=" + std::string(HAN_CLASS) + "))";
+    static const std::string edge =
+        "(?:\\b|(?<=" + std::string(UNSPACED_CLASS) + ")|(?=" + std::string(UNSPACED_CLASS) + "))";
     return edge;
 }
 

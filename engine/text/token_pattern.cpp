@@ -20,16 +20,22 @@ const std::vector<PatternChoice>& token_pattern_choices() {
 namespace {
 
 Tokenizer tokenizer_for_language(std::string_view language, const AnalysisSettings& cfg) {
-    if (language == "Chinese") return cfg.get_segment() ? Tokenizer::segmented_chinese() : Tokenizer::chinese();
-    if (language == "English" || cfg.get_auto_pattern()) return Tokenizer::english();
+    if (language == "Chinese")
+        return cfg.get_segment() ? Tokenizer::segmented_chinese(cfg.segment_dictionary) : Tokenizer::chinese();
+    if (language == "English") return Tokenizer::english();
+    if (cfg.get_auto_pattern())
+        return cfg.get_segment() ? Tokenizer::segmented_letters(cfg.segment_dictionary) : Tokenizer::letters();
     return Tokenizer::of_pattern(token_pattern(cfg));
 }
 
 }  // namespace
 
 std::string default_token_pattern(const Docs& docs) {
-    bool chinese = std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return d->language() == "Chinese"; });
-    return chinese ? CHINESE_PATTERN : ENGLISH_PATTERN;
+    const auto any = [&](std::string_view language) {
+        return std::any_of(docs.begin(), docs.end(), [&](const DocPtr& d) { return d->language() == language; });
+    };
+    if (any("Chinese")) return CHINESE_PATTERN;
+    return any("Other") ? LETTERS_PATTERN : ENGLISH_PATTERN;
 }
 
 std::string token_pattern(const AnalysisSettings& cfg) {

@@ -24,13 +24,15 @@ struct PatternChoice {
 const std::vector<PatternChoice>& token_pattern_choices();
 
 // The pattern the window shows while the token pattern follows the corpus: CHINESE_PATTERN when a
-// document of `docs` is Chinese, ENGLISH_PATTERN otherwise.
+// document of `docs` is Chinese, otherwise LETTERS_PATTERN when one is neither Chinese nor
+// English, otherwise ENGLISH_PATTERN.
 std::string default_token_pattern(const Docs& docs);
 // The settings' custom token pattern, or ENGLISH_PATTERN when it is absent or empty.
 std::string token_pattern(const AnalysisSettings& cfg);
 // The tokenizer of `d` under `cfg`, by the document's language: Chinese texts by the Chinese
-// pattern (segmented into words when `segment` is on), English texts by the English pattern, and
-// other texts by the English pattern under `auto_pattern`, else by token_pattern(cfg).
+// pattern (segmented into words when `segment` is on, with the settings' segment_dictionary),
+// English texts by the English pattern, and other texts by LETTERS_PATTERN under `auto_pattern`
+// (segmented likewise), else by token_pattern(cfg).
 Tokenizer document_pattern(const Document& d, const AnalysisSettings& cfg);
 // Refuses a custom token pattern that is in force (auto_pattern off) but cannot tokenize: one that
 // does not compile, or that matches the empty text. Checked before any text is read, also when no

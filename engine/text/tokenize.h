@@ -58,7 +58,9 @@ void token_spans(std::string_view text, const Tokenizer& tokenizer, Fn&& fn) {
     switch (tokenizer.kind()) {
     case Tokenizer::Kind::English: scan_builtin(text, BuiltinPattern::English, fn); return;
     case Tokenizer::Kind::Chinese: scan_builtin(text, BuiltinPattern::Chinese, fn); return;
-    case Tokenizer::Kind::SegmentedChinese: segment_chinese(text, fn); return;
+    case Tokenizer::Kind::SegmentedChinese: segment_chinese(text, tokenizer.words(), fn); return;
+    case Tokenizer::Kind::Letters: scan_builtin(text, BuiltinPattern::Letters, fn); return;
+    case Tokenizer::Kind::SegmentedLetters: segment_letters(text, tokenizer.words(), fn); return;
     case Tokenizer::Kind::Custom: expression_tokens(text, tokenizer.expression(), fn); return;
     }
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/text/builtin_scanner.h"
+#include "engine/text/segment_words.h"
 
 namespace tess {
 
@@ -23,25 +24,40 @@ namespace tess {
 // and a pattern of exactly one of these texts is resolved into that built-in tokenizer.
 extern const std::string CHINESE_PATTERN;
 extern const std::string ENGLISH_PATTERN;
-// The key of Chinese texts segmented into words: the Chinese pattern's runs cut into dictionary
-// words (segment.h). It names no expression; it stands beside the pattern texts as a key only.
+// The letters, combining marks and decimal digits of every script, the hyphen-minus, and the
+// zero-width non-joiner and joiner: the pattern of texts neither English nor Chinese while the
+// token pattern follows the corpus. On ASCII it takes exactly ENGLISH_PATTERN's tokens.
+extern const std::string LETTERS_PATTERN;
+// The key of Chinese texts segmented into words: the Chinese pattern's runs, with Japanese kana,
+// cut into dictionary words (segment.h). It names no expression; it stands beside the pattern
+// texts as a key only.
 extern const std::string SEGMENTED_CHINESE;
+// The key of other texts segmented into words: LETTERS_PATTERN's runs, their stretches of scripts
+// written without spaces cut into dictionary words.
+extern const std::string SEGMENTED_LETTERS;
 
 class Tokenizer {
 public:
     enum class Kind : uint8_t {
         English,           // the maximal runs of ENGLISH_PATTERN's characters
         Chinese,           // the maximal runs of CHINESE_PATTERN's characters (a clause is a token)
-        SegmentedChinese,  // those runs cut into dictionary words
+        SegmentedChinese,  // those runs, with Japanese kana, cut into dictionary words
+        Letters,           // the maximal runs of LETTERS_PATTERN's characters
+        SegmentedLetters,  // those runs with their stretches of Japanese, Thai, Lao, Khmer and
+                           // Myanmar (and Chinese characters) cut into dictionary words
         Custom,            // the matches of a user's expression, whitespace-only matches left out
     };
 
     static Tokenizer english() { return {Kind::English, ENGLISH_PATTERN}; }
     static Tokenizer chinese() { return {Kind::Chinese, CHINESE_PATTERN}; }
-    static Tokenizer segmented_chinese() { return {Kind::SegmentedChinese, SEGMENTED_CHINESE}; }
-    // The tokenizer of a token pattern: built-in when the text is exactly CHINESE_PATTERN or
-    // ENGLISH_PATTERN (another text that matches the same runs is still custom), otherwise the
-    // expression itself. Compiles nothing; check_tokenizer (tokenize.h) does.
+    static Tokenizer letters() { return {Kind::Letters, LETTERS_PATTERN}; }
+    // The segmenting tokenizers take the user's words first where `words` are given; their key
+    // then ends in the words' own key.
+    static Tokenizer segmented_chinese(SegmentWordsPtr words = {});
+    static Tokenizer segmented_letters(SegmentWordsPtr words = {});
+    // The tokenizer of a token pattern: built-in when the text is exactly CHINESE_PATTERN,
+    // ENGLISH_PATTERN or LETTERS_PATTERN (another text that matches the same runs is still
+    // custom), otherwise the expression itself. Compiles nothing; check_tokenizer (tokenize.h) does.
     static Tokenizer of_pattern(std::string pattern);
 
     Kind kind() const { return kind_; }
@@ -50,18 +66,23 @@ public:
     const std::string& key() const { return key_; }
     // The expression of a custom tokenizer (its key); empty for the others.
     const std::string& expression() const;
+    // The user's words that a segmenting tokenizer takes first; null for none (and for the others).
+    const SegmentWords* words() const { return words_.get(); }
     // The built-in scan whose runs are exactly this tokenizer's tokens, for the paths that read
     // tokens straight from the text (the fast list count, a search's contexts read outwards).
     std::optional<BuiltinPattern> builtin() const;
     // Whether its tokens are words, so that terms match them whole and never begin inside one.
     bool makes_words() const;
 
-    bool operator==(const Tokenizer&) const = default;
+    // The key tells tokenizers apart, the user's words included.
+    bool operator==(const Tokenizer& other) const { return kind_ == other.kind_ && key_ == other.key_; }
 
 private:
-    Tokenizer(Kind kind, std::string key) : kind_(kind), key_(std::move(key)) {}
+    Tokenizer(Kind kind, std::string key, SegmentWordsPtr words = {})
+        : kind_(kind), key_(std::move(key)), words_(std::move(words)) {}
     Kind kind_;
     std::string key_;
+    SegmentWordsPtr words_;
 };
 
 }  // namespace tess
