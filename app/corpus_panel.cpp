@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <exception>
 #include <new>
+#include <optional>
 #include <map>
 #include <set>
 
@@ -240,16 +241,20 @@ void CorpusPanel::set_subcorpora() {
     const QStringList chosen =
         host_.dialogs->open_files("Set Subcorpora", "Mapping table (*.txt *.tsv);;All Files (*)", false);
     if (chosen.isEmpty()) return;
-    host_.remember();  // a table that fails leaves this step behind; Back then changes nothing visible
-    reported(host_, [&] {
-        const tess::SubcorpusMapping done = tess::map_subcorpora(texts_, native_path(chosen.front()), "Auto");
-        rebuild_list(unchecked_texts());
-        const auto unmatched = static_cast<int64_t>(done.unmatched.size());
-        host_.status(QString::fromStdString("Subcorpora set for " + tess::with_thousands(done.matched) + " texts; " +
-                                            tess::with_thousands(unmatched) + " mapping names not found."));
-        // A name that matched nothing is most often a typing slip in the table: the user sees which.
-        if (unmatched > 0) host_.info(unmatched_names(done.unmatched));
-    });
+    host_.remember();
+    // A table that fails changes nothing, so it leaves no step behind either.
+    std::optional<tess::SubcorpusMapping> done;
+    reported(host_, [&] { done = tess::map_subcorpora(texts_, native_path(chosen.front()), "Auto"); });
+    if (!done) {
+        host_.forget_step();  // the table checks before it changes a text: nothing changed
+        return;
+    }
+    rebuild_list(unchecked_texts());
+    const auto unmatched = static_cast<int64_t>(done->unmatched.size());
+    host_.status(QString::fromStdString("Subcorpora set for " + tess::with_thousands(done->matched) + " texts; " +
+                                        tess::with_thousands(unmatched) + " mapping names not found."));
+    // A name that matched nothing is most often a typing slip in the table: the user sees which.
+    if (unmatched > 0) host_.info(unmatched_names(done->unmatched));
 }
 
 void CorpusPanel::add_levels() {
@@ -257,7 +262,9 @@ void CorpusPanel::add_levels() {
                                                          "List (*.txt *.tsv *.csv *.xlsx)", true);
     if (chosen.isEmpty()) return;
     host_.remember();
-    // Levels read before a failing file stay loaded, and the line shows them at once.
+    // Levels read before a failing file stay loaded, and the line shows them at once; a batch
+    // whose first file fails loaded nothing, and leaves no step.
+    const size_t before = levels_.size();
     reported(host_, [&] {
         for (const QString& path : chosen) {
             tess::VocabularyLevel level = tess::load_level(native_path(path));
@@ -266,6 +273,7 @@ void CorpusPanel::add_levels() {
             levels_.push_back(std::move(level));
         }
     });
+    if (levels_.size() == before) host_.forget_step();
     refresh_resources();
 }
 

@@ -191,9 +191,11 @@ void JobRunner::stop_worker() {
 }
 
 void JobRunner::cancel() {
+    const bool ran = busy();
     stop_worker();
     end();
     host_.status(CANCELLED);
+    if (ran && came_to_nothing) came_to_nothing();
 }
 
 void JobRunner::follow_state() {

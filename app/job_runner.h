@@ -60,6 +60,8 @@ public:
     std::function<void(JobOutcome)> finished;
     // After every start and every end of a job.
     std::function<void()> changed;
+    // A job ended without an outcome: cancelled, or its worker died.
+    std::function<void()> came_to_nothing;
     // Hands `outcome` over as a finished job would (tests bring imports that cannot be made).
     void deliver(JobOutcome outcome);
 

@@ -68,19 +68,27 @@ void add_png_buttons(const Host& host, QDialog& dialog, QLayout* layout, QWidget
 
 void ResultsView::apply_filter() {
     if (!has_output()) return;
-    host_.remember();
+    const QString text = filter_->text();
+    const bool exclude = exclude_->isChecked();
+    std::vector<tess::RowRef> kept;
     try {
-        const tess::RegexPtr expression = tess::rx(filter_->text().toStdString(), matches_case && matches_case());
-        show_rows(app::filtered_rows(model_.rows(), *expression, exclude_->isChecked()));
+        // Refused before any step is taken: an expression that is no filter changes nothing.
+        const tess::RegexPtr expression = tess::rx(text.toStdString(), matches_case && matches_case());
+        kept = app::filtered_rows(model_.rows(), *expression, exclude);
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
+        return;
     }
+    host_.remember();
+    show_rows(std::move(kept));
+    applied_ = {text, exclude};
 }
 
 void ResultsView::reset(bool remember) {
     if (!has_output()) return;
     if (remember) host_.remember();
     show_rows(all_rows(*output_.table));
+    clear_filter();
 }
 
 void ResultsView::resample() {

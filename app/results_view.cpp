@@ -80,6 +80,12 @@ ResultsView::~ResultsView() { sort_.stop(); }
 void ResultsView::show_output(Output output) {
     output_ = std::move(output);
     show_rows(all_rows(*output_.table));
+    clear_filter();  // the box shows the filter in force, and a new table has none
+}
+
+void ResultsView::clear_filter() {
+    applied_ = {};
+    filter_->clear();
 }
 
 bool ResultsView::reads_right_to_left(const Output& output) {
@@ -135,7 +141,7 @@ void ResultsView::drop_output() {
     output_.table.reset();
     output_.action.clear();
     output_.docs = std::make_shared<const tess::Docs>();
-    filter_->clear();
+    clear_filter();
     empty_table();
     count_->setText("Ready");
     note_->clear();
@@ -194,11 +200,12 @@ void ResultsView::settle_header() {
 }
 
 ResultsView::State ResultsView::capture() const {
-    return {output_, model_.shared_rows(), filter_->text(), exclude_->isChecked()};
+    return {output_, model_.shared_rows(), applied_.text, applied_.exclude};
 }
 
 void ResultsView::restore(const State& state) {
     output_ = state.output;
+    applied_ = {state.filter_text, state.exclude};
     filter_->setText(state.filter_text);
     exclude_->setChecked(state.exclude);
     if (has_output()) {

@@ -63,7 +63,7 @@ public:
     bool has_output() const { return output_.table != nullptr; }
     const Results& model() const { return model_; }
 
-    // A new output, all of its rows shown in its order.
+    // A new output, all of its rows shown in its order, with no filter in force.
     void show_output(Output output);
     // `rows` of the current output shown in the given order, with fixed column widths, the row
     // count and the output's note. Requires an output.
@@ -105,7 +105,16 @@ public:
     // From this many rows up a header sort runs on its own thread.
     static constexpr size_t BACKGROUND_SORT_ROWS = 100'000;
 
-    // What Back restores.
+    // The filter that made the rows shown: the expression and whether it excluded. An empty
+    // expression when no filter is in force.
+    struct Filter {
+        QString text;
+        bool exclude = false;
+    };
+    const Filter& filter_in_force() const { return applied_; }
+
+    // What Back restores: the output, its rows as shown, and the filter in force then, which the
+    // filter box shows again (not what was typed there and never applied).
     struct State {
         Output output;
         std::shared_ptr<const std::vector<tess::RowRef>> rows;  // as shown, in display order
@@ -131,6 +140,9 @@ private:
     void settle_header();
     void show_count();
     void empty_table();
+    // No filter is in force from now on: the box is emptied (its Exclude box stays as the user set
+    // it, a choice for the next filter).
+    void clear_filter();
 
     Host& host_;
     Output output_;
@@ -148,6 +160,7 @@ private:
     QPushButton* reset_;
     QPushButton* resample_button_;
     QAction* copy_;
+    Filter applied_;
     QTimer* click_timer_;
     QPersistentModelIndex pending_click_;
     BackgroundSort sort_;

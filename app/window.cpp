@@ -41,6 +41,7 @@ Host Window::make_host() {
     host.dialogs = &dialogs;
     host.guard = [this](const std::function<void()>& command) { guard(command); };
     host.remember = [this] { remember(); };
+    host.forget_step = [this] { drop_step(history_.size() - 1); };
     host.busy = [this] { return jobs_.busy(); };
     host.status = [this](const QString& text) { status(text); };
     return host;
@@ -66,6 +67,11 @@ void Window::wire() {
         return box && box->isChecked();
     };
     jobs_.finished = [this](JobOutcome outcome) { take(std::move(outcome)); };
+    // A job cancelled (by Remove) or whose worker died changed nothing: its step goes. Back,
+    // which cancels too, takes the step back itself.
+    jobs_.came_to_nothing = [this] {
+        if (const auto step = std::exchange(job_step_, std::nullopt)) drop_step(*step);
+    };
     jobs_.changed = [this] { show_job_state(); };
 
     for (auto* key : frame_.run_keys) connect(key, &QShortcut::activated, this, guarded(&Window::run));

@@ -148,6 +148,12 @@ private:
     Snapshot capture(const QString& action) const;
     void restore(const Snapshot& snapshot);
 
+    // Starts `job` after the step recorded for it, the last of the history; a job that does not
+    // start, fails or is cancelled drops that step again. False when it did not start.
+    bool start_step(JobRequest job);
+    // Forgets step `index` of the history, which changed nothing.
+    void drop_step(size_t index);
+
     // Opens texts into the working corpus, or as the reference corpus, as a job Back undoes.
     void import_into(const QStringList& paths, const QString& encoding, bool reference);
     // What a finished job's outcome does.
@@ -182,7 +188,7 @@ private:
     // with the signal's arguments when the command takes them and with none when it takes none.
     template <class F>
     auto guarded(F command) {
-        return [this, command](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
+        return [ this, command ](auto&&... args) requires(takes<F, decltype(args)...>() || takes<F>()) {
             guard([&] {
                 if constexpr (takes<F, decltype(args)...>())
                     call(command, args...);
@@ -207,6 +213,9 @@ private:
     }
 
     QString resource_folder_;
+    // The step the running job recorded for itself, where it stands in the history; none for a job
+    // whose step is no step of its own (a drill-down's run, a save).
+    std::optional<size_t> job_step_;
     bool keeps_settings_ = false;
     ProjectSession project_;
     Host host_;

@@ -76,8 +76,28 @@ void Window::open_paths(const QStringList& paths, const QString& encoding) {
 }
 
 void Window::import_into(const QStringList& paths, const QString& encoding, bool reference) {
-    if (!jobs_.busy()) remember();  // a refused import is no step to go back from
-    jobs_.start(OpenTexts{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, reference});
+    OpenTexts job{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, reference};
+    if (jobs_.busy()) {
+        jobs_.start(std::move(job));  // refused: no step to go back from
+        return;
+    }
+    remember();
+    start_step(std::move(job));
+}
+
+bool Window::start_step(JobRequest job) {
+    const size_t step = history_.size() - 1;
+    if (!jobs_.start(std::move(job))) {
+        drop_step(step);
+        return false;
+    }
+    job_step_ = step;
+    return true;
+}
+
+void Window::drop_step(size_t index) {
+    history_.drop(index);
+    frame_.back->setEnabled(jobs_.busy() || !history_.empty());
 }
 
 void Window::run() {
@@ -92,11 +112,22 @@ void Window::run() {
         info(NO_REFERENCE);
         return;
     }
-    if (!drilled) remember();
-    jobs_.start(AnalysisJob{current_action().toStdString(), checked, corpus_.references(), cfg()});
+    AnalysisJob job{current_action().toStdString(), checked, corpus_.references(), cfg()};
+    if (drilled) {
+        jobs_.start(std::move(job));  // the drill-down's step changed the tool and the query
+        return;
+    }
+    remember();
+    start_step(std::move(job));
 }
 
 void Window::take(JobOutcome outcome) {
+    const std::optional<size_t> step = std::exchange(job_step_, std::nullopt);
+    // A job that failed, or an opening that found no text at all, changed nothing to go back from.
+    const auto* texts = std::get_if<TextsOpened>(&outcome);
+    if (step && (std::holds_alternative<JobFailed>(outcome) ||
+                 (texts && !texts->reference && texts->imported.documents.empty())))
+        drop_step(*step);
     std::visit(app::Overloaded{
                    [this](TextsOpened& opened) { take_texts(std::move(opened)); },
                    [this](AnalysisDone& done) { take_analysis(std::move(done)); },
@@ -247,6 +278,7 @@ void Window::back() {
         // A step the job recorded is now the last one: Back goes on to undo it. Saving a project
         // is no step: Back only stops it.
         const bool step = !jobs_.saving_project();
+        job_step_.reset();
         cancel();
         if (!step) return;
     }

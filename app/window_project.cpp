@@ -96,7 +96,7 @@ void Window::open_project_file(const QString& path, const QStringList& then_text
         project_.then = nullptr;
         if (!then_texts.isEmpty())
             project_.then = [this, then_texts, encoding] { import_into(then_texts, encoding, false); };
-        jobs_.start(ProjectJob{std::move(task)});
+        start_step(ProjectJob{std::move(task)});
     };
     if (!unsaved_project()) {
         open();

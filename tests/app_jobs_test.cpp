@@ -586,8 +586,10 @@ private slots:
         const pid_t pid = h.w.parts().jobs.worker().pid();
         QVERIFY(pid > 0);
 
+        const size_t steps = h.w.parts().history.size();
         h.run("Search", "");  // an empty query fails in the worker
         WAIT_JOB(h);
+        QCOMPARE(h.w.parts().history.size(), steps);  // and leaves no step that would undo nothing
         QCOMPARE(h.warnings(), QStringList{"Enter a search query."});
         QCOMPARE(h.w.parts().frame.status->text(), FAILED);
         QCOMPARE(h.w.parts().results.output().table, before);

@@ -69,7 +69,8 @@ struct LoneHost {
               [](const std::function<void()>& command) { command(); },
               [] {},
               [] { return false; },
-              [](const QString&) {}};
+              [](const QString&) {},
+              [] {}};
 };
 
 }  // namespace

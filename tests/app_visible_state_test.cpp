@@ -3,11 +3,16 @@
 // states that narrow a search with their controls that clear them, the first steps of an empty
 // window, what a running job is doing, Back steps that are never empty, and messages that group
 // what failed alike.
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
+#include <functional>
+#include <vector>
 
 #include "app/text_list_delegate.h"
 #include "app_harness.h"
@@ -106,6 +111,109 @@ private slots:
         const size_t before = h.messages.size();
         h.w.set_group();
         QCOMPARE(h.messages.size(), before);  // everything matched: nothing to say beyond the status
+    }
+
+    // A step that fails changes nothing, so it leaves nothing for Back to stop at: each case
+    // starts from a window with a list shown and one step behind it.
+    void failed_steps_leave_no_back_step() {
+        struct Case {
+            const char* name;
+            std::function<void(Harness&, QTemporaryDir&)> fail;
+        };
+        const std::vector<Case> cases = {
+            {"a refused filter",
+             [](Harness& h, QTemporaryDir&) {
+                 h.w.parts().results.filter_box()->setText("(unclosed");
+                 h.w.apply_filter();
+             }},
+            {"Keyword without a reference corpus", [](Harness& h, QTemporaryDir&) { h.run("Keyword"); }},
+            {"an analysis that fails",
+             [](Harness& h, QTemporaryDir&) {
+                 h.run("Search", "");
+                 WAIT_JOB(h);
+             }},
+            {"a project that cannot be opened",
+             [](Harness& h, QTemporaryDir& dir) {
+                 h.open_as = harness::write_file(dir, "broken.tessarow", "{\"format\": \"Another Program\"}");
+                 h.w.open_project();
+                 WAIT_JOB(h);
+             }},
+            {"an opening that finds no text",
+             [](Harness& h, QTemporaryDir& dir) {
+                 h.open({harness::write_file(dir, "binary.txt", QByteArray("\0\0\0\0", 4))});
+                 WAIT_JOB(h);
+             }},
+            {"a mapping table that is malformed",
+             [](Harness& h, QTemporaryDir& dir) {
+                 h.files = {harness::write_file(dir, "bad.txt", "a.txt\tdogs\nlonely\n")};
+                 h.w.set_group();
+             }},
+            {"vocabulary lists whose first file fails",
+             [](Harness& h, QTemporaryDir& dir) {
+                 h.files = {dir.filePath("absent.txt")};
+                 h.w.add_levels();
+             }},
+            {"a run that Remove cancels",
+             [](Harness& h, QTemporaryDir&) {
+                 harness::load(h.w, harness::large_corpus());
+                 h.w.parts().settings.number("n")->setValue(3);
+                 h.run("List");
+                 QVERIFY(h.w.parts().jobs.busy());
+                 h.w.parts().corpus.select_all(false);
+                 h.w.parts().corpus.list()->item(0)->setCheckState(Qt::Checked);
+                 const size_t steps = h.w.parts().history.size();
+                 h.w.remove_docs();  // cancels the run: its step goes, Remove's own comes
+                 QCOMPARE(h.w.parts().history.size(), steps);
+                 h.w.back();  // undoes the removal, then nothing of the run is left to undo
+             }},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            Harness h;
+            h.w.parts().project.ask_about_new_corpora = false;
+            harness::load(h.w, harness::small_corpus());
+            h.run("List");
+            WAIT_JOB(h);
+            QCOMPARE(h.w.parts().history.size(), size_t{1});
+            c.fail(h, dir);
+            QVERIFY2(!h.w.parts().jobs.busy(), c.name);
+            QVERIFY2(!h.messages.empty() || QString(c.name).contains("Remove"), c.name);
+            QVERIFY2(h.w.parts().history.size() == 1,
+                     qPrintable(QString("%1: %2 steps").arg(c.name).arg(h.w.parts().history.size())));
+            QVERIFY2(h.w.parts().frame.back->isEnabled(), c.name);
+        }
+    }
+
+    // The filter box shows the filter in force: after Reset Results none, after Back the one of
+    // that step, and a new table starts without one; what was typed and never applied is no
+    // filter in force.
+    void the_filter_box_shows_the_filter_in_force() {
+        Harness h;
+        harness::load(h.w, harness::small_corpus());
+        h.run("List");
+        WAIT_JOB(h);
+        QLineEdit* box = h.w.parts().results.filter_box();
+        box->setText("^1\t");
+        h.w.apply_filter();
+        box->setText("a");
+        h.w.parts().results.exclude_box()->setChecked(true);
+        h.w.apply_filter();
+        box->setText("typed only");
+        h.w.reset_filter();
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(h.w.parts().results.filter_in_force().text, QString());
+        h.w.back();  // before Reset: the second filter
+        QCOMPARE(box->text(), QString("a"));
+        QVERIFY(h.w.parts().results.exclude_box()->isChecked());
+        h.w.back();  // before the second filter: the first
+        QCOMPARE(box->text(), QString("^1\t"));
+        QVERIFY(!h.w.parts().results.exclude_box()->isChecked());
+        h.w.back();  // before the first filter: none
+        QCOMPARE(box->text(), QString());
+        box->setText("typed only");
+        h.run("Search", "cat");
+        WAIT_JOB(h);
+        QCOMPARE(box->text(), QString());
     }
 };
 
