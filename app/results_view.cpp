@@ -129,6 +129,13 @@ void ResultsView::show_count() {
     count_->setText(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(model_.rows().size())) + " rows"));
 }
 
+void ResultsView::show_working(bool working) {
+    working_ = working;
+    if (!has_output() && !sort_.running()) show_idle_count();
+}
+
+void ResultsView::show_idle_count() { count_->setText(working_ ? QString::fromUtf8("Working\u2026") : "Ready"); }
+
 void ResultsView::empty_table() {
     stop_sorting();
     model_.show({}, {});
@@ -143,7 +150,7 @@ void ResultsView::drop_output() {
     output_.docs = std::make_shared<const tess::Docs>();
     clear_filter();
     empty_table();
-    count_->setText("Ready");
+    show_idle_count();
     note_->clear();
     note_->hide();
 }
@@ -212,7 +219,7 @@ void ResultsView::restore(const State& state) {
         show_rows(*state.rows);
     } else {
         empty_table();
-        count_->setText("Ready");
+        show_idle_count();
         note_->clear();
         note_->hide();
     }

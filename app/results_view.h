@@ -70,6 +70,8 @@ public:
     void show_rows(std::vector<tess::RowRef> rows);
     // No output: an empty table, an empty filter box, "Ready", no note.
     void drop_output();
+    // Whether a job runs: without a table the row count then reads "Working…", never "Ready".
+    void show_working(bool working);
 
     // Commands on the rows as shown. The filter matches case as `matches_case` says (the
     // settings' "Case" box serves the filter too).
@@ -139,6 +141,8 @@ private:
     bool sort_elsewhere(int column, Qt::SortOrder order);
     void settle_header();
     void show_count();
+    // The row count without a table: "Ready", or "Working…" while a job runs.
+    void show_idle_count();
     void empty_table();
     // No filter is in force from now on: the box is emptied (its Exclude box stays as the user set
     // it, a choice for the next filter).
@@ -161,6 +165,7 @@ private:
     QPushButton* resample_button_;
     QAction* copy_;
     Filter applied_;
+    bool working_ = false;
     QTimer* click_timer_;
     QPersistentModelIndex pending_click_;
     BackgroundSort sort_;

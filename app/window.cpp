@@ -120,6 +120,7 @@ void Window::info(const QString& text) { host_.info(text); }
 void Window::error(const QString& text) { host_.error(text); }
 
 void Window::show_job_state() {
+    results_.show_working(jobs_.busy());
     frame_.run->setEnabled(!jobs_.busy());
     frame_.back->setEnabled(jobs_.busy() || !history_.empty());
 }

@@ -33,6 +33,7 @@
 #include "app/window.h"
 #include "engine/text/decode.h"
 #include "app_harness.h"
+#include "raw_zip.h"
 #include "encoded.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
@@ -142,9 +143,10 @@ private slots:
 
     // Texts in a Chinese legacy encoding, opened with that encoding chosen, give the table of their
     // UTF-8 twins; the choice travels with the import job, for the working and the reference corpus.
-    // The bar counts the files of an import and the texts of a list or a worker analysis: it becomes
-    // determinate once the total is known, only moves forward and ends at the total, and the status
-    // line says the same in words.
+    // The bar counts the files of an import (an archive's members each) and the texts of a list or
+    // a worker analysis: it becomes determinate once the total is known, only moves forward and
+    // ends at the total, and the status line says the same in words. Past a full count it may turn
+    // busy for the step after it (the table being built), and then the line names that step.
     void progress_counts_files_and_texts_up_to_their_total() {
         QTemporaryDir dir;
         constexpr int FILES = 300;
@@ -153,6 +155,14 @@ private slots:
             QVERIFY(!write_file(dir, QString("many/%1.txt").arg(i, 3, 10, QChar('0')), "a cat " + QByteArray::number(i))
                          .isEmpty());
         const QString folder = dir.filePath("many");
+        testing_support::RawZip zip;
+        for (int i = 0; i < FILES; ++i) {
+            const std::string name = "member " + std::to_string(i) + ".txt";
+            zip.members.push_back({name, "a cat " + std::to_string(i)});
+            zip.entries.push_back({name, static_cast<size_t>(i)});
+        }
+        const QString archive =
+            write_file(dir, "many.zip", QByteArray::fromStdString(testing_support::raw_zip_bytes(zip)));
 
         struct Seen {
             int value, maximum;
@@ -172,6 +182,8 @@ private slots:
                  h.w.add_folder();
              },
              FILES, QString::fromUtf8("Loading texts\u2026 (300 of 300 files)")},
+            {"an archive of many members", false, [&](Harness& h) { h.open({archive}); }, FILES,
+             QString::fromUtf8("Loading texts\u2026 (300 of 300 files)")},
             {"a list", true, [&](Harness& h) { h.run("List"); }, FILES,
              QString::fromUtf8("Generating List\u2026 (300 of 300 texts)")},
             {"a worker analysis", true, [&](Harness& h) { h.run("Search", "cat"); }, FILES,
@@ -196,10 +208,18 @@ private slots:
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
             QVERIFY2(!seen.empty(), c.what);
+            int full_at = -1;  // where the count was first full
             for (size_t i = 0; i < seen.size(); ++i) {
+                if (seen[i].maximum == 0) {  // busy past the full count, naming the step that runs
+                    QVERIFY2(full_at >= 0, c.what);
+                    QVERIFY2(!seen[i].status.contains(" of 300 ") || seen[i].status.contains("ing the "),
+                             qPrintable(seen[i].status));
+                    continue;
+                }
                 QVERIFY2(seen[i].maximum == c.total, c.what);
                 QVERIFY2(seen[i].value >= 0 && seen[i].value <= c.total, c.what);
-                if (i > 0) QVERIFY2(seen[i - 1].value <= seen[i].value, c.what);
+                if (i > 0 && seen[i - 1].maximum != 0) QVERIFY2(seen[i - 1].value <= seen[i].value, c.what);
+                if (seen[i].value == c.total && full_at < 0) full_at = static_cast<int>(i);
             }
             QCOMPARE(seen.back().value, c.total);
             QCOMPARE(seen.back().status, c.status);

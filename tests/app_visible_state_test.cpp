@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/job_activity.h"
 #include "app/text_list_delegate.h"
 #include "app_harness.h"
 
@@ -214,6 +215,82 @@ private slots:
         h.run("Search", "cat");
         WAIT_JOB(h);
         QCOMPARE(box->text(), QString());
+    }
+
+    // What the status line says of each kind of job: its count, then once the count is full the
+    // step that runs, and while a worker's answer arrives that it arrives.
+    void progress_texts_of_each_job_kind_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QStringList>("texts");  // 120 of 3,000 counted, all counted, receiving
+        const QString worker = QString::fromUtf8("Processing locally\u2026 Back returns to the previous step");
+        QTest::newRow("open texts") << "open"
+                                    << QStringList{QString::fromUtf8("Loading texts\u2026 (120 of 3,000 files)"),
+                                                   QString::fromUtf8(
+                                                       "Loading texts\u2026 (gathering the texts of 3,000 files)"),
+                                                   QString::fromUtf8("Loading texts\u2026 (receiving the table)")};
+        QTest::newRow("List") << "List"
+                              << QStringList{
+                                     QString::fromUtf8("Generating List\u2026 (120 of 3,000 texts)"),
+                                     QString::fromUtf8("Generating List\u2026 (building the table of 3,000 texts)"),
+                                     QString::fromUtf8("Generating List\u2026 (receiving the table)")};
+        QTest::newRow("Search") << "Search"
+                                << QStringList{worker + " (120 of 3,000 texts)",
+                                               worker + " (building the table of 3,000 texts)",
+                                               worker + " (receiving the table)"};
+        QTest::newRow("Collocation") << "Collocation"
+                                     << QStringList{worker + " (120 of 3,000 texts)",
+                                                    worker + " (scoring the collocates of 3,000 texts)",
+                                                    worker + " (receiving the table)"};
+        QTest::newRow("Keyword") << "Keyword"
+                                 << QStringList{worker + " (120 of 3,000 texts)",
+                                                worker + " (scoring the keywords of 3,000 texts)",
+                                                worker + " (receiving the table)"};
+        QTest::newRow("Vocabulary Levels")
+            << "Vocabulary Levels"
+            << QStringList{worker + " (120 of 3,000 texts)", worker + " (building the profiles of 3,000 texts)",
+                           worker + " (receiving the table)"};
+        QTest::newRow("open project") << "open project"
+                                      << QStringList{QString::fromUtf8("Opening project\u2026"),
+                                                     QString::fromUtf8("Opening project\u2026"),
+                                                     QString::fromUtf8("Opening project\u2026 (receiving the table)")};
+        QTest::newRow("save project") << "save project"
+                                      << QStringList{QString::fromUtf8("Saving project\u2026"),
+                                                     QString::fromUtf8("Saving project\u2026"),
+                                                     QString::fromUtf8("Saving project\u2026 (receiving the table)")};
+    }
+    void progress_texts_of_each_job_kind() {
+        QFETCH(QString, job);
+        QFETCH(QStringList, texts);
+        JobRequest request = AnalysisJob{job.toStdString(), {}, {}, {}};
+        if (job == "open") request = OpenTexts{};
+        if (job.endsWith("project")) {
+            auto task = std::make_shared<ProjectTask>();
+            task->save = job.startsWith("save");
+            request = ProjectJob{task};
+        }
+        const JobActivity activity = activity_of(request);
+        QCOMPARE(progress_text(activity, 120, 3000, JobPhase::counting), texts[0]);
+        QCOMPARE(progress_text(activity, 3000, 3000, JobPhase::finishing), texts[1]);
+        QCOMPARE(progress_text(activity, 3000, 3000, JobPhase::receiving), texts[2]);
+        QCOMPARE(progress_text(activity, 0, 0, JobPhase::counting), activity.activity);  // nothing counted yet
+    }
+
+    // While a job runs and no table is shown, the row count never reads "Ready".
+    void no_ready_while_a_job_runs() {
+        Harness h;
+        harness::load(h.w, harness::large_corpus());
+        h.w.parts().settings.number("n")->setValue(3);
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("Ready"));
+        h.run("List");
+        QVERIFY(h.w.parts().jobs.busy());
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString::fromUtf8("Working\u2026"));
+        h.w.cancel();
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("Ready"));
+        h.w.parts().settings.number("n")->setValue(1);
+        harness::load(h.w, harness::small_corpus());
+        h.run("List");
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.count_line()->text(), QString("10 rows"));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/files/file_read.h"
+#include "engine/files/archive_import.h"
 #include "engine/files/import.h"
 #include "engine/records/parallel.h"
 #include "engine/records/errors.h"
@@ -433,31 +434,52 @@ TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
     }
 }
 
-// Every path is listed first, so the total is known before the first file is read; each file
-// (an archive counts as one, a duplicate or a failure too) moves the count by one.
+// Every path is listed first, so the total is known before the first file is read; each file (a
+// duplicate or a failure too) moves the count by one, and an archive by one for each of its text
+// members as it reads them (folders and other members count nothing; an archive without text
+// members, or one that cannot be opened, counts one).
 TEST(ImportPaths, ProgressCountsEveryFileOfEveryPathOnce) {
     TempDir tmp;
     for (int i = 0; i < 150; ++i) tmp.write("many/f" + std::to_string(i) + ".txt", "text " + std::to_string(i));
     tmp.write("many/sub/bad.txt", "\x81");
     auto single = tmp.write("single.txt", "alone");
-    write_zip(tmp.path() / "arch.zip", {{"m1.txt", "one"}, {"m2.txt", "two"}});
-    const std::vector<std::string> paths{(tmp.path() / "many").string(), single.string(), "",
-                                         (tmp.path() / "arch.zip").string(), single.string()};
+    write_zip(tmp.path() / "arch.zip", {{"m1.txt", "one"},
+                                        {"sub/", ""},
+                                        {"sub/m2.tsv", "two"},
+                                        {"README", "no text"},
+                                        {"m3.txt", "\x81"},
+                                        {"m4.txt", "four"}});
+    write_zip(tmp.path() / "none.zip", {{"README", "no text"}});
+    tmp.write("broken.zip", "not an archive");
+    const std::vector<std::string> paths{(tmp.path() / "many").string(),
+                                         single.string(),
+                                         "",
+                                         (tmp.path() / "arch.zip").string(),
+                                         single.string(),
+                                         (tmp.path() / "none.zip").string(),
+                                         (tmp.path() / "broken.zip").string(),
+                                         (tmp.path() / "arch.zip").string()};
+    EXPECT_EQ(archive_steps((tmp.path() / "arch.zip").string()), 4u);
+    EXPECT_EQ(archive_steps((tmp.path() / "none.zip").string()), 1u);
+    EXPECT_EQ(archive_steps((tmp.path() / "broken.zip").string()), 1u);
     std::vector<std::pair<uint64_t, uint64_t>> heard;
     auto r =
         import_paths(paths, "Auto", {}, 0, [&](uint64_t done, uint64_t total) { heard.emplace_back(done, total); });
-    EXPECT_EQ(r.documents.size(), 150u + 1 + 2);
-    EXPECT_EQ(r.errors.size(), 2u);  // the undecodable text and the empty path
-    const uint64_t files = 151 + 1 + 1 + 1;
+    EXPECT_EQ(r.documents.size(), 150u + 1 + 3);
+    EXPECT_EQ(r.errors.size(), 4u);  // two undecodable texts, the empty path and the broken archive
+    const uint64_t files = 151 + 1 + 4 + 1 + 1 + 1 + 4;
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), std::make_pair(uint64_t{0}, files));
     EXPECT_EQ(heard.back(), std::make_pair(files, files));
     for (size_t i = 1; i < heard.size(); ++i) {
         EXPECT_EQ(heard[i].second, files);
-        EXPECT_EQ(heard[i].first, heard[i - 1].first + 1);
+        // One at a time, but for an archive met twice, which counts its members at once.
+        EXPECT_TRUE(heard[i].first == heard[i - 1].first + 1 ||
+                    (heard[i].first == heard[i - 1].first + 4 && i + 1 == heard.size()))
+            << i;
     }
     // The empty path keeps its place among the error lines.
-    EXPECT_EQ(r.errors.back(), "An empty path names no file.");
+    EXPECT_EQ(r.errors[1], "An empty path names no file.");
 }
 
 TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {

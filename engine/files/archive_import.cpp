@@ -128,11 +128,29 @@ uint64_t default_inflate_budget() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 2;
 }
 
+uint64_t archive_steps(const std::string& path) {
+    std::error_code ec;
+    // The reader would wait forever on a pipe; import_archive refuses it in one step.
+    if (!std::filesystem::is_regular_file(path, ec)) return 1;
+    int open_error = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &open_error));
+    if (!archive) return 1;
+    uint64_t members = 0;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!name) break;
+        const std::string_view member(name);
+        members += !member.ends_with('/') && has_text_extension(member);
+    }
+    return std::max<uint64_t>(members, 1);
+}
+
 // Kept whole: every refusal of a member (size, overlap, budget, encoding) in the order it is met.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    const TextEncoding& encoding, const CancelTest& cancelled, InflateBudget& budget,
-                    ImportResult& out) {
+                    const TextEncoding& encoding, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out,
+                    const std::function<void()>& member_done) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     // The reader would wait forever on a pipe, and an empty file is no archive at all.
@@ -191,6 +209,13 @@ bool import_archive(const std::string& path, const std::string& display, const s
         const std::string& member = listed[static_cast<size_t>(i)].name;
         const uint64_t size = listed[static_cast<size_t>(i)].size;
         if (member.ends_with('/') || !has_text_extension(member)) continue;
+        // Told however the member's turn ends: read, refused or unreadable.
+        const struct Done {
+            const std::function<void()>& told;
+            ~Done() {
+                if (told) told();
+            }
+        } done{member_done};
         if (size > MEMBER_SIZE_LIMIT) {
             out.errors.push_back(member + ": File exceeds 128 MiB. Split it before importing.");
             continue;

@@ -34,6 +34,7 @@ struct Entry {
     std::string name;     // the document's name
     std::string subcorpus;
     std::string resolved;  // the resolved path: from the listing when it knows it, else found before reading
+    uint64_t steps = 1;    // what it counts in the progress: 1, or an archive's members
 };
 
 // The path as the user meant it, absolute and without "." or ".." or a trailing separator.
@@ -195,7 +196,7 @@ bool import_entries(std::vector<Entry>& entries, const TextEncoding& encoding, c
         if (cancelled && cancelled()) return false;
         // Marked before reading, so a file that fails is neither tried nor reported twice.
         if (!seen.insert(entries[i].resolved).second) {
-            count.step();
+            count.step(entries[i].steps);
             continue;
         }
         if (!is_archive_name(entries[i].file)) {
@@ -205,13 +206,49 @@ bool import_entries(std::vector<Entry>& entries, const TextEncoding& encoding, c
         if (!import_text_files(texts, encoding, cancelled, count, take)) return false;
         texts.clear();
         ImportResult members;
+        // A step per member as it is done; an archive read otherwise than it was listed (changed
+        // since) still counts exactly its own steps.
+        uint64_t stepped = 0;
+        const auto member_done = [&] {
+            if (stepped == entries[i].steps) return;
+            ++stepped;
+            count.step();
+        };
         if (!import_archive(entries[i].file, entries[i].display, valid_utf8(entries[i].resolved), encoding, cancelled,
-                            budget, members))
+                            budget, members, member_done))
             return false;
         take(members);
-        count.step();
+        count.step(entries[i].steps - stepped);
     }
     return import_text_files(texts, encoding, cancelled, count, take);
+}
+
+// Lists the files `paths` stand for into runs: an empty path splits the files into runs and gets
+// its error line between them, so error lines stay in the order given; each run is read on every
+// core. `total` gets the steps they count, an archive's members each, which its directory names
+// before any is read. False when cancelled.
+bool list_runs(const std::vector<std::string>& paths, const CancelTest& cancelled,
+               std::vector<std::vector<Entry>>& runs, uint64_t& total) {
+    runs.assign(1, {});
+    for (const auto& given : paths) {
+        if (cancelled && cancelled()) return false;
+        if (given.empty()) {
+            runs.emplace_back();
+            continue;
+        }
+        auto entries = entries_of(given, cancelled);
+        if (!entries) return false;
+        for (Entry& entry : *entries) {
+            if (is_archive_name(entry.file)) entry.steps = archive_steps(entry.file);
+            total += entry.steps;
+        }
+        if (runs.back().empty())
+            runs.back() = std::move(*entries);  // not a second array of a large folder's entries
+        else
+            runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
+                               std::make_move_iterator(entries->end()));
+    }
+    return true;
 }
 
 }  // namespace
@@ -229,25 +266,9 @@ bool import_paths_by_block(const std::vector<std::string>& paths, const TextEnco
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
     InflateBudget budget{inflate_budget, inflate_budget};
     // Everything is listed first, so that the number of files is known before the first is read.
-    // An empty path splits the files into runs and gets its error line between them, so error
-    // lines stay in the order given; each run is read on every core.
-    std::vector<std::vector<Entry>> runs(1);
+    std::vector<std::vector<Entry>> runs;
     uint64_t total = 0;
-    for (const auto& given : paths) {
-        if (stop()) return false;
-        if (given.empty()) {
-            runs.emplace_back();
-            continue;
-        }
-        auto entries = entries_of(given, cancelled);
-        if (!entries) return false;
-        total += entries->size();
-        if (runs.back().empty())
-            runs.back() = std::move(*entries);  // not a second array of a large folder's entries
-        else
-            runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
-                               std::make_move_iterator(entries->end()));
-    }
+    if (!list_runs(paths, cancelled, runs, total)) return false;
     ProgressCount count(progress, total);
     // Views of the entries' resolved paths: `runs` stays as it is until the end.
     std::unordered_set<std::string_view> seen;
