@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <algorithm>
 
+#include "app/import_failures.h"
 #include "app/overloaded.h"
 #include "app/shell_constants.h"
 #include "app/text_dialog.h"
@@ -179,8 +180,7 @@ void Window::take_texts(TextsOpened opened) {
                                 : "These texts were read, but perhaps in the wrong encoding: \n" +
                                       listed(imported.notices, " more texts may have been read in the wrong encoding.");
     if (!imported.errors.empty()) {
-        QString text =
-            "These files could not be imported: \n" + listed(imported.errors, " more files could not be imported.");
+        QString text = "These files could not be imported: \n" + app::failure_lines(imported.errors);
         if (!notices.isEmpty()) text += "\n\n" + notices;
         error(text);
     } else if (!notices.isEmpty()) {

@@ -392,12 +392,14 @@ private slots:
         // A long list of failures is cut short, saying how many more there are.
         Harness many;
         tess::ImportResult failures;
-        for (int i = 1; i <= 1234; ++i) failures.errors.push_back("member" + std::to_string(i) + ".txt: damaged.");
+        // (Each of its own kind here: failures alike are said once, see app_visible_state_test.)
+        for (int i = 1; i <= 1234; ++i)
+            failures.errors.push_back("member" + std::to_string(i) + ".txt: damaged at " + std::to_string(i) + ".");
         many.w.parts().jobs.deliver(TextsOpened{std::move(failures)});
         const QStringList lines = many.warnings().value(0).split('\n');
         QCOMPARE(lines.size(), 32);
-        QCOMPARE(lines[1], QString("member1.txt: damaged."));
-        QCOMPARE(lines[30], QString("member30.txt: damaged."));
+        QCOMPARE(lines[1], QString("member1.txt: damaged at 1."));
+        QCOMPARE(lines[30], QString("member30.txt: damaged at 30."));
         QCOMPARE(lines[31], QString::fromUtf8("\u2026 and 1,204 more files could not be imported."));
 
         // Texts without a source are never merged away.

@@ -14,9 +14,11 @@
 #include <functional>
 #include <vector>
 
+#include "app/import_failures.h"
 #include "app/job_activity.h"
 #include "app/text_list_delegate.h"
 #include "app_harness.h"
+#include "raw_zip.h"
 
 using harness::Harness;
 
@@ -291,6 +293,58 @@ private slots:
         h.run("List");
         WAIT_JOB(h);
         QCOMPARE(h.w.parts().results.count_line()->text(), QString("10 rows"));
+    }
+
+    // Failures of one kind in one archive, or among the files outside archives, are said once
+    // with their count and the first names; each line names its archive and its member.
+    void failures_alike_are_grouped() {
+        const std::string shared =
+            ": Its data is shared with another entry of the archive, as only a damaged or hostile archive has it, so "
+            "it was not read.";
+        std::vector<std::string> lines;
+        lines.push_back("a.txt: No such file or directory.");
+        for (int i = 0; i < 200; ++i) lines.push_back("bomb.zip: e" + std::to_string(i) + ".txt" + shared);
+        lines.push_back("b.txt: No such file or directory.");
+        lines.push_back("other.zip: x.txt" + shared);  // another archive: a group of its own
+        lines.push_back("bomb.zip: Its directory cannot be read.");
+        lines.push_back("An empty path names no file.");
+        lines.push_back("c.txt: No such file or directory.");
+        lines.push_back("Bomb.ZIP: a: b.txt: It is encrypted, and encrypted members cannot be imported.");
+        const std::vector<app::FailureLine> grouped = app::grouped_failures(lines);
+        QStringList texts;
+        size_t failures = 0;
+        for (const auto& line : grouped) {
+            texts << line.text;
+            failures += line.failures;
+        }
+        QCOMPARE(texts,
+                 (QStringList{
+                     "3 files (a.txt, b.txt, c.txt): No such file or directory.",
+                     "200 entries of bomb.zip (e0.txt, e1.txt, e2.txt and 197 more)" + QString::fromStdString(shared),
+                     "other.zip: x.txt" + QString::fromStdString(shared),
+                     "bomb.zip: Its directory cannot be read.",
+                     "An empty path names no file.",
+                     "Bomb.ZIP: a: b.txt: It is encrypted, and encrypted members cannot be imported.",
+                 }));
+        QCOMPARE(failures, lines.size());  // every failure is still told of
+
+        // Through an import: a hostile archive beside a sound text.
+        QTemporaryDir dir;
+        testing_support::RawZip zip;
+        zip.members.push_back({"data.txt", std::string(1024, 'w')});
+        for (int i = 0; i < 200; ++i) zip.entries.push_back({"e" + std::to_string(i) + ".txt", 0});
+        Harness h;
+        h.open({harness::write_file(dir, "bomb.zip", QByteArray::fromStdString(testing_support::raw_zip_bytes(zip))),
+                harness::write_file(dir, "fine.txt", "sound words")});
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().corpus.texts().size(), size_t{1});
+        QCOMPARE(h.warnings(),
+                 QStringList{"These files could not be imported: \n200 entries of bomb.zip (e0.txt, e1.txt, "
+                             "e2.txt and 197 more)" +
+                             QString::fromStdString(shared)});
+        QCOMPARE(app::failure_lines(std::vector<std::string>(40, "x: y."), 1),
+                 QString("40 files (x, x, x and 37 more): y."));
+        h.w.parts().project.ask_about_new_corpora = false;
     }
 };
 

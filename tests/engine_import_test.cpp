@@ -506,8 +506,9 @@ TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {
     EXPECT_EQ(r.documents[1]->source, fs::canonical(zip).string() + "::set/a/x.txt");
     EXPECT_EQ(r.documents[4]->language(), "Other");
     ASSERT_EQ(r.errors.size(), 2u);
-    EXPECT_EQ(r.errors[0], "b/bad.txt" + UNDECODABLE);
-    EXPECT_TRUE(r.errors[1].starts_with("b/bom.txt: The text is not valid UTF-8: the byte 0xC3 at offset 3 "))
+    // Each line names the archive, then its member.
+    EXPECT_EQ(r.errors[0], "Set.ZIP: b/bad.txt" + UNDECODABLE);
+    EXPECT_TRUE(r.errors[1].starts_with("Set.ZIP: b/bom.txt: The text is not valid UTF-8: the byte 0xC3 at offset 3 "))
         << r.errors[1];
 }
 
@@ -565,9 +566,11 @@ TEST(ImportArchive, MembersThatCannotBeReadAreReportedAndTheRestIsRead) {
     const Case cases[] = {
         {encrypted,
          {{"open.txt", ".", "readable"}, {"after.txt", ".", "after"}},
-         "locked.txt: It is encrypted, and encrypted members cannot be imported."},
-        {damaged, {{"fine.txt", ".", "fine"}}, "broken.txt: Its compressed data is damaged."},
-        {unsupported, {{"plain.txt", ".", "plain"}}, "odd.txt: It is compressed by a method that cannot be read."},
+         "secret.zip: locked.txt: It is encrypted, and encrypted members cannot be imported."},
+        {damaged, {{"fine.txt", ".", "fine"}}, "damaged.zip: broken.txt: Its compressed data is damaged."},
+        {unsupported,
+         {{"plain.txt", ".", "plain"}},
+         "method.zip: odd.txt: It is compressed by a method that cannot be read."},
     };
     const auto before = tmp.write("texts/before.txt", "read first");
     const auto later = tmp.write("texts/later.txt", "read last");
@@ -626,7 +629,8 @@ TEST(ImportArchive, EntriesThatShareTheirDataAreRefused) {
     const std::string reason =
         ": Its data is shared with another entry of the archive, as only a damaged or hostile "
         "archive has it, so it was not read.";
-    EXPECT_EQ(r.errors, (std::vector<std::string>{"a.txt" + reason, "b.txt" + reason, "d.txt" + reason}));
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"shared.zip: a.txt" + reason, "shared.zip: b.txt" + reason,
+                                                  "shared.zip: d.txt" + reason}));
 }
 
 TEST(ImportArchive, InflatedBytesOfOneImportStayWithinTheBudget) {
@@ -644,7 +648,7 @@ TEST(ImportArchive, InflatedBytesOfOneImportStayWithinTheBudget) {
     const std::string reason =
         ": Reading it would take the texts inflated from archives in this import past 0.0 GB, "
         "half of this computer's memory; import fewer or smaller archives at a time.";
-    EXPECT_EQ(r.errors, (std::vector<std::string>{"c.txt" + reason, "e.txt" + reason}));
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"first.zip: c.txt" + reason, "second.zip: e.txt" + reason}));
     // The budget is the call's: the next call starts afresh.
     EXPECT_EQ(import_paths({second.string()}, "Auto", {}, 100).documents.size(), 2u);
 }
@@ -670,7 +674,8 @@ TEST(ImportArchive, SizeLimitIsExactlyOneHundredTwentyEightMebibytes) {
     EXPECT_EQ(r.documents[0]->name, "at_limit.txt");
     EXPECT_EQ(r.documents[0]->text.size(), LIMIT);
     EXPECT_EQ(r.documents[0]->text.find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(r.errors, std::vector<std::string>{"over.txt: File exceeds 128 MiB. Split it before importing."});
+    EXPECT_EQ(r.errors,
+              std::vector<std::string>{"big.zip: over.txt: File exceeds 128 MiB. Split it before importing."});
 }
 
 TEST(ImportCorpora, Inaugural) {
@@ -693,7 +698,7 @@ TEST(ImportCorpora, GenesisEightBitMembers) {
     EXPECT_EQ(names, (std::vector<std::string>{"english-kjv.txt", "english-web.txt", "finnish.txt", "french.txt",
                                                "german.txt", "lolcat.txt", "portuguese.txt"}));
     // The Swedish member is not Windows-1252: it holds 0x8F, which that code page leaves unassigned.
-    EXPECT_EQ(r.errors, std::vector<std::string>{"genesis/swedish.txt" + UNDECODABLE});
+    EXPECT_EQ(r.errors, std::vector<std::string>{"genesis.zip: genesis/swedish.txt" + UNDECODABLE});
     // It is in the DOS code page 850, which reads its letters right.
     const auto swedish = import_paths({zip.string()}, "IBM850");
     const auto it = std::find_if(swedish.documents.begin(), swedish.documents.end(),

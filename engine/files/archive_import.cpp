@@ -209,6 +209,9 @@ bool import_archive(const std::string& path, const std::string& display, const s
         const std::string& member = listed[static_cast<size_t>(i)].name;
         const uint64_t size = listed[static_cast<size_t>(i)].size;
         if (member.ends_with('/') || !has_text_extension(member)) continue;
+        // How its lines name it: the archive, then the member, as a file and a place in it.
+        std::string named = display;
+        named.append(": ").append(member);
         // Told however the member's turn ends: read, refused or unreadable.
         const struct Done {
             const std::function<void()>& told;
@@ -217,19 +220,19 @@ bool import_archive(const std::string& path, const std::string& display, const s
             }
         } done{member_done};
         if (size > MEMBER_SIZE_LIMIT) {
-            out.errors.push_back(member + ": File exceeds 128 MiB. Split it before importing.");
+            out.errors.push_back(named + ": File exceeds 128 MiB. Split it before importing.");
             continue;
         }
 
         const uint64_t compressed = entries[static_cast<size_t>(i)].compressed;
         if ((*shared)[static_cast<size_t>(i)] || compressed > compressed_left) {
-            out.errors.push_back(member +
+            out.errors.push_back(named +
                                  ": Its data is shared with another entry of the archive, as only a damaged "
                                  "or hostile archive has it, so it was not read.");
             continue;
         }
         if (size > budget.left) {
-            out.errors.push_back(member +
+            out.errors.push_back(named +
                                  ": Reading it would take the texts inflated from archives in this import past " +
                                  gigabytes(budget.total) +
                                  ", half of this computer's memory; import fewer or smaller "
@@ -245,14 +248,14 @@ bool import_archive(const std::string& path, const std::string& display, const s
             bytes = MemberFault{ZIP_ER_MEMORY, describe_code(ZIP_ER_MEMORY)};
         }
         if (auto* fault = std::get_if<MemberFault>(&bytes)) {
-            out.errors.push_back(member_fault(*fault, member));
+            out.errors.push_back(member_fault(*fault, named));
             continue;
         }
         // The member holds no more than it recorded, so this is what it took.
         budget.left -= size;
 
         std::optional<std::string> text =
-            decode_imported(std::move(std::get<std::string>(bytes)), member, encoding, out);
+            decode_imported(std::move(std::get<std::string>(bytes)), named, encoding, out);
         if (!text) continue;
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);

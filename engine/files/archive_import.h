@@ -25,8 +25,8 @@ uint64_t default_inflate_budget();
 // their documents and error lines to `out`. `display` names the archive in error lines, `resolved`
 // is its resolved path for the documents' sources. A member that cannot be read (encrypted, an
 // unknown compression method, damaged data or a failed checksum), that shares its data with another
-// entry, or that would take the import past `budget` is one error line naming it, and the rest is
-// read. An archive that cannot be opened, or whose directory cannot be checked for shared data, is
+// entry, or that would take the import past `budget` is one error line naming the archive and it,
+// "{display}: {member}: {reason}", and the rest is read. An archive that cannot be opened, or whose directory cannot be checked for shared data, is
 // one error line naming `display`, and nothing of it is read. Returns false when `cancelled`
 // stopped it. Throws tess::Error only for an unknown encoding. `member_done` is told once for
 // each ".txt" or ".tsv" member, once it has been read or found unreadable.
