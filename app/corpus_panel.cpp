@@ -1,16 +1,22 @@
 #include "app/corpus_panel.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <exception>
 #include <new>
 #include <optional>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "app/builtin_lists.h"
 #include "app/text_list_delegate.h"
 #include "engine/files/levels.h"
 #include "engine/files/subcorpora.h"
@@ -107,12 +113,19 @@ CorpusPanel::CorpusPanel(Host& host)
                                          if (open_references) open_references();
                                      })),
       levels_button_(host.button("Load Vocabulary Lists", [this] { add_levels(); })),
+      builtin_levels_(host.button(QString::fromUtf8("Load Built-in Lists\u2026"), [this] { add_builtin_levels(); })),
       clear_levels_(host.button("Clear Vocabulary Lists", [this] { clear_levels(); })),
       items_button_(host.button("Load User Defined List(s)", [this] { add_user_lists(); })),
       clear_items_(host.button("Clear", [this] { clear_user_lists(); })) {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setItemDelegate(new TextListDelegate(list_));
     count_line_->setWordWrap(true);
+    levels_button_->setToolTip(
+        "Load your own graded lists, one level per file (TXT, TSV, CSV or XLSX, no header): each row is one word "
+        "family, its first cell the head and the other cells its members. Load the easiest level first.");
+    builtin_levels_->setToolTip(
+        "Load public-domain lists that come with the program: the Dolch sight words by part "
+        "of speech and the 850 words of Basic English.");
 }
 
 tess::Docs CorpusPanel::checked_texts() const {
@@ -180,6 +193,7 @@ void CorpusPanel::show_tool(const QString& action) {
     const bool colloc = action == "Collocation", vocab = action == "Vocabulary Levels";
     references_button_->setVisible(keyword);
     levels_button_->setVisible(vocab);
+    builtin_levels_->setVisible(vocab);
     clear_levels_->setVisible(vocab);
     resources_line_->setVisible(keyword || vocab);
     for (QWidget* w : {static_cast<QWidget*>(items_button_), static_cast<QWidget*>(clear_items_),
@@ -274,6 +288,85 @@ void CorpusPanel::add_levels() {
         }
     });
     if (levels_.size() == before) host_.forget_step();
+    refresh_resources();
+}
+
+namespace {
+
+// A built-in list as the chooser offers it: read already, so that its size shows and a list that
+// cannot be read says so before anything is chosen.
+struct Offered {
+    const app::BuiltinList* list;
+    std::optional<tess::VocabularyLevel> level;
+    bool loaded = false;  // a level of its name is loaded already
+};
+
+// The chooser of the built-in lists; the names of those chosen, in their order, or none when it
+// was cancelled.
+std::optional<std::vector<size_t>> choose_builtin(const Host& host, const std::vector<Offered>& offered) {
+    QDialog dialog(host.window);
+    dialog.setWindowTitle("Load Built-in Lists");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* explained = new QLabel(
+        "Public-domain word lists that come with the program, one level each. The ticked lists load after the "
+        "lists already loaded, in this order; a word in several lists belongs to the first one loaded.");
+    explained->setWordWrap(true);
+    layout->addWidget(explained);
+    auto* choices = new QListWidget;
+    choices->setObjectName("builtin_lists");
+    for (const Offered& o : offered) {
+        QString text = o.list->name;
+        if (o.level) text += QString::fromUtf8(" \u00B7 %1 words").arg(static_cast<qsizetype>(o.level->mapping.size()));
+        if (o.loaded) text += " (loaded)";
+        if (!o.level) text += " (cannot be read)";
+        auto* item = new QListWidgetItem(text, choices);
+        item->setToolTip(o.list->about);
+        const bool open = o.level && !o.loaded;
+        item->setFlags(open ? (Qt::ItemIsEnabled | Qt::ItemIsUserCheckable) : Qt::ItemFlags{});
+        item->setCheckState(open ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(choices);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText("Load");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(560, 380);
+    host.dialogs->run_dialog(dialog);
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    std::vector<size_t> chosen;
+    for (int i = 0; i < choices->count(); ++i)
+        if (choices->item(i)->checkState() == Qt::Checked && (choices->item(i)->flags() & Qt::ItemIsEnabled))
+            chosen.push_back(static_cast<size_t>(i));
+    return chosen;
+}
+
+}  // namespace
+
+void CorpusPanel::add_builtin_levels() {
+    const QString folder = resource_folder ? resource_folder() : QString();
+    std::vector<Offered> offered;
+    bool any = false;
+    for (const app::BuiltinList& list : app::builtin_lists()) {
+        Offered o{&list, std::nullopt};
+        try {
+            o.level = app::load_builtin_list(folder, list);
+        } catch (const tess::Error&) {
+            // Shown as a list that cannot be read.
+        }
+        for (const auto& loaded : levels_) o.loaded |= loaded.name == list.name.toStdString();
+        any |= o.level.has_value();
+        offered.push_back(std::move(o));
+    }
+    if (!any) {
+        host_.error("The built-in lists are missing from " + QDir::toNativeSeparators(QDir(folder).filePath("levels")) +
+                    "; install the program again, or load lists of your own with \u201cLoad Vocabulary Lists\u201d.");
+        return;
+    }
+    const auto chosen = choose_builtin(host_, offered);
+    if (!chosen || chosen->empty()) return;
+    host_.remember();
+    for (size_t i : *chosen) levels_.push_back(std::move(*offered[i].level));
     refresh_resources();
 }
 

@@ -33,6 +33,7 @@ public:
     QPushButton* subcorpora_button() const { return subcorpora_; }
     QPushButton* references_button() const { return references_button_; }  // runs `open_references`
     QPushButton* levels_button() const { return levels_button_; }
+    QPushButton* builtin_levels_button() const { return builtin_levels_; }  // "Load Built-in Lists…"
     QPushButton* clear_levels_button() const { return clear_levels_; }
     QPushButton* items_button() const { return items_button_; }
     QPushButton* clear_items_button() const { return clear_items_; }
@@ -70,6 +71,8 @@ public:
     std::function<void()> listed;
     // "Load Reference Corpus…": opening texts is a job, which the window starts.
     std::function<void()> open_references;
+    // The folder of the program's data files, where the built-in lists are (app/builtin_lists.h).
+    std::function<QString()> resource_folder;
     // The resources line and the resource buttons as the tool of `action` uses them.
     void show_tool(const QString& action);
     void refresh_resources();
@@ -82,6 +85,9 @@ public:
     int remove_checked();
     void set_subcorpora();
     void add_levels();
+    // Offers the lists the program ships, each with its size, those already loaded left out; the
+    // chosen ones load after the loaded levels, in the lists' own order, as one step for Back.
+    void add_builtin_levels();
     void clear_levels();
     // True when new items replaced the old ones.
     bool add_user_lists();
@@ -115,6 +121,7 @@ private:
     QPushButton* subcorpora_;
     QPushButton* references_button_;
     QPushButton* levels_button_;
+    QPushButton* builtin_levels_;
     QPushButton* clear_levels_;
     QPushButton* items_button_;
     QPushButton* clear_items_;

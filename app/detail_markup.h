@@ -8,6 +8,7 @@
 #include "engine/analysis/explain.h"
 #include "engine/records/result.h"
 #include "engine/text/document.h"
+#include "engine/text/tagged_text.h"
 
 namespace app {
 
@@ -22,8 +23,13 @@ constexpr int64_t CONTEXT_REACH = 1500;
 
 // The extended context of a hit at [start, end) code points of the document: up to CONTEXT_REACH
 // code points on each side, the hit highlighted, the text's own line breaks kept; laid out from
-// the right (dir="rtl") when the passage reads right to left.
-QString context_markup(const tess::Document& document, int64_t start, int64_t end);
+// the right (dir="rtl") when the passage reads right to left. `tagged`: an annotated text's words
+// shown as word_TAG, as the concordance shows them with "Show tags".
+QString context_markup(const tess::Document& document, int64_t start, int64_t end, bool tagged = false);
+
+// The tokens of an annotated line as a table of their word, tag and lemma, the hit's rows
+// highlighted; empty for no tokens (a plain text's line).
+QString words_markup(const std::vector<tess::AnnotatedWord>& words);
 
 // Every field of a row, one line each: the header in bold, an ideographic space, the value.
 QString details_markup(const std::vector<std::string>& headers, const tess::Row& row);

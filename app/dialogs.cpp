@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "engine/text/decode.h"
 #include "engine/text/shown_text.h"
@@ -23,8 +26,44 @@ QStringList encoding_names() {
     return names;
 }
 
-// A file dialog with the encoding list under the file list, so opening texts stays one step. The
-// dialog is Qt's own, since a desktop's native dialog takes no widgets of ours.
+// The controls of the annotation under the encoding: the form, and beside it the separator of
+// tagged words or the tag column of CoNLL-U, whichever the form reads.
+struct AnnotationControls {
+    QComboBox* form;
+    QLineEdit* separator;
+    QComboBox* column;
+
+    AnnotationControls(QDialog& dialog)
+        : form(new QComboBox(&dialog)), separator(new QLineEdit("_", &dialog)), column(new QComboBox(&dialog)) {
+        for (const auto& f : annotation_forms()) form->addItem(f.label);
+        form->setToolTip(
+            "How the texts carry their tags and lemmas: None reads plain texts; tagged words are word_TAG "
+            "tokens; vertical texts give a token a line (word, tag, lemma, separated by tabs); CoNLL-U gives "
+            "treebank lines. With an annotation, folders and archives also yield .vrt and .conllu texts.");
+        separator->setMaxLength(1);
+        separator->setToolTip("The character between a word and its tag; the last one in a token splits it.");
+        column->addItems({"UPOS", "XPOS"});
+        column->setToolTip("The CoNLL-U column that gives the tag.");
+        const auto show = [this] {
+            const auto kind = annotation_forms()[static_cast<size_t>(std::max(0, form->currentIndex()))].kind;
+            separator->setEnabled(kind == tess::AnnotationKind::inline_tags);
+            column->setEnabled(kind == tess::AnnotationKind::conllu);
+        };
+        QObject::connect(form, &QComboBox::currentIndexChanged, &dialog, show);
+        show();
+    }
+
+    tess::AnnotationChoice choice() const {
+        tess::AnnotationChoice out;
+        out.kind = annotation_forms()[static_cast<size_t>(std::max(0, form->currentIndex()))].kind;
+        if (!separator->text().isEmpty()) out.tag_separator = separator->text().toStdString();
+        out.tag_column = column->currentIndex() == 1 ? tess::TagColumn::xpos : tess::TagColumn::upos;
+        return out;
+    }
+};
+
+// A file dialog with the encoding and annotation lists under the file list, so opening texts
+// stays one step. The dialog is Qt's own, since a desktop's native dialog takes no widgets of ours.
 TextChoice choose_texts(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                         bool folder) {
     QFileDialog dialog(parent, title, start, folder ? QString() : filter);
@@ -42,19 +81,40 @@ TextChoice choose_texts(QWidget* parent, const QString& title, const QString& st
         "and reads other texts as Windows-1252.");
     auto* label = new QLabel("&Encoding:", &dialog);
     label->setBuddy(encoding);
+    const AnnotationControls annotation(dialog);
+    auto* annotation_label = new QLabel("&Annotation:", &dialog);
+    annotation_label->setBuddy(annotation.form);
+    auto* details = new QWidget(&dialog);
+    auto* details_row = new QHBoxLayout(details);
+    details_row->setContentsMargins(0, 0, 0, 0);
+    details_row->addWidget(annotation.form, 1);
+    details_row->addWidget(new QLabel("Tag separator:", details));
+    details_row->addWidget(annotation.separator);
+    details_row->addWidget(new QLabel("Tag column:", details));
+    details_row->addWidget(annotation.column);
+    annotation.separator->setMaximumWidth(annotation.separator->fontMetrics().horizontalAdvance("MMM") + 12);
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (grid) {
         const int row = grid->rowCount();
         grid->addWidget(label, row, 0);
         grid->addWidget(encoding, row, 1, 1, grid->columnCount() - 1);
+        grid->addWidget(annotation_label, row + 1, 0);
+        grid->addWidget(details, row + 1, 1, 1, grid->columnCount() - 1);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    TextChoice choice{folder ? dialog.selectedFiles().mid(0, 1) : dialog.selectedFiles(), encoding->currentText()};
+    TextChoice choice{folder ? dialog.selectedFiles().mid(0, 1) : dialog.selectedFiles(), encoding->currentText(),
+                      annotation.choice()};
     if (!grid) {
         // Should a later dialog be laid out otherwise, the question comes right after it.
         bool ok = false;
         choice.encoding = QInputDialog::getItem(parent, title, "Encoding:", encoding_names(), 0, false, &ok);
         if (!ok) return {};
+        QStringList forms;
+        for (const auto& f : annotation_forms()) forms << f.label;
+        const QString form = QInputDialog::getItem(parent, title, "Annotation:", forms, 0, false, &ok);
+        if (!ok) return {};
+        choice.annotation.kind =
+            annotation_forms()[static_cast<size_t>(std::max<qsizetype>(0, forms.indexOf(form)))].kind;
     }
     return choice;
 }
@@ -72,6 +132,16 @@ QString with_suffix_of(const QString& name, const QString& filter) {
     const QFileInfo info(name);
     const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1);
     return base + "." + suffix;
+}
+
+const std::vector<AnnotationForm>& annotation_forms() {
+    static const std::vector<AnnotationForm> forms = {
+        {"None", tess::AnnotationKind::none},
+        {"Tagged words (word_TAG)", tess::AnnotationKind::inline_tags},
+        {"Vertical (a token a line: word, tag, lemma)", tess::AnnotationKind::vertical},
+        {"CoNLL-U", tess::AnnotationKind::conllu},
+    };
+    return forms;
 }
 
 QString shown_in_box(const QString& text) {

@@ -4,18 +4,21 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/folder_memory.h"
+#include "engine/text/annotation_formats.h"
 
 class QDialog;
 class QWidget;
 
-// Texts to open: the chosen files (or the one chosen folder) and the encoding to read them with,
-// one of the engine's offered encodings ("Auto" unless the user picked another). No paths when
-// the dialog was cancelled.
+// Texts to open: the chosen files (or the one chosen folder), the encoding to read them with, one
+// of the engine's offered encodings ("Auto" unless the user picked another), and how they are
+// annotated (none unless the user picked a form). No paths when the dialog was cancelled.
 struct TextChoice {
     QStringList paths;
     QString encoding = "Auto";
+    tess::AnnotationChoice annotation{};
 };
 
 // A file to save a table in: its name, and the filter it was chosen under, which names the form.
@@ -24,6 +27,14 @@ struct SaveChoice {
     QString path;
     QString filter;
 };
+
+// The annotation forms the open dialogs offer, in their order, with their labels; the first is
+// none.
+struct AnnotationForm {
+    QString label;
+    tess::AnnotationKind kind;
+};
+const std::vector<AnnotationForm>& annotation_forms();
 
 // Every question the window asks the user goes through one of these members, so that tests and
 // the verification runs can answer them without a person and without a screen.

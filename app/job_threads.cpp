@@ -39,7 +39,7 @@ ImportThread::ImportThread(tess::worker::ImportRequest payload_, QObject* parent
 void ImportThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
         auto imported = tess::import_paths(
-            payload.paths, payload.encoding, [this] { return isInterruptionRequested(); }, 0,
+            payload.paths, payload.encoding, payload.annotation, [this] { return isInterruptionRequested(); }, 0,
             [this](uint64_t done, uint64_t total) { progress.set(done, total); });
         if (isInterruptionRequested()) return std::nullopt;
         return Reply::ok(std::move(imported));

@@ -123,7 +123,9 @@ std::vector<tess::RowRef> all_rows(const tess::ResultTable& table) {
 int column_width(const std::string& header) {
     if (header == "Rank") return 70;
     if (header == "Left Context" || header == "Right Context") return 260;
-    if (header == "File" || header == "Term" || header == "Per Million Frequency" || header == "Reference Frequency")
+    // A level is named after its file, often as long as a file's name.
+    if (header == "File" || header == "Term" || header == "Level" || header == "Per Million Frequency" ||
+        header == "Reference Frequency")
         return 170;
     return static_cast<int>(std::max<int64_t>(105, 8 * code_points(header)));
 }

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,9 +19,11 @@
 #include "app/bars.h"
 #include "app/chart_data.h"
 #include "app/copy_text.h"
+#include "app/coverage_chart.h"
 #include "app/detail_markup.h"
 #include "app/dispersion_plot.h"
 #include "app/export_forms.h"
+#include "app/png_button.h"
 #include "app/resample.h"
 #include "app/results_view.h"
 #include "app/row_filter.h"
@@ -37,31 +38,12 @@ namespace {
 
 constexpr size_t CHART_BARS = 20;
 const QString NO_OUTPUT = "Run an analysis first.";
+// The chart of a coverage table as the column list offers it.
+const QString COVERAGE_BARS = "Coverage by level (a stacked bar per text)";
 
 std::mt19937_64& sampling_random() {
     static std::mt19937_64 random{std::random_device{}()};
     return random;
-}
-
-// The buttons under `drawing` in `layout`: "Save PNG", saving what `drawing` shows, and "Close";
-// `what` names the drawing in the warning when the file cannot be written.
-void add_png_buttons(const Host& host, QDialog& dialog, QLayout* layout, QWidget* drawing, const QString& title,
-                     const QString& proposed, const QString& what) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    QPushButton* save = buttons->addButton("Save PNG", QDialogButtonBox::ActionRole);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    QObject::connect(save, &QPushButton::clicked, &dialog, host.guarded([&host, drawing, title, proposed, what](bool) {
-        const QString path = host.dialogs->save_file(title, proposed, "PNG (*.png)");
-        if (path.isEmpty()) return;
-        QImage image(drawing->size().expandedTo(drawing->minimumSize()), QImage::Format_ARGB32);
-        drawing->render(&image);
-        // The extension names the format; a name without one is saved as the PNG
-        // the dialog offered.
-        const QByteArray format = QFileInfo(path).suffix().isEmpty() ? QByteArray("PNG") : QByteArray();
-        if (!image.save(path, format.isEmpty() ? nullptr : format.constData()))
-            host.error("The " + what + " could not be saved as " + path + ".");
-    }));
 }
 
 }  // namespace
@@ -146,10 +128,17 @@ void ResultsView::chart() {
         return;
     }
     QStringList offered;
+    // A coverage table is drawn whole first: each text's levels stacked in one bar.
+    const bool coverage = asked.output.action == "Vocabulary Levels" && app::is_coverage_table(headers);
+    if (coverage) offered << COVERAGE_BARS;
     for (size_t c : columns) offered << QString::fromStdString(headers[c]);
     const std::optional<QString> chosen =
         host_.dialogs->ask_item("Chart", "Select a numeric column (top 20 values)", offered);
     if (!chosen) return;
+    if (coverage && *chosen == COVERAGE_BARS) {
+        coverage_chart(asked);
+        return;
+    }
     const std::string header = chosen->toStdString();
     const auto column = static_cast<size_t>(std::find(headers.begin(), headers.end(), header) - headers.begin());
     if (column >= headers.size()) return;  // not one of the offered headers
@@ -176,7 +165,7 @@ void ResultsView::chart() {
     auto* bars = new Bars(std::move(labels), std::move(values), BarCaption{title, label_header, *chosen});
     scroll->setWidget(bars);
     layout->addWidget(scroll);
-    add_png_buttons(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
     host_.dialogs->run_dialog(dialog);
 }
 
@@ -205,7 +194,7 @@ void ResultsView::plot() {
     };
     scroll->setWidget(drawing);
     layout->addWidget(scroll);
-    add_png_buttons(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
+    app::add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
     host_.dialogs->run_dialog(dialog);
 }
 
@@ -216,8 +205,11 @@ bool ResultsView::line_context_of(const Output& of, int64_t line) {
     const std::optional<tess::ContextRef> found = tess::context_of(*of.table, line);
     if (!found || found->doc < 0 || found->doc >= static_cast<int64_t>(of.docs->size())) return false;
     const tess::Document& doc = *(*of.docs)[static_cast<size_t>(found->doc)];
+    // An annotated line lists its tokens with their tags and lemmas under the context.
+    const int64_t span = of.settings ? of.settings->get_span() : tess::SPAN_SETTING.start;
     run_text_dialog(host_, QString::fromStdString(doc.name) + QString::fromUtf8(" \u00B7 Extended Context"),
-                    app::context_markup(doc, found->start, found->end));
+                    app::context_markup(doc, found->start, found->end, of.settings && of.settings->get_show_tags()) +
+                        app::words_markup(tess::annotated_words_around(doc, found->start, found->end, span)));
     return true;
 }
 
@@ -228,6 +220,7 @@ void ResultsView::context(const QModelIndex& index) {
     // By the line's own number, so sorting, filtering and resampling never mix lines up.
     if (const auto line = ref.rank(); line && line_context(*line)) return;
     const tess::Row cells = ref.cells();
+    if (level_text(cells)) return;
     run_text_dialog(host_, "Result Details",
                     app::details_markup(model_.headers(), cells) + app::explanation_markup(explained(cells)));
 }

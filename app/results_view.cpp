@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -47,7 +48,7 @@ ResultsView::ResultsView(Host& host)
     copy_->setShortcut(QKeySequence::Copy);
     copy_->setShortcutContext(Qt::WidgetShortcut);
     view_->addAction(copy_);
-    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
     note_->setObjectName("note");
     note_->setWordWrap(true);
     note_->hide();
@@ -56,6 +57,11 @@ ResultsView::ResultsView(Host& host)
 
     QObject::connect(filter_, &QLineEdit::returnPressed, host.window, host.guarded([this] { apply_filter(); }));
     QObject::connect(copy_, &QAction::triggered, host.window, host.guarded([this](bool) { copy_rows(); }));
+    QObject::connect(view_, &QTableView::customContextMenuRequested, host.window,
+                     host.guarded([this](const QPoint& at) {
+                         const std::unique_ptr<QMenu> menu = row_menu(view_->indexAt(at));
+                         menu->exec(view_->viewport()->mapToGlobal(at));
+                     }));
     // A click with Shift or Ctrl extends the selection (to copy rows) instead of drilling down.
     QObject::connect(view_, &QTableView::clicked, host.window, host.guarded([this](const QModelIndex& index) {
         if (QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;

@@ -19,6 +19,7 @@
 
 class QAction;
 class QCheckBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -87,6 +88,17 @@ public:
     void copy_rows();
     // The extended context of line `line` of the current output; false when there is none.
     bool line_context(int64_t line);
+    // The text of a vocabulary profile's row with each word marked by its level, opened at the
+    // row's word (a Words row); false when the row names no text of the output ("All texts").
+    bool level_text(const tess::Row& row);
+    // The text of the output that a row names by its "File" and "Subcorpus" (or by its file alone,
+    // when subcorpora set since relabelled it); none when none does.
+    tess::DocPtr text_of_row(const tess::Row& row) const;
+    // What a right-click on `index` offers: Copy, and on a Words row of a vocabulary profile "Show
+    // in this text only".
+    std::unique_ptr<QMenu> row_menu(const QModelIndex& index);
+    // "Show in this text only", on the row of `index`.
+    std::function<void(const QModelIndex& index)> in_one_text;
 
     // A single click on a cell, once the double-click interval has passed without a second one,
     // on the table still shown.
@@ -139,6 +151,8 @@ private:
     // to add to its cells.
     tess::Explanation explained(const tess::Row& row);
     bool sort_elsewhere(int column, Qt::SortOrder order);
+    // The stacked bars of a coverage table as shown.
+    void coverage_chart(const Shown& asked);
     void settle_header();
     void show_count();
     // The row count without a table: "Ready", or "Working…" while a job runs.

@@ -208,7 +208,6 @@ tess::AnalysisSettings SettingsPanel::record() const {
     tess::AnalysisSettings s;
     for (const Made& m : made_) read_value(*m.setting, m.control, s);
     s.token_mode = "Custom Regex";
-    s.mode = "Word";
     s.auto_pattern = follows_corpus_;
     s.segment_dictionary = dictionary_;
     s.term_tokens = term_tokens_;

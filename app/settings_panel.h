@@ -50,9 +50,9 @@ public:
     QString shown(std::string_view key) const;
 
     // A fresh record of every entry's field, whether or not its control is shown or enabled,
-    // with the token mode and mode the window always uses, whether the pattern follows the
-    // corpus, the segmentation dictionary, and the drilled-down term and collocate. Levels and
-    // user items belong elsewhere.
+    // with the token mode the window always uses, whether the pattern follows the corpus, the
+    // segmentation dictionary, and the drilled-down term and collocate. Levels and user items
+    // belong elsewhere.
     tess::AnalysisSettings record() const;
 
     // The controls as the tool of `action` uses them, and the group as it is folded or not.

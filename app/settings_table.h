@@ -50,6 +50,7 @@ enum class Place {
     numbers,       // the row of spans in the inner block
     statistics,    // the row under it: what the tables of counts add and leave out
     user_items,    // between "Load User Defined List(s)" and "Clear"
+    resources,     // the row of what the tool reads, above the settings: the reference corpus, the levels
 };
 
 // What a change of the setting forgets of a drilled-down term (whose tokens and collocate the

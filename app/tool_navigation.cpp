@@ -44,7 +44,12 @@ ToolNavigation::ToolNavigation(Host& host)
         if (item->childCount() > 0) item->setExpanded(true);
     }));
     tree_->viewport()->installEventFilter(this);
-    QObject::connect(mode_, &QComboBox::currentIndexChanged, host.window, host.guarded([this](int) {
+    QObject::connect(mode_, &QComboBox::currentIndexChanged, host.window, host.guarded([this](int index) {
+        // On the first screen the List Mode leads to the vocabulary levels, which live on "N-Gram".
+        if (!navigating_ && index == 1 && current_label() == "List") {
+            select("Vocabulary Levels");
+            return;
+        }
         if (show && tree_->currentItem()) show(tree_->currentItem()->text(0));
     }));
 }
@@ -99,7 +104,9 @@ void ToolNavigation::select(const QString& action) {
 }
 
 void ToolNavigation::show_tool(const QString& label) {
-    mode_row_->setVisible(label == "N-Gram");
+    // Shown on the first screen too, so that a new user finds the vocabulary levels without the
+    // settings; only on "N-Gram" does the mode decide the tool.
+    mode_row_->setVisible(label == "N-Gram" || label == "List");
     const QString action = current_action();
     heading_->setText(action == "List" ? "N-Gram" : action == "Search" ? "Concordance" : action);
     description_->setText(app::description(action));

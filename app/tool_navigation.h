@@ -22,6 +22,8 @@ public:
 
     QLabel* label() const { return label_; }  // "Tools"
     QTreeWidget* tree() const { return tree_; }
+    // The List Mode row, on "List" and "N-Gram": choosing "Vocabulary Levels" on "List" moves to
+    // "N-Gram" in that mode, as the program's own move (a List Mode change is no step for Back).
     QWidget* mode_row() const { return mode_row_; }
     QComboBox* mode() const { return mode_; }
     QLabel* heading() const { return heading_; }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -30,6 +31,9 @@ Window::Window(QWidget* parent)
     build();
     wire();
     show_tool("List");
+    // Rows whose controls the first tool hides before the window is ever shown keep the sizes they
+    // had with them in their layouts' caches, which would widen the first window by a whole row.
+    for (QLayout* layout : findChildren<QLayout*>()) layout->invalidate();
 }
 
 // A window that goes away takes its job and its worker with it; no thread outlives its documents.
@@ -60,7 +64,9 @@ void Window::wire() {
         show_project();
     };
     corpus_.open_references = [this] { add_reference(); };
+    corpus_.resource_folder = [this] { return resource_folder_; };
     results_.clicked = [this](const QModelIndex& index) { search_from_list(index); };
+    results_.in_one_text = [this](const QModelIndex& index) { search_in_text(index); };
     results_.list_cache = [this]() -> tess::ListCache& { return jobs_.list_cache(); };
     results_.matches_case = [this] {
         const QCheckBox* box = settings_.box("case");
@@ -155,6 +161,7 @@ void Window::guard(const std::function<void()>& command) {
 void Window::select_docs(bool on) { corpus_.select_all(on); }
 void Window::set_group() { corpus_.set_subcorpora(); }
 void Window::add_levels() { corpus_.add_levels(); }
+void Window::add_builtin_levels() { corpus_.add_builtin_levels(); }
 void Window::clear_levels() { corpus_.clear_levels(); }
 void Window::clear_user_lists() { corpus_.clear_user_lists(); }
 void Window::export_results() { results_.export_rows(); }

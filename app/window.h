@@ -96,7 +96,8 @@ public:
     void remember(const std::optional<QString>& action = std::nullopt);
     // Opens texts as "Open Files" does (a project among them as a project); dropped files and
     // folders and the command line's come here too.
-    void open_paths(const QStringList& paths, const QString& encoding = "Auto");
+    void open_paths(const QStringList& paths, const QString& encoding = "Auto",
+                    const tess::AnnotationChoice& annotation = {});
     // Runs one command so that a failure stops at the command's own boundary, never unwinding
     // through Qt's event code: the user sees its sentence, and the controls show again whether a
     // job runs. Every control's command goes through it.
@@ -117,6 +118,7 @@ public slots:
     void remove_docs();
     void set_group();
     void add_levels();
+    void add_builtin_levels();
     void clear_levels();
     void add_user_lists();
     void clear_user_lists();
@@ -130,6 +132,9 @@ public slots:
     void reset_filter(bool remember = true);
     void resample();
     void search_from_list(const QModelIndex& index);
+    // "Show in this text only": the drill-down of a vocabulary profile's Words row over the row's
+    // own text alone.
+    void search_in_text(const QModelIndex& index);
     void context(const QModelIndex& index);
     void copy_rows();  // the selected rows, header first, as tab-separated text
 
@@ -143,6 +148,10 @@ private:
     // The view for the tool of navigation label `label`: heading, controls, resources line.
     void show_tool(const QString& label);
     void show_job_state();
+    // The run command over `texts` instead of the checked texts.
+    void run_on(const tess::Docs& texts);
+    // The drill-down's settings for `term` of `output`, before its run.
+    void drill(const Output& output, const std::string& term);
     void status(const QString& text);
 
     Snapshot capture(const QString& action) const;
@@ -155,7 +164,8 @@ private:
     void drop_step(size_t index);
 
     // Opens texts into the working corpus, or as the reference corpus, as a job Back undoes.
-    void import_into(const QStringList& paths, const QString& encoding, bool reference);
+    void import_into(const QStringList& paths, const QString& encoding, bool reference,
+                     const tess::AnnotationChoice& annotation = {});
     // What a finished job's outcome does.
     void take(JobOutcome outcome);
     void take_texts(TextsOpened opened);
@@ -168,9 +178,11 @@ private:
     // Corpus projects (window_project.cpp).
     // Opens the project at `path` in place of both corpora, as a job Back undoes; `then_texts` join
     // it afterwards. Asks first whether to save unsaved changes to the open project.
-    void open_project_file(const QString& path, const QStringList& then_texts = {}, const QString& encoding = "Auto");
+    void open_project_file(const QString& path, const QStringList& then_texts = {}, const QString& encoding = "Auto",
+                           const tess::AnnotationChoice& annotation = {});
     // Opens the one project among `paths` with the others as its texts; false when none is a project.
-    bool open_project_among(const QStringList& paths, const QString& encoding);
+    bool open_project_among(const QStringList& paths, const QString& encoding,
+                            const tess::AnnotationChoice& annotation = {});
     void save_project_to(const QString& path, std::function<void()> then);
     // Asks where to save the corpora as a project (the open project's file proposed, else a new
     // name in the last project folder); empty when the user gave none or would not replace one.

@@ -22,7 +22,7 @@ namespace {
 
 const QString NO_REFERENCE = QString::fromUtf8(
     "Keyword compares the checked texts with a reference corpus: load one with \u201cLoad Reference Corpus\u2026\u201d "
-    "under Show Settings, then run Keyword again.");
+    "above the settings, then run Keyword again.");
 
 // Paths as the file system takes them (the names the dialogs return are Unicode).
 std::vector<std::string> native_paths(const QStringList& paths) {
@@ -57,27 +57,34 @@ int drill_column(const std::string& action, const std::vector<std::string>& head
 
 void Window::add_files() {
     const TextChoice chosen =
-        dialogs.open_texts("Open Files", "Texts / Archives (*.txt *.tsv *.zip);;All Files (*)", false);
-    open_paths(chosen.paths, chosen.encoding);
+        dialogs.open_texts("Open Files",
+                           "Texts / Archives (*.txt *.tsv *.zip);;Annotated Texts (*.vrt *.conllu *.txt *.tsv *.zip);;"
+                           "All Files (*)",
+                           false);
+    open_paths(chosen.paths, chosen.encoding, chosen.annotation);
 }
 
 void Window::add_folder() {
     const TextChoice chosen = dialogs.open_texts("Open Folder (recursive TXT / TSV)", QString(), true);
-    open_paths(chosen.paths.mid(0, 1), chosen.encoding);
+    open_paths(chosen.paths.mid(0, 1), chosen.encoding, chosen.annotation);
 }
 
 void Window::add_reference() {
     const TextChoice chosen = dialogs.open_texts("Load Reference Corpus (replace current reference)",
-                                                 "Corpus (*.txt *.tsv *.zip);;All Files (*)", false);
-    if (!chosen.paths.isEmpty()) import_into(chosen.paths, chosen.encoding, true);
+                                                 "Corpus (*.txt *.tsv *.zip);;Annotated Corpus (*.vrt *.conllu *.txt "
+                                                 "*.tsv *.zip);;All Files (*)",
+                                                 false);
+    if (!chosen.paths.isEmpty()) import_into(chosen.paths, chosen.encoding, true, chosen.annotation);
 }
 
-void Window::open_paths(const QStringList& paths, const QString& encoding) {
-    if (!paths.isEmpty() && !open_project_among(paths, encoding)) import_into(paths, encoding, false);
+void Window::open_paths(const QStringList& paths, const QString& encoding, const tess::AnnotationChoice& annotation) {
+    if (!paths.isEmpty() && !open_project_among(paths, encoding, annotation))
+        import_into(paths, encoding, false, annotation);
 }
 
-void Window::import_into(const QStringList& paths, const QString& encoding, bool reference) {
-    OpenTexts job{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString()}, reference};
+void Window::import_into(const QStringList& paths, const QString& encoding, bool reference,
+                         const tess::AnnotationChoice& annotation) {
+    OpenTexts job{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString(), annotation}, reference};
     if (jobs_.busy()) {
         jobs_.start(std::move(job));  // refused: no step to go back from
         return;
@@ -101,10 +108,11 @@ void Window::drop_step(size_t index) {
     frame_.back->setEnabled(jobs_.busy() || !history_.empty());
 }
 
-void Window::run() {
+void Window::run() { run_on(corpus_.checked_texts()); }
+
+void Window::run_on(const tess::Docs& checked) {
     if (jobs_.busy()) return;
     const bool drilled = history_.take_drilled();  // the drill-down recorded this step
-    const tess::Docs checked = corpus_.checked_texts();
     if (checked.empty()) {
         info("Import and check at least one working corpus file first.");
         return;
@@ -236,7 +244,11 @@ void Window::search_from_list(const QModelIndex& index) {
     if (column < 0 || column >= static_cast<int>(row.size())) return;
 
     remember();
-    const std::string term = tess::cell_text(row[static_cast<size_t>(column)]);
+    drill(output, tess::cell_text(row[static_cast<size_t>(column)]));
+    run();
+}
+
+void Window::drill(const Output& output, const std::string& term) {
     select_action("Search");
     corpus_.set_items_aside();  // or the search would be a batch over them
     if (output.action == "Collocation")
@@ -245,7 +257,26 @@ void Window::search_from_list(const QModelIndex& index) {
         settings_.drill_to_term(term);
     results_.filter_box()->clear();
     history_.mark_drilled();
-    run();
+}
+
+void Window::search_in_text(const QModelIndex& index) {
+    const Results& model = results_.model();
+    if (jobs_.busy() || !results_.has_output() || results_.output().action != "Vocabulary Levels" || !index.isValid() ||
+        index.row() >= static_cast<int>(model.rows().size()))
+        return;
+    const Output output = results_.output();
+    const tess::Row row = model.rows()[static_cast<size_t>(index.row())].cells();
+    // The family when the click was on it, as a click there drills down into the family; else the word.
+    const auto& headers = model.headers();
+    const auto term = std::find(headers.begin(), headers.end(), "Term");
+    const bool on_family =
+        index.column() < static_cast<int>(headers.size()) && headers[static_cast<size_t>(index.column())] == "Family";
+    const int column = on_family ? index.column() : static_cast<int>(term - headers.begin());
+    const tess::DocPtr text = results_.text_of_row(row);
+    if (column < 0 || column >= static_cast<int>(row.size()) || !text) return;
+    remember();
+    drill(output, tess::cell_text(row[static_cast<size_t>(column)]));
+    run_on({text});
 }
 
 // --- The Back history ---------------------------------------------------------------------------

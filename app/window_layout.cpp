@@ -93,7 +93,15 @@ void Window::build() {
     heading_row->addWidget(help_btn);
     content_layout->addLayout(heading_row);
     content_layout->addWidget(tools_.description());
+    content_layout->addWidget(tools_.mode_row());
     content_layout->addLayout(settings_row(settings_.widgets_at(Place::query)));
+    // What the tool reads, in sight without the settings: a teacher's first stop is the levels.
+    content_layout->addLayout(
+        settings_row(settings_.widgets_at(Place::resources), {corpus_.references_button()},
+                     {corpus_.levels_button(), corpus_.builtin_levels_button(), corpus_.clear_levels_button()}));
+    // A line of its own, wrapped: many levels' names would otherwise widen the window past the screen.
+    corpus_.resources_line()->setWordWrap(true);
+    content_layout->addWidget(corpus_.resources_line());
 
     auto* options_layout = new QVBoxLayout(settings_.group());
     options_layout->addLayout(settings_row(settings_.widgets_at(Place::matching)));
@@ -105,17 +113,10 @@ void Window::build() {
     advanced_layout->setContentsMargins(0, 0, 0, 0);
     advanced_layout->addLayout(settings_row(settings_.widgets_at(Place::numbers)));
     advanced_layout->addLayout(settings_row(settings_.widgets_at(Place::statistics)));
-    advanced_layout->addLayout(row({corpus_.references_button(), corpus_.levels_button()}));
-    advanced_layout->addWidget(corpus_.resources_line());
     advanced_layout->addLayout(settings_row(settings_.widgets_at(Place::user_items), {corpus_.items_button()},
                                             {corpus_.clear_items_button()}));
     advanced_layout->addWidget(corpus_.items_line());
-    auto* clear_levels_row = new QHBoxLayout;
-    clear_levels_row->addStretch();
-    clear_levels_row->addWidget(corpus_.clear_levels_button());
-    advanced_layout->addLayout(clear_levels_row);
     options_layout->addWidget(settings_.advanced());
-    options_layout->addWidget(tools_.mode_row());
     content_layout->addWidget(settings_.group());
 
     frame_.back = host_.button("Back", [this] { back(); });

@@ -68,7 +68,8 @@ void Window::save_project_to(const QString& path, std::function<void()> then) {
     jobs_.start(ProjectJob{std::move(task)});
 }
 
-bool Window::open_project_among(const QStringList& paths, const QString& encoding) {
+bool Window::open_project_among(const QStringList& paths, const QString& encoding,
+                                const tess::AnnotationChoice& annotation) {
     QStringList projects, texts;
     for (const QString& path : paths) (app::is_project_file(path) ? projects : texts) << path;
     if (projects.isEmpty()) return false;
@@ -78,16 +79,17 @@ bool Window::open_project_among(const QStringList& paths, const QString& encodin
         info(QString("Open one corpus project at a time; these are all projects: %1.").arg(names.join(", ")));
         return true;
     }
-    open_project_file(projects.front(), texts, encoding);
+    open_project_file(projects.front(), texts, encoding, annotation);
     return true;
 }
 
-void Window::open_project_file(const QString& path, const QStringList& then_texts, const QString& encoding) {
+void Window::open_project_file(const QString& path, const QStringList& then_texts, const QString& encoding,
+                               const tess::AnnotationChoice& annotation) {
     if (jobs_.busy()) {
         info(BUSY);
         return;
     }
-    const auto open = [this, path = QFileInfo(path).absoluteFilePath(), then_texts, encoding] {
+    const auto open = [this, path = QFileInfo(path).absoluteFilePath(), then_texts, encoding, annotation] {
         remember();
         // Back undoes the opening, and with it which file the corpora belong to.
         history_.last().project = std::make_shared<const ProjectFile>(project_.file);
@@ -95,7 +97,9 @@ void Window::open_project_file(const QString& path, const QStringList& then_text
         task->path = path;
         project_.then = nullptr;
         if (!then_texts.isEmpty())
-            project_.then = [this, then_texts, encoding] { import_into(then_texts, encoding, false); };
+            project_.then = [this, then_texts, encoding, annotation] {
+                import_into(then_texts, encoding, false, annotation);
+            };
         start_step(ProjectJob{std::move(task)});
     };
     if (!unsaved_project()) {

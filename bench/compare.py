@@ -17,6 +17,7 @@ import tempfile
 import time
 import zipfile
 
+import annotated_targets
 import scale_targets
 import search_targets
 
@@ -636,6 +637,7 @@ def main():
             if not QUICK:
                 cli_benchmarks(tmp)
             scale_benchmarks()
+            annotated_targets.run(sys.modules[__name__])
             segmentation = segmentation_benchmarks()
         if ONLY in ("", "scale"):
             scale_targets.run(sys.modules[__name__], tmp)

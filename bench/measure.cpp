@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <iostream>
 
 namespace bench {
@@ -16,6 +18,12 @@ double process_cpu_seconds() {
 }
 
 int64_t peak_rss_bytes() {
+    // The high-water mark of this program's own memory (VmHWM). getrusage's maximum is not: it
+    // keeps the resident size of the process this one was forked from, so a program started by
+    // a large one (the comparison script) would report that size from its first line.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<int64_t>(u.ru_maxrss) * 1024;  // Linux reports kilobytes

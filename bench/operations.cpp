@@ -151,13 +151,15 @@ int measure_list(const Options& o) {
         const std::pair<const char*, const tess::AnalysisSettings*> turns[] = {{"list-cold", &cfg},
                                                                                {"list-cold-extra", &extra}};
         for (int i = 0; i < o.repeat; ++i)
-            for (const auto& [op, settings] : turns) {
+            for (const auto& turn : turns) {
+                // Named apart: a lambda cannot take a structured binding with the Clang of this system.
+                const tess::AnalysisSettings& chosen = *turn.second;
                 Facts facts;
                 Sample s = time_once([&] {
                     tess::ListCache cache;
-                    facts = list_facts(tess::fast_list(c.docs, *settings, cache));
+                    facts = list_facts(tess::fast_list(c.docs, chosen, cache));
                 });
-                report(op, i, s, c.text_bytes, facts);
+                report(turn.first, i, s, c.text_bytes, facts);
             }
         return 0;
     }

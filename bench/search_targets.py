@@ -8,6 +8,8 @@ import os
 import subprocess
 import zipfile
 
+from scale_targets import by_turns, same_output
+
 CPUS = os.environ.get("BENCH_CPUS", "0,1")
 PIN = f"taskset -c {CPUS}"
 REGEXES = (r"\w+ness", r"[a-z]+tion\b", r"(?:un|in)\w+able")
@@ -42,17 +44,10 @@ def same_count_check(ours_lines, grep_count, base_lines=None):
     return text
 
 
-def same_bytes(c, cmd_a, cmd_b, tmp, env):
-    """Whether two commands print the very same bytes (run once each, outside the timed runs)."""
-    a, b = os.path.join(tmp, "a.out"), os.path.join(tmp, "b.out")
-    for cmd, path in ((cmd_a, a), (cmd_b, b)):
-        p = subprocess.run(["bash", "-c", f"{cmd} > {path}"], env=env, capture_output=True)
-        if p.returncode != 0:
-            return None
-    same = subprocess.run(["cmp", "-s", a, b]).returncode == 0
-    os.remove(a)
-    os.remove(b)
-    return same
+def count(cmd, env):
+    """The number `cmd | wc -l` prints, from one run outside the timed ones."""
+    p = subprocess.run(["bash", "-o", "pipefail", "-c", f"{cmd} | wc -l"], capture_output=True, text=True, env=env)
+    return count_of(p.stdout) if p.returncode == 0 else None
 
 
 def one_line_chinese(c, path, size):
@@ -103,35 +98,42 @@ def run(c, tmp):
                               "not measured"))
             continue
         label = c.corpus_label(folder)
+        # Ours and each baseline by turns, three times at 1 GB and five at 200 MB.
+        runs = 5 if folder == c.ENGLISH200 else 3
+        size = c.folder_bytes(folder)
         for q in REGEXES:
-            ours, out = c.shell(f"{PIN} {c.CLI} search --regex --query {quoted(q)} {folder} | wc -l", c.FAST_RUNS,
-                                env=env)
-            grep, grep_out = c.shell(f"{PIN} grep -raoiP {quoted(chr(92) + 'b(?:' + q + ')' + chr(92) + 'b')} "
-                                     f"{folder} | wc -l", c.FAST_RUNS, env=env)
-            check = same_count_check(count_of(out), count_of(grep_out))
-            ours.text_bytes = c.folder_bytes(folder)
+            ours_cmd = f"{PIN} {c.CLI} search --regex --query {quoted(q)} {folder}"
+            grep_cmd = f"{PIN} grep -raoiP {quoted(chr(92) + 'b(?:' + q + ')' + chr(92) + 'b')} {folder}"
+            ours, grep = by_turns(c, f"{ours_cmd} | wc -l", f"{grep_cmd} | wc -l", runs, env)
+            ours.text_bytes = size
+            check = same_count_check(count(ours_cmd, env), count(grep_cmd, env))
             c.add(f"tessarow-cli search --regex {cell(q)}, 2 cores", label, ours, "grep -raoiP (same files)", grep,
                   check)
             r = c.ratio(ours, grep)
             c.TARGETS.append((f"{cell(q)} over {os.path.basename(folder)} through tessarow-cli ≥ {REGEX_TARGET}× grep -P "
-                              f"(2 cores)", f"{c.fmt(r, 2)}× ({c.fmt(ours.wall)} s against {c.fmt(grep.wall)} s); "
-                              f"{check}" if r else "not measured", c.verdict(r, REGEX_TARGET)))
+                              f"(2 cores)", f"{c.fmt(r, 2)}× ({c.fmt(ours.wall)} s against {c.fmt(grep.wall)} s; "
+                              f"{c.fmt(c.cpu_ratio(ours, grep), 2)}× by CPU time); {check}" if r else "not measured",
+                              c.verdict(r, REGEX_TARGET)))
         for q, target in LITERALS:
-            ours, out = c.shell(f"{PIN} {c.CLI} search --query {q} {folder} | wc -l", c.FAST_RUNS, env=env)
-            grep, grep_out = c.shell(f"{PIN} grep -raoiP '\\b(?:{q})\\b' {folder} | wc -l", c.FAST_RUNS, env=env)
-            base, base_out = c.shell(f"{PIN} {baseline} {q} {folder} 2 | wc -l", c.FAST_RUNS, env=env)
-            ours.text_bytes = c.folder_bytes(folder)
-            check = same_count_check(count_of(out), count_of(grep_out), count_of(base_out))
+            ours_cmd = f"{PIN} {c.CLI} search --query {q} {folder}"
+            grep_cmd = f"{PIN} grep -raoiP '\\b(?:{q})\\b' {folder}"
+            base_cmd = f"{PIN} {baseline} {q} {folder} 2"
+            ours, grep = by_turns(c, f"{ours_cmd} | wc -l", f"{grep_cmd} | wc -l", runs, env)
+            ours_again, base = by_turns(c, f"{ours_cmd} | wc -l", f"{base_cmd} | wc -l", runs, env)
+            ours.text_bytes = ours_again.text_bytes = size
+            check = same_count_check(count(ours_cmd, env), count(grep_cmd, env), count(base_cmd, env))
             if q != "the" or folder == c.ENGLISH200:
-                same = same_bytes(c, f"{c.CLI} search --query {q} {folder}", f"{baseline} {q} {folder} 2", tmp, env)
+                same = same_output(ours_cmd, base_cmd, tmp, env)
                 if same is not None:
                     check += f"; {'the very same bytes' if same else 'DIFFERENT bytes'} as the bare job"
             c.add(f"tessarow-cli search {q}, 2 cores", label, ours, "grep -raoiP (same files)", grep, check)
-            c.add(f"tessarow-cli search {q}, 2 cores", label, ours, "bare-job search (same lines, 2 threads)", base)
+            c.add(f"tessarow-cli search {q}, 2 cores", label, ours_again, "bare-job search (same lines, 2 threads)",
+                  base)
             r = c.ratio(ours, grep)
             c.TARGETS.append((f"\"{q}\" over {os.path.basename(folder)} through tessarow-cli ≥ {target}× grep -P "
-                              f"(2 cores)", f"{c.fmt(r, 2)}× ({c.fmt(ours.wall)} s against {c.fmt(grep.wall)} s); "
-                              f"{c.fmt(c.ratio(ours, base), 2)}× the bare job ({c.fmt(base.wall)} s)"
+                              f"(2 cores)", f"{c.fmt(r, 2)}× ({c.fmt(ours.wall)} s against {c.fmt(grep.wall)} s; "
+                              f"{c.fmt(c.cpu_ratio(ours, grep), 2)}× by CPU time); "
+                              f"{c.fmt(c.ratio(ours_again, base), 2)}× the bare job ({c.fmt(base.wall)} s)"
                               if r else "not measured", c.verdict(r, target)))
     jit_table(c)
     if c.QUICK:

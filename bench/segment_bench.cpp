@@ -42,8 +42,9 @@ int score(const std::string& archive) {
     int64_t bytes = 0;
     for (const auto& s : sentences)
         for (const auto& w : s) bytes += static_cast<int64_t>(w.size());
-    for (const auto& [op, rule] : {std::pair{"score-segmented", tess::Tokenizer::segmented_chinese()},
-                                   std::pair{"score-runs", tess::Tokenizer::chinese()}}) {
+    for (const auto& [op, tokenizer] : {std::pair{"score-segmented", tess::Tokenizer::segmented_chinese()},
+                                        std::pair{"score-runs", tess::Tokenizer::chinese()}}) {
+        const tess::Tokenizer& rule = tokenizer;  // a lambda cannot take a structured binding with this Clang
         segment_score::Score s;
         const bench::Sample t = bench::time_once([&] { s = segment_score::score(sentences, rule); });
         bench::report(op, 0, t, bytes,
@@ -57,8 +58,9 @@ int speed(const std::string& folder, int repeat) {
     int64_t bytes = 0;
     for (const auto& d : imported.documents) bytes += static_cast<int64_t>(d->text.size());
     tess::TokenVector tokens;
-    for (const auto& [op, rule] : {std::pair{"tokenize-segmented", tess::Tokenizer::segmented_chinese()},
-                                   std::pair{"tokenize-runs", tess::Tokenizer::chinese()}}) {
+    for (const auto& [op, tokenizer] : {std::pair{"tokenize-segmented", tess::Tokenizer::segmented_chinese()},
+                                        std::pair{"tokenize-runs", tess::Tokenizer::chinese()}}) {
+        const tess::Tokenizer& rule = tokenizer;  // a lambda cannot take a structured binding with this Clang
         for (int run = 0; run < repeat; ++run) {
             int64_t count = 0;
             const bench::Sample t = bench::time_once([&] {

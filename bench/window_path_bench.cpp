@@ -14,7 +14,6 @@
 //     the whole path.
 //
 // The program is its own worker (the default executable of the handle), as the window is.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,12 +79,10 @@ int search_the_window_way(const char* folder, const char* query) {
     }
     const long long worker_peak = peak_of(h.pid());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
     std::printf(
         "{\"op\": \"window-path\", \"text_bytes\": %zu, \"rows\": %zu, \"rss_window\": %lld, "
         "\"rss_worker\": %lld, \"rss_window_after_import\": %lld, \"wall\": %.3f}\n",
-        bytes, tess::row_count(*table), static_cast<long long>(self.ru_maxrss) * 1024, worker_peak, import_peak, wall);
+        bytes, tess::row_count(*table), peak_of(::getpid()), worker_peak, import_peak, wall);
     h.close_and_wait();
     return 0;
 }

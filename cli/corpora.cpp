@@ -13,9 +13,11 @@ namespace {
 
 // Imports the paths; a file that fails, or that may have been read in the wrong encoding, is
 // reported on its own line and the run goes on.
-tess::Docs import(const std::vector<std::string>& paths, const std::string& encoding) {
+tess::Docs import(const std::vector<std::string>& paths, const std::string& encoding,
+                  const tess::AnnotationChoice& annotation) {
     if (paths.empty()) return {};
-    tess::ImportResult imported = tess::import_paths(paths, encoding, {}, 0, {}, tess::EncodingChooser::CommandLine);
+    tess::ImportResult imported =
+        tess::import_paths(paths, encoding, annotation, {}, 0, {}, tess::EncodingChooser::CommandLine);
     for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
     for (const auto& line : imported.notices) std::cerr << tess::shown_text(line) << '\n';
     return imported.documents;
@@ -30,9 +32,9 @@ Corpora load_corpora(const Options& o) {
         c.docs = std::move(docs);
         c.refs = std::move(refs);
     } else {
-        c.docs = import(o.paths, o.encoding);
+        c.docs = import(o.paths, o.encoding, o.annotation);
     }
-    for (auto& d : import(o.reference_paths, o.encoding)) c.refs.push_back(std::move(d));
+    for (auto& d : import(o.reference_paths, o.encoding, o.annotation)) c.refs.push_back(std::move(d));
     if (o.subcorpora) {
         // An empty corpus has nothing to regroup; the analysis then reports the missing corpus.
         if (!c.docs.empty()) {

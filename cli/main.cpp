@@ -18,6 +18,7 @@
 #include "options.h"
 #include "request.h"
 #include "streamed_list.h"
+#include "streamed_search.h"
 
 namespace {
 
@@ -29,26 +30,6 @@ constexpr int EXIT_USAGE = 2;
 int usage_error(const std::string& message) {
     std::cerr << "tessarow-cli: " << tess::shown_text(message) << "\nTry 'tessarow-cli --help'.\n";
     return EXIT_USAGE;
-}
-
-// A search whose rows are written as they are found, so that one with millions of lines never
-// holds them all. The headers wait for the first row, since a faulty request fails before any.
-// Gives the table's headers and note.
-tess::ResultTable stream_search(const tess::Docs& docs, const tess::AnalysisSettings& cfg,
-                                const tess::RowFormat& format, const cli::HeadersWrite& write_headers,
-                                const tess::RowsWrite& write_rows) {
-    bool started = false;
-    const std::vector<std::string> headers = tess::concordance_frame().headers;
-    const auto start = [&](const std::vector<std::string>& frame_headers) {
-        if (!started) write_headers(frame_headers);
-        started = true;
-    };
-    tess::ResultTable table = tess::search_streamed(docs, cfg, format, [&](std::string_view text, size_t rows) {
-        start(headers);
-        write_rows(text, rows);
-    });
-    start(table.headers);
-    return table;
 }
 
 // A table whose rows come as text a piece at a time (headers once, before any row), never held
@@ -111,6 +92,12 @@ int run(const cli::Options& o) {
             o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
                 return cli::list_streamed(o, cfg, format, headers, rows);
             });
+    } else if (cli::streams_search_by_block(o, cfg)) {
+        // So does a plain search, once each block's lines are written.
+        table = write_streamed(
+            o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
+                return cli::search_streamed(o, nullptr, cfg, format, headers, rows);
+            });
     } else {
         const cli::Corpora corpora = cli::load_corpora(o);
         cfg = settings(corpora.docs);
@@ -118,7 +105,7 @@ int run(const cli::Options& o) {
         if (tess::streams_rows(o.action, cfg)) {
             table = write_streamed(
                 o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
-                    return stream_search(corpora.docs, cfg, format, headers, rows);
+                    return cli::search_streamed(o, &corpora.docs, cfg, format, headers, rows);
                 });
         } else {
             table = tess::analyze(o.action, corpora.docs, corpora.refs, cfg);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/records/errors.h"
 #include "engine/records/setting_defaults.h"
 #include "engine/text/words.h"
 
@@ -40,6 +41,33 @@ int64_t whole_number(const std::string& option, const std::string& value, int64_
 // A setting's value, in the range every front end gives it.
 int64_t whole_number(const std::string& option, const std::string& value, const tess::WholeSetting& setting) {
     return whole_number(option, value, setting.low, setting.high);
+}
+
+tess::AnnotationKind annotation_named(const std::string& value) {
+    if (auto kind = tess::annotation_kind_named(value)) return *kind;
+    throw UsageError("--annotation takes none, inline, vertical or conllu, not '" + value + "'.");
+}
+
+tess::TagColumn tag_column_of(const std::string& value) {
+    if (auto column = tess::tag_column_named(value)) return *column;
+    throw UsageError("--tag-column takes upos or xpos, not '" + value + "'.");
+}
+
+std::string tag_separator_of(const std::string& value) {
+    try {
+        tess::check_tag_separator(value);
+    } catch (const tess::Error&) {
+        throw UsageError("--tag-separator takes one character that is not white space, not '" + value + "'.");
+    }
+    return value;
+}
+
+// The engine's mode for a --count-by value.
+std::string mode_named(const std::string& value) {
+    const std::map<std::string, std::string, std::less<>> modes = {
+        {"word", "Word"}, {"lemma", "Lemma"}, {"pos", "POS"}, {"word+pos", "Word+POS"}};
+    if (auto it = modes.find(value); it != modes.end()) return it->second;
+    throw UsageError("--count-by takes word, lemma, pos or word+pos, not '" + value + "'.");
 }
 
 Format format_named(const std::string& value) {
@@ -85,6 +113,10 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--save-project", [&](const std::string& v) { o.save_project = v; }},
         {"--format", [&](const std::string& v) { o.format = format_named(v); }},
         {"--encoding", [&](const std::string& v) { o.encoding = v; }},
+        {"--annotation", [&](const std::string& v) { o.annotation.kind = annotation_named(v); }},
+        {"--tag-separator", [&](const std::string& v) { o.annotation.tag_separator = tag_separator_of(v); }},
+        {"--tag-column", [&](const std::string& v) { o.annotation.tag_column = tag_column_of(v); }},
+        {"--count-by", [&](const std::string& v) { s.mode = mode_named(v); }},
     };
     // Switches.
     const std::map<std::string, std::function<void()>, std::less<>> flags = {
@@ -92,6 +124,8 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--case", [&] { s.case_sensitive = true; }},
         {"--segment", [&] { s.segment = true; }},
         {"--extra-stats", [&] { s.extra_stats = true; }},
+        {"--show-tags", [&] { s.show_tags = true; }},
+        {"--coverage", [&] { s.profile_view = std::string(tess::PROFILE_COVERAGE); }},
         {"--exclude-items", [&] { s.user_exclude = true; }},
         {"--exclude-filter", [&] { s.exclude = true; }},
         {"--help", [&] { o.help = true; }},
@@ -180,6 +214,8 @@ Options:
   --min-freq N           leave out list and keyword rows of a frequency below N, and
                          collocates of a co-occurrence frequency below N, 0 to 1000000
                          (default 0: keep all); included user items always stay
+  --coverage             levels: how much of each text (and of all of them) each level
+                         covers, with cumulative shares, instead of one row per word
   --term "W1 W2"         match this exact token sequence instead of --query (still required)
   --collocate WORD       keep only concordance lines with WORD within --left/--right tokens
   --items FILE           user-defined items, one per line (repeatable)
@@ -196,6 +232,18 @@ Options:
                          EUC-KR, Windows-1250 to Windows-1256, ISO-8859-1, -2, -5 to -9
                          and -15, KOI8-R, IBM850, UTF-16, or any other name the ICU
                          converters know
+  --annotation FORMAT    how the texts of PATH and --reference are annotated: none (the
+                         default: plain texts), inline (word_TAG tokens), vertical (one
+                         token a line: word, tag, lemma, separated by tabs) or conllu;
+                         folders and archives then yield .vrt and .conllu texts too
+  --tag-separator C      the character between word and tag for --annotation inline
+                         (default _); the last one in a token splits it
+  --tag-column COLUMN    the CoNLL-U column that gives the tag: upos (default) or xpos
+  --count-by WHAT        what list, keyword and collocation count: word (default), lemma
+                         (the word where a token has none), pos (the tag; tokens without
+                         one are left out) or word+pos (word_TAG); case applies to words
+                         and lemmas, never to tags
+  --show-tags            show the contexts and hits of search as word_TAG
   --output FILE          write the table as a CSV file (with byte-order mark) instead of
                          printing it; --format does not apply. Text cells that begin with
                          =, +, -, @, a tab or a carriage return get a leading apostrophe
@@ -216,8 +264,10 @@ Examples:
   tessarow-cli search --regex --query "free(dom)?" --span 5 --format tsv texts/
   tessarow-cli search --items words.txt corpus.zip
   tessarow-cli list --encoding GB18030 chinese-texts/
+  tessarow-cli list --annotation vertical --count-by lemma tagged-corpus/
   tessarow-cli list --segment-dictionary terms.txt thai-texts/
   tessarow-cli levels --levels A1.csv --levels A2.xlsx --output profile.csv essays/
+  tessarow-cli levels --coverage --levels A1.csv --levels A2.csv --format tsv essays/
   tessarow-cli keyword --reference ref.zip --save-project work.json corpus.zip
   tessarow-cli keyword --project work.json --subcorpora groups.txt
 )";

@@ -6,6 +6,7 @@
 
 #include "engine/files/table_text.h"
 #include "engine/records/settings.h"
+#include "engine/text/annotation_formats.h"
 
 namespace cli {
 
@@ -24,7 +25,8 @@ struct Options {
     bool version = false;
     std::string action;  // the engine's action name, e.g. "Vocabulary Levels"
     std::vector<std::string> paths;
-    std::string encoding = "Auto";  // of the texts of PATH and --reference, handed to decode as it is
+    std::string encoding = "Auto";      // of the texts of PATH and --reference, handed to decode as it is
+    tess::AnnotationChoice annotation;  // how the texts of PATH and --reference are read once decoded
     tess::AnalysisSettings settings;
     std::optional<std::string> token_pattern;
     std::vector<std::string> item_files;

@@ -2,6 +2,7 @@
 
 #include "engine/text/casefold.h"
 #include "engine/text/token_pattern.h"
+#include "engine/text/token_values.h"
 
 namespace cli {
 
@@ -19,7 +20,7 @@ tess::AnalysisSettings request_settings(const Options& o, const tess::Docs& docs
         cfg.token_pattern = tess::default_token_pattern(docs);
         cfg.auto_pattern = true;
     }
-    cfg.mode = "Word";
+    cfg.mode = o.settings.get_mode();
     cfg.segment = o.settings.get_segment();
     cfg.n = o.settings.get_n();
     cfg.span = o.settings.get_span();
@@ -30,7 +31,11 @@ tess::AnalysisSettings request_settings(const Options& o, const tess::Docs& docs
     cfg.user_exclude = o.settings.get_user_exclude();
     // The engine compares the collocate with token values, which are case-folded unless --case;
     // the window hands over such a value, and a word typed here must be turned into one too.
-    if (o.settings.collocate) cfg.collocate = tess::normalized(*o.settings.collocate, *cfg.case_sensitive);
+    if (o.settings.collocate) cfg.collocate = tess::typed_value(*o.settings.collocate, cfg);
+    // Terms are folded by the engine when counting by word or lemma; a typed term counted by tag
+    // is made a value here, as the collocate is.
+    if (cfg.term_tokens && (*cfg.mode == "POS" || *cfg.mode == "Word+POS"))
+        for (auto& term : *cfg.term_tokens) term = tess::typed_value(term, cfg);
     return cfg;
 }
 

@@ -30,7 +30,7 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
     tess::ListCache cache(0, tess::ListCache::Memo::skipped);
     tess::ListRun run(cfg, cache);
     if (!o.paths.empty())
-        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, {}, 0, {},
+        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
                                     [&](tess::ImportResult& block) {
                                         for (const auto& line : block.errors)
                                             std::cerr << tess::shown_text(line) << '\n';

@@ -114,6 +114,8 @@ void set(tess::AnalysisSettings& cfg, std::string_view key, const std::string& v
         cfg.extra_stats = yes;
     else if (key == "min_freq")
         cfg.min_freq = integer(value);
+    else if (key == "profile_view")
+        cfg.profile_view = value;
 }
 
 struct Request {
@@ -185,6 +187,28 @@ void check_same(const tess::ResultTable& a, const tess::ResultTable& b, const ch
     fuzz::check(same, what);
 }
 
+// A coverage table's shares of one text add up to all of its tokens: each text has a row per level
+// and one more, and the last of them reads 100.0 in "Cumulative %".
+void check_coverage(const tess::ResultTable& t, size_t levels) {
+    fuzz::check(t.headers.size() == 9 && t.headers[6] == "Cumulative %", "a coverage table of other columns");
+    fuzz::check(t.rows.size() % (levels + 1) == 0, "a coverage table with a text of too few rows");
+    int64_t tokens = 0;
+    double cumulative = 0;
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+        const auto& row = t.rows[i];
+        const auto* count = std::get_if<int64_t>(&row.at(4));
+        const auto* so_far = std::get_if<double>(&row.at(6));
+        fuzz::check(count && *count >= 0 && so_far && *so_far >= cumulative && *so_far <= 100.0,
+                    "a coverage row whose shares do not add up");
+        tokens += *count;
+        cumulative = *so_far;
+        if (i % (levels + 1) != levels) continue;
+        fuzz::check(*so_far == 100.0 && tokens > 0, "a text whose coverage does not end at 100.0");
+        tokens = 0;
+        cumulative = 0;
+    }
+}
+
 // The explanations of the first rows: sentences of valid text, whatever the table holds.
 void check_explanations(const std::string& action, const tess::ResultTable& table, const Request& r,
                         tess::ListCache& lists) {
@@ -217,6 +241,8 @@ void run(const std::string& action, const Request& r, Caches& caches) {
         return;
     }
     check_shape(table, r.docs);
+    if (action == "Vocabulary Levels" && r.cfg.get_profile_view() == tess::PROFILE_COVERAGE)
+        check_coverage(table, r.cfg.levels->size());
     try {
         check_explanations(action, table, r, caches.lists);
         // Extra columns come after the others and leave them as they are.

@@ -1,5 +1,5 @@
 // Corpus project files: whatever opens, saved again and opened, gives the same documents, field
-// for field, in the same order.
+// for field and with their annotations, in the same order.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +17,11 @@ void check_same(const tess::Docs& a, const tess::Docs& b) {
         fuzz::check(a[i]->group == b[i]->group, "a subcorpus changed by saving and opening");
         fuzz::check(a[i]->text == b[i]->text, "a text changed by saving and opening");
         fuzz::check(a[i]->source == b[i]->source, "a source changed by saving and opening");
+        fuzz::check(!a[i]->annotation == !b[i]->annotation, "an annotation came or went by saving and opening");
+        if (a[i]->annotation)
+            fuzz::check(a[i]->annotation->tokens.size() == b[i]->annotation->tokens.size() &&
+                            a[i]->annotation->untagged == b[i]->annotation->untagged,
+                        "an annotation changed by saving and opening");
     }
 }
 

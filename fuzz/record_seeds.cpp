@@ -11,6 +11,7 @@
 #include "app/worker/messages.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/text/segment_words.h"
 #include "fuzz/record_texts.h"
 
@@ -55,17 +56,30 @@ int main(int argc, char** argv) {
     cfg.segment = true;
     cfg.segment_dictionary =
         std::make_shared<const tess::SegmentWords>(std::vector<std::string>{"the people", "人工智能"});
+    cfg.profile_view = "Coverage";
     tess::AnalysisSettings search;
     search.query = "the";
     search.span = 3;
     const tess::ResultTable table = tess::analyze("Search", shortened, {}, search);
+
+    // An annotated text beside them, read from the vertical form of its first words.
+    tess::AnnotationChoice vertical;
+    vertical.kind = tess::AnnotationKind::vertical;
+    shortened.push_back(
+        tess::make_annotated_document("tagged.vrt", "tagged",
+                                      tess::read_annotated("<s>\nThe\tAT0\tthe\npeople\tNN0\tpeople\n.\tPUN\n</s>\n"
+                                                           "<s>\nGovernments\tNN2\tgovernment\nrule\tVVB\n",
+                                                           vertical, "tagged.vrt"),
+                                      "/corpora/tagged.vrt"));
+    cfg.mode = "Lemma";
+    cfg.show_tags = true;
 
     w::AnalysisRequest analysis{"Search", w::entries(shortened), {}, cfg};
     const std::string request = w::flatten(w::encode(w::Request{"analyze", analysis}));
     for (auto& e : analysis.docs) e.document.reset();  // the worker holds them already
     const std::string keys_only = w::flatten(w::encode(w::Request{"analyze", analysis}));
     const std::string import =
-        w::flatten(w::encode(w::Request{"import", w::ImportRequest{{"/corpora/a.zip"}, "Auto"}}));
+        w::flatten(w::encode(w::Request{"import", w::ImportRequest{{"/corpora/a.zip"}, "Auto", vertical}}));
     const std::string ready = w::flatten(w::encode(w::Reply::ready()));
     const std::string ok = w::flatten(w::encode(w::Reply::ok(table)));
     const std::string opened = w::flatten(w::encode(w::Reply::ok(tess::ImportResult{

@@ -287,7 +287,7 @@ private slots:
              QByteArray::fromStdString(head + "\"documents\": [{\"name\": \"n\"}], \"reference\": []}"), false},
             {"foreign", "foreign.tessarow", "{\"format\": \"Another Program\", \"version\": 1}", false},
             {"newer", "newer.tessarow",
-             "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": [], \"more\": 1}",
+             "{\"format\": \"Mirelda Tessarow 2\", \"version\": 3, \"documents\": [], \"reference\": [], \"more\": 1}",
              false},
             {"not UTF-8", "latin1.tessarow",
              QByteArray::fromStdString(head + "\"documents\": [{\"name\": \"caf\xE9\"}]}"), false},

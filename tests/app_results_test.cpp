@@ -313,6 +313,7 @@ private slots:
         QTest::newRow("rank") << "Rank" << 70;
         QTest::newRow("term") << "Term" << 170;
         QTest::newRow("file") << "File" << 170;
+        QTest::newRow("level, named after its file") << "Level" << 170;
         QTest::newRow("per million") << "Per Million Frequency" << 170;
         QTest::newRow("reference") << "Reference Frequency" << 170;
         QTest::newRow("left") << "Left Context" << 260;
@@ -440,8 +441,7 @@ private slots:
             const std::string& b = keys[expected[i]];
             agreeing += a != b && a.size() > 24 && b.size() > 24 && a.compare(0, 24, b, 0, 24) == 0;
         }
-        if (header != "Search Term" && header != "File")
-            QVERIFY2(agreeing > 20, qPrintable(QString::number(agreeing)));
+        if (header != "Search Term" && header != "File") QVERIFY2(agreeing > 20, qPrintable(QString::number(agreeing)));
         QVERIFY(app::sorted_order(rows, column, descending, order) == expected);
     }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -905,8 +906,12 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
         // The table's context menu offers the same command.
-        QCOMPARE(h.w.parts().results.view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(h.w.parts().results.view()->contextMenuPolicy(), Qt::CustomContextMenu);
         QVERIFY(h.w.parts().results.view()->actions().contains(h.w.parts().results.copy_action()));
+        QVERIFY(h.w.parts()
+                    .results.row_menu(h.w.parts().results.model().index(1, 0))
+                    ->actions()
+                    .contains(h.w.parts().results.copy_action()));
         QCOMPARE(h.w.parts().results.copy_action()->text(), QString("Copy"));
         QGuiApplication::clipboard()->clear();
         h.w.parts().results.copy_action()->trigger();

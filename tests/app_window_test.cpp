@@ -104,7 +104,7 @@ private slots:
         QTest::addColumn<QString>("controls");
         QTest::newRow("List") << "List"
                               << "List"
-                              << "N-Gram" << true << "-n--|---u+-";
+                              << "N-Gram" << true << "-n--|---u+m";
         QTest::newRow("N-Gram") << "N-Gram"
                                 << "List"
                                 << "N-Gram" << true << "-n--|---u+m";
@@ -181,12 +181,37 @@ private slots:
         pick(w, "List");
         QCOMPARE(w.current_action(), QString("List"));
         QCOMPARE(w.parts().tools.mode()->currentIndex(), 0);  // user navigation to a list tool resets the mode
-        w.parts().tools.mode()->setCurrentIndex(1);
-        QCOMPARE(w.current_action(), QString("List"));
-        QVERIFY(!shown(w.parts().tools.mode_row()));
         pick(w, "N-Gram");
         QCOMPARE(w.parts().tools.mode()->currentIndex(), 0);
         QCOMPARE(w.current_action(), QString("List"));
+    }
+
+    // The first screen shows the List Mode, without the settings: choosing the vocabulary levels
+    // there moves to "N-Gram" in that mode, whose lists and profile are in sight at once, and is no
+    // step for Back, as no change of the List Mode is.
+    void the_first_screen_leads_to_the_vocabulary_levels() {
+        Window w;
+        QCOMPARE(w.parts().tools.tree()->currentItem(), w.parts().tools.item("List"));
+        QVERIFY(shown(w.parts().tools.mode_row()));
+        QVERIFY(!shown(w.parts().settings.group()));
+        w.parts().tools.mode()->setCurrentIndex(1);
+        QCOMPARE(w.parts().tools.tree()->currentItem(), w.parts().tools.item("N-Gram"));
+        QCOMPARE(w.current_action(), QString("Vocabulary Levels"));
+        QCOMPARE(w.parts().tools.heading()->text(), QString("Vocabulary Levels"));
+        QVERIFY(w.parts().tools.item("List")->isExpanded());
+        QVERIFY(!shown(w.parts().settings.group()));
+        for (QWidget* control : {static_cast<QWidget*>(w.parts().corpus.levels_button()),
+                                 static_cast<QWidget*>(w.parts().corpus.builtin_levels_button()),
+                                 static_cast<QWidget*>(w.parts().corpus.clear_levels_button()),
+                                 static_cast<QWidget*>(w.parts().corpus.resources_line()),
+                                 static_cast<QWidget*>(w.parts().settings.choice("profile_view"))})
+            QVERIFY(shown(control));
+        QVERIFY(w.parts().history.empty());
+        // Back on the list tool, the mode is the list's again.
+        pick(w, "List");
+        QCOMPARE(w.parts().tools.mode()->currentIndex(), 0);
+        QCOMPARE(w.current_action(), QString("List"));
+        QVERIFY(!shown(w.parts().settings.choice("profile_view")) && !shown(w.parts().corpus.levels_button()));
     }
 
     void select_action_moves_the_navigation_for_the_program_data() {
@@ -212,6 +237,7 @@ private slots:
         QFETCH(QString, expanded);
         Window w;
         w.parts().tools.mode()->setCurrentIndex(1 - mode);
+        w.parts().tools.tree()->collapseAll();  // the List Mode of the first screen may have opened "List"
         w.toggle_options();
         w.select_action(action);
         QCOMPARE(w.parts().tools.tree()->currentItem(), w.parts().tools.item(item));

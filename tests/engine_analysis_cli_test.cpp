@@ -72,9 +72,11 @@ TEST(AnalysisCli, FailuresExitWithTheEngineSentence) {
 // once counted: over more texts than one block holds, texts in many scripts, a large text, a file
 // that cannot be read and an archive, the tables, notes and error lines are those of the whole
 // import listed by the engine.
-TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
-    REQUIRE_CORPUS(udhr2, "udhr2.zip");
-    testing_support::TempDir dir;
+namespace {
+
+// More texts than one block of the import holds, a large text and a file that cannot be read, in
+// `dir`/corpus.
+void write_mixed_corpus(const testing_support::TempDir& dir) {
     const char* const words[] = {"The", "green", "tea", "free-state", "cat", "Sat", "on", "a", "mat", "42", "ZZ-top"};
     uint32_t seed = 7;
     auto word = [&] {
@@ -90,6 +92,14 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
     while (big.size() < (size_t{5} << 20)) big += word() + (big.size() % 7 ? " " : ", ");
     dir.write("corpus/big.txt", big);
     dir.write("corpus/part2/bad.txt", "bad \x81 bytes");
+}
+
+}  // namespace
+
+TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
+    REQUIRE_CORPUS(udhr2, "udhr2.zip");
+    testing_support::TempDir dir;
+    write_mixed_corpus(dir);
     const std::string items = dir.write("items.txt", "the\ngreen tea\nzzz\nFree-State\n").string();
     const std::vector<std::string> paths{(dir.path() / "corpus").string(), udhr2.string()};
     // Imported as the command line imports, so that its error lines name --encoding.
@@ -155,6 +165,59 @@ TEST(AnalysisCli, ListsCountedWhileReadingPrintTheEngineTables) {
     ASSERT_EQ(testing_support::cli(args).status, 0);
     tess::export_csv(theirs.string(), whole.headers, whole.rows);
     EXPECT_EQ(testing_support::read_file(ours), testing_support::read_file(theirs));
+}
+
+// A plain search, too, runs while the texts are read and drops each block once its lines are
+// written: its rows (numbered across the blocks), note and error lines are those of the whole import.
+TEST(AnalysisCli, SearchesFoundWhileReadingPrintTheEngineTables) {
+    REQUIRE_CORPUS(udhr2, "udhr2.zip");
+    testing_support::TempDir dir;
+    write_mixed_corpus(dir);
+    const std::vector<std::string> paths{(dir.path() / "corpus").string(), udhr2.string()};
+    const tess::ImportResult imported =
+        tess::import_paths(paths, "Auto", {}, 0, {}, tess::EncodingChooser::CommandLine);
+    ASSERT_EQ(imported.errors.size(), 1u);
+    const std::string error_lines = imported.errors.front() + "\n";
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string query;
+        bool regex = false, case_sensitive = false;
+        std::string filter;
+    };
+    const Case cases[] = {
+        {"frequent word", {"--query", "the"}, "the", false, false, ""},
+        {"expression", {"--query", "\\w+-\\w+", "--regex"}, "\\w+-\\w+", true, false, ""},
+        {"case kept", {"--query", "Sat", "--case"}, "Sat", false, true, ""},
+        {"Chinese", {"--query", "\xE4\xBA\xBA\xE4\xBA\xBA"}, "\xE4\xBA\xBA\xE4\xBA\xBA", false, false, ""},
+        {"filtered", {"--query", "mat", "--filter", "green"}, "mat", false, false, "green"},
+        {"no hit", {"--query", "nowhereword"}, "nowhereword", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        tess::AnalysisSettings cfg;
+        cfg.query = c.query;
+        cfg.regex = c.regex;
+        cfg.case_sensitive = c.case_sensitive;
+        cfg.token_pattern = tess::default_token_pattern(imported.documents);
+        cfg.auto_pattern = true;
+        if (!c.filter.empty()) cfg.filter = c.filter;
+        const tess::ResultTable expected = tess::analyze("Search", imported.documents, {}, cfg);
+        std::vector<std::string> args{"search"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), paths.begin(), paths.end());
+        const testing_support::Run o = testing_support::cli(args);
+        EXPECT_EQ(o.status, 0) << c.label << ": " << o.err;
+        EXPECT_EQ(o.out, tess::csv_text(expected.headers, expected.rows)) << c.label;
+        EXPECT_EQ(o.err, error_lines + expected.note + "\n") << c.label;
+        if (std::string(c.label) != "no hit") {
+            EXPECT_GT(expected.rows.size(), 10u) << c.label;
+        }
+    }
+    // A request that fails does so after every error line of the import, before any row.
+    const testing_support::Run bad = testing_support::cli({"search", "--query", "a)(", "--regex", paths[0]});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.empty());
+    EXPECT_TRUE(bad.err.starts_with(error_lines)) << bad.err;
 }
 
 // --extra-stats and --min-freq print the engine's columns and rows in every form; without them, or

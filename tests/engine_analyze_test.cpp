@@ -52,7 +52,7 @@ Strings column(const ResultTable& t, size_t c) {
 TEST(Analyze, FailuresCarryTheirSentences) {
     const Docs docs = corpus_of({"some text"});
     AnalysisSettings lemma = search_for("text");
-    lemma.mode = "Lemma";
+    lemma.mode = "Stem";
     AnalysisSettings empty_with_terms;
     empty_with_terms.term_tokens = Strings{"text"};
     AnalysisSettings broken = search_for("(");
@@ -70,7 +70,7 @@ TEST(Analyze, FailuresCarryTheirSentences) {
     const Case cases[] = {
         {"Search", {}, search_for("text"), "Import and select a working corpus first."},
         {"Nonsense", {}, search_for("text"), "Import and select a working corpus first."},
-        {"Search", docs, lemma, "Only word representations are supported."},
+        {"Search", docs, lemma, "Count by takes Word, Lemma, POS or Word+POS, not \"Stem\"."},
         {"Search", docs, AnalysisSettings{}, "Enter a search query."},
         {"Search", docs, empty_with_terms, "Enter a search query."},
         {"List", docs, no_ngram_length, "The N-gram length must be at least 1."},

@@ -140,9 +140,9 @@ TEST(Collocations, BadRequestsFailWithTheirSentences) {
     AnalysisSettings empty = with_query("");
     EXPECT_EQ(error_message([&] { analyze("Collocation", docs, {}, empty); }), "Enter a search query.");
     AnalysisSettings other = with_query("a");
-    other.mode = "Lemma";
+    other.mode = "Stem";
     EXPECT_EQ(error_message([&] { analyze("Collocation", docs, {}, other); }),
-              "Only word representations are supported.");
+              "Count by takes Word, Lemma, POS or Word+POS, not \"Stem\".");
     AnalysisSettings wide = with_query("a", 5, 1'000'000);
     EXPECT_EQ(error_message([&] { analyze("Collocation", docs, {}, wide); }),
               "The collocation window must reach 0 to 1,000 tokens on each side.");

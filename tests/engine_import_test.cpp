@@ -18,6 +18,7 @@
 #include "engine/files/file_read.h"
 #include "engine/files/archive_import.h"
 #include "engine/files/import.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/records/parallel.h"
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
@@ -459,9 +460,10 @@ TEST(ImportPaths, ProgressCountsEveryFileOfEveryPathOnce) {
                                          (tmp.path() / "none.zip").string(),
                                          (tmp.path() / "broken.zip").string(),
                                          (tmp.path() / "arch.zip").string()};
-    EXPECT_EQ(archive_steps((tmp.path() / "arch.zip").string()), 4u);
-    EXPECT_EQ(archive_steps((tmp.path() / "none.zip").string()), 1u);
-    EXPECT_EQ(archive_steps((tmp.path() / "broken.zip").string()), 1u);
+    const std::vector<std::string>& plain = text_extensions({});
+    EXPECT_EQ(archive_steps((tmp.path() / "arch.zip").string(), plain), 4u);
+    EXPECT_EQ(archive_steps((tmp.path() / "none.zip").string(), plain), 1u);
+    EXPECT_EQ(archive_steps((tmp.path() / "broken.zip").string(), plain), 1u);
     std::vector<std::pair<uint64_t, uint64_t>> heard;
     auto r =
         import_paths(paths, "Auto", {}, 0, [&](uint64_t done, uint64_t total) { heard.emplace_back(done, total); });

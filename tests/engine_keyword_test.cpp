@@ -89,9 +89,9 @@ TEST(Keywords, MissingOrEmptyCorporaAndBadRequestsFail) {
     EXPECT_EQ(error_message([&] { analyze("Keyword", docs, {make_document("r.txt", "", "...")}, cfg); }), both);
     EXPECT_EQ(error_message([&] { analyze("Keyword", {make_document("w.txt", "", "!")}, docs, cfg); }), both);
     AnalysisSettings lemma;
-    lemma.mode = "Lemma";
+    lemma.mode = "Stem";
     EXPECT_EQ(error_message([&] { keywords(prepared_of(docs), docs, lemma); }),
-              "Only word representations are supported.");
+              "Count by takes Word, Lemma, POS or Word+POS, not \"Stem\".");
     // A reference text classed Other takes the custom pattern, which must not match the empty string.
     AnalysisSettings custom;
     custom.token_pattern = "\\w*";

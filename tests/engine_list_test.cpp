@@ -87,12 +87,12 @@ TEST(Ngrams, WindowsStopAtBreaksFromTokensAndFromText) {
 TEST(Ngrams, RefusesOtherRepresentationsAndLengthsBelowOne) {
     auto d = make_document("t", "", "a b");
     AnalysisSettings cfg = list_settings(1);
-    cfg.mode = "Lemma";
+    cfg.mode = "Stem";
     TokenVector tokens = _tokenize_pattern(d->text, Tokenizer::english());
-    EXPECT_EQ(error_message([&] { ngrams(tokens, d->text, cfg); }), "Only word representations are supported.");
-    // The list itself does not read the representation.
+    const std::string refused = "Count by takes Word, Lemma, POS or Word+POS, not \"Stem\".";
+    EXPECT_EQ(error_message([&] { ngrams(tokens, d->text, cfg); }), refused);
     ListCache cache;
-    EXPECT_EQ(fast_list({d}, cfg, cache).rows.size(), 2u);
+    EXPECT_EQ(error_message([&] { fast_list({d}, cfg, cache); }), refused);
     EXPECT_EQ(error_message([&] { document_ngrams(*d, list_settings(0)); }), "The N-gram length must be at least 1.");
 }
 

@@ -497,7 +497,7 @@ TEST(StreamedSearch, FailsAsTheTableDoesBeforeAnyRow) {
     AnalysisSettings bad_filter = settings("text");
     bad_filter.filter = "(";
     AnalysisSettings bad_mode = settings("text");
-    bad_mode.mode = "Lemma";
+    bad_mode.mode = "Stem";
     struct Case {
         Docs docs;
         AnalysisSettings cfg;

@@ -11,6 +11,7 @@
 
 #include "engine/files/import.h"
 #include "engine/files/project.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/records/errors.h"
 #include "cli_run.h"
 #include "error_message.h"
@@ -126,7 +127,7 @@ TEST(Project, RefusesOtherAndDamagedFiles) {
         std::string expected;  // the whole message, or its start when it ends in "..."
     };
     const std::vector<Case> cases = {
-        {"version 2", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, \"documents\": [], \"reference\": []}",
+        {"version 3", "{\"format\": \"Mirelda Tessarow 2\", \"version\": 3, \"documents\": [], \"reference\": []}",
          unsupported},
         {"version as text",
          "{\"format\": \"Mirelda Tessarow 2\", \"version\": \"1\", \"documents\": [], \"reference\": []}", unsupported},
@@ -383,4 +384,87 @@ TEST(Project, TellsFilesThatBeginAsProjects) {
         {"", false},
     };
     for (const auto& [head, expected] : cases) EXPECT_EQ(begins_like_project(head), expected) << head;
+}
+
+namespace {
+
+DocPtr annotated(const std::string& name, const std::string& lines) {
+    AnnotationChoice how;
+    how.kind = AnnotationKind::vertical;
+    return make_annotated_document(name, "g", read_annotated(lines, how, name), "/c/" + name);
+}
+
+}  // namespace
+
+TEST(Project, AnnotatedTextsTravelInTheSecondVersionAndPlainOnesStayInTheFirst) {
+    TempDir dir;
+    const Docs docs = {annotated("a.vrt", "The\tAT0\tthe\ncats\tNN2\tcat\n\n\xE4\xB8\xAD\t\t\n.\tPUN\n"),
+                       make_document("p.txt", "g", "plain \"text\"", "/c/p.txt")};
+    const Docs refs = {annotated("r.vrt", "x\tNN1\tx\n")};
+    const std::string path = (dir.path() / "a.tessarow").string();
+    save_project(path, docs, refs);
+    const std::string json = read_file(path);
+    EXPECT_TRUE(json.starts_with("{\"format\": \"Mirelda Tessarow 2\", \"version\": 2, ")) << json;
+    EXPECT_NE(json.find("\"source\": \"/c/a.vrt\", \"annotation\": \"The\\tAT0\\tthe\\ncats\\tNN2\\tcat\\n\\n"
+                        "\xE4\xB8\xAD\\t\\t\\n.\\tPUN\\t\\n\"}"),
+              std::string::npos)
+        << json;
+    const auto [read_docs, read_refs] = open_project(path);
+    EXPECT_EQ(fields(read_docs), fields(docs));
+    EXPECT_EQ(fields(read_refs), fields(refs));
+    ASSERT_TRUE(read_docs[0]->annotation && read_refs[0]->annotation);
+    EXPECT_FALSE(read_docs[1]->annotation);
+    EXPECT_EQ(read_docs[0]->annotation->tokens.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(read_docs[0]->annotation->word(i), docs[0]->annotation->word(i));
+        EXPECT_EQ(read_docs[0]->annotation->pos(i), docs[0]->annotation->pos(i));
+        EXPECT_EQ(read_docs[0]->annotation->lemma(i), docs[0]->annotation->lemma(i));
+    }
+    // Saved again, the project is the same bytes.
+    save_project(path, read_docs, read_refs);
+    EXPECT_EQ(read_file(path), json);
+    // A project of plain texts is exactly what the first version wrote.
+    EXPECT_TRUE(project_json({docs[1]}, {}).starts_with("{\"format\": \"Mirelda Tessarow 2\", \"version\": 1, "));
+}
+
+TEST(Project, AnAnnotationThatDoesNotFitItsTextOrVersionIsADamage) {
+    TempDir dir;
+    const std::string head = "{\"format\": \"Mirelda Tessarow 2\", \"version\": ";
+    const std::string tail = ", \"reference\": []}";
+    const struct {
+        const char* label;
+        std::string json;
+        std::string fault;
+    } cases[] = {
+        {"another text",
+         head +
+             "2, \"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"a c\", \"annotation\": "
+             "\"a\\tX\\t\\nb\\tX\\t\\n\"}]" +
+             tail,
+         "the annotation of entry 1 of \"documents\" does not give its text"},
+        {"a line of two fields",
+         head +
+             "2, \"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"a\", "
+             "\"annotation\": \"a\\tX\\n\"}]" +
+             tail,
+         "the annotation of entry 1 of \"documents\" is damaged (The annotation of a text is damaged: line 1 is not "
+         "a word, a tag and a lemma.)"},
+        {"not a text",
+         head +
+             "2, \"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"a\", "
+             "\"annotation\": 3}]" +
+             tail,
+         "\"annotation\" of entry 1 of \"documents\" is not a text"},
+        {"in the first version",
+         "{\"documents\": [{\"name\": \"n\", \"group\": \"g\", \"text\": \"a\", \"annotation\": \"a\\t\\t\\n\"}], "
+         "\"format\": \"Mirelda Tessarow 2\", \"version\": 1" +
+             tail,
+         "entry 1 of \"documents\" holds an unknown member \"annotation\""},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir.write(std::string(c.label) + ".tessarow", c.json).string();
+        EXPECT_EQ(error_message([&] { open_project(path); }),
+                  "The corpus project " + path + " is damaged: " + c.fault + ".")
+            << c.label;
+    }
 }

@@ -342,8 +342,14 @@ TEST(TokenValue, FoldsByDefaultAndRefusesOtherModes) {
     EXPECT_EQ(token_value(tokens[0], text, cfg), "strasse");
     cfg.case_sensitive = true;
     EXPECT_EQ(token_value(tokens[0], text, cfg), text);
+    // A plain text has no lemmas (its tokens count as their words) and no tags.
+    cfg.mode = "Lemma";
+    EXPECT_EQ(token_value(tokens[0], text, cfg), text);
     cfg.mode = "POS";
-    EXPECT_EQ(error_message([&] { token_value(tokens[0], text, cfg); }), "Only word representations are supported.");
+    EXPECT_EQ(token_value(tokens[0], text, cfg), "");
+    cfg.mode = "Stem";
+    EXPECT_EQ(error_message([&] { token_value(tokens[0], text, cfg); }),
+              "Count by takes Word, Lemma, POS or Word+POS, not \"Stem\".");
 }
 
 TEST(TokenCacheTest, BoundOfTenEvictsLeastRecentlyUsed) {

@@ -22,3 +22,10 @@ if(TARGET tessarow_manual_pages)
     COMMAND ${CMAKE_COMMAND} -DENTRY=${PROJECT_BINARY_DIR}/packaging/${TESSAROW_APP_ID}.desktop
             -DMIME=${TESSAROW_PROJECT_MIME} -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_desktop_entry.cmake)
 endif()
+
+# What the window reads beside its installed program: the guide, the notices and the built-in lists.
+if(TARGET tessarow)
+  add_test(NAME Packaging.InstallationCarriesTheGuideNoticesAndLists
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/installed_data -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_installed_data.cmake)
+endif()

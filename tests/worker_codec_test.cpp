@@ -10,6 +10,11 @@
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance_source.h"
 
+// The settings' fields that format 5 added, each one presence byte at the end of a record when
+// absent: the extra statistics, the minimum frequency, the segmentation dictionary, the choice to
+// show tags and the profile's view. A record of an older format is one of format 5 without them.
+constexpr size_t SETTINGS_SINCE_5 = 5;
+
 namespace {
 
 using namespace tess;
@@ -146,7 +151,7 @@ TEST(WorkerCodec, RequestCarriesKeysWithAndWithoutTheirTexts) {
     ASSERT_EQ(got.refs.size(), 1u);
     EXPECT_EQ(got.refs[0].document->text, "short text");
 
-    ImportRequest imp{{"/a", "/b c/ü.txt"}, "GB18030"};
+    ImportRequest imp{{"/a", "/b c/ü.txt"}, "GB18030", {}};
     auto back = std::get<ImportRequest>(decode_request(flatten(encode(Request{"import", imp}))).payload);
     EXPECT_EQ(back.paths, imp.paths);
     EXPECT_EQ(back.encoding, "GB18030");
@@ -262,6 +267,11 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
     }
 
     ImportResult imported{{make_document("a.txt", "g", "text a", "/g/a.txt")}, {}, {}};
+    // Before format 5 a document ended with its source, without the flag of an annotation.
+    const auto older_document = [](std::string record) {
+        record.erase(record.rfind("/g/a.txt") + 8, 1);
+        return record;
+    };
     const std::vector<Reply> answers = {Reply::ready(), Reply::ok(every_kind_of_cell()), Reply::ok(imported),
                                         Reply::error("Invalid regular expression.")};
     for (const auto& answer : answers) {
@@ -276,8 +286,9 @@ TEST(WorkerCodec, ProgressRecordsTravelAndOlderAnswersStillRead) {
                 old.erase(old.size() - 17, 16);
                 if (format < '\x04') old.pop_back();
             }
-            // Before format 5 an import result ended with its error lines, without its notices.
-            if (std::holds_alternative<ImportResult>(answer.data)) old.resize(old.size() - 8);
+            // Before format 5 an import result ended with its error lines, without its notices,
+            // and its documents had no annotation flag.
+            if (std::holds_alternative<ImportResult>(answer.data)) old = older_document(old.substr(0, old.size() - 8));
             const Reply got = decode_reply(old);
             EXPECT_EQ(got.state, answer.state);
             ASSERT_EQ(got.data.index(), answer.data.index()) << answer.state;
@@ -299,8 +310,8 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     }
 
     // A record of format 1 is a record of format 2 without the fields added since: here the
-    // settings' last fields, absent, which are one presence byte each at the end (segment, then the
-    // two of format 5).
+    // settings' last fields, absent, which are one presence byte each at the end (segment, then
+    // those of format 5).
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.token_pattern = "\\w+";
@@ -308,9 +319,11 @@ TEST(WorkerCodec, SegmentationTravelsAndRecordsWithoutItStillRead) {
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
     ASSERT_EQ(request.front(), '\x05');  // formats 3 and 4 added nothing to a request
-    // The segmentation, then format 5's fields, all absent.
-    ASSERT_EQ(request.substr(request.size() - 4), std::string(4, '\x00'));
-    std::string old = request.substr(0, request.size() - 4);
+    // The segmentation, then format 5's fields, all absent; and after a document's source, format
+    // 5's annotation flag.
+    ASSERT_EQ(request.substr(request.size() - 1 - SETTINGS_SINCE_5), std::string(1 + SETTINGS_SINCE_5, '\x00'));
+    std::string old = request.substr(0, request.size() - 1 - SETTINGS_SINCE_5);
+    old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x01';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);
@@ -363,9 +376,10 @@ TEST(WorkerCodec, SegmentationDictionaryTravelsAndFormatFourRequestsStillRead) {
     cfg.segment_dictionary.reset();
     auto doc = make_document("a.txt", "g", "free text", "/a.txt");
     std::string request = flatten(encode(Request{"analyze", AnalysisRequest{"Search", entries({doc}), {}, cfg}}));
-    // Format 5's fields at the end, all absent: the extra statistics, the minimum frequency, no dictionary.
-    ASSERT_EQ(request.substr(request.size() - 3), std::string(3, '\x00'));
-    std::string old = request.substr(0, request.size() - 3);
+    // Format 5's fields at the end, all absent; and the document's annotation flag after its source.
+    ASSERT_EQ(request.substr(request.size() - SETTINGS_SINCE_5), std::string(SETTINGS_SINCE_5, '\x00'));
+    std::string old = request.substr(0, request.size() - SETTINGS_SINCE_5);
+    old.erase(old.rfind("/a.txt") + 6, 1);
     old.front() = '\x04';
     const Request read = decode_request(old);
     const auto& analysis = std::get<AnalysisRequest>(read.payload);
@@ -453,8 +467,101 @@ namespace {
 using namespace tess;
 using namespace tess::worker;
 
-// The extra statistics and the minimum frequency travel with the settings, absent, off or set; a
-// record of format 4, which lacks both, reads as absent, so its defaults (off and 0) hold.
+DocPtr tagged_text() {
+    AnnotationChoice how;
+    how.kind = AnnotationKind::vertical;
+    return make_annotated_document(
+        "t.vrt", "T", read_annotated("The\tAT0\tthe\ncat\tNN1\tcat\n\nsat\t\tsit\n\xE4\xB8\xAD\tNN1\n", how, "t"),
+        "/t.vrt");
+}
+
+void expect_same_annotation(const Document& a, const Document& b) {
+    ASSERT_TRUE(a.annotation && b.annotation);
+    EXPECT_EQ(a.text, b.text);
+    ASSERT_EQ(a.annotation->tokens.size(), b.annotation->tokens.size());
+    for (size_t i = 0; i < a.annotation->tokens.size(); ++i) {
+        EXPECT_EQ(a.annotation->word(i), b.annotation->word(i)) << i;
+        EXPECT_EQ(a.annotation->pos(i), b.annotation->pos(i)) << i;
+        EXPECT_EQ(a.annotation->lemma(i), b.annotation->lemma(i)) << i;
+    }
+    EXPECT_EQ(a.annotation->marks, b.annotation->marks);
+    EXPECT_EQ(a.annotation->untagged, b.annotation->untagged);
+}
+
+// Annotated texts travel with their tags and lemmas both ways, the annotation choice of an import
+// and the tagged form of a search with them; plain texts and untouched settings travel as before.
+TEST(WorkerCodec, AnnotationsTravelWithTheirTextsAndTheChoicesWithTheirRequests) {
+    const DocPtr doc = tagged_text();
+    AnalysisSettings cfg;
+    cfg.query = "cat";
+    cfg.mode = "Word+POS";
+    cfg.show_tags = true;
+    const Request request = decode_request(flatten(
+        encode(Request{"analyze", AnalysisRequest{"Search", entries({doc, make_document("p", "", "x")}), {}, cfg}})));
+    const auto& analysis = std::get<AnalysisRequest>(request.payload);
+    expect_same_annotation(*doc, *analysis.docs.at(0).document);
+    EXPECT_FALSE(analysis.docs.at(1).document->annotation);
+    EXPECT_EQ(analysis.settings.mode, cfg.mode);
+    EXPECT_EQ(analysis.settings.show_tags, std::optional<bool>(true));
+    EXPECT_FALSE(decode_settings(flatten(encode(AnalysisSettings{}))).show_tags.has_value());
+
+    ImportRequest import{{"/a"}, "Auto", {}};
+    import.annotation.kind = AnnotationKind::inline_tags;
+    import.annotation.tag_separator = "/";
+    import.annotation.tag_column = TagColumn::xpos;
+    const auto read_import =
+        std::get<ImportRequest>(decode_request(flatten(encode(Request{"import", import}))).payload);
+    EXPECT_EQ(read_import.annotation, import.annotation);
+
+    const Reply imported = decode_reply(flatten(encode(Reply::ok(ImportResult{{doc}, {}, {}}))));
+    expect_same_annotation(*doc, *std::get<ImportResult>(imported.data).documents.at(0));
+
+    // A search's places cut in the tagged form arrive so, and cut the same rows in the window.
+    const ResultTable places = analyze_with_places("Search", {doc}, {}, cfg);
+    const Reply got = decode_reply(flatten(encode(Reply::ok(places))), {doc});
+    const ResultTable& table = std::get<ResultTable>(got.data);
+    ASSERT_EQ(row_count(table), 1u);
+    EXPECT_EQ(row_at(table, 0).cells(), row_at(places, 0).cells());
+    EXPECT_EQ(std::get<std::string>(row_at(table, 0).cells()[2]), "cat_NN1");
+}
+
+TEST(WorkerCodec, DamagedAnnotationsAndChoicesAreRefused) {
+    const DocPtr doc = tagged_text();
+    const std::string record = flatten(encode(Reply::ok(ImportResult{{doc}, {}, {}})));
+    // The ids are the record's last bytes before the lists of errors and notices: 4 tokens of
+    // three 32-bit ids.
+    const size_t ids = record.size() - 16 - 4 * 12;
+    const auto with_id = [&](size_t at, uint32_t value) {
+        std::string damaged = record;
+        for (int i = 0; i < 4; ++i) damaged[ids + at * 4 + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return damaged;
+    };
+    EXPECT_NO_THROW(decode_reply(with_id(0, doc->annotation->tokens[0].word)));
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"a word that is not the text's", 0, doc->annotation->tokens[1].word},
+        {"a word that is the empty string", 3, 0},
+        {"a tag past the strings", 2, 1000},
+        {"the largest id", 4, ~uint32_t{0}},
+    };
+    for (const auto& c : cases) EXPECT_THROW(decode_reply(with_id(c.at, c.value)), MalformedRecord) << c.what;
+    for (size_t n = 0; n < record.size(); ++n)
+        EXPECT_THROW(decode_reply(std::string_view(record).substr(0, n)), MalformedRecord) << n;
+
+    ImportRequest import{{"/a"}, "Auto", {}};
+    std::string request = flatten(encode(Request{"import", import}));
+    const size_t kind = request.rfind("none");
+    ASSERT_NE(kind, std::string::npos);
+    request.replace(kind, 4, "nope");
+    EXPECT_THROW(decode_request(request), MalformedRecord);
+}
+
+// The extra statistics, the minimum frequency and the profile's view travel with the settings,
+// absent or set; a record of format 4, which lacks them, reads as absent, so their defaults (off,
+// 0 and the words) hold.
 TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     for (std::optional<bool> extra : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}})
         for (std::optional<int64_t> min_freq :
@@ -466,21 +573,29 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
             EXPECT_EQ(back.extra_stats, extra);
             EXPECT_EQ(back.min_freq, min_freq);
         }
+    for (std::optional<std::string> view :
+         {std::optional<std::string>{}, std::optional<std::string>{"Words"}, std::optional<std::string>{"Coverage"}}) {
+        AnalysisSettings cfg;
+        cfg.profile_view = view;
+        EXPECT_EQ(decode_settings(flatten(encode(cfg))).profile_view, view);
+    }
     AnalysisSettings cfg;
     cfg.query = "free";
     cfg.segment = true;
     std::string record = flatten(encode(cfg));
-    // Format 5's fields at the end, all absent: these two and the segmentation dictionary.
-    ASSERT_EQ(record.substr(record.size() - 3), std::string(3, '\x00'));
-    std::string old = record.substr(0, record.size() - 3);
+    // Format 5's fields at the end, all absent.
+    ASSERT_EQ(record.substr(record.size() - SETTINGS_SINCE_5), std::string(SETTINGS_SINCE_5, '\x00'));
+    std::string old = record.substr(0, record.size() - SETTINGS_SINCE_5);
     old.front() = '\x04';
     const AnalysisSettings read = decode_settings(old);
     EXPECT_EQ(read.query, cfg.query);
     EXPECT_EQ(read.segment, cfg.segment);
     EXPECT_FALSE(read.extra_stats.has_value());
     EXPECT_FALSE(read.min_freq.has_value());
+    EXPECT_FALSE(read.profile_view.has_value());
     EXPECT_FALSE(read.get_extra_stats());
     EXPECT_EQ(read.get_min_freq(), 0);
+    EXPECT_EQ(read.get_profile_view(), "Words");
 }
 
 // A table's basis (the counts behind its scores) arrives as sent, beside rows and beside places;

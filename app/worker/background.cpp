@@ -111,7 +111,7 @@ private:
     static Reply import_request(const Request& q) {
         const auto* r = std::get_if<ImportRequest>(&q.payload);
         if (!r) throw Error("The import request came without its paths.");
-        return Reply::ok(import_paths(r->paths, r->encoding));
+        return Reply::ok(import_paths(r->paths, r->encoding, r->annotation));
     }
 
     int conn_;

@@ -1,5 +1,6 @@
 #include "codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <map>
@@ -24,8 +25,11 @@ constexpr size_t REFERENCE_FROM = 512;
 // Format 4 added, at the end of a table, the places of its lines in the request's texts (for a
 // concordance whose rows are cut in the window); an older table holds none. Format 5 added fields
 // at the end of the settings (fields_since_5), at the end of an import result its notices and,
-// before the places, a table's basis, the counts behind its scores; an older record holds none of
-// them, so the settings keep their defaults, an import has no notices and the basis stays empty.
+// before the places, a table's basis, the counts behind its scores; after the fields of each record
+// that had them, a document's annotation (its strings and its tokens' ids; absent for a plain text)
+// and the annotation choice of an import request; and after the flag of a table's places, whether
+// they are cut in the tagged form. An older record holds none of them, so the settings keep their
+// defaults, an import has no notices, the basis stays empty, texts are plain and contexts untagged.
 constexpr uint8_t FORMAT = 5;
 constexpr uint8_t OLDEST_FORMAT = 1;
 // Vectors grow by at most this many items ahead of the items actually decoded.
@@ -55,7 +59,7 @@ void fields_since_2(T& s, F&& f) {
 // The settings' fields that format 5 added, after those of format 2; the import result's too.
 template <class T, class F>
 void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
-    f(s.extra_stats), f(s.min_freq), f(s.segment_dictionary);
+    f(s.extra_stats), f(s.min_freq), f(s.segment_dictionary), f(s.show_tags), f(s.profile_view);
 }
 template <class T, class F>
 void fields_since_5(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {
@@ -99,6 +103,13 @@ template <class T, class F>
 void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, ImportRequest> {
     f(q.paths), f(q.encoding);
 }
+// The import request's fields that format 5 added: how the texts are annotated.
+template <class T, class F>
+void import_fields_since_5(T& q, F&& f) {
+    f(q.annotation);
+}
+// The bytes of one token's ids on the channel.
+constexpr size_t TOKEN_TAGS_BYTES = size_t{3} * 4;
 
 template <class T, class F>
 void fields(T& q, F&& f) requires std::same_as<std::remove_const_t<T>, Request> {
@@ -124,6 +135,31 @@ void put(Writer& w, double v) { w.real(v); }
 void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
 void put(Writer& /*w*/, std::monostate /*nothing*/) {}
 
+void put(Writer& w, const AnnotationChoice& a) {
+    put(w, std::string(annotation_kind_name(a.kind)));
+    put(w, a.tag_separator);
+    put(w, std::string(tag_column_name(a.tag_column)));
+}
+
+// An annotation travels as its vocabulary's index in the record, followed by the vocabulary's strings
+// (the first the empty one) when it is the first text of the record to use it, and its tokens' ids;
+// the token records themselves are made again from the text on the other side.
+void put(Writer& w, const Annotation& a) {
+    const auto [index, first] = w.vocabulary(a.strings.get());
+    w.u64(index);
+    if (first) {
+        w.u64(a.strings->size());
+        for (uint32_t id = 0; id < a.strings->size(); ++id) w.text(a.strings->at(id));
+    }
+    w.u64(a.tokens.size());
+    if (std::endian::native == std::endian::little && sizeof(TokenTags) == TOKEN_TAGS_BYTES) {
+        w.in_place({reinterpret_cast<const char*>(a.tokens.data()), a.tokens.size() * TOKEN_TAGS_BYTES});
+    } else {
+        w.reserve(a.tokens.size() * TOKEN_TAGS_BYTES);
+        for (const TokenTags& t : a.tokens) w.u32(t.word), w.u32(t.lemma), w.u32(t.pos);
+    }
+}
+
 void put(Writer& w, const DocPtr& d) {
     w.byte(d ? 1 : 0);
     if (!d) return;
@@ -131,6 +167,8 @@ void put(Writer& w, const DocPtr& d) {
     put(w, d->group);
     put(w, d->text);
     put(w, d->source);
+    w.byte(d->annotation ? 1 : 0);
+    if (d->annotation) put(w, *d->annotation);
 }
 
 template <class T>
@@ -142,6 +180,7 @@ void put(Writer& w, const std::map<K, V>& m);
 template <class... T>
 void put(Writer& w, const std::variant<T...>& v);
 void put(Writer& w, const AnalysisSettings& s);
+void put(Writer& w, const ImportRequest& q);
 void put(Writer& w, const ResultTable& t);
 void put(Writer& w, const ImportResult& r);
 void put(Writer& w, const std::shared_ptr<const SegmentWords>& words);
@@ -155,6 +194,11 @@ void put(Writer& w, const AnalysisSettings& s) {
     fields(s, [&](const auto& field) { put(w, field); });
     fields_since_2(s, [&](const auto& field) { put(w, field); });
     fields_since_5(s, [&](const auto& field) { put(w, field); });
+}
+
+void put(Writer& w, const ImportRequest& q) {
+    fields(q, [&](const auto& field) { put(w, field); });
+    import_fields_since_5(q, [&](const auto& field) { put(w, field); });
 }
 
 void put(Writer& w, const ImportResult& r) {
@@ -183,6 +227,7 @@ void put_places(Writer& w, const ResultTable& t) {
     if (t.source && !lines) throw Error("The result table cannot be passed on in this form.");
     w.byte(lines ? 1 : 0);
     if (!lines) return;
+    w.byte(lines->tagged() ? 1 : 0);
     const auto& places = lines->places();
     w.u64(places.size());
     // On a little-endian machine the places in memory already are their encoding: they are sent
@@ -235,6 +280,40 @@ void get(Reader& r, double& v) { v = r.real(); }
 void get(Reader& r, bool& v) { v = r.truth(); }
 void get(Reader& /*r*/, std::monostate& /*nothing*/) {}
 
+void get(Reader& r, AnnotationChoice& a) {
+    const auto kind = annotation_kind_named(r.text());
+    a.tag_separator = r.text();
+    const auto column = tag_column_named(r.text());
+    if (!kind || !column) throw MalformedRecord("A record names an annotation this program does not know.");
+    a.kind = *kind;
+    a.tag_column = *column;
+}
+
+AnnotationPtr get_annotation(Reader& r, std::string_view text) {
+    auto& vocabularies = r.vocabularies();
+    const uint64_t index = r.u64();
+    if (index > vocabularies.size())
+        throw MalformedRecord("A text refers to a vocabulary that did not come before it.");
+    try {
+        if (index == vocabularies.size()) {
+            std::vector<std::string> strings(r.count(8));
+            for (std::string& s : strings) s = r.text();
+            vocabularies.push_back(restore_vocabulary(strings));
+        }
+        std::vector<TokenTags> tokens(r.count(TOKEN_TAGS_BYTES));
+        for (TokenTags& t : tokens) {
+            t.word = r.u32();
+            t.lemma = r.u32();
+            t.pos = r.u32();
+        }
+        return restore_annotation(text, vocabularies[index], std::move(tokens));
+    } catch (const MalformedRecord&) {
+        throw;
+    } catch (const Error& e) {
+        throw MalformedRecord(e.what());
+    }
+}
+
 void get(Reader& r, DocPtr& d) {
     if (!r.truth()) {
         d.reset();
@@ -244,7 +323,10 @@ void get(Reader& r, DocPtr& d) {
     std::string group = r.text();
     std::string text = r.text();
     std::string source = r.text();
-    d = make_document(std::move(name), std::move(group), std::move(text), std::move(source));
+    AnnotationPtr annotation;
+    if (r.format() >= 5 && r.truth()) annotation = get_annotation(r, text);
+    d = std::make_shared<Document>(std::move(name), std::move(group), std::move(text), std::move(source),
+                                   std::move(annotation));
 }
 
 template <class T>
@@ -256,6 +338,7 @@ void get(Reader& r, std::map<K, V>& m);
 template <class... T>
 void get(Reader& r, std::variant<T...>& v);
 void get(Reader& r, AnalysisSettings& s);
+void get(Reader& r, ImportRequest& q);
 void get(Reader& r, ResultTable& t);
 void get(Reader& r, ImportResult& imported);
 void get(Reader& r, std::shared_ptr<const SegmentWords>& words);
@@ -269,6 +352,11 @@ void get(Reader& r, AnalysisSettings& s) {
     fields(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 2) fields_since_2(s, [&](auto& field) { get(r, field); });
     if (r.format() >= 5) fields_since_5(s, [&](auto& field) { get(r, field); });
+}
+
+void get(Reader& r, ImportRequest& q) {
+    fields(q, [&](auto& field) { get(r, field); });
+    if (r.format() >= 5) import_fields_since_5(q, [&](auto& field) { get(r, field); });
 }
 
 void get(Reader& r, ImportResult& imported) {
@@ -297,6 +385,7 @@ void get(Reader& r, ResultTable& t) {
 void get_places(Reader& r, ResultTable& t) {
     if (!r.truth()) return;
     if (!t.rows.empty() || !t.contexts.empty()) throw MalformedRecord("A table holds both rows and line places.");
+    const bool tagged = r.format() >= 5 && r.truth();
     const Docs* documents = r.documents();
     if (!documents) throw MalformedRecord("A table refers to texts that did not come with it.");
     const size_t n = r.count(PLACE_BYTES);
@@ -306,7 +395,7 @@ void get_places(Reader& r, ResultTable& t) {
         // A damaged place must never let a cell be cut from outside its text.
         if (!place_fits(*documents, p)) throw MalformedRecord("A table holds a line outside its text.");
     }
-    t.source = std::make_shared<const ConcordanceSource>(*documents, std::move(places));
+    t.source = std::make_shared<const ConcordanceSource>(*documents, std::move(places), tagged);
 }
 
 template <class A, class B>
@@ -418,6 +507,13 @@ void Writer::text(std::string_view s) {
         current_.append(s);
     else
         in_place(s);
+}
+
+std::pair<uint64_t, bool> Writer::vocabulary(const Vocabulary* v) {
+    const auto at = std::find(vocabularies_.begin(), vocabularies_.end(), v);
+    if (at != vocabularies_.end()) return {static_cast<uint64_t>(at - vocabularies_.begin()), false};
+    vocabularies_.push_back(v);
+    return {vocabularies_.size() - 1, true};
 }
 
 void Writer::in_place(std::string_view bytes) {

@@ -24,6 +24,10 @@ public:
     // Bytes already in their encoded form, referenced where they live like a long text.
     void in_place(std::string_view bytes);
 
+    // The vocabularies of annotations written so far (each goes once per record, with the first
+    // text that uses it); the index of `v`, and whether it is new.
+    std::pair<uint64_t, bool> vocabulary(const Vocabulary* v);
+
     // The record's ranges in order; the Writer is finished and must not be written to afterwards.
     RecordPieces pieces();
     uint64_t size() const { return size_ + current_.size(); }
@@ -37,6 +41,7 @@ private:
     std::deque<std::string> closed_;  // a deque: closed chunks never move, so views stay valid
     RecordPieces order_;
     uint64_t size_ = 0;
+    std::vector<const Vocabulary*> vocabularies_;
 };
 
 // Reads one record, checking every length against the bytes left before it allocates anything.
@@ -65,6 +70,8 @@ public:
     // The texts that a table's line places refer to: the request's documents, on the window's side.
     const Docs* documents() const { return documents_; }
     void set_documents(const Docs* documents) { documents_ = documents; }
+    // The vocabularies of annotations read so far, in the order they came.
+    std::vector<RestoredVocabulary>& vocabularies() { return vocabularies_; }
 
 private:
     void need(uint64_t n);
@@ -76,6 +83,7 @@ private:
     std::string buffer_;   // its bytes taken from the channel; `in_` views them
     uint8_t format_ = 0;
     const Docs* documents_ = nullptr;
+    std::vector<RestoredVocabulary> vocabularies_;
 };
 
 Writer encode(const Request& request);

@@ -8,6 +8,7 @@
 #include "engine/files/import.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/text/document.h"
 
 namespace tess::worker {
@@ -46,6 +47,7 @@ struct AnalysisRequest {
 struct ImportRequest {
     std::vector<std::string> paths;
     std::string encoding = "Auto";
+    AnnotationChoice annotation;  // how the texts are read once decoded
 };
 
 using Payload = std::variant<std::monostate, AnalysisRequest, ImportRequest>;

@@ -18,6 +18,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -34,8 +35,11 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
         ListCache fresh(0, ListCache::Memo::skipped);
         return fast_list(docs, cfg, fresh, {}, progress);
     }
-    // A missing or faulty query is reported before any text is tokenized.
+    // A missing or faulty query, and what counts by tag without tags, are reported before any text
+    // is tokenized.
     if (action == "Collocation" || action == "Distribution") query(cfg);
+    if (action == "Collocation" || action == "Keyword") check_tagged(docs, cfg);
+    if (action == "Keyword") check_tagged(refs, cfg);
     // These two read each document once, so they take the texts tokenized a block at a time.
     if (action == "Keyword") {
         KeywordCounts counts(cfg);
@@ -68,7 +72,7 @@ ResultTable search_table(SearchRoute route, SearchOutput output, const Docs& doc
             docs, cfg, route, *compiled, cache, [&](const Document&, const LinePlace& p) { places.push_back(p); },
             progress);
         ResultTable table = concordance_frame();
-        table.source = std::make_shared<const ConcordanceSource>(docs, std::move(places));
+        table.source = std::make_shared<const ConcordanceSource>(docs, std::move(places), cfg.get_show_tags());
         return table;
     }
     ConcordanceLines lines(cfg);
@@ -108,7 +112,7 @@ ResultTable run(std::string_view action, const Docs& docs, const Docs& refs, con
 
 void check_request(const Docs& docs, const AnalysisSettings& cfg) {
     if (docs.empty()) throw Error("Import and select a working corpus first.");
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    check_mode(cfg);
     check_token_pattern(cfg);
 }
 
@@ -132,6 +136,32 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
     assert(streams_rows("Search", cfg));
     const RowStream stream{format, write};
     return run("Search", docs, {}, cfg, nullptr, {}, SearchOutput::stream, &stream);
+}
+
+StreamedSearch::StreamedSearch(const AnalysisSettings& cfg, const RowFormat& format, const RowsWrite& write)
+    : cfg_(cfg), stream_{format, write} {
+    assert(streams_rows("Search", cfg));
+}
+
+StreamedSearch::~StreamedSearch() = default;
+
+void StreamedSearch::add(const Docs& docs) {
+    if (docs.empty()) return;
+    if (!lines_) {
+        check_request(docs, cfg_);
+        compiled_ = query(cfg_);
+        lines_ = std::make_unique<LineStream>(cfg_, *compiled_, stream_);
+    }
+    lines_->add(docs);
+    documents_ += static_cast<int64_t>(docs.size());
+    counts_ += tokenization_counts(docs, cfg_);
+}
+
+ResultTable StreamedSearch::finish() {
+    if (documents_ == 0) check_request({}, cfg_);  // says that there is no corpus
+    ResultTable table = concordance_frame();
+    table.note += tokenization_notes(counts_);
+    return table;
 }
 
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude) {

@@ -6,6 +6,7 @@
 #include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
+#include "engine/analysis/pattern_note.h"
 #include "engine/analysis/search_lines.h"
 #include "engine/text/document.h"
 #include "engine/text/expression.h"
@@ -36,6 +37,28 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
                             const RowsWrite& write);
 // Whether `search_streamed` gives the table of this request.
 bool streams_rows(std::string_view action, const AnalysisSettings& cfg);
+
+// A streamed search fed its documents a run at a time as they are read (the command line's import
+// by blocks), so that only one run of texts is held at once: the rows, their numbers and the note
+// are those search_streamed gives over all the runs' documents in order. The request is checked as
+// analyze checks it when the first documents come; a search given none fails in `finish` as analyze
+// would. Every row of a run is written before `add` returns. `cfg` must outlive this.
+class StreamedSearch {
+public:
+    StreamedSearch(const AnalysisSettings& cfg, const RowFormat& format, const RowsWrite& write);
+    ~StreamedSearch();
+    void add(const Docs& docs);
+    // The table's headers and note.
+    ResultTable finish();
+
+private:
+    const AnalysisSettings& cfg_;
+    RowStream stream_;
+    RegexPtr compiled_;
+    std::unique_ptr<LineStream> lines_;
+    int64_t documents_ = 0;
+    TokenizationCounts counts_;  // the texts the table's note speaks of
+};
 
 // Fails as `analyze` does for a request no analysis can run: no texts, a representation other
 // than words, or a faulty token pattern.

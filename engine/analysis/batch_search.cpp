@@ -86,6 +86,8 @@ std::vector<std::string> items_never_tokens(const std::vector<std::string>& item
     for (const auto& item : items) {
         const auto words = split_at_whitespace(item);
         const bool possible = std::any_of(tokenizers.begin(), tokenizers.end(), [&](const Tokenizer& tokenizer) {
+            // An annotated text's tokens are whatever its file gave, so any word may be one.
+            if (tokenizer.kind() == Tokenizer::Kind::Annotated) return !words.empty();
             return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
                 return can_be_in_a_token(w, tokenizer, tokens);
             });

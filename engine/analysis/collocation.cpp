@@ -12,7 +12,7 @@
 #include "engine/counting/term_index.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
-#include "engine/text/term_fold.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -45,6 +45,7 @@ struct Collocations::Tally {
     std::vector<Counts> by_offset;  // one per offset, L, L-1, ..., 1, then 1, ..., R
     std::map<std::string, Counts> by_label;
     int64_t tokens = 0, hits = 0, slots = 0, union_size = 0;
+    size_t untagged = 0;  // tokens of the texts counted that have no tag
 };
 
 namespace {
@@ -53,14 +54,18 @@ using Tally = Collocations::Tally;
 
 void tally_document(const Document& d, const TokenVector& tokens, const std::vector<Hit>& hits,
                     const AnalysisSettings& cfg, int64_t left, int64_t right, Tally& t) {
-    const bool case_sensitive = cfg.get_case();
+    const TokenValues values(d, cfg);
     std::string buf;
-    std::vector<uint32_t> ids(tokens.size());
+    // A token without a value (no tag, counting by tag) is left out: no frequency, no slot.
+    std::vector<uint32_t> ids(tokens.size(), TermIndex::NONE);
     for (size_t i = 0; i < tokens.size(); ++i) {
-        ids[i] = t.values.intern(fold_into(buf, tokens[i].word(d.text), case_sensitive));
+        const std::string_view value = values.of(i, tokens[i], buf);
+        if (value.empty()) continue;
+        ids[i] = t.values.intern(value);
         ++t.f[ids[i]];
+        ++t.tokens;
     }
-    t.tokens += static_cast<int64_t>(tokens.size());
+    if (d.annotation) t.untagged += d.annotation->untagged;
 
     std::vector<char> in_union(tokens.size(), 0);
     std::vector<int64_t> union_positions;
@@ -80,7 +85,7 @@ void tally_document(const Document& d, const TokenVector& tokens, const std::vec
             tokens.begin();
         for (int64_t slot = 0; slot < left + right; ++slot) {
             const int64_t pos = slot < left ? li - (left - slot) : ri + (slot - left);
-            if (pos < 0 || pos >= count) continue;
+            if (pos < 0 || pos >= count || ids[pos] == TermIndex::NONE) continue;
             const uint32_t w = ids[pos];
             ++t.o[w];
             ++t.by_offset[slot][w];
@@ -110,7 +115,7 @@ CollocationCounts counts_of(uint32_t w, const Tally& t) {
 
 Collocations::Collocations(const AnalysisSettings& cfg)
     : cfg_(cfg), node_(query(cfg)), left_(cfg.get_left()), right_(cfg.get_right()), tally_(std::make_unique<Tally>()) {
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    check_mode(cfg);
     if (left_ < 0 || right_ < 0 || left_ > MAX_WINDOW || right_ > MAX_WINDOW)
         throw Error("The collocation window must reach 0 to 1,000 tokens on each side.");
     tally_->by_offset.resize(static_cast<size_t>(left_ + right_));
@@ -175,6 +180,7 @@ ResultTable Collocations::table() const {
     }
     std::string note =
         "Node hits: " + std::to_string(t.hits) + "; valid window positions: " + std::to_string(t.slots) + NOTE_TAIL;
+    note += count_by_note(t.untagged, cfg_);
     ResultTable table = result(std::move(headers), std::move(rows), std::move(note));
     table.basis = std::move(basis);
     return table;

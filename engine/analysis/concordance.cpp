@@ -6,15 +6,51 @@
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
 #include "engine/text/casefold.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
 namespace {
 
-std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg) {
-    const bool case_sensitive = cfg.get_case();
+// The term tokens as the values they must equal: folded as the case rule says when counting by
+// word or lemma (a term typed on the command line may carry capitals); as they are under the
+// tag modes, whose terms come from a table's rows, which already hold values.
+std::vector<std::string> term_values(const AnalysisSettings& cfg) {
     std::vector<std::string> terms;
-    for (const auto& t : *cfg.term_tokens) terms.push_back(normalized(t, case_sensitive));
+    const CountBy by = count_by(cfg);
+    for (const auto& t : *cfg.term_tokens)
+        terms.push_back(by == CountBy::word || by == CountBy::lemma ? normalized(t, cfg.get_case()) : t);
+    return terms;
+}
+
+// Hits of the terms among tokens valued under the settings' mode: consecutive tokens whose values
+// equal the terms, with no N-gram break between them. An annotated text's tokens are whole words
+// given with the text, so no word edge is asked for.
+std::vector<Hit> valued_term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg,
+                                  const std::vector<std::string>& terms) {
+    std::vector<Hit> hits;
+    if (terms.empty()) return hits;
+    const TokenValues values(d, cfg);
+    std::string buf;
+    for (size_t i = 0; i + terms.size() <= tokens.size(); ++i) {
+        size_t m = 0;
+        while (m < terms.size() && (m == 0 || !tokens[i + m].break_before) &&
+               values.of(i + m, tokens[i + m], buf) == terms[m])
+            ++m;
+        if (m < terms.size()) continue;
+        const Token& first = tokens[i];
+        const Token& last = tokens[i + terms.size() - 1];
+        hits.push_back(Hit{first.start, last.end, first.byte_start, last.byte_end});
+    }
+    return hits;
+}
+
+std::vector<Hit> term_hits(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg) {
+    std::vector<std::string> terms = term_values(cfg);
+    if (d.annotation) return valued_term_hits(d, tokens, cfg, terms);
+    // A plain text has no tags: its tokens are worth their words, or nothing by tag.
+    if (count_by(cfg) == CountBy::pos) return {};
+    const bool case_sensitive = cfg.get_case();
     const TermMatcher matcher({std::move(terms)}, case_sensitive);
     std::vector<Hit> hits;
     // A drilled-down term is a row of a list, keyword table or profile, which counted whole

@@ -10,6 +10,8 @@
 #include "engine/analysis/concordance.h"
 #include "engine/records/errors.h"
 #include "engine/text/casefold.h"
+#include "engine/text/tagged_text.h"
+#include "engine/text/token_values.h"
 #include "engine/text/utf8.h"
 
 namespace tess {
@@ -52,18 +54,23 @@ bool has_collocate(const Document& d, const TokenVector& tokens, size_t li, size
     const std::string& collocate = *cfg.collocate;
     const size_t left = static_cast<size_t>(std::max<int64_t>(0, cfg.get_left()));
     const size_t right = static_cast<size_t>(std::max<int64_t>(0, cfg.get_right()));
-    // Checked once here rather than through token_value for every token of every window: the
-    // window around each hit would otherwise build a folded copy of each of its tokens.
-    if (cfg.mode && *cfg.mode != "Word") throw Error("Only word representations are supported.");
+    const CountBy by = count_by(cfg);
     const bool case_sensitive = cfg.get_case();
-    auto matches = [&](const Token& t) {
-        return has_value(t.word(d.text), collocate, case_sensitive) && word_boundary_at(d.text, t.byte_start) &&
-               word_boundary_at(d.text, t.byte_end);
+    const TokenValues values(d, cfg);
+    std::string buf;
+    const auto matches = [&](size_t k) {
+        const Token& t = tokens[k];
+        // Annotated tokens are whole words: their values are compared, whatever the mode.
+        if (d.annotation) return values.of(k, t, buf) == collocate;
+        // A plain text's values are its words, checked by the word rather than through each token's
+        // value: the window around each hit would otherwise build a folded copy of each of its tokens.
+        return by != CountBy::pos && has_value(t.word(d.text), collocate, case_sensitive) &&
+               word_boundary_at(d.text, t.byte_start) && word_boundary_at(d.text, t.byte_end);
     };
     for (size_t k = li - std::min(li, left); k < li; ++k)
-        if (matches(tokens[k])) return true;
+        if (matches(k)) return true;
     for (size_t k = ri; k < std::min(tokens.size(), ri + std::min(right, tokens.size())); ++k)
-        if (matches(tokens[k])) return true;
+        if (matches(k)) return true;
     return false;
 }
 
@@ -260,18 +267,18 @@ std::vector<LinePlace> line_places_scanned(const Document& d, int64_t doc_index,
     return line_places(d, doc_index, scratch, hits, cfg);
 }
 
-Row line_cells(const Document& d, const LinePlace& p, int64_t number) {
+Row line_cells(const Document& d, const LinePlace& p, int64_t number, bool tagged) {
     Row row;
-    line_cells_into(row, d, p, number);
+    line_cells_into(row, d, p, number, tagged);
     return row;
 }
 
-void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number) {
+void line_cells_into(Row& row, const Document& d, const LinePlace& p, int64_t number, bool tagged) {
     if (row.size() != COLUMNS) row.assign(COLUMNS, std::string());
-    for (size_t column = 0; column < COLUMNS; ++column) line_cell_into(row[column], d, p, column, number);
+    for (size_t column = 0; column < COLUMNS; ++column) line_cell_into(row[column], d, p, column, number, tagged);
 }
 
-bool line_cell_into(Cell& cell, const Document& d, const LinePlace& p, size_t column, int64_t number) {
+bool line_cell_into(Cell& cell, const Document& d, const LinePlace& p, size_t column, int64_t number, bool tagged) {
     const std::string_view text = d.text;
     assert(p.left <= p.hit_start && p.hit_start <= p.hit_end && p.hit_end <= p.right && p.right <= text.size());
     // Line feeds of the contexts become spaces so that a context reads as one line; no other
@@ -286,11 +293,19 @@ bool line_cell_into(Cell& cell, const Document& d, const LinePlace& p, size_t co
         char* const end = at + str->size();
         while ((at = static_cast<char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) *at++ = ' ';
     };
+    // The tagged form is made afresh for each part; a plain text's parts are views of its text.
+    tagged = tagged && d.annotation;
+    std::string shown;
+    const auto part = [&](size_t begin, size_t end) -> std::string_view {
+        if (!tagged) return text.substr(begin, end - begin);
+        append_tagged(shown, d, begin, end);
+        return shown;
+    };
     switch (column) {
     case 0: cell = number; break;
-    case 1: put(text.substr(p.left, p.hit_start - p.left), true); break;
-    case 2: put(text.substr(p.hit_start, p.hit_end - p.hit_start), false); break;
-    case 3: put(text.substr(p.hit_end, p.right - p.hit_end), true); break;
+    case 1: put(part(p.left, p.hit_start), true); break;
+    case 2: put(part(p.hit_start, p.hit_end), false); break;
+    case 3: put(part(p.hit_end, p.right), true); break;
     case 4: put(d.group, false); break;
     case 5: put(d.name, false); break;
     default: return false;
@@ -311,7 +326,7 @@ bool ConcordanceLines::add_hit(const Document& d, int64_t doc_index, const Token
 
 void ConcordanceLines::add_place(const Document& d, const LinePlace& place) {
     const auto line = static_cast<int64_t>(rows_.size()) + 1;
-    rows_.push_back(line_cells(d, place, line));
+    rows_.push_back(line_cells(d, place, line, cfg_.get_show_tags()));
     contexts_.emplace_hint(contexts_.end(), line, ContextRef{place.doc, place.start, place.end});
 }
 

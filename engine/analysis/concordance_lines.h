@@ -52,14 +52,16 @@ std::vector<LinePlace> line_places_scanned(const Document& d, int64_t doc_index,
                                            const std::vector<Hit>& hits, const AnalysisSettings& cfg,
                                            TokenVector& scratch);
 
-// The cells of a line as the concordance table holds them; `number` is its "Rank".
-Row line_cells(const Document& d, const LinePlace& place, int64_t number);
+// The cells of a line as the concordance table holds them; `number` is its "Rank". `tagged`: the
+// contexts and the hit of an annotated text in the tagged form (tagged_text.h).
+Row line_cells(const Document& d, const LinePlace& place, int64_t number, bool tagged = false);
 // The same into `row`, whose strings are reused: a caller that cuts line after line into one row
 // allocates only when a cell outgrows every earlier one. `place` must fit `d` (`place_fits`).
-void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number);
+void line_cells_into(Row& row, const Document& d, const LinePlace& place, int64_t number, bool tagged = false);
 // Cell `column` of the line alone into `cell` (a string cell keeps its memory), as line_cells_into
 // cuts it; false past the line's six cells.
-bool line_cell_into(Cell& cell, const Document& d, const LinePlace& place, size_t column, int64_t number);
+bool line_cell_into(Cell& cell, const Document& d, const LinePlace& place, size_t column, int64_t number,
+                    bool tagged = false);
 // The concordance table without rows: its headers and note.
 ResultTable concordance_frame();
 

@@ -9,8 +9,8 @@ namespace tess {
 constexpr size_t SUBCORPUS = 4;
 constexpr size_t CELLS = 6;
 
-ConcordanceSource::ConcordanceSource(Docs documents, std::vector<LinePlace> places)
-    : documents_(std::move(documents)), places_(std::move(places)) {
+ConcordanceSource::ConcordanceSource(Docs documents, std::vector<LinePlace> places, bool tagged)
+    : documents_(std::move(documents)), places_(std::move(places)), tagged_(tagged) {
     groups_.reserve(documents_.size());
     for (const auto& d : documents_) groups_.push_back(d ? d->group : std::string());
     assert(std::all_of(places_.begin(), places_.end(), [&](const LinePlace& p) { return place_fits(documents_, p); }));
@@ -18,7 +18,7 @@ ConcordanceSource::ConcordanceSource(Docs documents, std::vector<LinePlace> plac
 
 void ConcordanceSource::row_into(size_t i, Row& row) const {
     const LinePlace& place = places_[i];
-    line_cells_into(row, *documents_[place.doc], place, static_cast<int64_t>(i) + 1);
+    line_cells_into(row, *documents_[place.doc], place, static_cast<int64_t>(i) + 1, tagged_);
     std::get<std::string>(row[SUBCORPUS]).assign(groups_[place.doc]);
 }
 
@@ -27,7 +27,7 @@ const Cell* ConcordanceSource::cell_into(size_t i, size_t column, Row& scratch) 
     const LinePlace& place = places_[i];
     if (scratch.size() < CELLS) scratch.resize(CELLS);
     Cell& cell = scratch[column];
-    line_cell_into(cell, *documents_[place.doc], place, column, static_cast<int64_t>(i) + 1);
+    line_cell_into(cell, *documents_[place.doc], place, column, static_cast<int64_t>(i) + 1, tagged_);
     if (column == SUBCORPUS) std::get<std::string>(cell).assign(groups_[place.doc]);
     return &cell;
 }

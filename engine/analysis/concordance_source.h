@@ -14,8 +14,9 @@ namespace tess {
 // a text relabelled afterwards does not change the rows, as it would not change held cells.
 class ConcordanceSource : public RowSource {
 public:
-    // Every place must fit its document (`place_fits`).
-    ConcordanceSource(Docs documents, std::vector<LinePlace> places);
+    // Every place must fit its document (`place_fits`). `tagged`: the cells of annotated texts
+    // in the tagged form (line_cells).
+    ConcordanceSource(Docs documents, std::vector<LinePlace> places, bool tagged = false);
 
     size_t size() const override { return places_.size(); }
     void row_into(size_t i, Row& row) const override;
@@ -24,11 +25,13 @@ public:
 
     const Docs& documents() const { return documents_; }
     const std::vector<LinePlace>& places() const { return places_; }
+    bool tagged() const { return tagged_; }
 
 private:
     Docs documents_;
     std::vector<std::string> groups_;
     std::vector<LinePlace> places_;
+    bool tagged_;
 };
 
 // Whether `place` names one of `documents` and lies wholly inside its text, in bytes and in code

@@ -24,7 +24,7 @@ AnalysisSettings counted_as(const AnalysisSettings& cfg, std::string_view term) 
     const auto length = static_cast<int64_t>(word_count(term));
     if (length == cfg.get_n() || length == 0) return out;
     for (const auto& item : *cfg.user_items)
-        if (item_text(item, cfg.get_case()) == term) {
+        if (item_text(item, cfg) == term) {
             out.n = length;
             break;
         }

@@ -8,6 +8,7 @@
 #include "engine/analysis/wordlist.h"
 #include "engine/records/errors.h"
 #include "engine/text/token_pattern.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -26,7 +27,7 @@ ItemsByLength other_lengths(const AnalysisSettings& cfg) {
         const size_t length = word_count(item);
         // An item without words can match nothing; items of length N are in the table already.
         if (length == 0 || length == static_cast<size_t>(cfg.get_n())) continue;
-        out[length].push_back(item_text(item, cfg.get_case()));
+        out[length].push_back(item_text(item, cfg));
     }
     return out;
 }
@@ -109,6 +110,8 @@ ListRun::ListRun(const AnalysisSettings& cfg, ListCache& cache, const CancelTest
 }
 
 void ListRun::add(const Docs& docs) {
+    check_tagged(docs, cfg_);
+    untagged_ += untagged_tokens(docs);
     // Each document's table joins the totals at once and is let go: one the cache did not keep
     // (evicted, or above its bound) is freed with its block.
     const auto& configs = items_->configs;
@@ -137,12 +140,14 @@ void ListRun::add(const Docs& docs) {
 
 ResultTable ListRun::table() const {
     ResultTable table = totals_.table(cfg_);
+    table.note += count_by_note(untagged_, cfg_);
     table.note += tokenization_notes(tokenization_) + min_freq_note(cfg_);
     return table;
 }
 
 ResultTable ListRun::frame() const {
     ResultTable table = totals_.frame(cfg_);
+    table.note += count_by_note(untagged_, cfg_);
     table.note += tokenization_notes(tokenization_) + min_freq_note(cfg_);
     return table;
 }
@@ -151,6 +156,7 @@ ResultTable fast_list(const Docs& docs, const AnalysisSettings& cfg, ListCache& 
                       const ProgressReport& progress) {
     stop_if(cancelled);
     check_token_pattern(cfg);
+    check_tagged(docs, cfg);
     ListKey key = list_key(docs, cfg);
     if (const ResultTable* remembered = cache.recall(key)) {
         report(progress, docs.size(), docs.size());

@@ -1,6 +1,6 @@
 #include "engine/analysis/item_text.h"
 
-#include "engine/text/casefold.h"
+#include "engine/text/token_values.h"
 #include "engine/text/utf8.h"
 #include "engine/text/words.h"
 
@@ -19,8 +19,8 @@ size_t word_count(std::string_view text) {
     return words;
 }
 
-std::string item_text(std::string_view item, bool case_sensitive) {
-    return normalized(squeeze_whitespace(item), case_sensitive);
+std::string item_text(std::string_view item, const AnalysisSettings& cfg) {
+    return typed_value(squeeze_whitespace(item), cfg);
 }
 
 }  // namespace tess

@@ -11,6 +11,7 @@
 #include "engine/counting/term_index.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -30,13 +31,13 @@ ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisS
     return counts.table(refs);
 }
 
-KeywordCounts::KeywordCounts(const AnalysisSettings& cfg) : cfg_(cfg) {
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
-}
+KeywordCounts::KeywordCounts(const AnalysisSettings& cfg) : cfg_(cfg) { check_mode(cfg); }
 
 void KeywordCounts::add(const Prepared& block) {
-    for (const auto& [doc, tokens] : block)
-        for_each_ngram(*tokens, doc->text, cfg_, [&](std::string_view g) { working_.add(g); });
+    for (const auto& [doc, tokens] : block) {
+        for_each_ngram(*tokens, *doc, cfg_, [&](std::string_view g) { working_.add(g); });
+        if (doc->annotation) untagged_ += doc->annotation->untagged;
+    }
 }
 
 ResultTable KeywordCounts::table(const Docs& refs) const {
@@ -83,6 +84,7 @@ ResultTable KeywordCounts::table(const Docs& refs) const {
     std::string note = "Target N-grams=" + with_thousands(t1) + "; reference N-grams=" + with_thousands(t2) +
                        ". G\u00B2 uses the full 2\u00D72 table; negative values indicate underuse. Log ratio adds "
                        "0.5 to each cell.";
+    note += count_by_note(untagged_ + untagged_tokens(refs), cfg);
     ResultTable table = result(std::move(headers), std::move(out), std::move(note));
     table.basis.totals = {{"T1", t1}, {"T2", t2}, {"m", tests}};
     return table;

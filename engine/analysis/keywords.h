@@ -22,7 +22,7 @@ ResultTable keywords(const Prepared& prepared, const Docs& refs, const AnalysisS
 // them against `refs`.
 class KeywordCounts {
 public:
-    // Fails with "Only word representations are supported." before any text.
+    // Fails with a sentence for an unknown mode before any text.
     explicit KeywordCounts(const AnalysisSettings& cfg);
     void add(const Prepared& block);
     ResultTable table(const Docs& refs) const;
@@ -30,6 +30,7 @@ public:
 private:
     AnalysisSettings cfg_;
     CountTable working_;
+    size_t untagged_ = 0;  // tokens of the working texts counted that have no tag
 };
 
 }  // namespace tess

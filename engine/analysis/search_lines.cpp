@@ -82,6 +82,7 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             cached_out[k] = 1;
             if (builtin && !cfg.collocate) {
                 const auto index = static_cast<int64_t>(first + k);
+                places[k].reserve(hits.size());
                 for (const Hit& h : hits)
                     places[k].push_back(line_place_scanned(d, index, *builtin, h, cfg.get_span()));
                 return;
@@ -158,8 +159,9 @@ constexpr size_t PIECE_PARTS = 16;
 // core, and the texts written in order on the calling thread.
 class PieceWriter {
 public:
-    PieceWriter(const RowStream& stream, const Regex* filter, bool exclude)
-        : stream_(stream), filter_(filter), exclude_(exclude) {}
+    // `tagged`: annotated texts' cells in the tagged form.
+    PieceWriter(const RowStream& stream, const Regex* filter, bool exclude, bool tagged)
+        : stream_(stream), filter_(filter), exclude_(exclude), tagged_(tagged) {}
 
     void add(const Document& d, const LinePlace& place) {
         lines_.push_back({&d, place});
@@ -182,7 +184,7 @@ public:
             part.rows = 0;
             for (size_t i = first; i < last; ++i) {
                 const auto& [d, place] = lines_[i];
-                line_cells_into(row, *d, place, numbered_ + static_cast<int64_t>(i) + 1);
+                line_cells_into(row, *d, place, numbered_ + static_cast<int64_t>(i) + 1, tagged_);
                 if (filter_ && !row_kept(*filter_, row, exclude_, joined)) continue;
                 stream_.format(row, part.text);
                 ++part.rows;
@@ -202,6 +204,7 @@ private:
     const RowStream& stream_;
     const Regex* filter_;
     bool exclude_;
+    bool tagged_;
     std::vector<Line> lines_;
     size_t held_ = 0;       // bytes of cells of the lines held
     int64_t numbered_ = 0;  // lines written before them
@@ -249,21 +252,40 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
 
 }  // namespace
 
-void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream) {
-    const std::string& filter = cfg.get_filter();
-    const RegexPtr filter_compiled = filter.empty() ? nullptr : rx(filter, cfg.get_case());
-    PieceWriter out(stream, filter_compiled.get(), cfg.get_exclude());
+struct LineStream::State {
+    const AnalysisSettings& cfg;
+    const Regex& compiled;
+    RegexPtr filter;
+    PieceWriter out;
+    State(const AnalysisSettings& c, const Regex& q, const RowStream& stream)
+        : cfg(c),
+          compiled(q),
+          filter(c.get_filter().empty() ? nullptr : rx(c.get_filter(), c.get_case())),
+          out(stream, filter.get(), c.get_exclude(), c.get_show_tags()) {}
+};
+
+LineStream::LineStream(const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream)
+    : state_(std::make_unique<State>(cfg, compiled, stream)) {}
+
+LineStream::~LineStream() = default;
+
+void LineStream::add(const Docs& docs) {
+    State& s = *state_;
     for_each_block(docs, [&](size_t first, size_t last) {
         // A text longer than a block is a block of its own, and streamed within itself.
         if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES) {
-            stream_document(*docs[first], first, cfg, compiled, out);
+            stream_document(*docs[first], first, s.cfg, s.compiled, s.out);
             return;
         }
-        const auto places = block_places(docs, first, last, cfg, compiled, nullptr);
+        const auto places = block_places(docs, first, last, s.cfg, s.compiled, nullptr);
         for (size_t k = 0; k < places.size(); ++k)
-            for (const LinePlace& place : places[k]) out.add(*docs[first + k], place);
+            for (const LinePlace& place : places[k]) s.out.add(*docs[first + k], place);
     });
-    out.flush();
+    s.out.flush();
+}
+
+void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream) {
+    LineStream(cfg, compiled, stream).add(docs);
 }
 
 }  // namespace tess

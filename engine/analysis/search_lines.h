@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,5 +66,22 @@ struct RowStream {
 // block of documents by block, so the search holds no more than a block's rows besides its texts.
 // The row filter is compiled before any row.
 void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream);
+
+// The same, fed a run of documents at a time: the lines of each run follow those of the runs before,
+// numbered on, exactly as stream_lines over all of them in order would give them. Every line of a
+// run is written before `add` returns, so the caller may drop the run's documents then. `cfg`,
+// `compiled` and `stream` must outlive this.
+class LineStream {
+public:
+    LineStream(const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream);
+    ~LineStream();
+    LineStream(const LineStream&) = delete;
+    LineStream& operator=(const LineStream&) = delete;
+    void add(const Docs& docs);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace tess

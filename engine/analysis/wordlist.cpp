@@ -62,7 +62,6 @@ uint32_t ListTotals::row_of(std::string_view text) const {
 
 ListTotals::Layout ListTotals::layout(const AnalysisSettings& cfg) const {
     const int64_t n = cfg.get_n();
-    const bool case_sensitive = cfg.get_case();
     const bool with_items = cfg.has_user_items();
     const bool include = with_items && !cfg.get_user_exclude();
 
@@ -71,7 +70,7 @@ ListTotals::Layout ListTotals::layout(const AnalysisSettings& cfg) const {
         if (!include || static_cast<int64_t>(word_count(term(t))) == n) out.total += totals_[t];
 
     if (with_items)
-        for (const auto& item : *cfg.user_items) out.items.intern(item_text(item, case_sensitive));
+        for (const auto& item : *cfg.user_items) out.items.intern(item_text(item, cfg));
 
     auto& rows = out.rows;
     if (include) {

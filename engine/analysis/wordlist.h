@@ -137,6 +137,7 @@ private:
     WorkerCounters workers_;
     uint64_t done_ = 0;
     TokenizationCounts tokenization_;  // of the texts added so far, for the note
+    size_t untagged_ = 0;              // tokens of the texts added that have no tag
 };
 
 // The List table of `docs` in the given order, counting through `cache` and answering an

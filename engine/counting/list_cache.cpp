@@ -8,6 +8,7 @@
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
 #include "engine/text/token_pattern.h"
+#include "engine/text/token_values.h"
 
 namespace tess {
 
@@ -22,6 +23,7 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     for (const auto& d : docs) key.documents.emplace_back(d->id(), d->group, document_pattern(*d, cfg).key());
     key.n = cfg.get_n();
     key.case_sensitive = cfg.get_case();
+    key.mode = cfg.get_mode();
     if (cfg.user_items) key.user_items = *cfg.user_items;
     key.user_exclude = cfg.get_user_exclude();
     key.extra_stats = cfg.get_extra_stats();
@@ -29,9 +31,22 @@ ListKey list_key(const Docs& docs, const AnalysisSettings& cfg) {
     return key;
 }
 
-CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
+namespace {
+
+// The built-in scan that counts a document fast: unigrams of a plain text under a built-in
+// pattern, whose values are its words (by word, by lemma or by word and tag alike, as a plain text
+// has neither lemmas nor tags); none otherwise.
+std::optional<BuiltinPattern> counted_fast(const Document& d, const AnalysisSettings& cfg) {
     const auto builtin = document_pattern(d, cfg).builtin();
-    if (builtin && ngram_length(cfg) == 1) return count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled);
+    if (!builtin || ngram_length(cfg) != 1 || count_by(cfg) == CountBy::pos) return std::nullopt;
+    return builtin;
+}
+
+}  // namespace
+
+CountTable count_document(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled) {
+    if (const auto builtin = counted_fast(d, cfg))
+        return count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled);
     CountTable table;
     table.reserve(expected_types(d.text.size()));
     int64_t position = 0;
@@ -53,10 +68,10 @@ namespace {
 // One document's counts into `out`, by the fast path when it applies; a stopped or failed count
 // leaves nothing in `out` for the next document.
 void count_into(const Document& d, const AnalysisSettings& cfg, const CancelTest& cancelled, DenseCounter& out) {
-    const auto builtin = document_pattern(d, cfg).builtin();
+    const auto builtin = counted_fast(d, cfg);
     out.borrow_from(d.text);
     try {
-        if (builtin && ngram_length(cfg) == 1) {
+        if (builtin) {
             count_builtin_unigrams(d, *builtin, cfg.get_case(), cancelled, out);
         } else {
             int64_t position = 0;
@@ -79,7 +94,7 @@ TermCounts ListCache::count(const Document& d, const AnalysisSettings& cfg, cons
 }
 
 ListCache::Key ListCache::key_of(const Document& d, const AnalysisSettings& cfg) {
-    return Key{d.id(), document_pattern(d, cfg).key(), cfg.get_n(), cfg.get_case()};
+    return Key{d.id(), document_pattern(d, cfg).key(), cfg.get_n(), cfg.get_case(), cfg.get_mode()};
 }
 
 TermCountsPtr ListCache::lookup(const Key& key) {
@@ -204,8 +219,9 @@ void ListCache::clear() {
     pinned_.clear();
 }
 
-bool ListCache::contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive) const {
-    return entries_.contains(Key{d.id(), tokenizer.key(), n, case_sensitive});
+bool ListCache::contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive,
+                         const std::string& mode) const {
+    return entries_.contains(Key{d.id(), tokenizer.key(), n, case_sensitive, mode});
 }
 
 const ResultTable* ListCache::recall(const ListKey& key) const {

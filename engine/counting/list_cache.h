@@ -20,12 +20,13 @@
 namespace tess {
 
 // Everything a finished frequency list depends on: per requested document (in request order) its
-// identity, subcorpus label and token pattern; N; the case rule; the user items and their mode;
-// the extra columns and the minimum frequency of the rows.
+// identity, subcorpus label and token pattern; N; the case rule; what tokens count as (the mode);
+// the user items and their mode; the extra columns and the minimum frequency of the rows.
 struct ListKey {
     std::vector<std::tuple<uint64_t, std::string, std::string>> documents;
     int64_t n = 1;
     bool case_sensitive = false;
+    std::string mode = "Word";
     std::vector<std::string> user_items;
     bool user_exclude = false;
     bool extra_stats = false;
@@ -62,7 +63,7 @@ public:
     ListCache(const ListCache&) = delete;
     ListCache& operator=(const ListCache&) = delete;
 
-    // The count table of `d` for the settings' N and case rule under the document's own pattern:
+    // The count table of `d` for the settings' N, case rule and mode under the document's own pattern:
     // from the cache, or counted (by the fast path for N = 1 under a built-in pattern) and stored
     // when it fits. Its ids are valid in dictionary() until the next compact_dictionary() or
     // clear(). Fails with tess::Cancelled when `cancelled` asks to stop.
@@ -84,7 +85,8 @@ public:
     int64_t size() const { return entries_.weight(); }
     int64_t max_types() const { return entries_.max_weight(); }
     size_t entry_count() const { return entries_.size(); }
-    bool contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive) const;
+    bool contains(const Document& d, const Tokenizer& tokenizer, int64_t n, bool case_sensitive,
+                  const std::string& mode = "Word") const;
 
     // The remembered list when `key` equals the key of the last finished list.
     const ResultTable* recall(const ListKey& key) const;
@@ -95,7 +97,7 @@ public:
     static constexpr size_t MEMO_BYTES = size_t{32} << 20;
 
 private:
-    using Key = std::tuple<uint64_t, std::string, int64_t, bool>;
+    using Key = std::tuple<uint64_t, std::string, int64_t, bool, std::string>;  // identity, pattern, N, case, mode
     struct Entry {
         DocPtr doc;
         TermCountsPtr table;

@@ -37,14 +37,16 @@ private:
 // The N of the settings; fails with a sentence when it is below 1.
 size_t ngram_length(const AnalysisSettings& cfg);
 
-// The N-gram texts of one document's token list, in text order. Values are token_value's:
-// case-folded unless `case`; fails with "Only word representations are supported." when `mode`
-// is not "Word".
+// The N-gram texts of one document's token list, in text order. Values are those of the settings'
+// mode (token_values.h), case-folded unless `case`; a token without a value (no tag, counting by
+// tag) breaks the N-grams around it. Fails with a sentence for an unknown mode.
+void for_each_ngram(const TokenVector& tokens, const Document& d, const AnalysisSettings& cfg, const NgramFn& fn);
+// The same for a plain text's token list.
 void for_each_ngram(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg, const NgramFn& fn);
 std::vector<std::string> ngrams(const TokenVector& tokens, std::string_view text, const AnalysisSettings& cfg);
 
-// The same N-gram texts straight from the document's text under its own token pattern, without
-// building token records; breaks come from the gaps between tokens.
+// The same N-gram texts straight from the document's text under its own token pattern (an annotated
+// text's from its annotation), without building token records; breaks come from the gaps between tokens.
 void for_each_document_ngram(const Document& d, const AnalysisSettings& cfg, const NgramFn& fn);
 std::vector<std::string> document_ngrams(const Document& d, const AnalysisSettings& cfg);
 

@@ -69,11 +69,14 @@ std::string gigabytes(uint64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
-bool has_text_extension(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".txt" || tail == ".tsv";
+bool has_text_extension(std::string_view name, const std::vector<std::string>& extensions) {
+    for (const auto& extension : extensions) {
+        if (name.size() < extension.size()) continue;
+        std::string tail(name.substr(name.size() - extension.size()));
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == extension) return true;
+    }
+    return false;
 }
 
 // The member's bytes, read whole and checked against their checksum, or the reader's failure.
@@ -128,7 +131,7 @@ uint64_t default_inflate_budget() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 2;
 }
 
-uint64_t archive_steps(const std::string& path) {
+uint64_t archive_steps(const std::string& path, const std::vector<std::string>& extensions) {
     std::error_code ec;
     // The reader would wait forever on a pipe; import_archive refuses it in one step.
     if (!std::filesystem::is_regular_file(path, ec)) return 1;
@@ -141,7 +144,7 @@ uint64_t archive_steps(const std::string& path) {
         const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!name) break;
         const std::string_view member(name);
-        members += !member.ends_with('/') && has_text_extension(member);
+        members += !member.ends_with('/') && has_text_extension(member, extensions);
     }
     return std::max<uint64_t>(members, 1);
 }
@@ -149,8 +152,9 @@ uint64_t archive_steps(const std::string& path) {
 // Kept whole: every refusal of a member (size, overlap, budget, encoding) in the order it is met.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    const TextEncoding& encoding, const CancelTest& cancelled, InflateBudget& budget, ImportResult& out,
+                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& read,
                     const std::function<void()>& member_done) {
+    ImportResult& out = read.result;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     // The reader would wait forever on a pipe, and an empty file is no archive at all.
@@ -208,7 +212,7 @@ bool import_archive(const std::string& path, const std::string& display, const s
         const auto index = static_cast<zip_uint64_t>(i);
         const std::string& member = listed[static_cast<size_t>(i)].name;
         const uint64_t size = listed[static_cast<size_t>(i)].size;
-        if (member.ends_with('/') || !has_text_extension(member)) continue;
+        if (member.ends_with('/') || !has_text_extension(member, text_extensions(reading.annotation))) continue;
         // How its lines name it: the archive, then the member, as a file and a place in it.
         std::string named = display;
         named.append(": ").append(member);
@@ -255,14 +259,18 @@ bool import_archive(const std::string& path, const std::string& display, const s
         budget.left -= size;
 
         std::optional<std::string> text =
-            decode_imported(std::move(std::get<std::string>(bytes)), named, encoding, out);
+            decode_imported(std::move(std::get<std::string>(bytes)), named, reading.encoding, out);
         if (!text) continue;
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
         std::string source = resolved;
         source.append("::").append(member);
-        out.documents.push_back(
-            make_document(std::move(name), member_folder(member), std::move(*text), std::move(source)));
+        try {
+            read_text(std::move(*text), reading.annotation, named, std::move(name), member_folder(member),
+                      std::move(source), read);
+        } catch (const Error& e) {
+            out.errors.push_back(e.what());  // a malformed line; the message names the member
+        }
     }
     return true;
 }

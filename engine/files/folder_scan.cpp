@@ -84,9 +84,10 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
 
 }  // namespace
 
-std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled) {
-    // Each found name with whether it is a link.
-    std::vector<std::pair<Components, bool>> txt, tsv;
+std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled,
+                                                        const std::vector<std::string>& extensions) {
+    // Each found name with whether it is a link, by extension.
+    std::vector<std::vector<std::pair<Components, bool>>> found(extensions.size());
     Descriptor top{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     // An explicit stack rather than recursion: folder depth is the user's to choose.
     std::vector<Components> pending;
@@ -98,27 +99,31 @@ std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, co
         for (auto& [name, folder, link] : list_folder(top.fd, here)) {
             Components parts = here;
             parts.push_back(name);
-            if (name.ends_with(".txt"))
-                txt.emplace_back(parts, link);
-            else if (name.ends_with(".tsv"))
-                tsv.emplace_back(parts, link);
+            for (size_t k = 0; k < extensions.size(); ++k) {
+                if (!name.ends_with(extensions[k])) continue;
+                found[k].emplace_back(parts, link);
+                break;
+            }
             // A link to a folder is listed by its name but never entered.
             if (folder) pending.push_back(std::move(parts));
         }
     }
     // Component by component; std::string compares bytes as unsigned, which for UTF-8 is code-point order.
-    std::sort(txt.begin(), txt.end());
-    std::sort(tsv.begin(), tsv.end());
+    size_t total = 0;
+    for (auto& group : found) {
+        std::sort(group.begin(), group.end());
+        total += group.size();
+    }
     std::vector<FolderEntry> entries;
-    entries.reserve(txt.size() + tsv.size());
+    entries.reserve(total);
     // Each name's components are let go as its entry is made, so the two forms are not held whole
     // side by side.
-    for (auto* found : {&txt, &tsv}) {
-        for (auto& [parts, link] : *found) {
+    for (auto& group : found) {
+        for (auto& [parts, link] : group) {
             entries.push_back(entry_for(parts, link));
             Components().swap(parts);
         }
-        std::vector<std::pair<Components, bool>>().swap(*found);
+        std::vector<std::pair<Components, bool>>().swap(group);
     }
     return entries;
 }

@@ -18,13 +18,15 @@ struct FolderEntry {
 };
 
 // Every item at any depth below `root` whose name ends in ".txt", then every one ending in ".tsv",
-// each group ordered component by component by code point. Names are matched, not types, so a
+// (then in each further extension of `extensions`, in order), each group ordered component by
+// component by code point. Names are matched, not types, so a
 // folder named like a text file is listed too. Symbolic links to folders are not entered, and
 // folders that cannot be listed are passed over, so every folder between `root` and an entry is a
 // real folder: only an entry marked `link` can resolve to a path outside `root`. Folders are reached one component at a time, so
 // a tree deeper than the system's longest path is listed whole. Nothing when `cancelled` answers true, which it
 // is asked before each folder: listing a large tree takes a while of its own.
 std::optional<std::vector<FolderEntry>> list_text_files(const std::filesystem::path& root,
-                                                        const std::function<bool()>& cancelled = {});
+                                                        const std::function<bool()>& cancelled = {},
+                                                        const std::vector<std::string>& extensions = {".txt", ".tsv"});
 
 }  // namespace tess

@@ -14,6 +14,7 @@
 #include "engine/files/file_read.h"
 #include "engine/files/folder_scan.h"
 #include "engine/files/import_text.h"
+#include "engine/files/text_reading.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
@@ -66,12 +67,13 @@ std::string below(const std::string& folder, const std::string& relative) {
 }
 
 // The files a given path stands for; nothing when cancelled while listing a folder.
-std::optional<std::vector<Entry>> entries_of(const std::string& given, const CancelTest& cancelled) {
+std::optional<std::vector<Entry>> entries_of(const std::string& given, const std::vector<std::string>& extensions,
+                                             const CancelTest& cancelled) {
     const fs::path path(given);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         const std::string folder_name = own_name(path);
-        auto found_files = list_text_files(path, cancelled);
+        auto found_files = list_text_files(path, cancelled, extensions);
         if (!found_files) return std::nullopt;
         // The folders between the given one and its entries are real folders (the listing enters
         // no link), so the folder is resolved once and only a linked entry resolves on its own:
@@ -101,8 +103,8 @@ bool is_archive_name(std::string_view file) {
 }
 
 // Reads and decodes one text file; a failure becomes its error line, naming the file once.
-void import_text_file(const Entry& entry, const std::string& resolved, const TextEncoding& encoding,
-                      ImportResult& out) {
+void import_text_file(const Entry& entry, const std::string& resolved, const TextReading& reading, TextsRead& read) {
+    ImportResult& out = read.result;
 #ifdef PATH_MAX
     if (entry.file.size() >= PATH_MAX) {
         out.errors.push_back(entry.display + ": Its path is longer than the " + with_thousands(PATH_MAX) +
@@ -120,12 +122,15 @@ void import_text_file(const Entry& entry, const std::string& resolved, const Tex
         out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
         return;
     }
-    std::optional<std::string> text = decode_imported(std::move(bytes), entry.display, encoding, out);
+    std::optional<std::string> text = decode_imported(std::move(bytes), entry.display, reading.encoding, out);
     if (!text) return;
     try {
-        out.documents.push_back(make_document(entry.name, entry.subcorpus, std::move(*text), valid_utf8(resolved)));
+        read_text(std::move(*text), reading.annotation, entry.display, entry.name, entry.subcorpus,
+                  valid_utf8(resolved), read);
     } catch (const Error& e) {
-        out.errors.push_back(e.what());  // a text too large to hold; the message names the file
+        out.errors.push_back(e.what());  // a malformed line or a text too large to hold; it names the file
+    } catch (const std::bad_alloc&) {
+        out.errors.push_back(entry.display + ": The file is too large to be held in memory.");
     }
 }
 
@@ -141,23 +146,28 @@ constexpr size_t BLOCK_FILES = 1024;
 // its file to the next block, and a file read ahead of such a gap waits in its slot.
 // Kept whole: reading, decoding and the stop request of a block of files meet in one place.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-bool import_text_files(const std::vector<const Entry*>& files, const TextEncoding& encoding,
-                       const CancelTest& cancelled, ProgressCount& count, const ImportTake& take) {
-    std::vector<ImportResult> slots(files.size());
+bool import_text_files(const std::vector<const Entry*>& files, const TextReading& reading, const CancelTest& cancelled,
+                       ProgressCount& count, const ImportTake& take) {
+    std::vector<TextsRead> slots(files.size());
+    const auto held_by = [](const TextsRead& slot) {
+        size_t bytes = 0;
+        for (const auto& d : slot.result.documents) bytes += d->text.size();
+        for (const auto& p : slot.pending) bytes += p.annotated.text.size();
+        return bytes;
+    };
     std::vector<uint8_t> done(files.size(), 0);
     for (size_t begin = 0; begin < files.size();) {
         const size_t n = std::min(files.size() - begin, BLOCK_FILES);
         size_t held = 0;  // texts read ahead by the last block
-        for (size_t i = begin; i < begin + n; ++i)
-            for (const auto& d : slots[i].documents) held += d->text.size();
+        for (size_t i = begin; i < begin + n; ++i) held += held_by(slots[i]);
         std::atomic<size_t> bytes{held};
         if (!parallel_for(
                 n,
                 [&](size_t k) {
                     const size_t i = begin + k;
                     if (done[i] || (k > 0 && bytes.load(std::memory_order_relaxed) >= BLOCK_BYTES)) return;
-                    import_text_file(*files[i], files[i]->resolved, encoding, slots[i]);
-                    for (const auto& d : slots[i].documents) bytes += d->text.size();
+                    import_text_file(*files[i], files[i]->resolved, reading, slots[i]);
+                    bytes += held_by(slots[i]);
                     done[i] = 1;
                     count.step();
                 },
@@ -165,13 +175,17 @@ bool import_text_files(const std::vector<const Entry*>& files, const TextEncodin
             return false;
         size_t end = begin;
         while (end < files.size() && done[end]) ++end;
-        ImportResult block;
+        TextsRead read;
         for (size_t i = begin; i < end; ++i) {
-            for (auto& line : slots[i].errors) block.errors.push_back(std::move(line));
-            for (auto& line : slots[i].notices) block.notices.push_back(std::move(line));
-            for (auto& doc : slots[i].documents) block.documents.push_back(std::move(doc));
+            ImportResult& slot = slots[i].result;
+            for (auto& line : slot.errors) read.result.errors.push_back(std::move(line));
+            for (auto& line : slot.notices) read.result.notices.push_back(std::move(line));
+            for (auto& doc : slot.documents) read.result.documents.push_back(std::move(doc));
+            for (auto& p : slots[i].pending) read.pending.push_back(std::move(p));
             slots[i] = {};
         }
+        // The block's annotated texts share one vocabulary.
+        ImportResult block = finished(std::move(read));
         take(block);
         begin = end;
     }
@@ -181,7 +195,7 @@ bool import_text_files(const std::vector<const Entry*>& files, const TextEncodin
 // Imports the files given paths stand for, each counted as one step once read (a file met twice, or
 // one that fails, too); false when cancelled.
 // `seen` holds views of the resolved paths of the entries met so far, which stay for the whole import.
-bool import_entries(std::vector<Entry>& entries, const TextEncoding& encoding, const CancelTest& cancelled,
+bool import_entries(std::vector<Entry>& entries, const TextReading& reading, const CancelTest& cancelled,
                     InflateBudget& budget, std::unordered_set<std::string_view>& seen, ProgressCount& count,
                     const ImportTake& take) {
     if (!parallel_for(
@@ -203,9 +217,9 @@ bool import_entries(std::vector<Entry>& entries, const TextEncoding& encoding, c
             texts.push_back(&entries[i]);
             continue;
         }
-        if (!import_text_files(texts, encoding, cancelled, count, take)) return false;
+        if (!import_text_files(texts, reading, cancelled, count, take)) return false;
         texts.clear();
-        ImportResult members;
+        TextsRead read;
         // A step per member as it is done; an archive read otherwise than it was listed (changed
         // since) still counts exactly its own steps.
         uint64_t stepped = 0;
@@ -214,21 +228,23 @@ bool import_entries(std::vector<Entry>& entries, const TextEncoding& encoding, c
             ++stepped;
             count.step();
         };
-        if (!import_archive(entries[i].file, entries[i].display, valid_utf8(entries[i].resolved), encoding, cancelled,
-                            budget, members, member_done))
+        if (!import_archive(entries[i].file, entries[i].display, valid_utf8(entries[i].resolved), reading, cancelled,
+                            budget, read, member_done))
             return false;
+        // The members' annotated texts share one vocabulary.
+        ImportResult members = finished(std::move(read));
         take(members);
         count.step(entries[i].steps - stepped);
     }
-    return import_text_files(texts, encoding, cancelled, count, take);
+    return import_text_files(texts, reading, cancelled, count, take);
 }
 
-// Lists the files `paths` stand for into runs: an empty path splits the files into runs and gets
+// Lists the files `paths` stand for (folders searched for `extensions`) into runs: an empty path splits the files into runs and gets
 // its error line between them, so error lines stay in the order given; each run is read on every
 // core. `total` gets the steps they count, an archive's members each, which its directory names
 // before any is read. False when cancelled.
-bool list_runs(const std::vector<std::string>& paths, const CancelTest& cancelled,
-               std::vector<std::vector<Entry>>& runs, uint64_t& total) {
+bool list_runs(const std::vector<std::string>& paths, const std::vector<std::string>& extensions,
+               const CancelTest& cancelled, std::vector<std::vector<Entry>>& runs, uint64_t& total) {
     runs.assign(1, {});
     for (const auto& given : paths) {
         if (cancelled && cancelled()) return false;
@@ -236,10 +252,10 @@ bool list_runs(const std::vector<std::string>& paths, const CancelTest& cancelle
             runs.emplace_back();
             continue;
         }
-        auto entries = entries_of(given, cancelled);
+        auto entries = entries_of(given, extensions, cancelled);
         if (!entries) return false;
         for (Entry& entry : *entries) {
-            if (is_archive_name(entry.file)) entry.steps = archive_steps(entry.file);
+            if (is_archive_name(entry.file)) entry.steps = archive_steps(entry.file, extensions);
             total += entry.steps;
         }
         if (runs.back().empty())
@@ -255,7 +271,16 @@ bool list_runs(const std::vector<std::string>& paths, const CancelTest& cancelle
 
 bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
-                           const ImportTake& take_block) {
+                           const ImportTake& take) {
+    return import_paths_by_block(paths, encoding, AnnotationChoice{}, cancelled, inflate_budget, progress, take);
+}
+
+bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
+                           const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
+                           const ProgressReport& progress, const ImportTake& take_block) {
+    // A separator that cannot split is refused before any file is read, as an unknown encoding is.
+    if (annotation.kind == AnnotationKind::inline_tags) check_tag_separator(annotation.tag_separator);
+    const TextReading reading{encoding, annotation};
     const auto stop = [&] { return cancelled && cancelled(); };
     // Lines quote file and member names, which may hold escape sequences for a terminal.
     const ImportTake take = [&take_block](ImportResult& block) {
@@ -268,7 +293,7 @@ bool import_paths_by_block(const std::vector<std::string>& paths, const TextEnco
     // Everything is listed first, so that the number of files is known before the first is read.
     std::vector<std::vector<Entry>> runs;
     uint64_t total = 0;
-    if (!list_runs(paths, cancelled, runs, total)) return false;
+    if (!list_runs(paths, text_extensions(annotation), cancelled, runs, total)) return false;
     ProgressCount count(progress, total);
     // Views of the entries' resolved paths: `runs` stays as it is until the end.
     std::unordered_set<std::string_view> seen;
@@ -279,7 +304,7 @@ bool import_paths_by_block(const std::vector<std::string>& paths, const TextEnco
             line.errors.push_back("An empty path names no file.");
             take(line);
         }
-        if (!import_entries(runs[r], encoding, cancelled, budget, seen, count, take)) return false;
+        if (!import_entries(runs[r], reading, cancelled, budget, seen, count, take)) return false;
     }
     // Each document classified its language when it was made; a late cancel still discards all.
     return !stop();
@@ -287,15 +312,22 @@ bool import_paths_by_block(const std::vector<std::string>& paths, const TextEnco
 
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding, const CancelTest& cancelled,
                           uint64_t inflate_budget, const ProgressReport& progress, EncodingChooser chooser) {
+    return import_paths(paths, encoding, AnnotationChoice{}, cancelled, inflate_budget, progress, chooser);
+}
+
+ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
+                          const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
+                          const ProgressReport& progress, EncodingChooser chooser) {
     ImportResult out;
     const TextEncoding reading{encoding, chooser};
-    const bool finished =
-        import_paths_by_block(paths, reading, cancelled, inflate_budget, progress, [&](ImportResult& block) {
-            for (auto& line : block.errors) out.errors.push_back(std::move(line));
-            for (auto& line : block.notices) out.notices.push_back(std::move(line));
-            for (auto& doc : block.documents) out.documents.push_back(std::move(doc));
-        });
-    return finished ? out : ImportResult{};
+    const bool done = import_paths_by_block(paths, reading, annotation, cancelled, inflate_budget, progress,
+                                            [&](ImportResult& block) {
+                                                for (auto& line : block.errors) out.errors.push_back(std::move(line));
+                                                for (auto& line : block.notices) out.notices.push_back(std::move(line));
+                                                for (auto& doc : block.documents)
+                                                    out.documents.push_back(std::move(doc));
+                                            });
+    return done ? out : ImportResult{};
 }
 
 }  // namespace tess

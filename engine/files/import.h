@@ -6,6 +6,7 @@
 
 #include "engine/records/errors.h"
 #include "engine/records/progress.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/text/document.h"
 
 namespace tess {
@@ -41,6 +42,14 @@ struct TextEncoding {
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding = "Auto",
                           const CancelTest& cancelled = {}, uint64_t inflate_budget = 0,
                           const ProgressReport& progress = {}, EncodingChooser chooser = EncodingChooser::OpenDialog);
+// The same, every text read as `annotation` says once decoded (annotation_formats.h): with an
+// annotation chosen, folders and archives yield ".vrt" and ".conllu" texts too, a text with a
+// malformed line is one error line that names the line, and the annotated texts of one block share
+// one vocabulary.
+ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding,
+                          const AnnotationChoice& annotation, const CancelTest& cancelled = {},
+                          uint64_t inflate_budget = 0, const ProgressReport& progress = {},
+                          EncodingChooser chooser = EncodingChooser::OpenDialog);
 
 // Takes one block of an import: its documents, error lines and notices, which it may move away.
 using ImportTake = std::function<void(ImportResult& block)>;
@@ -53,5 +62,9 @@ using ImportTake = std::function<void(ImportResult& block)>;
 bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
                            const ImportTake& take);
+// The same, every text read as `annotation` says.
+bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
+                           const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
+                           const ProgressReport& progress, const ImportTake& take);
 
 }  // namespace tess

@@ -1,5 +1,6 @@
 #include "engine/files/project.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,15 +37,29 @@ void append_documents(std::string& out, const Docs& docs, const CancelTest& canc
         append_json_string(out, d->text);
         out += ", \"source\": ";
         append_json_string(out, d->source);
+        if (d->annotation) {
+            // The tokens with their tags and lemmas, as lines of word, tag and lemma.
+            std::string lines;
+            append_annotation_lines(lines, d->text, *d->annotation);
+            out += ", \"annotation\": ";
+            append_json_string(out, lines);
+        }
         out += '}';
     }
     out += ']';
 }
 
+bool any_annotated(const Docs& docs) {
+    return std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return d->annotation != nullptr; });
+}
+
 std::string project_json(const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
     std::string out = "{\"format\": ";
     append_json_string(out, FORMAT);
-    out += ", \"version\": 1, \"documents\": ";
+    // A project of plain texts stays in the first version, which every release reads; one that
+    // holds annotated texts needs the version that added their annotation.
+    out += any_annotated(docs) || any_annotated(refs) ? ", \"version\": 2" : ", \"version\": 1";
+    out += ", \"documents\": ";
     append_documents(out, docs, cancelled);
     out += ", \"reference\": ";
     append_documents(out, refs, cancelled);
@@ -55,16 +70,27 @@ std::string project_json(const Docs& docs, const Docs& refs, const CancelTest& c
 // One of the two lists of a project as read: its documents, or the first fault that makes the
 // project damaged. A fault is kept rather than thrown so that the whole file is read first: a file
 // that is no JSON, or a project of another format, says so before any fault of its contents.
+// One entry as read: a document is made of it once the whole file is read, so that the annotated
+// texts of the project share one vocabulary.
+struct EntryRead {
+    std::string name, group, text, source;
+    std::shared_ptr<Annotation> annotation;  // null for a plain text
+};
+
 struct ListRead {
     bool present = false;
-    Docs docs;
+    std::vector<EntryRead> docs;
     std::optional<std::string> fault;
+    // The first entry with an annotation: the first version knows no such member, and the version
+    // may come after the lists in the file.
+    std::optional<std::string> first_annotated;
 };
 
 struct ProjectRead {
     bool top_is_object = false;
     bool format_matches = false;
     bool version_matches = false;
+    double version = 0;
     ListRead documents;
     ListRead reference;
 };
@@ -78,11 +104,36 @@ struct EntryField {
     std::string value;
 };
 
+// The entry of fields read and checked (name, group, text, source, annotation), or the fault of an
+// annotation that is damaged or does not give the entry's text.
+void take_entry(EntryField (&fields)[5], const std::string& where, ListRead& list) {
+    if (!fields[4].present) {
+        list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(fields[2].value),
+                             std::move(fields[3].value), nullptr});
+        return;
+    }
+    if (!list.first_annotated) list.first_annotated = where;
+    AnnotatedText annotated;
+    try {
+        annotated = annotation_from_lines(fields[4].value);
+    } catch (const Error& e) {
+        list.fault = "the annotation of " + where + " is damaged (" + e.what() + ")";
+        return;
+    }
+    if (annotated.text != fields[2].value) {
+        list.fault = "the annotation of " + where + " does not give its text";
+        return;
+    }
+    list.docs.push_back({std::move(fields[0].value), std::move(fields[1].value), std::move(annotated.text),
+                         std::move(fields[3].value), std::move(annotated.annotation)});
+}
+
 void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
     EntryField fields[] = {{"name", true, false, false, {}},
                            {"group", true, false, false, {}},
                            {"text", true, false, false, {}},
-                           {"source", false, false, false, {}}};
+                           {"source", false, false, false, {}},
+                           {"annotation", false, false, false, {}}};
     std::optional<std::string> unknown;
     std::string key;
     reader.open_object();
@@ -123,8 +174,7 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
             return;
         }
     }
-    list.docs.push_back(make_document(std::move(fields[0].value), std::move(fields[1].value),
-                                      std::move(fields[2].value), std::move(fields[3].value)));
+    take_entry(fields, where, list);
 }
 
 void read_list(JsonReader& reader, const std::string& key, ListRead& list) {
@@ -177,16 +227,15 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
             }
         } else if (key == "version") {
             const char c = reader.peek();
-            if (c == '-' || (c >= '0' && c <= '9'))
-                read.version_matches = reader.read_number() == 1.0;
-            else {
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                read.version = reader.read_number();
+                read.version_matches = read.version == 1.0 || read.version == 2.0;
+            } else {
                 read.version_matches = false;
                 reader.skip_value();
             }
-        } else if (key == "documents") {
-            read_list(reader, key, read.documents);
-        } else if (key == "reference") {
-            read_list(reader, key, read.reference);
+        } else if (key == "documents" || key == "reference") {
+            read_list(reader, key, key == "documents" ? read.documents : read.reference);
         } else {
             reader.skip_value();
         }
@@ -199,10 +248,20 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
     throw Error("The corpus project " + path + " is damaged: " + fault + ".");
 }
 
-Docs checked(ListRead& list, const char* key, const std::string& path) {
+void check(const ListRead& list, const char* key, double version, const std::string& path) {
     if (!list.present) damaged(path, std::string("it lacks \"") + key + "\"");
     if (list.fault) damaged(path, *list.fault);
-    return std::move(list.docs);
+    if (version < 2 && list.first_annotated)
+        damaged(path, *list.first_annotated + " holds an unknown member \"annotation\"");
+}
+
+Docs documents_of(std::vector<EntryRead>& entries) {
+    Docs docs;
+    docs.reserve(entries.size());
+    for (auto& e : entries)
+        docs.push_back(std::make_shared<Document>(std::move(e.name), std::move(e.group), std::move(e.text),
+                                                  std::move(e.source), std::move(e.annotation)));
+    return docs;
 }
 
 std::string hex_byte(unsigned char byte) {
@@ -249,8 +308,15 @@ std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& ca
                     ".");
     }
     if (!read.top_is_object || !read.format_matches || !read.version_matches) throw Error(UNSUPPORTED);
-    Docs docs = checked(read.documents, "documents", path);
-    Docs refs = checked(read.reference, "reference", path);
+    check(read.documents, "documents", read.version, path);
+    check(read.reference, "reference", read.version, path);
+    std::vector<Annotation*> annotations;
+    for (auto* list : {&read.documents, &read.reference})
+        for (auto& e : list->docs)
+            if (e.annotation) annotations.push_back(e.annotation.get());
+    share_vocabulary(annotations);
+    Docs docs = documents_of(read.documents.docs);
+    Docs refs = documents_of(read.reference.docs);
     return {std::move(docs), std::move(refs)};
 }
 

@@ -10,8 +10,11 @@ namespace tess {
 
 // Saves the working and the reference corpus, texts included, as one JSON object on one line:
 // {"format": "Mirelda Tessarow 2", "version": 1, "documents": [...], "reference": [...]}, each
-// document {"name": ..., "group": ..., "text": ..., "source": ...}. The target is written through a
-// FileReplacement (file_io.h), so a failed save leaves the previous file as it was. `cancelled` is asked between documents;
+// document {"name": ..., "group": ..., "text": ..., "source": ...}. An annotated document adds
+// "annotation": its tokens as lines of word, tag and lemma (annotation.h), and a project that holds
+// one is of version 2; a project of plain texts stays of version 1, byte for byte. The target is
+// written through a FileReplacement (file_io.h), so a failed save leaves the previous file as it
+// was. `cancelled` is asked between documents;
 // a save it stops throws Cancelled and leaves the previous file as it was too.
 void save_project(const std::string& path, const Docs& docs, const Docs& refs, const CancelTest& cancelled = {});
 
@@ -19,8 +22,8 @@ void save_project(const std::string& path, const Docs& docs, const Docs& refs, c
 std::string project_json(const Docs& docs, const Docs& refs);
 
 // Reads a project file back as new documents: (working corpus, reference corpus), in saved order.
-// A leading byte-order mark is allowed. Fails with "Unsupported Tessarow 2 corpus project." for
-// another format or version, and with a sentence naming the fault for a damaged file.
+// A leading byte-order mark is allowed; versions 1 and 2 are read. Fails with "Unsupported
+// Tessarow 2 corpus project." for another format or version, and with a sentence naming the fault for a damaged file.
 // `cancelled` is asked between the steps of reading and between documents; a stop throws Cancelled.
 std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& cancelled = {});
 

@@ -49,6 +49,10 @@ struct AnalysisSettings {
     std::optional<int64_t> min_freq;
     // Words that segmentation keeps whole, taken before the library's dictionary; none when null.
     std::shared_ptr<const SegmentWords> segment_dictionary;
+    // A concordance's contexts and hits in the tagged form, each annotated word as "word_TAG".
+    std::optional<bool> show_tags;
+    // Vocabulary Levels: PROFILE_WORDS or PROFILE_COVERAGE (records/setting_defaults.h).
+    std::optional<std::string> profile_view;
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(REGEX_DEFAULT); }
@@ -66,6 +70,8 @@ struct AnalysisSettings {
     bool get_segment() const { return segment.value_or(SEGMENT_DEFAULT); }
     bool get_extra_stats() const { return extra_stats.value_or(EXTRA_STATS_DEFAULT); }
     int64_t get_min_freq() const { return min_freq.value_or(MIN_FREQ_SETTING.start); }
+    bool get_show_tags() const { return show_tags.value_or(SHOW_TAGS_DEFAULT); }
+    std::string get_profile_view() const { return profile_view.value_or(std::string(PROFILE_VIEW_DEFAULT)); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
 };

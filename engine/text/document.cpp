@@ -46,11 +46,13 @@ const char* first_beyond_ascii(std::string_view text) {
 
 std::string_view identify_language(std::string_view text) { return language_from(text, first_beyond_ascii(text)); }
 
-Document::Document(std::string name_, std::string group_, std::string text_, std::string source_)
+Document::Document(std::string name_, std::string group_, std::string text_, std::string source_,
+                   AnnotationPtr annotation_)
     : name(std::move(name_)),
       group(std::move(group_)),
       text(std::move(text_)),
       source(std::move(source_)),
+      annotation(std::move(annotation_)),
       id_(next_document_id.fetch_add(1, std::memory_order_relaxed)) {
     // Tokens keep 32-bit offsets to stay compact; a larger text cannot be held.
     if (text.size() >= std::numeric_limits<uint32_t>::max())

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text/annotation.h"
+
 namespace tess {
 
 // "Chinese", "English" or "Other" for a UTF-8 text; stops at the first code point that settles it.
@@ -13,9 +15,12 @@ std::string_view identify_language(std::string_view text);
 // One text of a corpus, held once, in UTF-8. Positions elsewhere in the engine count code points;
 // the document converts them to byte offsets through a sparse index instead of a second copy.
 // Only `group` changes after creation. Identity (`id`) is what caches and keys compare.
+// An annotated document (read from a tagged, vertical or CoNLL-U file) also holds its tokens with
+// their tags and lemmas; its text is then exactly their words (annotation.h).
 class Document {
 public:
-    Document(std::string name, std::string group, std::string text, std::string source = {});
+    Document(std::string name, std::string group, std::string text, std::string source = {},
+             AnnotationPtr annotation = nullptr);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -23,6 +28,7 @@ public:
     std::string group;
     const std::string text;  // UTF-8, exactly as decode returned it
     std::string source;
+    const AnnotationPtr annotation;  // null for a plain text
 
     std::string_view language() const { return language_; }
     // A serial number never reused during the process's life, also after the document is gone.
@@ -55,6 +61,12 @@ size_t block_end(const Docs& docs, size_t first, size_t max_documents, size_t ma
 
 inline DocPtr make_document(std::string name, std::string group, std::string text, std::string source = {}) {
     return std::make_shared<Document>(std::move(name), std::move(group), std::move(text), std::move(source));
+}
+
+inline DocPtr make_annotated_document(std::string name, std::string group, AnnotatedText annotated,
+                                      std::string source = {}) {
+    return std::make_shared<Document>(std::move(name), std::move(group), std::move(annotated.text), std::move(source),
+                                      std::move(annotated.annotation));
 }
 
 }  // namespace tess

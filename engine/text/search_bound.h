@@ -24,7 +24,7 @@ inline constexpr uint64_t SEARCH_LIMIT = 100'000'000;
 // four fifths of the steps, measured on backtracking patterns), and it backtracks on a stack of its
 // own instead of the interpreter's depth-limited frames. So a search first runs on the JIT with a
 // quarter of the free share of steps and a stack that runs out before the interpreter's depth limit
-// would (at a third to two thirds of it, measured); an attempt past either runs again on the
+// would (at half to two thirds of it, measured); an attempt past either runs again on the
 // interpreter, from the same place, with its limits and its counting as above. Whatever the JIT
 // completes, the interpreter would have completed within the free share, so every result and every
 // failure is the interpreter's.

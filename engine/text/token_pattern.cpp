@@ -44,6 +44,8 @@ std::string token_pattern(const AnalysisSettings& cfg) {
 }
 
 Tokenizer document_pattern(const Document& d, const AnalysisSettings& cfg) {
+    // An annotated text's tokens came with it: no pattern re-cuts them.
+    if (d.annotation) return Tokenizer::annotated(*d.annotation);
     return tokenizer_for_language(d.language(), cfg);
 }
 

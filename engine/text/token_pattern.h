@@ -29,7 +29,8 @@ const std::vector<PatternChoice>& token_pattern_choices();
 std::string default_token_pattern(const Docs& docs);
 // The settings' custom token pattern, or ENGLISH_PATTERN when it is absent or empty.
 std::string token_pattern(const AnalysisSettings& cfg);
-// The tokenizer of `d` under `cfg`, by the document's language: Chinese texts by the Chinese
+// The tokenizer of `d` under `cfg`: an annotated text's own tokens whatever the settings; else, by
+// the document's language: Chinese texts by the Chinese
 // pattern (segmented into words when `segment` is on, with the settings' segment_dictionary),
 // English texts by the English pattern, and other texts by LETTERS_PATTERN under `auto_pattern`
 // (segmented likewise), else by token_pattern(cfg).

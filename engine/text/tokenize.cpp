@@ -111,7 +111,10 @@ TokenVector _tokenize_pattern(std::string_view text, const Tokenizer& tokenizer)
 }
 
 std::string token_value(const Token& t, std::string_view text, const AnalysisSettings& cfg) {
-    if (cfg.get_mode() != "Word") throw Error("Only word representations are supported.");
+    const std::string mode = cfg.get_mode();
+    if (mode == "POS") return {};  // a plain text's token has no tag
+    if (mode != "Word" && mode != "Lemma" && mode != "Word+POS")
+        throw Error("Count by takes Word, Lemma, POS or Word+POS, not \"" + mode + "\".");
     return normalized(t.word(text), cfg.get_case());
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/records/settings.h"
+#include "engine/text/annotated_tokens.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/segment.h"
 #include "engine/text/tokenizer.h"
@@ -62,6 +63,11 @@ void token_spans(std::string_view text, const Tokenizer& tokenizer, Fn&& fn) {
     case Tokenizer::Kind::Letters: scan_builtin(text, BuiltinPattern::Letters, fn); return;
     case Tokenizer::Kind::SegmentedLetters: segment_letters(text, tokenizer.words(), fn); return;
     case Tokenizer::Kind::Custom: expression_tokens(text, tokenizer.expression(), fn); return;
+    case Tokenizer::Kind::Annotated:
+        // `text` is the annotated document's own, which its tokens' offsets are into.
+        for_each_annotated_token(text, *tokenizer.annotation(), 0,
+                                 [&](size_t, const ScannedToken& t) { return fn(t); });
+        return;
     }
 }
 
@@ -71,8 +77,10 @@ TokenVector _tokenize_pattern(std::string_view text, const Tokenizer& tokenizer)
 // tokenizes text after text into one vector allocates only when a text has more tokens than any before.
 void tokenize_into(std::string_view text, const Tokenizer& tokenizer, TokenVector& tokens);
 
-// The value under which a token is counted and compared: its word, case-folded unless `case`.
-// Fails with "Only word representations are supported." when `mode` is not "Word".
+// The value under which a token of a plain text is counted and compared: its word, case-folded
+// unless `case` (by lemma or by word and tag alike: a plain text has neither); empty by tag, as
+// it has no tags (token_values.h values the tokens of annotated texts). Fails with a sentence for
+// an unknown mode.
 std::string token_value(const Token& t, std::string_view text, const AnalysisSettings& cfg);
 
 }  // namespace tess

@@ -10,6 +10,7 @@ const std::string LETTERS_PATTERN = R"([\p{L}\p{M}\p{Nd}\x{200C}\x{200D}-]+)";
 // Begin as no expression can: "(*segmented words)" is no verb of the expression library.
 const std::string SEGMENTED_CHINESE = "(*segmented words)" + CHINESE_PATTERN;
 const std::string SEGMENTED_LETTERS = "(*segmented words)" + LETTERS_PATTERN;
+const std::string ANNOTATED_TOKENS = "(*annotated tokens)";
 
 namespace {
 
@@ -48,7 +49,8 @@ std::optional<BuiltinPattern> Tokenizer::builtin() const {
     case Kind::Letters: return BuiltinPattern::Letters;
     case Kind::SegmentedChinese:
     case Kind::SegmentedLetters:
-    case Kind::Custom: return std::nullopt;
+    case Kind::Custom:
+    case Kind::Annotated: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -56,7 +58,8 @@ std::optional<BuiltinPattern> Tokenizer::builtin() const {
 bool Tokenizer::makes_words() const {
     switch (kind_) {
     case Kind::SegmentedChinese:
-    case Kind::SegmentedLetters: return true;
+    case Kind::SegmentedLetters:
+    case Kind::Annotated: return true;
     case Kind::English:
     case Kind::Chinese:
     case Kind::Letters:

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/text/annotation.h"
 #include "engine/text/builtin_scanner.h"
 #include "engine/text/segment_words.h"
 
@@ -35,6 +36,9 @@ extern const std::string SEGMENTED_CHINESE;
 // The key of other texts segmented into words: LETTERS_PATTERN's runs, their stretches of scripts
 // written without spaces cut into dictionary words.
 extern const std::string SEGMENTED_LETTERS;
+// The key of an annotated text's own tokens (annotation.h), which came with it and are never cut
+// from its letters; like SEGMENTED_CHINESE it names no expression.
+extern const std::string ANNOTATED_TOKENS;
 
 class Tokenizer {
 public:
@@ -46,6 +50,7 @@ public:
         SegmentedLetters,  // those runs with their stretches of Japanese, Thai, Lao, Khmer and
                            // Myanmar (and Chinese characters) cut into dictionary words
         Custom,            // the matches of a user's expression, whitespace-only matches left out
+        Annotated,         // the tokens an annotated text came with (annotated_tokens.h)
     };
 
     static Tokenizer english() { return {Kind::English, ENGLISH_PATTERN}; }
@@ -55,6 +60,12 @@ public:
     // then ends in the words' own key.
     static Tokenizer segmented_chinese(SegmentWordsPtr words = {});
     static Tokenizer segmented_letters(SegmentWordsPtr words = {});
+    // The tokens of the text that `annotation` belongs to; the annotation must outlive the value.
+    static Tokenizer annotated(const Annotation& annotation) {
+        Tokenizer t{Kind::Annotated, ANNOTATED_TOKENS};
+        t.annotation_ = &annotation;
+        return t;
+    }
     // The tokenizer of a token pattern: built-in when the text is exactly CHINESE_PATTERN,
     // ENGLISH_PATTERN or LETTERS_PATTERN (another text that matches the same runs is still
     // custom), otherwise the expression itself. Compiles nothing; check_tokenizer (tokenize.h) does.
@@ -73,6 +84,8 @@ public:
     std::optional<BuiltinPattern> builtin() const;
     // Whether its tokens are words, so that terms match them whole and never begin inside one.
     bool makes_words() const;
+    // The annotation whose tokens an annotated tokenizer gives; null for the others.
+    const Annotation* annotation() const { return annotation_; }
 
     // The key tells tokenizers apart, the user's words included.
     bool operator==(const Tokenizer& other) const { return kind_ == other.kind_ && key_ == other.key_; }
@@ -83,6 +96,7 @@ private:
     Kind kind_;
     std::string key_;
     SegmentWordsPtr words_;
+    const Annotation* annotation_ = nullptr;
 };
 
 }  // namespace tess

@@ -1,0 +1,2 @@
+add_executable(annotated_bench ${CMAKE_CURRENT_SOURCE_DIR}/annotated_bench.cpp)
+target_link_libraries(annotated_bench PRIVATE tessarow_worker)
