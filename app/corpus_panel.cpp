@@ -116,6 +116,7 @@ CorpusPanel::CorpusPanel(Host& host)
       builtin_levels_(host.button(QString::fromUtf8("Load Built-in Lists\u2026"), [this] { add_builtin_levels(); })),
       clear_levels_(host.button("Clear Vocabulary Lists", [this] { clear_levels(); })),
       items_button_(host.button("Load User Defined List(s)", [this] { add_user_lists(); })),
+      page_items_button_(host.button("Load User Defined List(s)", [this] { add_user_lists(); })),
       clear_items_(host.button("Clear", [this] { clear_user_lists(); })) {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setItemDelegate(new TextListDelegate(list_));
@@ -199,6 +200,7 @@ void CorpusPanel::show_tool(const QString& action) {
     for (QWidget* w : {static_cast<QWidget*>(items_button_), static_cast<QWidget*>(clear_items_),
                        static_cast<QWidget*>(items_line_)})
         w->setVisible(list || search || colloc);
+    page_items_button_->setVisible(search);
     refresh_resources();
 }
 
@@ -380,7 +382,7 @@ bool CorpusPanel::add_user_lists() {
     const QStringList chosen = host_.dialogs->open_files(
         QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"), "Text lists (*.txt)", true);
     if (chosen.isEmpty()) return false;
-    return reported(host_, [&] {
+    const bool loaded = reported(host_, [&] {
         std::vector<std::string> paths;
         QStringList names;
         for (const QString& path : chosen) {
@@ -391,19 +393,22 @@ bool CorpusPanel::add_user_lists() {
         const auto count = static_cast<int64_t>(items.size());
         host_.remember();
         items_ = std::move(items);
+        item_files_ = names;
         items_line_->setText(QString::fromStdString(tess::with_thousands(count)) + QString::fromUtf8(" items \u00B7 ") +
                              names.join(", "));
     });
+    if (loaded && items_loaded) items_loaded();
+    return loaded;
 }
 
 void CorpusPanel::clear_user_lists() {
     host_.remember();
-    items_.clear();
-    items_line_->clear();
+    set_items_aside();
 }
 
 void CorpusPanel::set_items_aside() {
     items_.clear();
+    item_files_.clear();
     items_line_->clear();
 }
 
@@ -421,12 +426,14 @@ CorpusPanel::State CorpusPanel::capture(const State* earlier) const {
     s.checked = shared_or_copied(earlier ? &earlier->checked : nullptr, checked);
     s.user_items = shared_or_copied(earlier ? &earlier->user_items : nullptr, items_);
     s.items_line = items_line_->text();
+    s.item_files = item_files_;
     return s;
 }
 
 void CorpusPanel::restore(const State& state) {
     items_ = *state.user_items;
     items_line_->setText(state.items_line);
+    item_files_ = state.item_files;
     texts_ = *state.texts;
     references_ = *state.references;
     levels_ = *state.levels;

@@ -36,12 +36,17 @@ public:
     QPushButton* builtin_levels_button() const { return builtin_levels_; }  // "Load Built-in Lists…"
     QPushButton* clear_levels_button() const { return clear_levels_; }
     QPushButton* items_button() const { return items_button_; }
+    // "Load User Defined List(s)" on the Search tool's own page, beside the query, as well as in
+    // the settings: a batch search cannot work without it.
+    QPushButton* page_items_button() const { return page_items_button_; }
     QPushButton* clear_items_button() const { return clear_items_; }
 
     const tess::Docs& texts() const { return texts_; }
     const tess::Docs& references() const { return references_; }
     const std::vector<tess::VocabularyLevel>& levels() const { return levels_; }
     const std::vector<std::string>& user_items() const { return items_; }
+    // The names of the files the user items were read from, in the order chosen.
+    const QStringList& item_files() const { return item_files_; }
     // The texts whose rows are checked, in corpus order.
     tess::Docs checked_texts() const;
     // How many rows are checked.
@@ -69,6 +74,8 @@ public:
     TextSet unchecked_texts() const;
     // Told after every rebuild of the list.
     std::function<void()> listed;
+    // New user items replaced the old ones (the next search is a batch over them).
+    std::function<void()> items_loaded;
     // "Load Reference Corpus…": opening texts is a job, which the window starts.
     std::function<void()> open_references;
     // The folder of the program's data files, where the built-in lists are (app/builtin_lists.h).
@@ -104,6 +111,7 @@ public:
         std::shared_ptr<const std::vector<bool>> checked;        // each row's check state, in order
         std::shared_ptr<const std::vector<std::string>> user_items;
         QString items_line;
+        QStringList item_files;
     };
     State capture(const State* earlier) const;
     // The corpora, levels and items of `state`, the labels written back onto the shared texts,
@@ -124,10 +132,12 @@ private:
     QPushButton* builtin_levels_;
     QPushButton* clear_levels_;
     QPushButton* items_button_;
+    QPushButton* page_items_button_;
     QPushButton* clear_items_;
     QString action_ = "List";  // the tool the resources line is for
     tess::Docs texts_;
     tess::Docs references_;
     std::vector<tess::VocabularyLevel> levels_;
     std::vector<std::string> items_;
+    QStringList item_files_;
 };

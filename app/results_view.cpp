@@ -45,6 +45,9 @@ ResultsView::ResultsView(Host& host)
     view_->setItemDelegate(new CellDelegate(view_));
     view_->setModel(&model_);
     view_->setSortingEnabled(true);
+    // Tab leaves the table for the next control, as everywhere else; arrows move between cells,
+    // and Ctrl+Tab leaves it too.
+    view_->setTabKeyNavigation(false);
     copy_->setShortcut(QKeySequence::Copy);
     copy_->setShortcutContext(Qt::WidgetShortcut);
     view_->addAction(copy_);
@@ -87,6 +90,7 @@ void ResultsView::show_output(Output output) {
     output_ = std::move(output);
     show_rows(all_rows(*output_.table));
     clear_filter();  // the box shows the filter in force, and a new table has none
+    if (output_changed) output_changed();
 }
 
 void ResultsView::clear_filter() {
@@ -159,6 +163,7 @@ void ResultsView::drop_output() {
     show_idle_count();
     note_->clear();
     note_->hide();
+    if (output_changed) output_changed();
 }
 
 bool ResultsView::still_shown(const Shown& asked) const {
@@ -229,4 +234,5 @@ void ResultsView::restore(const State& state) {
         note_->clear();
         note_->hide();
     }
+    if (output_changed) output_changed();
 }

@@ -66,6 +66,8 @@ public:
 
     // A new output, all of its rows shown in its order, with no filter in force.
     void show_output(Output output);
+    // Told whenever the output changes: a new one shown, dropped, or brought back by Back.
+    std::function<void()> output_changed;
     // `rows` of the current output shown in the given order, with fixed column widths, the row
     // count and the output's note. Requires an output.
     void show_rows(std::vector<tess::RowRef> rows);

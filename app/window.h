@@ -23,6 +23,9 @@
 #include "engine/records/settings.h"
 
 class QCloseEvent;
+class QStackedWidget;
+class FirstSteps;
+class QueryChips;
 class QLabel;
 class QModelIndex;
 class QPushButton;
@@ -39,8 +42,13 @@ struct Frame {
     QSplitter* splitter = nullptr;  // the side column beside the content column
     QShortcut* back_key = nullptr;  // Alt+Left
     QList<QShortcut*> run_keys;     // Return and Enter on the tool tree
+    QueryChips* chips = nullptr;    // what narrows the next search, under the query
+    // Where the table stands: the table, or the first steps while there are no texts and no table.
+    QStackedWidget* table_area = nullptr;
+    FirstSteps* first_steps = nullptr;
+    QList<QShortcut*> table_keys;  // Return (drill down) and Shift+Return (details) on the table
     // The keys that work anywhere in the window: Ctrl+O, Ctrl+Shift+O, Ctrl+Return (and
-    // Ctrl+Enter), Ctrl+F, Ctrl+S, F1 and Escape.
+    // Ctrl+Enter), Ctrl+L, Ctrl+E, Ctrl+F, Ctrl+R, Ctrl+S, F1 and Escape.
     QList<QShortcut*> keys;
 };
 
@@ -124,6 +132,8 @@ public slots:
     void clear_user_lists();
     void toggle_options();
     void help();
+    // Opens the public-domain sample texts the program ships, as "Open Folder" would.
+    void open_sample();
     void back();
     void export_results();
     void chart();
@@ -148,6 +158,10 @@ private:
     // The view for the tool of navigation label `label`: heading, controls, resources line.
     void show_tool(const QString& label);
     void show_job_state();
+    // The chips under the query, for the tool the user is on.
+    void show_query_state();
+    // The first steps in place of the table while there are no texts and no table.
+    void show_start_page();
     // The run command over `texts` instead of the checked texts.
     void run_on(const tess::Docs& texts);
     // The drill-down's settings for `term` of `output`, before its run.

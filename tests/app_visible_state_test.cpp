@@ -10,12 +10,17 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QGroupBox>
 #include <QtTest>
 #include <functional>
 #include <vector>
 
+#include "app/first_steps.h"
 #include "app/import_failures.h"
 #include "app/job_activity.h"
+#include "app/query_chips.h"
 #include "app/text_list_delegate.h"
 #include "app_harness.h"
 #include "raw_zip.h"
@@ -345,6 +350,160 @@ private slots:
         QCOMPARE(app::failure_lines(std::vector<std::string>(40, "x: y."), 1),
                  QString("40 files (x, x, x and 37 more): y."));
         h.w.parts().project.ask_about_new_corpora = false;
+    }
+
+    // Each state that narrows a search beyond the query typed shows as a chip under the query, with
+    // a button that clears it: the user items of a batch search (or of a list), the collocate of a
+    // collocate's drill-down, the exact term of a list's drill-down. Editing the query clears the
+    // last two, as it always did.
+    void the_states_that_narrow_a_search_show_under_the_query() {
+        QTemporaryDir dir;
+        Harness h;
+        h.w.show();
+        h.w.parts().project.ask_about_new_corpora = false;
+        harness::load(h.w, {tess::make_document("a.txt", "", "the cat sat on the mat near the press", "/m/a.txt"),
+                            tess::make_document("b.txt", "", "a free press and the cat", "/m/b.txt"),
+                            tess::make_document("c.txt", "", "freedom of the press is freedom", "/m/c.txt")});
+        QueryChips& chips = *h.w.parts().frame.chips;
+        h.w.select_action("Search");
+        QVERIFY(!chips.isVisible());
+
+        h.files = {harness::write_file(dir, "items.txt", "cat\nmat\npress\nfree\nnear\n")};
+        h.w.add_user_lists();
+        QVERIFY(chips.shown(QueryChips::items));
+        QCOMPARE(chips.text(QueryChips::items), QString("Batch search over 5 items from items.txt"));
+        QVERIFY(chips.isVisible());
+        h.w.select_action("List");
+        QCOMPARE(chips.text(QueryChips::items), QString("List of only 5 items from items.txt"));
+        h.w.parts().settings.box("user_exclude")->setChecked(true);
+        QCOMPARE(chips.text(QueryChips::items), QString("List without 5 items from items.txt"));
+        h.w.parts().settings.box("user_exclude")->setChecked(false);
+        h.w.select_action("Keyword");  // which does not use them
+        QVERIFY(!chips.shown(QueryChips::items));
+        h.w.select_action("Search");
+        const size_t steps = h.w.parts().history.size();
+        chips.clear_button(QueryChips::items)->click();
+        QVERIFY(h.w.parts().corpus.user_items().empty());
+        QVERIFY(!chips.shown(QueryChips::items));
+        QVERIFY(!chips.isVisible());
+        QCOMPARE(h.w.parts().history.size(), steps + 1);  // a step, as "Clear" is
+        h.w.back();
+        QCOMPARE(chips.text(QueryChips::items), QString("Batch search over 5 items from items.txt"));
+        h.w.clear_user_lists();
+
+        // A list's term: matched as whole tokens, which the typed query is not.
+        h.run("List");
+        WAIT_JOB(h);
+        int press = -1;
+        for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
+            if (h.cell(r, "Term") == "press") press = r;
+        QVERIFY(press >= 0);
+        h.w.search_from_list(h.w.parts().results.model().index(press, 1));
+        WAIT_JOB(h);
+        QVERIFY(chips.shown(QueryChips::term));
+        QCOMPARE(chips.text(QueryChips::term), QString("Exact term from the list"));
+        QVERIFY(!chips.shown(QueryChips::collocate));
+        chips.clear_button(QueryChips::term)->click();
+        QVERIFY(!h.w.parts().settings.term_tokens());
+        QVERIFY(!chips.shown(QueryChips::term));
+
+        // A collocate's drill-down keeps later runs to the lines that hold it, until cleared.
+        h.w.parts().settings.number("left")->setValue(3);
+        h.w.parts().settings.number("right")->setValue(3);
+        h.run("Collocation", "press");
+        WAIT_JOB(h);
+        int the = -1;
+        for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
+            if (h.cell(r, "Collocate") == "the") the = r;
+        QVERIFY(the >= 0);
+        h.w.search_from_list(h.w.parts().results.model().index(the, 0));
+        WAIT_JOB(h);
+        QCOMPARE(chips.text(QueryChips::collocate), QString("Only lines with \"the\" within 3 tokens"));
+        const int restricted = h.w.parts().results.model().rowCount();
+        h.w.run();  // Run again: still restricted, and the chip still says so
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), restricted);
+        QVERIFY(chips.shown(QueryChips::collocate));
+        h.w.parts().settings.number("right")->setValue(5);
+        QCOMPARE(chips.text(QueryChips::collocate),
+                 QString("Only lines with \"the\" within 3 tokens before or 5 after"));
+        h.w.parts().settings.number("left")->setValue(0);
+        QCOMPARE(chips.text(QueryChips::collocate), QString("Only lines with \"the\" within 5 tokens after"));
+        chips.clear_button(QueryChips::collocate)->click();
+        QVERIFY(!h.w.parts().settings.collocate());
+        h.w.run();
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), 3);  // every "press"
+
+        // Editing the query forgets both, as it did.
+        h.w.parts().settings.set_drilled(std::vector<std::string>{"press"}, std::string("the"));
+        h.w.guard([] {});  // the window shows what a command left
+        QVERIFY(chips.shown(QueryChips::term) && chips.shown(QueryChips::collocate));
+        QTest::keyClick(h.w.parts().settings.text("query"), Qt::Key_S);
+        QVERIFY(!chips.isVisible());
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+    }
+
+    // An empty window shows the first steps where the table stands: open texts, a folder, or the
+    // sample texts the program ships, then a tool. The sample opens; once texts are there the
+    // table takes the page's place, and it comes back when every text is removed.
+    void an_empty_window_shows_the_first_steps() {
+        Harness h;
+        const Frame& frame = h.w.parts().frame;
+        QCOMPARE(frame.table_area->currentWidget(), static_cast<QWidget*>(frame.first_steps));
+        const QString text = frame.first_steps->text();
+        for (const char* says : {"Open", "folder", "sample texts", "Tools", "Run"}) QVERIFY2(text.contains(says), says);
+        QCOMPARE(frame.first_steps->files_button()->text(), QString("Open Files"));
+        QCOMPARE(frame.first_steps->folder_button()->text(), QString("Open Folder"));
+        QCOMPARE(frame.first_steps->sample_button()->text(), QString("Open Sample Texts"));
+
+        frame.first_steps->files_button()->click();
+        QCOMPARE(h.titles(), QStringList{"Open Files"});
+        frame.first_steps->folder_button()->click();
+        QCOMPARE(h.titles().last(), QString("Open Folder (recursive TXT / TSV)"));
+
+        QTemporaryDir nowhere;
+        h.w.parts().resource_folder = nowhere.path();
+        frame.first_steps->sample_button()->click();
+        QCOMPARE(h.warnings().size(), 1);
+        QVERIFY2(h.warnings()[0].startsWith("The sample texts are not installed"), qPrintable(h.warnings()[0]));
+        QVERIFY(h.w.parts().history.empty());
+
+        h.w.parts().resource_folder = QString(TESSAROW_SOURCE) + "/resources";
+        frame.first_steps->sample_button()->click();
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().corpus.texts().size(), size_t{4});
+        QCOMPARE(frame.table_area->currentWidget(), static_cast<QWidget*>(h.w.parts().results.view()));
+        h.run("Search", "freedom");
+        WAIT_JOB(h);
+        QVERIFY(h.w.parts().results.model().rowCount() > 0);
+        h.w.select_docs(true);
+        h.w.remove_docs();
+        QCOMPARE(frame.table_area->currentWidget(), static_cast<QWidget*>(frame.first_steps));
+        h.w.back();  // the texts and the table again
+        QCOMPARE(frame.table_area->currentWidget(), static_cast<QWidget*>(h.w.parts().results.view()));
+        h.w.parts().project.ask_about_new_corpora = false;
+    }
+
+    // The controls a tool cannot work without stand on its own page, beside the query, and the
+    // settings keep theirs: the reference corpus for Keyword, the vocabulary lists for Vocabulary
+    // Levels, the user list for a batch search.
+    void each_tool_page_holds_what_the_tool_needs() {
+        Window w;
+        w.show();
+        const auto on_page = [&w](QWidget* control) {
+            return control->isVisibleTo(&w) && !w.parts().settings.group()->isAncestorOf(control);
+        };
+        w.select_action("Keyword");
+        QVERIFY(on_page(w.parts().corpus.references_button()));
+        QVERIFY(!on_page(w.parts().corpus.page_items_button()));
+        w.select_action("Vocabulary Levels");
+        QVERIFY(on_page(w.parts().corpus.levels_button()));
+        w.select_action("Search");
+        QVERIFY(on_page(w.parts().corpus.page_items_button()));
+        QCOMPARE(w.parts().corpus.page_items_button()->text(), w.parts().corpus.items_button()->text());
+        QVERIFY(w.parts().settings.group()->isAncestorOf(w.parts().corpus.items_button()));
+        QVERIFY(!on_page(w.parts().corpus.references_button()));
     }
 };
 
