@@ -3,7 +3,6 @@
 #include <QFile>
 #include <exception>
 #include <new>
-#include <tuple>
 
 #include "engine/analysis/wordlist.h"
 #include "engine/files/import.h"
@@ -64,10 +63,16 @@ void ProjectThread::run() {
     reply = guarded([this]() -> std::optional<Reply> {
         const std::string path = QFile::encodeName(task->path).toStdString();
         const auto stop = [this] { return isInterruptionRequested(); };
-        if (task->save)
-            tess::save_project(path, task->docs, task->refs, stop);
-        else
-            std::tie(task->docs, task->refs) = tess::open_project(path, stop);
+        if (task->save) {
+            tess::save_project(path, task->docs, task->refs,
+                               task->categories ? *task->categories : tess::LineCategories(), stop);
+        } else {
+            tess::ProjectContents opened = tess::read_project_file(path, stop);
+            task->docs = std::move(opened.docs);
+            task->refs = std::move(opened.refs);
+            task->categories = std::make_shared<const tess::LineCategories>(std::move(opened.categories));
+            task->categories_fault = std::move(opened.categories_fault);
+        }
         return Reply{"ok", {}};
     });
 }

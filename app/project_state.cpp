@@ -12,3 +12,10 @@ CorpusMark mark_of(const tess::Docs& docs, const tess::Docs& refs) {
     for (const auto& d : refs) mark.refs.push_back(d->id());
     return mark;
 }
+
+bool same_categories(const std::shared_ptr<const tess::LineCategories>& a,
+                     const std::shared_ptr<const tess::LineCategories>& b) {
+    if (a == b) return true;
+    const tess::LineCategories none;
+    return (a ? *a : none) == (b ? *b : none);
+}

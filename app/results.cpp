@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::vector<std::string> NO_HEADERS;
+const auto NO_CATEGORIES = std::make_shared<const tess::CategoryColumn>();
 
 int64_t code_points(const std::string& s) {
     return std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
@@ -18,23 +18,60 @@ int64_t code_points(const std::string& s) {
 }  // namespace
 
 Results::Results(QObject* parent)
-    : QAbstractTableModel(parent), rows_(std::make_shared<const std::vector<tess::RowRef>>()) {}
+    : QAbstractTableModel(parent),
+      categories_(NO_CATEGORIES),
+      rows_(std::make_shared<const std::vector<tess::RowRef>>()) {}
 
 Results::Results(std::shared_ptr<const tess::ResultTable> source, std::vector<tess::RowRef> rows, QObject* parent)
     : QAbstractTableModel(parent),
       source_(std::move(source)),
-      rows_(std::make_shared<const std::vector<tess::RowRef>>(std::move(rows))) {}
+      categories_(NO_CATEGORIES),
+      rows_(std::make_shared<const std::vector<tess::RowRef>>(std::move(rows))) {
+    take_headers();
+}
 
 void Results::show(std::shared_ptr<const tess::ResultTable> source,
-                   std::shared_ptr<const std::vector<tess::RowRef>> rows) {
+                   std::shared_ptr<const std::vector<tess::RowRef>> rows,
+                   std::shared_ptr<const tess::CategoryColumn> categories) {
     beginResetModel();
     source_ = std::move(source);
     rows_ = rows ? std::move(rows) : std::make_shared<const std::vector<tess::RowRef>>();
+    categories_ = categories ? std::move(categories) : NO_CATEGORIES;
+    take_headers();
     cut_of_.reset();
     endResetModel();
 }
 
-const std::vector<std::string>& Results::headers() const { return source_ ? source_->headers : NO_HEADERS; }
+void Results::take_headers() {
+    headers_ = source_ ? source_->headers : std::vector<std::string>();
+    if (categories_->shown()) headers_.push_back(tess::CATEGORY_HEADER);
+}
+
+int Results::category_section() const {
+    return categories_->shown() && source_ ? static_cast<int>(source_->headers.size()) : -1;
+}
+
+void Results::set_categories(std::shared_ptr<const tess::CategoryColumn> categories) {
+    if (!categories) categories = NO_CATEGORIES;
+    const bool was = categories_->shown(), will = categories->shown();
+    const int section = source_ ? static_cast<int>(source_->headers.size()) : 0;
+    if (!source_ || was == will) {
+        categories_ = std::move(categories);
+        if (will && !rows_->empty()) emit dataChanged(index(0, section), index(rowCount() - 1, section));
+        return;
+    }
+    if (will) {
+        beginInsertColumns({}, section, section);
+        categories_ = std::move(categories);
+        take_headers();
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, section, section);
+        categories_ = std::move(categories);
+        take_headers();
+        endRemoveColumns();
+    }
+}
 
 int Results::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_->size());
@@ -57,8 +94,12 @@ const tess::Row& Results::row_at(int row) const {
 
 QVariant Results::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-    const tess::Row& row = row_at(index.row());
     const auto col = static_cast<size_t>(index.column());
+    if (index.column() == category_section()) {
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+        return QString::fromStdString(categories_->cell((*rows_)[static_cast<size_t>(index.row())]));
+    }
+    const tess::Row& row = row_at(index.row());
     if (col >= row.size()) return {};
     const tess::Cell& cell = row[col];
     const std::string& header = headers()[col];
@@ -89,6 +130,10 @@ QVariant Results::headerData(int section, Qt::Orientation orientation, int role)
 void Results::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount()) return;
     if (sorter && sorter(column, order)) return;
+    if (column == category_section()) {
+        reorder(categories_->sorted_order(*rows_, order == Qt::DescendingOrder));
+        return;
+    }
     reorder(app::sorted_order(*rows_, column, order == Qt::DescendingOrder,
                               app::text_key_of(headers()[static_cast<size_t>(column)])));
 }

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/category_column.h"
 #include "engine/records/result.h"
 
 // The model behind the results table: the headers of one output and its own list of rows in
 // display order. The rows themselves belong to the output (`source` keeps them alive, held or cut
 // from its texts when read); the list is shared, never changed in place: a sort makes a new list,
 // so the output keeps the analysis's order and a snapshot of the list stays as it was. One model
-// serves the window's life: showing other rows resets it in place.
+// serves the window's life: showing other rows resets it in place. A concordance's "Category"
+// column, once shown, follows the source's columns; its cells are looked up as they are read.
 class Results : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -22,9 +24,22 @@ public:
 
     // Shows `rows` under the headers of `source` instead of what it showed: views reset, and
     // indexes kept from before are no longer valid.
-    void show(std::shared_ptr<const tess::ResultTable> source, std::shared_ptr<const std::vector<tess::RowRef>> rows);
+    void show(std::shared_ptr<const tess::ResultTable> source, std::shared_ptr<const std::vector<tess::RowRef>> rows,
+              std::shared_ptr<const tess::CategoryColumn> categories = nullptr);
+    // Other categories for the rows shown: the column comes, goes or shows its new cells, and the
+    // rows, the selection and the current cell stay.
+    void set_categories(std::shared_ptr<const tess::CategoryColumn> categories);
 
-    const std::vector<std::string>& headers() const;
+    // The headers shown: the source's, then "Category" when that column is shown.
+    const std::vector<std::string>& headers() const { return headers_; }
+    // The column of the categories (one that shows nothing when there is none), and its place.
+    const tess::CategoryColumn& categories() const { return *categories_; }
+    const std::shared_ptr<const tess::CategoryColumn>& shared_categories() const { return categories_; }
+    int category_section() const;
+    // A row's cells as shown, the category's cell included (see CategoryColumn::cells).
+    const tess::Row& shown_cells(const tess::RowRef& row, tess::Row& scratch) const {
+        return categories_->cells(row, scratch);
+    }
     const std::vector<tess::RowRef>& rows() const { return *rows_; }
     const std::shared_ptr<const std::vector<tess::RowRef>>& shared_rows() const { return rows_; }
     const std::shared_ptr<const tess::ResultTable>& source() const { return source_; }
@@ -43,7 +58,10 @@ public:
 
 private:
     const tess::Row& row_at(int row) const;
+    void take_headers();
     std::shared_ptr<const tess::ResultTable> source_;
+    std::shared_ptr<const tess::CategoryColumn> categories_;
+    std::vector<std::string> headers_;
     std::shared_ptr<const std::vector<tess::RowRef>> rows_;
     // The last row cut from its text: the view asks for each of its cells in several roles.
     mutable tess::Row cut_;

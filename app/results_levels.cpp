@@ -80,6 +80,7 @@ void ResultsView::coverage_chart(const Shown& asked) {
 std::unique_ptr<QMenu> ResultsView::row_menu(const QModelIndex& index) {
     auto menu = std::make_unique<QMenu>(view_);
     menu->addAction(copy_);
+    add_line_commands(*menu);
     if (!has_output() || output_.action != "Vocabulary Levels" || !index.isValid() ||
         index.row() >= static_cast<int>(model_.rows().size()))
         return menu;

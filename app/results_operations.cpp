@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,6 +39,7 @@ namespace {
 
 constexpr size_t CHART_BARS = 20;
 const QString NO_OUTPUT = "Run an analysis first.";
+const QString LINES_PER_CATEGORY = "Lines per category";
 // The chart of a coverage table as the column list offers it.
 const QString COVERAGE_BARS = "Coverage by level (a stacked bar per text)";
 
@@ -53,22 +55,30 @@ void ResultsView::apply_filter() {
     const QString text = filter_->text();
     const bool exclude = exclude_->isChecked();
     std::vector<tess::RowRef> kept;
+    std::shared_ptr<const std::vector<tess::RowRef>> hidden;
     try {
         // Refused before any step is taken: an expression that is no filter changes nothing.
         const tess::RegexPtr expression = tess::rx(text.toStdString(), matches_case && matches_case());
-        kept = app::filtered_rows(model_.rows(), *expression, exclude);
+        const tess::RowCut cut = model_.categories().cut();
+        kept = app::filtered_rows(model_.rows(), *expression, exclude, cut);
+        // Hidden lines the filter would not keep are out of the table it leaves.
+        hidden =
+            std::make_shared<const std::vector<tess::RowRef>>(app::filtered_rows(*hidden_, *expression, exclude, cut));
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
         return;
     }
     host_.remember();
     show_rows(std::move(kept));
+    hidden_ = std::move(hidden);
+    follow_categories();
     applied_ = {text, exclude};
 }
 
 void ResultsView::reset(bool remember) {
     if (!has_output()) return;
     if (remember) host_.remember();
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(all_rows(*output_.table));
     clear_filter();
 }
@@ -86,6 +96,8 @@ void ResultsView::resample() {
         return;
     }
     host_.remember();
+    // A sample is a table of its own: the lines hidden from the one it was drawn from stay out.
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(app::draw_rows(*asked.rows, size.count, sampling_random()));
 }
 
@@ -95,13 +107,15 @@ void ResultsView::export_rows() {
         return;
     }
     const Shown asked = shown();
+    const std::shared_ptr<const tess::CategoryColumn> categories = model_.shared_categories();
+    const std::vector<std::string> headers = model_.headers();
     const SaveChoice chosen = host_.dialogs->save_as(
         "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", app::export_filters());
     const QString& path = chosen.path;
     if (path.isEmpty()) return;
     try {
-        tess::export_table_of(QFile::encodeName(path).toStdString(), asked.output.table->headers, *asked.rows,
-                              app::export_form(chosen.filter));
+        tess::export_table_of(QFile::encodeName(path).toStdString(), headers, *asked.rows,
+                              app::export_form(chosen.filter), categories->cut());
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
         return;
@@ -123,7 +137,8 @@ void ResultsView::chart() {
     const std::vector<std::string>& headers = asked.output.table->headers;
     const std::vector<tess::RowRef>& rows = *asked.rows;
     const std::vector<size_t> columns = app::numeric_columns(headers, rows);
-    if (columns.empty()) {
+    const bool categorised = model_.categories().shown();
+    if (columns.empty() && !categorised) {
         host_.info("The current table has no numeric columns.");
         return;
     }
@@ -132,9 +147,17 @@ void ResultsView::chart() {
     const bool coverage = asked.output.action == "Vocabulary Levels" && app::is_coverage_table(headers);
     if (coverage) offered << COVERAGE_BARS;
     for (size_t c : columns) offered << QString::fromStdString(headers[c]);
+    if (categorised) offered << LINES_PER_CATEGORY;
     const std::optional<QString> chosen =
-        host_.dialogs->ask_item("Chart", "Select a numeric column (top 20 values)", offered);
+        host_.dialogs->ask_item("Chart",
+                                categorised ? "Select a numeric column (top 20 values) or the lines per category"
+                                            : "Select a numeric column (top 20 values)",
+                                offered);
     if (!chosen) return;
+    if (categorised && *chosen == LINES_PER_CATEGORY) {
+        chart_categories(asked);
+        return;
+    }
     if (coverage && *chosen == COVERAGE_BARS) {
         coverage_chart(asked);
         return;
@@ -165,6 +188,30 @@ void ResultsView::chart() {
     auto* bars = new Bars(std::move(labels), std::move(values), BarCaption{title, label_header, *chosen});
     scroll->setWidget(bars);
     layout->addWidget(scroll);
+    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
+    host_.dialogs->run_dialog(dialog);
+}
+
+void ResultsView::chart_categories(const Shown& asked) {
+    // The lines shown in each category, in the categories' order; one without any has no bar.
+    const tess::CategoryColumn column(asked.output.table, asked.output.docs, categories_);
+    const auto counts = column.counts(*asked.rows);
+    std::vector<tess::Cell> labels, values;
+    for (int c = 1; c <= tess::LineCategories::COUNT; ++c) {
+        if (counts[static_cast<size_t>(c)] == 0) continue;
+        labels.emplace_back(categories_->name(c));
+        values.emplace_back(static_cast<int64_t>(counts[static_cast<size_t>(c)]));
+    }
+    QDialog dialog(host_.window);
+    dialog.setWindowTitle(LINES_PER_CATEGORY);
+    dialog.resize(900, 750);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* bars = new Bars(std::move(labels), std::move(values));
+    scroll->setWidget(bars);
+    layout->addWidget(scroll);
+    layout->addWidget(new QLabel(QString::fromStdString(tess::category_counts_text(counts))));
     app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
     host_.dialogs->run_dialog(dialog);
 }
@@ -246,5 +293,5 @@ void ResultsView::copy_rows() {
     for (const QModelIndex& ix : selected)
         if (ix.row() < static_cast<int>(model_.rows().size()))
             rows.push_back(model_.rows()[static_cast<size_t>(ix.row())]);
-    QGuiApplication::clipboard()->setText(app::tab_separated(model_.headers(), rows));
+    QGuiApplication::clipboard()->setText(app::tab_separated(model_.headers(), rows, model_.categories().cut()));
 }

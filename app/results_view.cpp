@@ -33,6 +33,7 @@ ResultsView::ResultsView(Host& host)
       reset_(host.button("Reset Results", [this] { reset(true); })),
       resample_button_(host.button("Resample", [this] { resample(); })),
       copy_(new QAction("Copy", view_)),
+      category_count_(new QLabel),
       click_timer_(new QTimer(this)) {
     plot_->setEnabled(false);  // until a concordance is shown
     filter_->setPlaceholderText("Filter current results with Regex; filters can be applied successively");
@@ -52,6 +53,7 @@ ResultsView::ResultsView(Host& host)
     copy_->setShortcutContext(Qt::WidgetShortcut);
     view_->addAction(copy_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    build_category_commands();
     note_->setObjectName("note");
     note_->setWordWrap(true);
     note_->hide();
@@ -88,6 +90,7 @@ ResultsView::~ResultsView() { sort_.stop(); }
 
 void ResultsView::show_output(Output output) {
     output_ = std::move(output);
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(all_rows(*output_.table));
     clear_filter();  // the box shows the filter in force, and a new table has none
     if (output_changed) output_changed();
@@ -116,7 +119,7 @@ void ResultsView::show_rows(std::vector<tess::RowRef> rows) {
         view_->setLayoutDirection(reads_right_to_left(output_) ? Qt::RightToLeft : Qt::LeftToRight);
     }
     view_->setSortingEnabled(false);
-    model_.show(output_.table, std::make_shared<const std::vector<tess::RowRef>>(std::move(rows)));
+    model_.show(output_.table, std::make_shared<const std::vector<tess::RowRef>>(std::move(rows)), category_column());
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     sorted_column_ = -1;
     sorted_order_ = Qt::AscendingOrder;
@@ -133,6 +136,7 @@ void ResultsView::show_rows(std::vector<tess::RowRef> rows) {
     const QString text = has_output() ? QString::fromStdString(output_.table->note) : QString();
     note_->setText(text);
     note_->setVisible(!text.isEmpty());
+    follow_categories();
 }
 
 void ResultsView::show_count() {
@@ -152,6 +156,8 @@ void ResultsView::empty_table() {
     direction_of_.reset();
     view_->setLayoutDirection(Qt::LeftToRight);
     plot_->setEnabled(false);
+    hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
+    follow_categories();
 }
 
 void ResultsView::drop_output() {
@@ -171,7 +177,8 @@ bool ResultsView::still_shown(const Shown& asked) const {
 }
 
 bool ResultsView::sort_elsewhere(int column, Qt::SortOrder order) {
-    if (model_.rows().size() < BACKGROUND_SORT_ROWS) {
+    // The categories sort by ten names, in no time for any number of rows.
+    if (model_.rows().size() < BACKGROUND_SORT_ROWS || column == model_.category_section()) {
         sorted_column_ = column;
         sorted_order_ = order;
         return false;
@@ -218,10 +225,12 @@ void ResultsView::settle_header() {
 }
 
 ResultsView::State ResultsView::capture() const {
-    return {output_, model_.shared_rows(), applied_.text, applied_.exclude};
+    return {output_, model_.shared_rows(), applied_.text, applied_.exclude, categories_, hidden_};
 }
 
 void ResultsView::restore(const State& state) {
+    const bool changed = state.categories && state.categories != categories_;
+    if (state.categories) categories_ = state.categories;
     output_ = state.output;
     applied_ = {state.filter_text, state.exclude};
     filter_->setText(state.filter_text);
@@ -234,5 +243,9 @@ void ResultsView::restore(const State& state) {
         note_->clear();
         note_->hide();
     }
+    // After the rows, which a new display shows without any hidden.
+    if (state.hidden) hidden_ = state.hidden;
+    follow_categories();
+    if (changed && categories_changed) categories_changed();
     if (output_changed) output_changed();
 }

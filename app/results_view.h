@@ -13,6 +13,7 @@
 #include "app/results.h"
 #include "engine/analysis/explain.h"
 #include "engine/counting/list_cache.h"
+#include "engine/records/line_categories.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/document.h"
@@ -22,7 +23,9 @@ class QCheckBox;
 class QMenu;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QModelIndex;
+class QShortcut;
 class QPushButton;
 class QTableView;
 class QTimer;
@@ -42,6 +45,8 @@ struct Output {
 // the filter row, Save, Chart, Plot, Copy, the detail views and the header sort, which sorts a big
 // table on a thread of its own. Every operation works on the table it was asked about: one whose
 // dialog is open when a job brings a new table uses the rows it was opened over, or does nothing.
+// It also keeps the categories of concordance lines, which belong to the lines rather than to any
+// one table (results_categories.cpp), and the lines hidden from the concordance shown.
 class ResultsView : public QObject {
 public:
     explicit ResultsView(Host& host);
@@ -59,6 +64,16 @@ public:
     QPushButton* reset_button() const { return reset_; }
     QPushButton* resample_button() const { return resample_button_; }
     QAction* copy_action() const { return copy_; }
+    // "12 lines in 3 categories; 388 without a category", shown with the "Category" column.
+    QLabel* category_line() const { return category_count_; }
+    // The table's context menu entries for concordance lines: the "Categories" menu, "Hide Line"
+    // and "Show Hidden Lines".
+    QMenu* categories_menu() const { return categories_menu_; }
+    QAction* hide_action() const { return hide_; }
+    QAction* show_hidden_action() const { return show_hidden_; }
+    // The keys of the table: 1 to 9 put the selected lines into a category, 0 and Delete take them
+    // out of theirs (the keypad's digits too).
+    const std::vector<QShortcut*>& category_keys() const { return category_keys_; }
 
     const Output& output() const { return output_; }
     bool has_output() const { return output_.table != nullptr; }
@@ -96,11 +111,36 @@ public:
     // The text of the output that a row names by its "File" and "Subcorpus" (or by its file alone,
     // when subcorpora set since relabelled it); none when none does.
     tess::DocPtr text_of_row(const tess::Row& row) const;
-    // What a right-click on `index` offers: Copy, and on a Words row of a vocabulary profile "Show
-    // in this text only".
+    // What a right-click on `index` offers: Copy; on a concordance line "Categories", "Hide Line"
+    // and "Show Hidden Lines"; and on a Words row of a vocabulary profile "Show in this text only".
     std::unique_ptr<QMenu> row_menu(const QModelIndex& index);
     // "Show in this text only", on the row of `index`.
     std::function<void(const QModelIndex& index)> in_one_text;
+
+    // Categories of concordance lines (results_categories.cpp). Each command that changes them is
+    // a step for Back, and none works on a table that is no concordance.
+    // Whether the table shows concordance lines.
+    bool shows_lines() const { return has_output() && output_.action == "Search"; }
+    const std::shared_ptr<const tess::LineCategories>& categories() const { return categories_; }
+    // Categories in place of the ones kept (an opened project's), without a step of their own.
+    void set_categories(std::shared_ptr<const tess::LineCategories> categories);
+    // Told after every change of the categories, Back's included.
+    std::function<void()> categories_changed;
+    // The selected lines (or the current one) into `category`, 1 to 9, or out of theirs for 0.
+    void categorise(int category);
+    // Asks for a name and gives it to the first category without a name or a line, putting the
+    // selected lines into it.
+    void new_category();
+    // Asks which category to rename and its new name.
+    void rename_category();
+    // Names `category`; an empty name gives it its number again. False, with the refusal shown,
+    // when another category has that name.
+    bool name_category(int category, const QString& name);
+    // The selected lines out of the table shown, and back into it.
+    void hide_lines();
+    void show_hidden_lines();
+    // The lines hidden from the table shown, in the order they were hidden.
+    const std::vector<tess::RowRef>& hidden() const { return *hidden_; }
 
     // A single click on a cell, once the double-click interval has passed without a second one,
     // on the table still shown.
@@ -131,11 +171,14 @@ public:
 
     // What Back restores: the output, its rows as shown, and the filter in force then, which the
     // filter box shows again (not what was typed there and never applied).
+    // The categories are shared with the steps around them until they change.
     struct State {
         Output output;
         std::shared_ptr<const std::vector<tess::RowRef>> rows;  // as shown, in display order
         QString filter_text;
         bool exclude = false;
+        std::shared_ptr<const tess::LineCategories> categories;
+        std::shared_ptr<const std::vector<tess::RowRef>> hidden;
     };
     State capture() const;
     void restore(const State& state);
@@ -164,6 +207,23 @@ private:
     // it, a choice for the next filter).
     void clear_filter();
 
+    // Categories (results_categories.cpp).
+    void build_category_commands();
+    // The entries of a concordance's lines in the menu of a right click: "Categories", "Hide Line"
+    // and "Show Hidden Lines".
+    void add_line_commands(QMenu& menu);
+    std::shared_ptr<const tess::CategoryColumn> category_column() const;
+    // The column, the count line and the keys follow the categories and the table shown.
+    void follow_categories();
+    void change_categories(std::shared_ptr<const tess::LineCategories> categories);
+    // The rows selected (or the current one), in table order.
+    std::vector<int> selected_rows() const;
+    std::vector<tess::LineKey> selected_lines() const;
+    void fill_categories_menu();
+    void chart_categories(const Shown& asked);
+    // Rows shown, in order, with the hidden rows among them where the table's order puts them.
+    std::vector<tess::RowRef> with_hidden(const std::vector<tess::RowRef>& rows) const;
+
     Host& host_;
     Output output_;
     std::shared_ptr<const tess::ResultTable> direction_of_;  // the table the layout direction is for
@@ -182,6 +242,14 @@ private:
     QAction* copy_;
     Filter applied_;
     bool working_ = false;
+    QLabel* category_count_;
+    QMenu* categories_menu_;
+    QAction* categories_entry_;
+    QAction* hide_;
+    QAction* show_hidden_;
+    std::vector<QShortcut*> category_keys_;
+    std::shared_ptr<const tess::LineCategories> categories_ = std::make_shared<const tess::LineCategories>();
+    std::shared_ptr<const std::vector<tess::RowRef>> hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     QTimer* click_timer_;
     QPersistentModelIndex pending_click_;
     BackgroundSort sort_;

@@ -89,6 +89,7 @@ void Window::wire() {
     corpus_.open_references = [this] { add_reference(); };
     corpus_.resource_folder = [this] { return resource_folder_; };
     results_.clicked = [this](const QModelIndex& index) { search_from_list(index); };
+    results_.categories_changed = [this] { show_project(); };
     results_.in_one_text = [this](const QModelIndex& index) { search_in_text(index); };
     results_.list_cache = [this]() -> tess::ListCache& { return jobs_.list_cache(); };
     results_.matches_case = [this] {

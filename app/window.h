@@ -110,7 +110,7 @@ public:
     // through Qt's event code: the user sees its sentence, and the controls show again whether a
     // job runs. Every control's command goes through it.
     void guard(const std::function<void()>& command);
-    // Whether the corpora differ from what the open project file holds.
+    // Whether the corpora or the line categories differ from what the open project file holds.
     bool unsaved_project() const;
 
 public slots:
@@ -203,6 +203,8 @@ private:
     QString ask_project_path();
     // The title names the open project and marks unsaved changes.
     void show_project();
+    // What the unsaved changes are, as the questions before losing them say it.
+    QString unsaved_what() const;
     // Whether texts are open that belong to no project file, so closing would lose their preparation.
     bool unsaved_corpus() const;
     // Whether the window may close now; asks first about unsaved changes to the open project, or

@@ -151,11 +151,15 @@ void Window::take_analysis(AnalysisDone done) {
     output.table = std::make_shared<const tess::ResultTable>(std::move(done.table));
     // A collocation over a user list answers with a batch concordance.
     output.action = done.job.action == "Collocation" && done.job.settings.has_user_items() ? "Search" : done.job.action;
+    // Only "Show in this text only" reads fewer texts than are ticked: the status says so, or the
+    // table of one text would pass for that of them all.
+    const bool one_text = done.job.docs.size() == 1 && corpus_.checked_count() > 1;
+    const QString only = one_text ? QString::fromStdString(done.job.docs.front()->name) : QString();
     output.docs = std::make_shared<const tess::Docs>(std::move(done.job.docs));
     output.settings = std::make_shared<const tess::AnalysisSettings>(std::move(done.job.settings));
     results_.show_output(std::move(output));
     settings_.set_expanded(false);
-    status("Complete");
+    status(one_text ? "Complete: the lines of " + only + " alone; Run reads every ticked text again." : "Complete");
 }
 
 void Window::take_texts(TextsOpened opened) {

@@ -127,7 +127,8 @@ void Window::build() {
 
     frame_.back = host_.button("Back", [this] { back(); });
     frame_.back->setEnabled(false);
-    auto* run_row = row({settings_.toggle_button(), frame_.back, jobs_.indicator(), results_.count_line()});
+    auto* run_row = row(
+        {settings_.toggle_button(), frame_.back, jobs_.indicator(), results_.count_line(), results_.category_line()});
     run_row->addWidget(results_.save_button());
     run_row->addWidget(results_.chart_button());
     run_row->addWidget(results_.plot_button());

@@ -64,6 +64,7 @@ void Window::save_project_to(const QString& path, std::function<void()> then) {
     task->docs = corpus_.texts();
     task->refs = corpus_.references();
     task->mark = mark_of(task->docs, task->refs);
+    task->categories = results_.categories();
     project_.then = std::move(then);
     jobs_.start(ProjectJob{std::move(task)});
 }
@@ -108,9 +109,8 @@ void Window::open_project_file(const QString& path, const QStringList& then_text
     }
     const auto answer =
         dialogs.ask_buttons(app::PRODUCT_NAME,
-                            QString("The project %1 has unsaved changes to its texts or subcorpora. Save them before "
-                                    "opening %2?")
-                                .arg(file_name(project_.file.path), file_name(path)),
+                            QString("The project %1 has unsaved changes to %2. Save them before opening %3?")
+                                .arg(file_name(project_.file.path), unsaved_what(), file_name(path)),
                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) open();
     if (answer == QMessageBox::Save) save_project_to(project_.file.path, open);
@@ -119,11 +119,11 @@ void Window::open_project_file(const QString& path, const QStringList& then_text
 bool Window::may_close() {
     if (unsaved_corpus()) return may_close_unsaved_corpus();
     if (!unsaved_project()) return true;
-    const auto answer = dialogs.ask_buttons(
-        app::PRODUCT_NAME,
-        QString("The project %1 has unsaved changes to its texts or subcorpora. Save them before closing?")
-            .arg(file_name(project_.file.path)),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    const auto answer =
+        dialogs.ask_buttons(app::PRODUCT_NAME,
+                            QString("The project %1 has unsaved changes to %2. Save them before closing?")
+                                .arg(file_name(project_.file.path), unsaved_what()),
+                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) return true;
     if (answer == QMessageBox::Save) {
         if (jobs_.busy()) cancel();  // the window was about to end it anyway
@@ -154,7 +154,13 @@ bool Window::unsaved_corpus() const {
 }
 
 bool Window::unsaved_project() const {
-    return !project_.file.path.isEmpty() && mark_of(corpus_.texts(), corpus_.references()) != project_.file.saved;
+    return !project_.file.path.isEmpty() && (mark_of(corpus_.texts(), corpus_.references()) != project_.file.saved ||
+                                             !same_categories(results_.categories(), project_.file.categories));
+}
+
+QString Window::unsaved_what() const {
+    return mark_of(corpus_.texts(), corpus_.references()) != project_.file.saved ? "its texts or subcorpora"
+                                                                                 : "its line categories";
 }
 
 void Window::show_project() {
@@ -173,7 +179,7 @@ void Window::take_project(const ProjectDone& done) {
     project_.folder = QFileInfo(task.path).absolutePath();
     const QString name = file_name(task.path);
     if (task.save) {
-        project_.file = {task.path, task.mark};
+        project_.file = {task.path, task.mark, task.categories};
         show_project();
         status("Project saved as " + name);
     } else {
@@ -182,14 +188,16 @@ void Window::take_project(const ProjectDone& done) {
         jobs_.list_cache().clear();
         corpus_.set_texts(std::move(task.docs));
         corpus_.set_references(std::move(task.refs));
-        project_.file = {task.path, mark_of(corpus_.texts(), corpus_.references())};
         drop_output();
+        results_.set_categories(task.categories);
+        project_.file = {task.path, mark_of(corpus_.texts(), corpus_.references()), results_.categories()};
         settings_.follow_corpus_again();
         refresh_corpus();
         status(QString::fromStdString(
             "Project " + name.toStdString() +
             " opened: " + tess::with_thousands(static_cast<int64_t>(corpus_.texts().size())) + " texts, " +
             tess::with_thousands(static_cast<int64_t>(corpus_.references().size())) + " reference texts"));
+        if (!task.categories_fault.empty()) error(QString::fromStdString(task.categories_fault));
     }
     if (then) then();
 }

@@ -28,9 +28,11 @@ tess::Docs import(const std::vector<std::string>& paths, const std::string& enco
 Corpora load_corpora(const Options& o) {
     Corpora c;
     if (o.project) {
-        auto [docs, refs] = tess::open_project(*o.project);
-        c.docs = std::move(docs);
-        c.refs = std::move(refs);
+        tess::ProjectContents opened = tess::read_project_file(*o.project);
+        c.docs = std::move(opened.docs);
+        c.refs = std::move(opened.refs);
+        c.categories = std::make_shared<const tess::LineCategories>(std::move(opened.categories));
+        if (!opened.categories_fault.empty()) std::cerr << tess::shown_text(opened.categories_fault) << '\n';
     } else {
         c.docs = import(o.paths, o.encoding, o.annotation);
     }
@@ -43,7 +45,7 @@ Corpora load_corpora(const Options& o) {
                       << tess::with_thousands(unmatched) << " mapping names not found.\n";
         }
     }
-    if (o.save_project) tess::save_project(*o.save_project, c.docs, c.refs);
+    if (o.save_project) tess::save_project(*o.save_project, c.docs, c.refs, *c.categories);
     return c;
 }
 

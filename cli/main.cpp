@@ -14,6 +14,7 @@
 #include "engine/records/errors.h"
 #include "engine/text/shown_text.h"
 #include "engine/text/decode.h"
+#include "categorised_search.h"
 #include "corpora.h"
 #include "options.h"
 #include "request.h"
@@ -102,7 +103,12 @@ int run(const cli::Options& o) {
         const cli::Corpora corpora = cli::load_corpora(o);
         cfg = settings(corpora.docs);
         cfg.levels = std::move(levels);
-        if (tess::streams_rows(o.action, cfg)) {
+        if (cli::categorised_search_wanted(o.action, cfg, corpora)) {
+            table = write_streamed(
+                o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
+                    return cli::categorised_search(o.action, corpora, cfg, format, headers, rows);
+                });
+        } else if (tess::streams_rows(o.action, cfg)) {
             table = write_streamed(
                 o, [&](const tess::RowFormat& format, const cli::HeadersWrite& headers, const tess::RowsWrite& rows) {
                     return cli::search_streamed(o, &corpora.docs, cfg, format, headers, rows);

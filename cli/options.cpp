@@ -250,9 +250,12 @@ Options:
                          there, so spreadsheet programs show them as text; the printed
                          CSV, TSV and JSON are never changed
   --project FILE         open a corpus project instead of PATHs; its reference corpus
-                         serves keyword (--reference adds more)
+                         serves keyword (--reference adds more); a search of it adds a
+                         Category column with each line's category when a printed line
+                         has one, and the filter reads that column too
   --save-project FILE    save the working and reference corpora (after --subcorpora) as a
-                         corpus project before the analysis
+                         corpus project before the analysis, with a --project's line
+                         categories
   --format FORMAT        csv (default), tsv or json
   --help                 show this help
   --version              show the version

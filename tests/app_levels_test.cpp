@@ -436,6 +436,8 @@ private slots:
         QCOMPARE(h.cell(0, "File"), QString("b.txt"));
         QCOMPARE(h.cell(0, "Search Term"), QString("mat"));
         QCOMPARE(h.w.parts().history.size(), steps + 1);
+        QCOMPARE(h.w.parts().frame.status->text(),
+                 QString("Complete: the lines of b.txt alone; Run reads every ticked text again."));
         // The checked texts are as they were: the next run reads both again.
         QCOMPARE(h.w.parts().corpus.checked_count(), 2);
         h.w.back();

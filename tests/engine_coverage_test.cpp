@@ -2,6 +2,7 @@
 // Words view it sits beside left as it always was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <map>
 #include <set>
@@ -165,6 +166,51 @@ TEST(Coverage, AgreesWithTheWordsOfEveryRealTextAndEndsAt100) {
         EXPECT_EQ(std::get<double>(r.at(5)),
                   round_half_even(static_cast<double>(s.tokens) * 100.0 / static_cast<double>(tokens_of[file]), 4));
     }
+}
+
+namespace {
+
+// The bytes of the member `name` of the archive at `path`; empty when it cannot be read.
+std::string member_of(const std::filesystem::path& path, const char* name) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return {};
+    std::string bytes;
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t* file = zip_fopen(archive, name, 0)) {
+            bytes.resize(stat.size);
+            if (zip_fread(file, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) bytes.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_discard(archive);
+    return bytes;
+}
+
+}  // namespace
+
+// The lists the program ships are their public-domain sources' words, unchanged.
+TEST(BuiltinLists, AreTheirSourcesUnchanged) {
+    REQUIRE_CORPUS(dolch, "dolch.zip");
+    REQUIRE_CORPUS(words, "words.zip");
+    const std::string folder = std::string(TESSAROW_RESOURCES) + "/levels/";
+    for (const char* part : {"adjectives", "adverbs", "conjunctions", "nouns", "prepositions", "pronouns", "verbs"}) {
+        SCOPED_TRACE(part);
+        const std::string source = member_of(dolch, (std::string("dolch/") + part).c_str());
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(testing_support::read_file(folder + "Dolch " + part + ".txt"), source);
+    }
+    const std::string basic = member_of(words, "words/en-basic");
+    ASSERT_FALSE(basic.empty());
+    EXPECT_EQ(testing_support::read_file(folder + "Basic English 850.txt"), basic);
+    // Read as lists, the sight words are 220 and 95 nouns, and Basic English is 850 words.
+    size_t sight = 0;
+    for (const char* part : {"adjectives", "adverbs", "conjunctions", "prepositions", "pronouns", "verbs"})
+        sight += load_level(folder + "Dolch " + part + ".txt").mapping.size();
+    EXPECT_EQ(sight, 220u);
+    EXPECT_EQ(load_level(folder + "Dolch nouns.txt").mapping.size(), 95u);
+    EXPECT_EQ(load_level(folder + "Basic English 850.txt").mapping.size(), 850u);
 }
 
 TEST(TokenLevels, MarksEveryTokenWithItsLevelAndFamily) {

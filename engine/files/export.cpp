@@ -123,15 +123,17 @@ void export_csv(const std::string& path, const std::vector<std::string>& headers
     write_csv(path, headers, rows, [](const Row& row) -> const Row& { return row; });
 }
 
-void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows) {
-    Row scratch;
-    write_csv(path, headers, rows, [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); });
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
+                   const RowCut& cut) {
+    export_table_of(path, headers, rows, ExportForm::spreadsheet_csv, cut);
 }
 
 void export_table_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
-                     ExportForm form) {
+                     ExportForm form, const RowCut& cut) {
     Row scratch;
-    const auto row_of = [&scratch](const RowRef& row) -> const Row& { return row.cells(scratch); };
+    const auto row_of = [&scratch, &cut](const RowRef& row) -> const Row& {
+        return cut ? cut(row, scratch) : row.cells(scratch);
+    };
     if (form == ExportForm::spreadsheet_csv) {
         write_csv(path, headers, rows, row_of);
         return;

@@ -37,14 +37,18 @@ std::string csv_text_of(const std::vector<std::string>& headers, const std::vect
 // is written through a FileReplacement (file_io.h), so a failure part-way leaves any previous file
 // at `path` as it was.
 void export_csv(const std::string& path, const std::vector<std::string>& headers, const std::vector<Row>& rows);
-void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows);
+// The cells of each row are those `cut` gives (a column a table shows beyond the row's own), or the
+// row's own without it.
+void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
+                   const RowCut& cut = {});
 
 // The forms a table is saved in: the spreadsheet form above, or one of the two forms tessarow-cli
 // prints for scripts (table_text.h), with every cell exactly as the table shows it.
 enum class ExportForm { spreadsheet_csv, csv, tsv };
 
-// Writes a table in `form`, replacing the file at `path` only once it is complete (as export_csv).
+// Writes a table in `form`, replacing the file at `path` only once it is complete (as export_csv),
+// each row's cells those `cut` gives, or its own without it.
 void export_table_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
-                     ExportForm form);
+                     ExportForm form, const RowCut& cut = {});
 
 }  // namespace tess

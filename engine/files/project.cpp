@@ -8,6 +8,7 @@
 #include "engine/files/file_io.h"
 #include "engine/files/json_reader.h"
 #include "engine/files/json_text.h"
+#include "engine/files/project_categories.h"
 #include "engine/records/errors.h"
 #include "engine/text/utf8_check.h"
 
@@ -53,16 +54,23 @@ bool any_annotated(const Docs& docs) {
     return std::any_of(docs.begin(), docs.end(), [](const DocPtr& d) { return d->annotation != nullptr; });
 }
 
-std::string project_json(const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
+std::string project_json(const Docs& docs, const Docs& refs, const LineCategories& categories,
+                         const CancelTest& cancelled) {
+    const std::optional<std::string> categorised = categories_json(categories, docs);
     std::string out = "{\"format\": ";
     append_json_string(out, FORMAT);
-    // A project of plain texts stays in the first version, which every release reads; one that
-    // holds annotated texts needs the version that added their annotation.
-    out += any_annotated(docs) || any_annotated(refs) ? ", \"version\": 2" : ", \"version\": 1";
+    // A project of plain texts without line categories stays in the first version, byte for byte,
+    // which every release reads; one that holds annotated texts or line categories needs the version
+    // that added them.
+    out += categorised || any_annotated(docs) || any_annotated(refs) ? ", \"version\": 2" : ", \"version\": 1";
     out += ", \"documents\": ";
     append_documents(out, docs, cancelled);
     out += ", \"reference\": ";
     append_documents(out, refs, cancelled);
+    if (categorised) {
+        out += ", \"categories\": ";
+        out += *categorised;
+    }
     out += '}';
     return out;
 }
@@ -93,6 +101,7 @@ struct ProjectRead {
     double version = 0;
     ListRead documents;
     ListRead reference;
+    CategoriesRead categories;
 };
 
 // The four texts of one entry; a member that is there but holds no text is remembered as such.
@@ -236,6 +245,8 @@ ProjectRead read_project(std::string_view json, const CancelTest& cancelled) {
             }
         } else if (key == "documents" || key == "reference") {
             read_list(reader, key, key == "documents" ? read.documents : read.reference);
+        } else if (key == "categories") {
+            read_categories(reader, read.categories);
         } else {
             reader.skip_value();
         }
@@ -271,10 +282,17 @@ std::string hex_byte(unsigned char byte) {
 
 }  // namespace
 
-std::string project_json(const Docs& docs, const Docs& refs) { return project_json(docs, refs, {}); }
+std::string project_json(const Docs& docs, const Docs& refs, const LineCategories& categories) {
+    return project_json(docs, refs, categories, {});
+}
 
 void save_project(const std::string& path, const Docs& docs, const Docs& refs, const CancelTest& cancelled) {
-    const std::string json = project_json(docs, refs, cancelled);
+    save_project(path, docs, refs, LineCategories(), cancelled);
+}
+
+void save_project(const std::string& path, const Docs& docs, const Docs& refs, const LineCategories& categories,
+                  const CancelTest& cancelled) {
+    const std::string json = project_json(docs, refs, categories, cancelled);
     stop_if(cancelled);
     replace_file(path, json);
 }
@@ -291,6 +309,11 @@ bool begins_like_project(std::string_view head) {
 }
 
 std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& cancelled) {
+    ProjectContents read = read_project_file(path, cancelled);
+    return {std::move(read.docs), std::move(read.refs)};
+}
+
+ProjectContents read_project_file(const std::string& path, const CancelTest& cancelled) {
     const std::string bytes = read_file_bytes(path);
     stop_if(cancelled);
     const size_t skip = bytes.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
@@ -315,9 +338,19 @@ std::pair<Docs, Docs> open_project(const std::string& path, const CancelTest& ca
         for (auto& e : list->docs)
             if (e.annotation) annotations.push_back(e.annotation.get());
     share_vocabulary(annotations);
-    Docs docs = documents_of(read.documents.docs);
-    Docs refs = documents_of(read.reference.docs);
-    return {std::move(docs), std::move(refs)};
+    ProjectContents contents;
+    contents.docs = documents_of(read.documents.docs);
+    contents.refs = documents_of(read.reference.docs);
+    // The first version knows no categories: a member of that name is passed over, as every member
+    // a version does not know.
+    if (read.version >= 2.0) {
+        std::string fault;
+        contents.categories = resolved_categories(read.categories, contents.docs, fault);
+        if (!fault.empty())
+            contents.categories_fault =
+                "The line categories of the corpus project " + path + " are damaged and were left out: " + fault + ".";
+    }
+    return contents;
 }
 
 }  // namespace tess

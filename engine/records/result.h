@@ -1,6 +1,7 @@
 #pragma once
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,6 +116,11 @@ private:
     uintptr_t where_ = 0;
     uint64_t index_ = HELD;
 };
+
+// The cells of a row as a caller wants them read (a held row's own cells, or more after them, cut
+// into `scratch`); operations over rows that take one use it in place of `RowRef::cells`. It may be
+// called on several threads at once, each with a scratch row of its own.
+using RowCut = std::function<const Row&(const RowRef& row, Row& scratch)>;
 
 // The window lists a million rows in 16 MB.
 static_assert(sizeof(RowRef) == 16, "a row reference is a pointer and an index");

@@ -13,13 +13,15 @@ endif()
 # assembles everything below it; the verification runs drive the window; the entry point starts
 # one of them. Names are file names without their extension.
 set(groups leaf part history window verification entry)
-set(part tool_navigation settings_panel corpus_panel results_view results_operations results_levels job_runner)
+set(part tool_navigation settings_panel corpus_panel results_view results_operations results_categories results_levels
+    job_runner)
 set(history snapshot history)
 set(window window window_commands window_layout window_project window_settings)
 set(verification gui_smoke integration_smoke smoke_fixtures)
 set(entry main)
 # A part may be written in several files; each names the part it belongs to.
 set(part_of_results_operations results_view)
+set(part_of_results_categories results_view)
 set(part_of_results_levels results_view)
 
 function(place_of stem out_group out_part)
