@@ -83,6 +83,9 @@ void Window::wire() {
             if (kind == QueryChips::collocate) settings_.forget_collocate();
             if (kind == QueryChips::term) settings_.forget_term();
             show_query_state();
+            // The button that had the focus is gone: the query box, which the next run reads, takes it.
+            if (QLineEdit* query = settings_.text("query"); query && query->isVisible())
+                query->setFocus(Qt::OtherFocusReason);
         });
     };
     results_.output_changed = [this] { show_start_page(); };

@@ -215,7 +215,7 @@ void Window::build() {
     if (QLineEdit* query = settings_.text("query"))
         query->setToolTip("The word, phrase or expression to search for (" +
                           key(Qt::CTRL | Qt::Key_L,
-                              [this, query] {
+                              [query] {
                                   if (!query->isVisible()) return;  // the tool has no query
                                   query->setFocus(Qt::ShortcutFocusReason);
                                   query->selectAll();
@@ -230,7 +230,12 @@ void Window::build() {
         auto* shortcut = new QShortcut(QKeySequence(keys), results_.view());
         shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, guarded([this, command = std::move(command)] {
-                    const QModelIndex at = results_.view()->currentIndex();
+                    // A table shown anew has no current row yet: the key takes the first, in sight.
+                    QModelIndex at = results_.view()->currentIndex();
+                    if (!at.isValid() && results_.model().rowCount() > 0) {
+                        at = results_.model().index(0, 0);
+                        results_.view()->setCurrentIndex(at);
+                    }
                     if (at.isValid()) command(at);
                 }));
         frame_.table_keys << shortcut;
