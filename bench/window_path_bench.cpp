@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include "app/window.h"
+#include "worker_run.h"
 #endif
 
 namespace {
@@ -42,21 +43,8 @@ namespace {
 using namespace tess;
 using namespace tess::worker;
 
-Reply run(WorkerHandle& h, const Request& q, bool starting, const Docs& documents = {}) {
-    Exchange x(h.conn(), q, starting);
-    x.documents = documents;
-    x.start();
-    x.wait();
-    return x.reply ? *x.reply : Reply::error("no reply");
-}
-
-// The peak resident memory of a running process in bytes, from /proc (VmHWM); 0 when unknown.
-long long peak_of(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-    return 0;
-}
+using bench::peak_of;
+using bench::run;
 
 int search_the_window_way(const char* folder, const char* query) {
     const auto started = std::chrono::steady_clock::now();

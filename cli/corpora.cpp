@@ -11,6 +11,12 @@
 namespace cli {
 namespace {
 
+// The lines of the files an import could not read, then of those it may have read wrongly.
+void report(const tess::ImportResult& imported) {
+    for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
+    for (const auto& line : imported.notices) std::cerr << tess::shown_text(line) << '\n';
+}
+
 // Imports the paths; a file that fails, or that may have been read in the wrong encoding, is
 // reported on its own line and the run goes on.
 tess::Docs import(const std::vector<std::string>& paths, const std::string& encoding,
@@ -18,12 +24,23 @@ tess::Docs import(const std::vector<std::string>& paths, const std::string& enco
     if (paths.empty()) return {};
     tess::ImportResult imported =
         tess::import_paths(paths, encoding, annotation, {}, 0, {}, tess::EncodingChooser::CommandLine);
-    for (const auto& line : imported.errors) std::cerr << tess::shown_text(line) << '\n';
-    for (const auto& line : imported.notices) std::cerr << tess::shown_text(line) << '\n';
+    report(imported);
     return imported.documents;
 }
 
 }  // namespace
+
+void import_blocks(const Options& o, const std::function<void(tess::Docs& documents)>& take,
+                   const tess::DocumentReady& ready) {
+    if (o.paths.empty()) return;
+    tess::import_paths_by_block(
+        o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
+        [&](tess::ImportResult& block) {
+            report(block);
+            take(block.documents);
+        },
+        ready);
+}
 
 Corpora load_corpora(const Options& o) {
     Corpora c;

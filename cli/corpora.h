@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <memory>
 
+#include "engine/files/import.h"
 #include "engine/records/line_categories.h"
 #include "engine/text/document.h"
 #include "options.h"
@@ -20,5 +22,13 @@ struct Corpora {
 // (which are left out) and the subcorpus counts go to standard error; everything else that fails
 // throws tess::Error.
 Corpora load_corpora(const Options& o);
+
+// Reads the PATHs of `o` a block of texts at a time (import_paths_by_block), each block's failed
+// and doubtful files reported on standard error as a whole import reports them, and hands `take`
+// each block's documents, which it may move away. A run that drops each block once it is done
+// with it holds about two blocks of texts at a time (the one it takes, the one read meanwhile).
+// `ready`, when given, sees each document on the thread that read it, as soon as it is read.
+void import_blocks(const Options& o, const std::function<void(tess::Docs& documents)>& take,
+                   const tess::DocumentReady& ready = {});
 
 }  // namespace cli

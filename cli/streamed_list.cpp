@@ -1,15 +1,12 @@
 #include "streamed_list.h"
 
-#include <iostream>
-
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
-#include "engine/files/import.h"
 #include "engine/records/errors.h"
 #include "engine/text/expression.h"
-#include "engine/text/shown_text.h"
 #include "engine/text/tokenize.h"
+#include "corpora.h"
 
 namespace cli {
 
@@ -29,15 +26,9 @@ tess::ResultTable list_streamed(const Options& o, const tess::AnalysisSettings& 
     // Nothing is cached for a later list, nothing remembered: the run ends with this table.
     tess::ListCache cache(0, tess::ListCache::Memo::skipped);
     tess::ListRun run(cfg, cache);
-    if (!o.paths.empty())
-        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
-                                    [&](tess::ImportResult& block) {
-                                        for (const auto& line : block.errors)
-                                            std::cerr << tess::shown_text(line) << '\n';
-                                        for (const auto& line : block.notices)
-                                            std::cerr << tess::shown_text(line) << '\n';
-                                        run.add(block.documents);
-                                    });
+    // Each text is counted by the thread that read it, as soon as it is read.
+    import_blocks(
+        o, [&](tess::Docs& documents) { run.add(documents); }, [&](const tess::DocPtr& d) { run.count_ahead(*d); });
     if (run.documents() == 0) tess::check_request({}, cfg);  // says that there is no corpus
     tess::ResultTable frame = run.frame();
     const std::string& filter = cfg.get_filter();

@@ -1,14 +1,11 @@
 #include "streamed_search.h"
 
-#include <iostream>
-
 #include "engine/analysis/analyze.h"
 #include "engine/analysis/concordance.h"
 #include "engine/analysis/concordance_lines.h"
-#include "engine/files/import.h"
 #include "engine/records/errors.h"
 #include "engine/text/expression.h"
-#include "engine/text/shown_text.h"
+#include "corpora.h"
 
 namespace cli {
 
@@ -43,28 +40,11 @@ tess::ResultTable search_streamed(const Options& o, const tess::Docs* docs, cons
     });
     if (docs) {
         search.add(*docs);
-    } else if (!o.paths.empty()) {
-        // Blocks of the import are searched a few at a time, so each round of the threads has work
-        // enough to outweigh its start.
-        constexpr size_t SEARCH_BYTES = size_t{32} << 20;
-        tess::Docs held;
-        size_t bytes = 0;
-        tess::import_paths_by_block(o.paths, {o.encoding, tess::EncodingChooser::CommandLine}, o.annotation, {}, 0, {},
-                                    [&](tess::ImportResult& block) {
-                                        for (const auto& line : block.errors)
-                                            std::cerr << tess::shown_text(line) << '\n';
-                                        for (const auto& line : block.notices)
-                                            std::cerr << tess::shown_text(line) << '\n';
-                                        for (auto& d : block.documents) {
-                                            bytes += d->text.size();
-                                            held.push_back(std::move(d));
-                                        }
-                                        if (bytes < SEARCH_BYTES) return;
-                                        search.add(held);
-                                        held.clear();
-                                        bytes = 0;
-                                    });
-        search.add(held);
+    } else {
+        // Each text is searched by the thread that read it, as soon as it is read, and each block
+        // written and let go once taken.
+        import_blocks(
+            o, [&](tess::Docs& documents) { search.add(documents); }, [&](const tess::DocPtr& d) { search.ahead(*d); });
     }
     tess::ResultTable table = search.finish();
     start(table.headers);

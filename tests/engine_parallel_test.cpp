@@ -136,6 +136,163 @@ TEST(ParallelFor, CancellationStopsTakingWork) {
     }
 }
 
+// The takes come in order, each after its own work, on the calling thread, and never more than
+// the bounds allow are worked ahead of them; failures are those of a plain loop.
+TEST(ParallelOrdered, TakesEveryIndexInOrderAfterItsWork) {
+    struct Case {
+        const char* label;
+        OrderedAhead ahead;
+        size_t weight;   // of each index
+        bool by_weight;  // the weight, not the indexes, bounds the work ahead
+    };
+    const Case cases[] = {
+        {"eight indexes ahead", {8, SIZE_MAX}, 1, false},
+        {"one index ahead", {1, SIZE_MAX}, 1, false},
+        {"each index weighs the whole bound", {64, 1000}, 1000, true},
+    };
+    for (const Case& c : cases) {
+        for (int threads : THREAD_COUNTS) {
+            SCOPED_TRACE(std::string(c.label) + ", threads " + std::to_string(threads));
+            Threads fixed(threads);
+            const auto caller = std::this_thread::get_id();
+            std::vector<std::atomic<int>> worked(3000);
+            std::vector<size_t> taken;
+            std::atomic<size_t> next_take{0};
+            std::atomic<size_t> most_ahead{0};
+            bool elsewhere = false;
+            const bool finished = parallel_ordered(
+                worked.size(),
+                [&](size_t i) {
+                    // How far beyond the next take this index started (at most: the takes count
+                    // themselves done before the run knows it).
+                    const size_t beyond = i - std::min(i, next_take.load());
+                    size_t seen = most_ahead.load();
+                    while (beyond > seen && !most_ahead.compare_exchange_weak(seen, beyond)) {}
+                    ++worked[i];
+                    return c.weight;
+                },
+                [&](size_t i) {
+                    elsewhere |= std::this_thread::get_id() != caller;
+                    ASSERT_EQ(worked[i].load(), 1) << i;
+                    taken.push_back(i);
+                    next_take = i + 1;
+                },
+                {}, c.ahead);
+            EXPECT_TRUE(finished);
+            EXPECT_FALSE(elsewhere);
+            ASSERT_EQ(taken.size(), worked.size());
+            for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], i);
+            for (size_t i = 0; i < worked.size(); ++i) ASSERT_EQ(worked[i].load(), 1) << i;
+            EXPECT_LT(most_ahead.load(), c.ahead.indexes);
+            // Once an index weighing the bound waits, only the next to take may start: the threads
+            // had started one each at most before it finished.
+            if (c.by_weight) {
+                EXPECT_LT(most_ahead.load(), static_cast<size_t>(threads));
+            }
+        }
+    }
+    EXPECT_TRUE(parallel_ordered(
+        0, [](size_t) -> size_t { throw std::runtime_error("never called"); },
+        [](size_t) { throw std::runtime_error("never called"); }));
+}
+
+TEST(ParallelOrdered, FailuresAreThoseOfAPlainLoop) {
+    struct Case {
+        const char* label;
+        size_t slow_work_failure;  // fails after a pause
+        size_t quick_work_failure;
+        size_t take_failure;
+        const char* expected;
+        size_t taken;  // the takes before the failure
+    };
+    const Case cases[] = {
+        {"work fails at 40 slowly and at 45 at once", 40, 45, SIZE_MAX, "work 40", 40},
+        {"a take fails before any work does", 300, 700, 25, "take 25", 25},
+        {"work fails before the take that would", 10, SIZE_MAX, 25, "work 10", 10},
+    };
+    for (const Case& c : cases) {
+        for (int threads : THREAD_COUNTS) {
+            SCOPED_TRACE(std::string(c.label) + ", threads " + std::to_string(threads));
+            Threads fixed(threads);
+            for (int round = 0; round < 10; ++round) {
+                size_t taken = 0;
+                try {
+                    parallel_ordered(
+                        1000,
+                        [&](size_t i) -> size_t {
+                            if (i == c.slow_work_failure) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                throw std::runtime_error("work " + std::to_string(i));
+                            }
+                            if (i == c.quick_work_failure) throw std::runtime_error("work " + std::to_string(i));
+                            return 1;
+                        },
+                        [&](size_t i) {
+                            if (i == c.take_failure) throw std::runtime_error("take " + std::to_string(i));
+                            ++taken;
+                        },
+                        {}, {16, SIZE_MAX});
+                    ADD_FAILURE() << "no failure rethrown";
+                } catch (const std::runtime_error& e) {
+                    ASSERT_STREQ(e.what(), c.expected);
+                }
+                ASSERT_EQ(taken, c.taken);
+            }
+        }
+    }
+}
+
+TEST(ParallelOrdered, CancellationStopsWorkAndTakes) {
+    for (int threads : THREAD_COUNTS) {
+        SCOPED_TRACE(threads);
+        Threads fixed(threads);
+        std::atomic<size_t> worked{0};
+        size_t taken = 0;
+        int asked = 0;
+        const bool finished = parallel_ordered(
+            100000,
+            [&](size_t) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                ++worked;
+                return size_t{1};
+            },
+            [&](size_t) { ++taken; }, [&] { return ++asked > 30; }, {64, SIZE_MAX});
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(asked, 31);
+        // No more was worked than the takes so far and the indexes allowed ahead of them.
+        EXPECT_LE(taken, 30u);
+        EXPECT_LE(worked.load(), taken + 64 + static_cast<size_t>(threads));
+    }
+}
+
+// A call made while another runs, from its work, runs whole and gives its own result.
+TEST(ParallelOrdered, CallsInsideOtherCallsRun) {
+    for (int threads : THREAD_COUNTS) {
+        SCOPED_TRACE(threads);
+        Threads fixed(threads);
+        std::vector<size_t> sums(200, 0);
+        std::vector<size_t> order;
+        parallel_ordered(
+            sums.size(),
+            [&](size_t i) {
+                std::vector<size_t> parts(50, 0);
+                parallel_for(parts.size(), [&](size_t k) { parts[k] = i * k; });
+                for (size_t p : parts) sums[i] += p;
+                return size_t{1};
+            },
+            [&](size_t i) {
+                // A take that spreads work of its own.
+                std::atomic<size_t> inner{0};
+                parallel_for(10, [&](size_t) { ++inner; });
+                ASSERT_EQ(inner.load(), 10u);
+                order.push_back(i);
+            });
+        for (size_t i = 0; i < sums.size(); ++i) ASSERT_EQ(sums[i], i * 49 * 50 / 2) << i;
+        ASSERT_EQ(order.size(), sums.size());
+        for (size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], i);
+    }
+}
+
 TEST(ParallelResults, TablesAreTheSameWhateverTheThreadCount) {
     Docs docs = imported("inaugural.zip");
     if (docs.empty()) GTEST_SKIP() << "shared corpus inaugural.zip is not present";

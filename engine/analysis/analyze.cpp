@@ -141,14 +141,30 @@ ResultTable search_streamed(const Docs& docs, const AnalysisSettings& cfg, const
 StreamedSearch::StreamedSearch(const AnalysisSettings& cfg, const RowFormat& format, const RowsWrite& write)
     : cfg_(cfg), stream_{format, write} {
     assert(streams_rows("Search", cfg));
+    // Made at once when the query and the filter compile, so that documents can be searched
+    // ahead as they are read; otherwise the first add fails where analyze would.
+    try {
+        compiled_ = query(cfg_);
+        lines_ = std::make_unique<LineStream>(cfg_, *compiled_, stream_);
+    } catch (const Error&) {
+        compiled_ = nullptr;
+        lines_ = nullptr;
+    }
 }
 
 StreamedSearch::~StreamedSearch() = default;
 
+void StreamedSearch::ahead(const Document& d) {
+    if (lines_) lines_->ahead(d);
+}
+
 void StreamedSearch::add(const Docs& docs) {
     if (docs.empty()) return;
-    if (!lines_) {
+    if (!checked_) {
         check_request(docs, cfg_);
+        checked_ = true;
+    }
+    if (!lines_) {
         compiled_ = query(cfg_);
         lines_ = std::make_unique<LineStream>(cfg_, *compiled_, stream_);
     }

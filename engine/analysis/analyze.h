@@ -48,6 +48,10 @@ public:
     StreamedSearch(const AnalysisSettings& cfg, const RowFormat& format, const RowsWrite& write);
     ~StreamedSearch();
     void add(const Docs& docs);
+    // Searches a document before add is given it, on any thread, several at once (the thread that
+    // read it, while others read on): add then takes its lines instead of searching it again.
+    // Nothing when the request cannot run: add fails then, as it would have.
+    void ahead(const Document& d);
     // The table's headers and note.
     ResultTable finish();
 
@@ -57,6 +61,7 @@ private:
     RegexPtr compiled_;
     std::unique_ptr<LineStream> lines_;
     int64_t documents_ = 0;
+    bool checked_ = false;       // the request was checked against the first documents
     TokenizationCounts counts_;  // the texts the table's note speaks of
 };
 

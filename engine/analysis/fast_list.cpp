@@ -60,13 +60,6 @@ TermCountsPtr with_items(TermCountsPtr table, const ItemsByLength& items, const 
     return combined;
 }
 
-// The documents of one block, counted together on every thread: up to BLOCK_DOCS texts of
-// BLOCK_BYTES in all, or one larger text alone. A block's tables are held until they join the
-// totals, so the bound keeps that memory small; a lone large text is counted on the calling
-// thread, where its stop requests are seen between chunks.
-constexpr size_t BLOCK_DOCS = 256;
-constexpr size_t BLOCK_BYTES = size_t{4} << 20;
-
 }  // namespace
 
 // The user items of other lengths than N, and the settings whose tables each document needs.
@@ -112,31 +105,26 @@ ListRun::ListRun(const AnalysisSettings& cfg, ListCache& cache, const CancelTest
 void ListRun::add(const Docs& docs) {
     check_tagged(docs, cfg_);
     untagged_ += untagged_tokens(docs);
-    // Each document's table joins the totals at once and is let go: one the cache did not keep
-    // (evicted, or above its bound) is freed with its block.
+    stop_if(cancelled_);
+    // Each document's table joins the totals as soon as its turn comes and is let go: one the
+    // cache did not keep (evicted, or above its bound) is freed at once, while the other threads
+    // count the documents after it.
     const auto& configs = items_->configs;
-    for (size_t begin = 0; begin < docs.size();) {
-        stop_if(cancelled_);
-        const size_t end = block_end(docs, begin, BLOCK_DOCS, BLOCK_BYTES);
-        const Docs block(docs.begin() + static_cast<std::ptrdiff_t>(begin),
-                         docs.begin() + static_cast<std::ptrdiff_t>(end));
-        std::vector<TermCountsPtr> tables = cache_.get_block(block, configs, workers_, cancelled_);
-        for (size_t i = 0; i < block.size(); ++i) {
-            TermCountsPtr* own = &tables[i * configs.size()];
-            // The document's N-grams of length N, before items of other lengths join its table.
-            const int64_t ngrams = items_->include ? (*own)->total() : -1;
-            TermCountsPtr table = items_->include
-                                      ? with_items(std::move(*own), items_->by_length, own + 1, cache_.dictionary())
-                                      : std::move(*own);
-            totals_.add(*block[i], *table, ngrams);
-            ++done_;
-            report(progress_, done_, std::max(total_, done_));
-        }
-        workers_.trim();
-        begin = end;
-    }
+    cache_.each_table(docs, configs, workers_, cancelled_, [&](size_t i, std::vector<TermCountsPtr>& tables) {
+        TermCountsPtr* own = tables.data();
+        // The document's N-grams of length N, before items of other lengths join its table.
+        const int64_t ngrams = items_->include ? (*own)->total() : -1;
+        TermCountsPtr table = items_->include
+                                  ? with_items(std::move(*own), items_->by_length, own + 1, cache_.dictionary())
+                                  : std::move(*own);
+        totals_.add(*docs[i], *table, ngrams);
+        ++done_;
+        report(progress_, done_, std::max(total_, done_));
+    });
     tokenization_ += tokenization_counts(docs, cfg_);
 }
+
+void ListRun::count_ahead(const Document& d) { ListCache::count_ahead(d, items_->configs, workers_); }
 
 ResultTable ListRun::table() const {
     ResultTable table = totals_.table(cfg_);

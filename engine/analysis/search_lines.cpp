@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/analysis/analyze.h"
@@ -41,6 +43,23 @@ bool cache_keeps(const Document& d, const Tokenizer& tokenizer, int64_t max_toke
     return count <= max_tokens;
 }
 
+// The places of the lines of `d` (number `index` of the request) where no token cache is filled:
+// none without a match; a built-in pattern's sparse lines are found without tokenizing.
+std::vector<LinePlace> uncached_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
+                                       const Regex& compiled) {
+    // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
+    static const TokenVector none;  // a query's hits need no tokens, only a term's do
+    const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
+    if (hits.empty()) return {};
+    const Tokenizer tokenizer = document_pattern(d, cfg);
+    // One vector per thread serves every document.
+    thread_local TokenVector scratch;
+    const auto builtin = tokenizer.builtin();
+    if (builtin && !cfg.collocate) return line_places_scanned(d, index, *builtin, hits, cfg, scratch);
+    tokenize_into(d.text, tokenizer, scratch);
+    return line_places(d, index, scratch, hits, cfg);
+}
+
 // The places of the lines of each document of [first, last), found on every core; a document
 // without a match has none. The cache is asked and filled in document order afterwards.
 // Kept whole: every way a document's lines are found (read outwards, cached, tokenized) side by side.
@@ -60,6 +79,10 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             }
         } counted{count};  // also for a document without a match, which leaves early
         const Document& d = *docs[first + k];
+        if (!cache) {
+            places[k] = uncached_places(d, static_cast<int64_t>(first + k), cfg, compiled);
+            return;
+        }
         // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
         static const TokenVector none;  // a query's hits need no tokens, only a term's do
         const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
@@ -68,14 +91,9 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
         const Tokenizer tokenizer = document_pattern(d, cfg);
         // One vector per thread serves every document that is not kept for the cache.
         thread_local TokenVector scratch;
-        // Without a cache to fill, a built-in pattern's sparse lines are found without tokenizing.
         const auto builtin = tokenizer.builtin();
-        if (!cache && builtin && !cfg.collocate) {
-            places[k] = line_places_scanned(d, static_cast<int64_t>(first + k), *builtin, hits, cfg, scratch);
-            return;
-        }
-        TokenList held = cache ? cache->find(d, tokenizer) : nullptr;
-        if (cache && !held && !cache_keeps(d, tokenizer, cache->max_tokens())) {
+        TokenList held = cache->find(d, tokenizer);
+        if (!held && !cache_keeps(d, tokenizer, cache->max_tokens())) {
             // The cache would hand this list back without keeping it, and a long text's tokens
             // take several times its bytes: its lines are read outwards from each hit instead, or
             // made from tokens in the thread's own vector.
@@ -89,7 +107,7 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
             }
         }
         const TokenVector* tokens = held.get();
-        if (!tokens && cache && !cached_out[k]) {
+        if (!tokens && !cached_out[k]) {
             made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
             tokens = made[k].get();
         } else if (!tokens) {
@@ -252,16 +270,32 @@ void stream_document(const Document& d, size_t doc_index, const AnalysisSettings
 
 }  // namespace
 
+// The documents whose places a stream waits for at most, beyond the one it writes next, and the
+// bytes of their places.
+constexpr size_t AHEAD_DOCUMENTS = 2048;
+constexpr size_t AHEAD_PLACE_BYTES = size_t{16} << 20;
+
 struct LineStream::State {
     const AnalysisSettings& cfg;
     const Regex& compiled;
     RegexPtr filter;
     PieceWriter out;
+    // The places found ahead, by document identity, with their document index still 0.
+    std::mutex guard;
+    std::unordered_map<uint64_t, std::vector<LinePlace>> ahead;
     State(const AnalysisSettings& c, const Regex& q, const RowStream& stream)
         : cfg(c),
           compiled(q),
           filter(c.get_filter().empty() ? nullptr : rx(c.get_filter(), c.get_case())),
           out(stream, filter.get(), c.get_exclude(), c.get_show_tags()) {}
+    std::optional<std::vector<LinePlace>> found_ahead(const Document& d) {
+        const std::lock_guard<std::mutex> hold(guard);
+        const auto at = ahead.find(d.id());
+        if (at == ahead.end()) return std::nullopt;
+        std::optional<std::vector<LinePlace>> out_places(std::move(at->second));
+        ahead.erase(at);
+        return out_places;
+    }
 };
 
 LineStream::LineStream(const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream)
@@ -269,18 +303,53 @@ LineStream::LineStream(const AnalysisSettings& cfg, const Regex& compiled, const
 
 LineStream::~LineStream() = default;
 
+void LineStream::ahead(const Document& d) {
+    State& s = *state_;
+    if (d.text.size() > BLOCK_BYTES) return;  // streamed within itself when its turn comes
+    std::vector<LinePlace> places;
+    try {
+        places = uncached_places(d, 0, s.cfg, s.compiled);
+    } catch (...) {
+        return;  // found again in turn, where the failure is met as a plain search meets it
+    }
+    const std::lock_guard<std::mutex> hold(s.guard);
+    s.ahead[d.id()] = std::move(places);
+}
+
 void LineStream::add(const Docs& docs) {
     State& s = *state_;
-    for_each_block(docs, [&](size_t first, size_t last) {
-        // A text longer than a block is a block of its own, and streamed within itself.
-        if (last == first + 1 && docs[first]->text.size() > BLOCK_BYTES) {
-            stream_document(*docs[first], first, s.cfg, s.compiled, s.out);
-            return;
-        }
-        const auto places = block_places(docs, first, last, s.cfg, s.compiled, nullptr);
-        for (size_t k = 0; k < places.size(); ++k)
-            for (const LinePlace& place : places[k]) s.out.add(*docs[first + k], place);
-    });
+    // Each document's places are found on every core (or were found ahead) and written in order
+    // on the calling thread, while the other threads find the places of the documents after it.
+    const OrderedAhead ahead{AHEAD_DOCUMENTS, AHEAD_PLACE_BYTES};
+    std::vector<std::vector<LinePlace>> slots(std::min(docs.size(), ahead.indexes));
+    parallel_ordered(
+        docs.size(),
+        [&](size_t k) {
+            auto& slot = slots[k % ahead.indexes];
+            const Document& d = *docs[k];
+            // A text longer than a block is streamed within itself when its turn comes.
+            if (d.text.size() > BLOCK_BYTES) {
+                slot.clear();
+                return size_t{0};
+            }
+            if (auto found = s.found_ahead(d)) {
+                slot = std::move(*found);
+                for (LinePlace& p : slot) p.doc = static_cast<uint32_t>(k);
+            } else {
+                slot = uncached_places(d, static_cast<int64_t>(k), s.cfg, s.compiled);
+            }
+            return slot.size() * sizeof(LinePlace);
+        },
+        [&](size_t k) {
+            const Document& d = *docs[k];
+            if (d.text.size() > BLOCK_BYTES) {
+                stream_document(d, k, s.cfg, s.compiled, s.out);
+                return;
+            }
+            auto& slot = slots[k % ahead.indexes];
+            for (const LinePlace& place : slot) s.out.add(d, place);
+            std::vector<LinePlace>().swap(slot);
+        });
     s.out.flush();
 }
 

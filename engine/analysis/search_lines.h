@@ -78,6 +78,11 @@ public:
     LineStream(const LineStream&) = delete;
     LineStream& operator=(const LineStream&) = delete;
     void add(const Docs& docs);
+    // Finds the places of `d`'s lines before add is given it, on any thread, several at once, so
+    // that searching texts as they are read runs beside the reading: add takes them instead of
+    // searching the document again. A text longer than a block is left for add, and so is one
+    // whose search fails (add meets the failure where a plain search does).
+    void ahead(const Document& d);
 
 private:
     struct State;

@@ -117,6 +117,11 @@ public:
     ListRun& operator=(const ListRun&) = delete;
     // Counts the next documents; fails with tess::Cancelled when `cancelled` asks to stop.
     void add(const Docs& docs);
+    // Counts a document before add is given it, on any thread, several at once, so that the
+    // counting of texts as they are read runs beside the reading (ListCache::count_ahead): add
+    // takes the counts where the cache lacks them. For a cache that holds none of the documents
+    // (the command line's), since the count does not ask the cache first; asks no stop request.
+    void count_ahead(const Document& d);
     // The table of everything added so far, its note complete.
     ResultTable table() const;
     // The same, a row at a time (see ListTotals::each_row).

@@ -1,6 +1,7 @@
 #include "engine/counting/list_cache.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "engine/counting/fast_count.h"
@@ -124,71 +125,108 @@ TermCountsPtr ListCache::get(const DocPtr& d, const AnalysisSettings& cfg, const
     return store(std::move(key), d, std::move(table));
 }
 
+namespace {
+
+// The tables of documents waiting to be taken are at most about this many bytes, or this many
+// documents, beyond the one to take next.
+constexpr size_t AHEAD_TABLE_BYTES = size_t{32} << 20;
+constexpr size_t AHEAD_DOCUMENTS = 512;
+
+}  // namespace
+
+void ListCache::count_ahead(const Document& d, const std::vector<AnalysisSettings>& configs, WorkerCounters& workers) {
+    if (d.text.size() > AHEAD_BYTES) return;
+    for (size_t j = 0; j < configs.size(); ++j) {
+        std::shared_ptr<WorkerCounters::Counter> c = workers.take();
+        try {
+            count_into(d, configs[j], {}, c->counter);
+        } catch (...) {
+            workers.give_back(std::move(c));
+            return;
+        }
+        workers.keep_ahead(d.id(), j, workers.finish(std::move(c)));
+    }
+}
+
 // Kept whole: counting on every core and storing in document order must be read together.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
+void ListCache::each_table(const Docs& docs, const std::vector<AnalysisSettings>& configs, WorkerCounters& workers,
+                           const CancelTest& cancelled, const TablesTake& take) {
+    const size_t settings = configs.size();
+    // What the cache lacks now is counted first, on every thread, each table by the ids of its
+    // counter's own dictionary; a large text is left for the calling thread.
+    std::vector<uint8_t> missing(docs.size() * settings, 0);
+    for (size_t i = 0; i < docs.size(); ++i)
+        for (size_t j = 0; j < settings; ++j)
+            if (docs[i]->text.size() <= AHEAD_BYTES && !entries_.contains(key_of(*docs[i], configs[j])))
+                missing[i * settings + j] = 1;
+    // The other threads only hear of a stop from the calling thread, which asks `cancelled`
+    // before each text it takes and between the chunks of the texts it counts itself.
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> stop{false};
+    const CancelTest asked = [&] {
+        if (cancelled && cancelled()) stop = true;
+        return stop.load();
+    };
+    const CancelTest stop_test = [&] { return std::this_thread::get_id() == caller ? asked() : stop.load(); };
+    const OrderedAhead ahead{AHEAD_DOCUMENTS, AHEAD_TABLE_BYTES};
+    std::vector<std::vector<std::optional<WorkerCounters::Counted>>> counted(std::min(docs.size(), ahead.indexes));
+    std::vector<TermCountsPtr> tables;
+    const bool finished = parallel_ordered(
+        docs.size(),
+        [&](size_t i) {
+            auto& slot = counted[i % ahead.indexes];
+            slot.assign(settings, std::nullopt);
+            size_t bytes = 0;
+            for (size_t j = 0; j < settings; ++j) {
+                if (!missing[i * settings + j]) continue;
+                slot[j] = workers.take_ahead(docs[i]->id(), j);
+                if (!slot[j]) {
+                    std::shared_ptr<WorkerCounters::Counter> c = workers.take();
+                    try {
+                        count_into(*docs[i], configs[j], stop_test, c->counter);
+                    } catch (...) {
+                        workers.give_back(std::move(c));
+                        throw;
+                    }
+                    slot[j] = workers.finish(std::move(c));
+                }
+                bytes += slot[j]->table.size() * sizeof(TermCounts::Entry);
+            }
+            return bytes;
+        },
+        [&](size_t i) {
+            // Then the document's tables in order, as get() would give them: an entry stored
+            // meanwhile by an earlier document (the same text listed twice) is taken from the cache,
+            // one evicted meanwhile is counted again here.
+            auto& slot = counted[i % ahead.indexes];
+            tables.clear();
+            for (size_t j = 0; j < settings; ++j) {
+                Key key = key_of(*docs[i], configs[j]);
+                if (TermCountsPtr cached = lookup(key)) {
+                    tables.push_back(std::move(cached));
+                } else if (slot[j]) {
+                    if (WorkerCounters::carry_over(*slot[j], *dictionary_, docs[i]->text)) pinned_.push_back(docs[i]);
+                    tables.push_back(
+                        store(std::move(key), docs[i], std::make_shared<const TermCounts>(std::move(slot[j]->table))));
+                } else {
+                    tables.push_back(get(docs[i], configs[j], cancelled));
+                }
+                slot[j].reset();
+            }
+            take(i, tables);
+        },
+        asked, ahead);
+    if (!finished) throw Cancelled();
+}
+
 std::vector<TermCountsPtr> ListCache::get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
                                                 WorkerCounters& workers, const CancelTest& cancelled) {
     std::vector<TermCountsPtr> out;
     out.reserve(docs.size() * configs.size());
-    if (docs.size() == 1) {
-        // Nothing to share: a lone (large) text is counted where its stop requests are seen.
-        for (const auto& cfg : configs) out.push_back(get(docs[0], cfg, cancelled));
-        return out;
-    }
-    // What the cache lacks now is counted first, on every thread, each table by the ids of its
-    // counter's own dictionary.
-    std::vector<size_t> missing;  // as document * configs.size() + setting
-    for (size_t i = 0; i < docs.size(); ++i)
-        for (size_t j = 0; j < configs.size(); ++j)
-            if (!entries_.contains(key_of(*docs[i], configs[j]))) missing.push_back(i * configs.size() + j);
-    std::vector<WorkerCounters::Counted> counted(missing.size());
-    if (!missing.empty()) {
-        // The other threads only hear of a stop from the calling thread, which asks `cancelled`
-        // before each text it takes and between the chunks of the texts it counts itself.
-        const auto caller = std::this_thread::get_id();
-        std::atomic<bool> stop{false};
-        const CancelTest asked = [&] {
-            if (cancelled && cancelled()) stop = true;
-            return stop.load();
-        };
-        const CancelTest stop_test = [&] { return std::this_thread::get_id() == caller ? asked() : stop.load(); };
-        const bool finished = parallel_for(
-            missing.size(),
-            [&](size_t k) {
-                const size_t i = missing[k] / configs.size(), j = missing[k] % configs.size();
-                WorkerCounters::Counter& c = workers.take();
-                try {
-                    count_into(*docs[i], configs[j], stop_test, c.counter);
-                } catch (...) {
-                    workers.give_back(c);
-                    throw;
-                }
-                counted[k] = WorkerCounters::Counted{c.counter.take(), &c};
-                workers.give_back(c);
-            },
-            asked);
-        if (!finished) throw Cancelled();
-    }
-    // Then every table in order, as get() would give it: an entry stored meanwhile by an earlier
-    // document (the same text listed twice) is taken from the cache, one evicted meanwhile is
-    // counted again here.
-    size_t k = 0;
-    for (size_t i = 0; i < docs.size(); ++i) {
-        for (size_t j = 0; j < configs.size(); ++j) {
-            const bool precounted = k < missing.size() && missing[k] == i * configs.size() + j;
-            if (precounted) ++k;
-            Key key = key_of(*docs[i], configs[j]);
-            if (TermCountsPtr cached = lookup(key)) {
-                out.push_back(std::move(cached));
-            } else if (precounted) {
-                WorkerCounters::Counted& c = counted[k - 1];
-                if (WorkerCounters::carry_over(c, *dictionary_, docs[i]->text)) pinned_.push_back(docs[i]);
-                out.push_back(store(std::move(key), docs[i], std::make_shared<const TermCounts>(std::move(c.table))));
-            } else {
-                out.push_back(get(docs[i], configs[j], cancelled));
-            }
-        }
-    }
+    each_table(docs, configs, workers, cancelled, [&](size_t, std::vector<TermCountsPtr>& tables) {
+        for (auto& t : tables) out.push_back(std::move(t));
+    });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,10 +71,24 @@ public:
     TermCountsPtr get(const DocPtr& d, const AnalysisSettings& cfg, const CancelTest& cancelled = {});
     // The tables of several documents, for each document one per entry of `configs` in order, as
     // get() called document by document and setting by setting gives them, and leaving the cache
-    // and the dictionary as those calls would. What the cache lacks is first counted on every
-    // thread through `workers`; `cancelled` is asked on the calling thread only.
+    // and the dictionary as those calls would. What the cache lacks is counted on every thread
+    // through `workers` (or taken from the tables counted ahead into them, count_ahead), while the
+    // calling thread hands each document's tables to `take` in order: `take(i, tables)` may move
+    // them away. A text above AHEAD_BYTES is counted on the calling thread, where its stop
+    // requests are seen between chunks. `cancelled` is asked on the calling thread only.
+    using TablesTake = std::function<void(size_t document, std::vector<TermCountsPtr>& tables)>;
+    void each_table(const Docs& docs, const std::vector<AnalysisSettings>& configs, WorkerCounters& workers,
+                    const CancelTest& cancelled, const TablesTake& take);
+    // The same tables gathered: for each document one per entry of `configs`, in order.
     std::vector<TermCountsPtr> get_block(const Docs& docs, const std::vector<AnalysisSettings>& configs,
                                          WorkerCounters& workers, const CancelTest& cancelled = {});
+    // Counts `d` under each of `configs` into `workers` before each_table asks for it, on any
+    // thread, several at once: each_table takes these tables instead of counting the document
+    // again, where the cache lacks it. Touches neither the cache nor its dictionary. A text above
+    // AHEAD_BYTES is left for each_table; a count that fails leaves nothing (each_table counts again
+    // and meets the failure where a plain count would).
+    static void count_ahead(const Document& d, const std::vector<AnalysisSettings>& configs, WorkerCounters& workers);
+    static constexpr size_t AHEAD_BYTES = size_t{4} << 20;
     // The terms behind every table's ids.
     const TermIndex& dictionary() const { return *dictionary_; }
     // Rebuilds the dictionary from the cached tables when it has grown far beyond them. Tables

@@ -48,12 +48,16 @@ bool wait_for_writer(int fd, std::string& data) {
 
 std::string system_message(int error_number) { return std::generic_category().message(error_number) + "."; }
 
+std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) {
+    return read_whole_file(path.c_str(), kinds);
+}
+
 // Kept whole: each kind of file and each way a read can end, in the order they are met.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-std::string read_whole_file(const std::filesystem::path& path, FileKinds kinds) {
+std::string read_whole_file(const char* path, FileKinds kinds) {
     // Non-blocking, so that opening a pipe without a writer cannot hang; the file type is checked
     // on the open descriptor, so nothing can swap the file in between.
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) throw Error(system_message(errno));
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) throw Error(system_message(errno));

@@ -1,10 +1,10 @@
 #include "engine/files/folder_scan.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
-
-#include "engine/text/utf8_check.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,25 +16,6 @@ namespace tess {
 namespace fs = std::filesystem;
 
 namespace {
-
-using Components = std::vector<std::string>;
-
-std::string joined(const Components& parts, size_t count) {
-    std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        if (i) out += '/';
-        out += parts[i];
-    }
-    return out;
-}
-
-FolderEntry entry_for(const Components& parts, bool link) {
-    std::string relative = joined(parts, parts.size());
-    // File names need not be UTF-8 on this platform; names shown and compared later must be.
-    std::string folder = parts.size() > 1 ? valid_utf8(joined(parts, parts.size() - 1)) : ".";
-    std::string display = valid_utf8(relative);
-    return {std::move(relative), std::move(display), std::move(folder), link};
-}
 
 struct Descriptor {
     int fd = -1;
@@ -49,14 +30,18 @@ struct Listed {
     bool link;
 };
 
-// The entries of the folder `parts` below the open folder `root`. The folder is reached one
-// component at a time, so a path longer than the system allows in one piece is listed all the
-// same; a component that has become a link meanwhile is not followed. Nothing for a folder that
-// cannot be listed (the caller passes over it).
-std::vector<Listed> list_folder(int root, const Components& parts) {
+// The entries of the folder `relative` (components joined by "/", empty for the root itself)
+// below the open folder `root`. The folder is reached one component at a time, so a path longer
+// than the system allows in one piece is listed all the same; a component that has become a link
+// meanwhile is not followed. Nothing for a folder that cannot be listed (the caller passes over it).
+std::vector<Listed> list_folder(int root, const std::string& relative) {
     Descriptor at{::dup(root)};
-    for (const auto& part : parts) {
+    std::string part;
+    for (size_t from = 0; from < relative.size();) {
         if (at.fd < 0) return {};
+        const size_t slash = std::min(relative.find('/', from), relative.size());
+        part.assign(relative, from, slash - from);
+        from = slash + 1;
         Descriptor next{::openat(at.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
         std::swap(at.fd, next.fd);
     }
@@ -66,7 +51,7 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
     at.fd = -1;  // the listing owns it now
     std::vector<Listed> out;
     while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
+        const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         bool folder = e->d_type == DT_DIR;
         bool link = e->d_type == DT_LNK;
@@ -76,7 +61,7 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
             folder = known && S_ISDIR(info.st_mode);
             link = known && S_ISLNK(info.st_mode);
         }
-        out.push_back({name, folder, link});
+        out.push_back({std::string(name), folder, link});
     }
     ::closedir(dir);
     return out;
@@ -86,44 +71,59 @@ std::vector<Listed> list_folder(int root, const Components& parts) {
 
 std::optional<std::vector<FolderEntry>> list_text_files(const fs::path& root, const std::function<bool()>& cancelled,
                                                         const std::vector<std::string>& extensions) {
-    // Each found name with whether it is a link, by extension.
-    std::vector<std::vector<std::pair<Components, bool>>> found(extensions.size());
+    std::vector<std::vector<FolderEntry>> found(extensions.size());
     Descriptor top{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    // An explicit stack rather than recursion: folder depth is the user's to choose.
-    std::vector<Components> pending;
-    if (top.fd >= 0) pending.push_back(Components{});
-    while (!pending.empty()) {
-        if (cancelled && cancelled()) return std::nullopt;
-        Components here = std::move(pending.back());
-        pending.pop_back();
-        for (auto& [name, folder, link] : list_folder(top.fd, here)) {
-            Components parts = here;
-            parts.push_back(name);
-            for (size_t k = 0; k < extensions.size(); ++k) {
-                if (!name.ends_with(extensions[k])) continue;
-                found[k].emplace_back(parts, link);
-                break;
+    if (top.fd < 0) return std::vector<FolderEntry>{};
+    // Depth first with each folder's names in order, a name before what lies below it: that is
+    // the order of the paths compared component by component. An explicit stack rather than
+    // recursion, since folder depth is the user's to choose; it holds each listed folder's names
+    // below the path of the folder listed last, the next to visit on top.
+    struct Item {
+        std::string relative;
+        bool folder;
+        bool link;
+    };
+    std::vector<Item> pending;
+    const auto enter = [&](const std::string& relative) {
+        std::vector<Listed> names = list_folder(top.fd, relative);
+        // std::string compares bytes as unsigned, which for UTF-8 is code-point order.
+        std::sort(names.begin(), names.end(), [](const Listed& a, const Listed& b) { return a.name > b.name; });
+        for (auto& [name, folder, link] : names) {
+            if (relative.empty()) {
+                pending.push_back({std::move(name), folder, link});
+                continue;
             }
-            // A link to a folder is listed by its name but never entered.
-            if (folder) pending.push_back(std::move(parts));
+            std::string path;
+            path.reserve(relative.size() + 1 + name.size());
+            path.append(relative).append(1, '/').append(name);
+            pending.push_back({std::move(path), folder, link});
+        }
+    };
+    if (cancelled && cancelled()) return std::nullopt;
+    enter({});
+    while (!pending.empty()) {
+        Item item = std::move(pending.back());
+        pending.pop_back();
+        const std::string_view name = std::string_view(item.relative).substr(item.relative.rfind('/') + 1);
+        const auto group = std::find_if(extensions.begin(), extensions.end(),
+                                        [&](const std::string& extension) { return name.ends_with(extension); });
+        // A link to a folder is listed by its name but never entered.
+        if (item.folder) {
+            if (group != extensions.end()) found[group - extensions.begin()].push_back({item.relative, item.link});
+            if (cancelled && cancelled()) return std::nullopt;
+            enter(item.relative);
+        } else if (group != extensions.end()) {
+            found[group - extensions.begin()].push_back({std::move(item.relative), item.link});
         }
     }
-    // Component by component; std::string compares bytes as unsigned, which for UTF-8 is code-point order.
     size_t total = 0;
-    for (auto& group : found) {
-        std::sort(group.begin(), group.end());
-        total += group.size();
-    }
+    for (const auto& group : found) total += group.size();
+    if (found.size() == 1) return std::move(found[0]);
     std::vector<FolderEntry> entries;
     entries.reserve(total);
-    // Each name's components are let go as its entry is made, so the two forms are not held whole
-    // side by side.
     for (auto& group : found) {
-        for (auto& [parts, link] : group) {
-            entries.push_back(entry_for(parts, link));
-            Components().swap(parts);
-        }
-        std::vector<std::pair<Components, bool>>().swap(group);
+        for (auto& entry : group) entries.push_back(std::move(entry));
+        std::vector<FolderEntry>().swap(group);
     }
     return entries;
 }

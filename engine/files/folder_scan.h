@@ -12,8 +12,6 @@ namespace tess {
 // each of its components once more besides its text.
 struct FolderEntry {
     std::string relative;  // the path below the given folder, components joined by "/", as the bytes they are
-    std::string display;   // the same made valid UTF-8: it names the file to the user
-    std::string folder;    // relative folder (valid UTF-8), components joined by "/"; "." for the given folder
     bool link = false;     // the item itself is a symbolic link; the folders above it never are
 };
 
@@ -25,6 +23,8 @@ struct FolderEntry {
 // real folder: only an entry marked `link` can resolve to a path outside `root`. Folders are reached one component at a time, so
 // a tree deeper than the system's longest path is listed whole. Nothing when `cancelled` answers true, which it
 // is asked before each folder: listing a large tree takes a while of its own.
+// Each folder's names are sorted as it is listed and its folders entered in that order, so the
+// groups come out in order without a sort of the whole tree; an entry costs its text alone.
 std::optional<std::vector<FolderEntry>> list_text_files(const std::filesystem::path& root,
                                                         const std::function<bool()>& cancelled = {},
                                                         const std::vector<std::string>& extensions = {".txt", ".tsv"});

@@ -53,18 +53,27 @@ ImportResult import_paths(const std::vector<std::string>& paths, std::string_vie
 
 // Takes one block of an import: its documents, error lines and notices, which it may move away.
 using ImportTake = std::function<void(ImportResult& block)>;
+// Sees each document of a plain text as soon as it is made, on the thread that read it, while
+// other threads read other files: work that a caller does with every document anyway (counting
+// it, searching it) is done there, beside the reading, instead of waiting for its block. Called
+// on several threads at once, before the document's block is taken; it must not throw.
+using DocumentReady = std::function<void(const DocPtr& document)>;
 
 // The same import handed over a block at a time, in the order import_paths lists them, holding
 // nothing once a block is taken: a caller that is done with each block's texts before the next
-// (the command line's list) holds one block at a time. A block is about 8 MB of texts (at least
-// one file, at most 1,024), the members of one archive, or one error line between runs. Returns
-// false when cancelled; the blocks taken before then are the caller's to discard.
+// (the command line's list) holds about two blocks at a time, the one it takes and the one read
+// meanwhile. A block is 8 MB of texts or more by its last file (at least one file, at most 1,024), the members of one archive, or one error line between runs. Returns
+// false when cancelled; the blocks taken before then are the caller's to discard. The files are
+// read on every core without a pause between blocks: while the calling thread hands a block over,
+// the other threads read on (about one block ahead). `ready`, when given, sees each document of a
+// file from a folder or a path as soon as it is read (not the members of archives, nor annotated
+// texts, which are made once their block is read).
 bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const CancelTest& cancelled, uint64_t inflate_budget, const ProgressReport& progress,
-                           const ImportTake& take);
+                           const ImportTake& take, const DocumentReady& ready = {});
 // The same, every text read as `annotation` says.
 bool import_paths_by_block(const std::vector<std::string>& paths, const TextEncoding& encoding,
                            const AnnotationChoice& annotation, const CancelTest& cancelled, uint64_t inflate_budget,
-                           const ProgressReport& progress, const ImportTake& take);
+                           const ProgressReport& progress, const ImportTake& take, const DocumentReady& ready = {});
 
 }  // namespace tess

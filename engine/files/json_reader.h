@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,5 +64,30 @@ private:
     CancelTest cancelled_;
     size_t next_check_ = 0;  // the offset past which the stop request is asked again
 };
+
+// Walks a list of a file's contents whose entries are checked one by one, where the first fault
+// found is kept rather than thrown (so that the whole file is still read as JSON first): with
+// anything but a list at `reader`, `fault` becomes `not_a_list` and the value is passed over;
+// otherwise `entry` hears each element's number (from 1) until `fault` is set, and the elements
+// after that are only passed over. `entry` must read or pass over its element.
+template <class Entry>
+void read_checked_list(JsonReader& reader, std::optional<std::string>& fault, const std::string& not_a_list,
+                       Entry entry) {
+    if (reader.peek() != '[') {
+        fault = not_a_list;
+        reader.skip_value();
+        return;
+    }
+    reader.open_list();
+    size_t number = 0;
+    for (bool first = true; reader.next_element(first); first = false) {
+        ++number;
+        if (fault) {
+            reader.skip_value();
+            continue;
+        }
+        entry(number);
+    }
+}
 
 }  // namespace tess

@@ -189,27 +189,16 @@ void read_entry(JsonReader& reader, const std::string& where, ListRead& list) {
 void read_list(JsonReader& reader, const std::string& key, ListRead& list) {
     list = ListRead{};
     list.present = true;
-    if (reader.peek() != '[') {
-        list.fault = "\"" + key + "\" is not a list";
-        reader.skip_value();
-        return;
-    }
-    reader.open_list();
-    size_t entry = 0;
-    for (bool first = true; reader.next_element(first); first = false) {
-        ++entry;
-        if (list.fault) {  // the project is damaged already: the rest is only checked as JSON
-            reader.skip_value();
-            continue;
-        }
+    // Once the project is damaged, the rest is only checked as JSON.
+    read_checked_list(reader, list.fault, "\"" + key + "\" is not a list", [&](size_t entry) {
         const std::string where = "entry " + std::to_string(entry) + " of \"" + key + "\"";
         if (reader.peek() != '{') {
             list.fault = where + " is not an object";
             reader.skip_value();
-            continue;
+            return;
         }
         read_entry(reader, where, list);
-    }
+    });
     if (list.fault) list.docs.clear();
 }
 

@@ -25,29 +25,17 @@ std::optional<double> whole_number(JsonReader& reader, double most) {
 }
 
 void read_names(JsonReader& reader, CategoriesRead& read) {
-    if (reader.peek() != '[') {
-        read.fault = "\"names\" of \"categories\" is not a list";
-        reader.skip_value();
-        return;
-    }
-    reader.open_list();
-    size_t entry = 0;
-    for (bool first = true; reader.next_element(first); first = false) {
-        ++entry;
-        if (read.fault) {
-            reader.skip_value();
-            continue;
-        }
+    read_checked_list(reader, read.fault, "\"names\" of \"categories\" is not a list", [&](size_t entry) {
         if (entry > read.names.size()) {
             read.fault = "\"names\" of \"categories\" holds more than nine names";
         } else if (reader.peek() != '"') {
             read.fault = "entry " + std::to_string(entry) + " of \"names\" is not a text";
         } else {
             reader.read_text(read.names[entry - 1]);
-            continue;
+            return;
         }
         reader.skip_value();
-    }
+    });
 }
 
 // One line, [text, start, end, category]; false (the rest passed over) when it is no such list.
@@ -79,26 +67,14 @@ bool read_line(JsonReader& reader, Line& line) {
 }
 
 void read_lines(JsonReader& reader, CategoriesRead& read) {
-    if (reader.peek() != '[') {
-        read.fault = "\"lines\" of \"categories\" is not a list";
-        reader.skip_value();
-        return;
-    }
-    reader.open_list();
-    size_t entry = 0;
-    for (bool first = true; reader.next_element(first); first = false) {
-        ++entry;
-        if (read.fault) {
-            reader.skip_value();
-            continue;
-        }
+    read_checked_list(reader, read.fault, "\"lines\" of \"categories\" is not a list", [&](size_t entry) {
         Line line{};
         if (read_line(reader, line))
             read.lines.push_back(line);
         else
             read.fault = "entry " + std::to_string(entry) +
                          " of \"lines\" is not a list of a text, a start, an end and a category from 1 to 9";
-    }
+    });
 }
 
 std::string line_place(size_t entry) { return "entry " + std::to_string(entry) + " of \"lines\""; }

@@ -57,7 +57,10 @@ std::optional<std::string> word_of_line(std::string_view line, size_t number, co
 }  // namespace
 
 SegmentWordsPtr segment_words_from_text(std::string_view bytes, std::string_view name) {
-    const std::string quoted = "\"" + std::string(name) + "\"";
+    // Appended piece by piece: GCC 12's -Wrestrict misreads a literal + string chain once inlined.
+    std::string quoted = "\"";
+    quoted += name;
+    quoted += '"';
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     if (auto fault = find_utf8_fault(bytes))
         throw Error("The segmentation dictionary " + quoted + " is not UTF-8 text (the byte at offset " +

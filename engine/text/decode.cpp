@@ -105,10 +105,27 @@ std::optional<std::string> decode_with(UConverter* source, std::string_view data
 
 enum class Candidate { Utf8, Cp1252, Icu };
 
+// At most two candidates, held in place: a plan is made for every text an import reads.
+struct Candidates {
+    std::array<Candidate, 2> items{};
+    size_t count = 0;
+    void push_back(Candidate c) { items[count++] = c; }
+    Candidate back() const { return items[count - 1]; }
+    const Candidate* begin() const { return items.data(); }
+    const Candidate* end() const { return items.data() + count; }
+};
+
 struct Plan {
-    std::vector<Candidate> candidates;
+    Candidates candidates;
     std::string converter_name;  // for Candidate::Icu
 };
+
+Plan plan_of(Candidate only, std::string converter_name = {}) {
+    Plan plan;
+    plan.candidates.push_back(only);
+    plan.converter_name = std::move(converter_name);
+    return plan;
+}
 
 std::string ansi_converter_name() {
 #ifdef _WIN32
@@ -120,9 +137,9 @@ std::string ansi_converter_name() {
 }
 
 Plan plan_for(std::string_view encoding) {
-    if (encoding == "UTF-8") return {{Candidate::Utf8}, {}};
-    if (encoding == "Windows-1252") return {{Candidate::Cp1252}, {}};
-    if (encoding == "GB18030 / GB2312") return {{Candidate::Icu}, "GB18030"};
+    if (encoding == "UTF-8") return plan_of(Candidate::Utf8);
+    if (encoding == "Windows-1252") return plan_of(Candidate::Cp1252);
+    if (encoding == "GB18030 / GB2312") return plan_of(Candidate::Icu, "GB18030");
     if (encoding == "Auto" || encoding == "ANSI") {
         Plan plan;
         if (encoding == "Auto") plan.candidates.push_back(Candidate::Utf8);
@@ -130,7 +147,7 @@ Plan plan_for(std::string_view encoding) {
         plan.candidates.push_back(plan.converter_name.empty() ? Candidate::Cp1252 : Candidate::Icu);
         return plan;
     }
-    return {{Candidate::Icu}, std::string(encoding)};
+    return plan_of(Candidate::Icu, std::string(encoding));
 }
 
 // A text that a UTF-16 or UTF-32 byte-order mark introduces, decoded, or whether it failed.

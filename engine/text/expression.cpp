@@ -323,21 +323,29 @@ RegexPtr rx(const BoundedQuery& query) {
 
 void for_each_span(const Regex& compiled, std::string_view text, const std::function<bool(const Span&)>& fn,
                    bool ascii) {
-    // Each step counts only the bytes since the previous match, so the whole walk is linear.
-    size_t last_byte = 0;
-    int64_t last_code_point = 0;
-    compiled.for_each_match(
-        text,
-        [&](size_t a, size_t b) {
+    // Each step counts only the bytes since the previous match, so the whole walk is linear. The
+    // walk's state sits in one record, so the callback holds a single reference and is made
+    // without an allocation of its own: this runs once per searched text.
+    struct Walk {
+        std::string_view text;
+        const std::function<bool(const Span&)>& fn;
+        bool ascii;
+        size_t last_byte = 0;
+        int64_t last_code_point = 0;
+        bool on(size_t a, size_t b) {
+            std::string_view matched = text.substr(a, b - a);
+            // An ASCII text's code points are its bytes.
+            if (ascii) return fn(Span{static_cast<int64_t>(a), static_cast<int64_t>(b), matched});
             int64_t start = a < last_byte ? utf8::count(text.substr(0, a))
                                           : last_code_point + utf8::count(text.substr(last_byte, a - last_byte));
-            std::string_view matched = text.substr(a, b - a);
             int64_t end = start + utf8::count(matched);
             last_byte = b;
             last_code_point = end;
             return fn(Span{start, end, matched});
-        },
-        ascii);
+        }
+    } walk{text, fn, ascii};
+    compiled.for_each_match(
+        text, [&walk](size_t a, size_t b) { return walk.on(a, b); }, ascii);
 }
 
 std::vector<Span> iter_spans(const Regex& compiled, std::string_view text) {

@@ -88,8 +88,12 @@ std::string count_by_note(size_t untagged, const AnalysisSettings& cfg) {
     }
     std::string out = " Counted by part-of-speech tag.";
     if (untagged == 1) out += " 1 token without a tag is left out.";
-    if (untagged > 1)
-        out += " " + with_thousands(static_cast<int64_t>(untagged)) + " tokens without a tag are left out.";
+    // Appended piece by piece: GCC 12's -Wrestrict misreads a literal + string chain once inlined.
+    if (untagged > 1) {
+        out += ' ';
+        out += with_thousands(static_cast<int64_t>(untagged));
+        out += " tokens without a tag are left out.";
+    }
     return out;
 }
 

@@ -51,8 +51,17 @@ inline char32_t prev(const char*& p, const char* begin) {
 
 inline bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Moves p past ASCII bytes, eight at a time while it can, to the first byte above 0x7F or to end.
+// Moves p past ASCII bytes, 32 and then eight at a time while it can, to the first byte above 0x7F
+// or to end.
 inline void skip_ascii(const char*& p, const char* end) {
+    // Four words a round: the loads do not wait for one another's test, so a long ASCII run is
+    // read at several times the speed of one word at a time (every text is scanned so on import).
+    while (end - p >= 32) {
+        uint64_t w[4];
+        std::memcpy(w, p, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) break;
+        p += 32;
+    }
     while (end - p >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
@@ -62,11 +71,20 @@ inline void skip_ascii(const char*& p, const char* end) {
     while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
 }
 
-// Number of code points in a valid UTF-8 byte range.
+// Number of code points in a valid UTF-8 byte range: its bytes less its continuation bytes
+// (10xxxxxx), counted eight bytes at a time.
 inline int64_t count(std::string_view s) {
-    int64_t n = 0;
-    for (char c : s) n += !is_continuation(c);
-    return n;
+    const char* p = s.data();
+    size_t left = s.size();
+    int64_t continuations = 0;
+    for (; left >= 8; left -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        // The top bit of each byte set where bit 7 is set and bit 6 is clear.
+        continuations += __builtin_popcountll(w & ~(w << 1) & 0x8080808080808080ULL);
+    }
+    for (; left > 0; --left, ++p) continuations += is_continuation(*p);
+    return static_cast<int64_t>(s.size()) - continuations;
 }
 
 inline void append(std::string& out, char32_t c) {
