@@ -3,18 +3,13 @@
 // its dialog is open.
 #include <QClipboard>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <random>
 
 #include "app/bars.h"
@@ -24,7 +19,7 @@
 #include "app/detail_markup.h"
 #include "app/dispersion_plot.h"
 #include "app/export_forms.h"
-#include "app/png_button.h"
+#include "app/picture_dialog.h"
 #include "app/resample.h"
 #include "app/results_view.h"
 #include "app/row_filter.h"
@@ -175,21 +170,13 @@ void ResultsView::chart() {
         values.push_back(row[column]);
     }
 
-    QDialog dialog(host_.window);
     const QString title = *chosen + QString::fromUtf8(" \u00B7 Top 20");
-    dialog.setWindowTitle(title);
-    dialog.resize(900, 750);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
     // The picture says what it shows: the title, and the headers of the label and value columns.
     const QString label_header =
         QString::fromStdString(labelled_by < headers.size() ? headers[labelled_by] : std::string());
-    auto* bars = new Bars(std::move(labels), std::move(values), BarCaption{title, label_header, *chosen});
-    scroll->setWidget(bars);
-    layout->addWidget(scroll);
-    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
-    host_.dialogs->run_dialog(dialog);
+    app::run_picture_dialog(
+        host_, {title, new Bars(std::move(labels), std::move(values), BarCaption{title, label_header, *chosen}),
+                "chart", "Chart.png"});
 }
 
 void ResultsView::chart_categories(const Shown& asked) {
@@ -202,18 +189,10 @@ void ResultsView::chart_categories(const Shown& asked) {
         labels.emplace_back(categories_->name(c));
         values.emplace_back(static_cast<int64_t>(counts[static_cast<size_t>(c)]));
     }
-    QDialog dialog(host_.window);
-    dialog.setWindowTitle(LINES_PER_CATEGORY);
-    dialog.resize(900, 750);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* bars = new Bars(std::move(labels), std::move(values));
-    scroll->setWidget(bars);
-    layout->addWidget(scroll);
-    layout->addWidget(new QLabel(QString::fromStdString(tess::category_counts_text(counts))));
-    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
-    host_.dialogs->run_dialog(dialog);
+    app::run_picture_dialog(
+        host_, {LINES_PER_CATEGORY,
+                new Bars(std::move(labels), std::move(values), BarCaption{LINES_PER_CATEGORY, "Category", "Lines"}),
+                "chart", "Chart.png", new QLabel(QString::fromStdString(tess::category_counts_text(counts)))});
 }
 
 void ResultsView::plot() {
@@ -227,22 +206,14 @@ void ResultsView::plot() {
     std::vector<app::PlotText> texts =
         app::plot_texts(*asked.output.table, *asked.rows, *asked.output.docs,
                         [&settings](const tess::DocPtr& d) { return tess::token_counts({d}, *settings).front(); });
-    QDialog dialog(host_.window);
-    dialog.setWindowTitle(QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
-                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size())))));
-    dialog.resize(900, 750);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
+    const QString title = QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
+                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size()))));
     auto* drawing = new DispersionPlot(std::move(texts));
     // A line of the plotted concordance, whatever the window shows by the time it is clicked.
     drawing->open_line = [this, output = asked.output](int64_t line) {
         host_.guard([&] { line_context_of(output, line); });
     };
-    scroll->setWidget(drawing);
-    layout->addWidget(scroll);
-    app::add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
-    host_.dialogs->run_dialog(dialog);
+    app::run_picture_dialog(host_, {title, drawing, "plot", "Plot.png"});
 }
 
 bool ResultsView::line_context(int64_t line) { return line_context_of(output_, line); }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -149,6 +150,12 @@ struct Harness {
     QString cell(int row, const QString& header) {
         return w.parts().results.model().data(w.parts().results.model().index(row, column(header))).toString();
     }
+    // The first shown row whose cell under `header` reads `text`; -1 when none does.
+    int row_with(const QString& header, const QString& text) {
+        for (int r = 0; r < w.parts().results.model().rowCount(); ++r)
+            if (cell(r, header) == text) return r;
+        return -1;
+    }
 };
 
 // Waits, processing events, until the window has taken up its job.
@@ -204,6 +211,14 @@ inline tess::Docs large_corpus() {
 inline tess::Docs small_corpus() {
     return {tess::make_document("a.txt", "", "the cat sat on the mat with the dog", "/memory/a.txt"),
             tess::make_document("b.txt", "", "a dog and a cat and the bird", "/memory/b.txt")};
+}
+
+// The texts of a dialog's push buttons, in alphabetical order (the platform orders a button box).
+inline QStringList button_texts(const QDialog& dialog) {
+    QStringList out;
+    for (const auto* button : dialog.findChildren<QPushButton*>()) out << button->text();
+    out.sort();
+    return out;
 }
 
 inline QStringList names(const tess::Docs& docs) {

@@ -35,6 +35,13 @@ bool shown_and_active(Window& w) {
     return QTest::qWaitForWindowActive(&w);
 }
 
+// The window shown and active, holding the two small texts.
+bool shown_with_small_corpus(Harness& h) {
+    if (!shown_and_active(h.w)) return false;
+    harness::load(h.w, harness::small_corpus());
+    return true;
+}
+
 std::shared_ptr<tess::ResultTable> small_list() {
     auto t = std::make_shared<tess::ResultTable>();
     t->headers = {"Rank", "Term", "Frequency"};
@@ -118,8 +125,7 @@ private slots:
 
     void escape_with_nothing_running_does_not_step_back() {
         Harness h;
-        QVERIFY(shown_and_active(h.w));
-        harness::load(h.w, harness::small_corpus());
+        QVERIFY(shown_with_small_corpus(h));
         h.run("List");
         WAIT_JOB(h);
         QVERIFY(h.w.parts().results.output().table);
@@ -134,8 +140,7 @@ private slots:
     void tab_goes_through_the_controls_in_their_order_on_screen() {
         qApp->setStyleSheet(app::style_for_platform(false));
         Harness h;
-        QVERIFY(shown_and_active(h.w));
-        harness::load(h.w, harness::small_corpus());
+        QVERIFY(shown_with_small_corpus(h));
         h.run("Search", "cat");
         WAIT_JOB(h);
         const WindowParts parts = h.w.parts();
@@ -196,8 +201,7 @@ private slots:
                                  "QListWidget:focus,QTreeWidget:focus", "QTableView:focus", "QCheckBox:focus"})
             QVERIFY2(app::STYLE.contains(QString(rule) + "{"), rule);
         Harness h;
-        QVERIFY(shown_and_active(h.w));
-        harness::load(h.w, harness::small_corpus());
+        QVERIFY(shown_with_small_corpus(h));
         for (QWidget* control :
              std::initializer_list<QWidget*>{h.w.parts().corpus.select_all_button(), h.w.parts().frame.run,
                                              h.w.parts().corpus.list(), h.w.parts().results.exclude_box()}) {
@@ -215,8 +219,7 @@ private slots:
     // details, as a click and a double-click do.
     void the_table_answers_return_as_a_click_and_shift_return_as_a_double_click() {
         Harness h;
-        QVERIFY(shown_and_active(h.w));
-        harness::load(h.w, harness::small_corpus());
+        QVERIFY(shown_with_small_corpus(h));
         h.run("List");
         WAIT_JOB(h);
         QTableView* table = h.w.parts().results.view();

@@ -356,6 +356,7 @@ private slots:
         app::CoverageLayout shapes;
         QString tip;
         QSize size;
+        QStringList buttons;
         h.inside = [&](QDialog& dialog) {
             dialog.show();
             QApplication::processEvents();
@@ -363,6 +364,7 @@ private slots:
             QVERIFY(chart);
             bars = chart->bars;
             tip = app::segment_tip(bars[0], bars[0].segments[0], chart->levels);
+            buttons = harness::button_texts(dialog);
             for (auto* b : dialog.findChildren<QPushButton*>())
                 if (b->text() == "Save PNG") b->click();
             shapes = chart->layout();
@@ -374,6 +376,7 @@ private slots:
         QCOMPARE(h.asked.front().offered.mid(1),
                  (QStringList{"Tokens", "Tokens %", "Cumulative %", "Types", "Families"}));
         QCOMPARE(h.asked.at(1).title, QString::fromUtf8("Coverage by Level \u00B7 3 bars"));
+        QCOMPARE(buttons, (QStringList{"Close", "Save PNG"}));
         QCOMPARE(bars.size(), size_t{3});
         QStringList labels;
         for (const auto& bar : bars) labels << bar.label;

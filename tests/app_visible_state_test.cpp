@@ -394,9 +394,7 @@ private slots:
         // A list's term: matched as whole tokens, which the typed query is not.
         h.run("List");
         WAIT_JOB(h);
-        int press = -1;
-        for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
-            if (h.cell(r, "Term") == "press") press = r;
+        const int press = h.row_with("Term", "press");
         QVERIFY(press >= 0);
         h.w.search_from_list(h.w.parts().results.model().index(press, 1));
         WAIT_JOB(h);
@@ -412,9 +410,7 @@ private slots:
         h.w.parts().settings.number("right")->setValue(3);
         h.run("Collocation", "press");
         WAIT_JOB(h);
-        int the = -1;
-        for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
-            if (h.cell(r, "Collocate") == "the") the = r;
+        const int the = h.row_with("Collocate", "the");
         QVERIFY(the >= 0);
         h.w.search_from_list(h.w.parts().results.model().index(the, 0));
         WAIT_JOB(h);
