@@ -127,40 +127,49 @@ private slots:
         struct Case {
             const char* name;
             std::function<void(Harness&, QTemporaryDir&)> fail;
+            const char* says;  // the start of the one message the user reads; empty: none
         };
         const std::vector<Case> cases = {
             {"a refused filter",
              [](Harness& h, QTemporaryDir&) {
-                 h.w.parts().results.filter_box()->setText("(unclosed");
+                 // Counted from 1, in the user's own text.
+                 h.w.parts().results.filter_box()->setText("un)closed");
                  h.w.apply_filter();
-             }},
-            {"Keyword without a reference corpus", [](Harness& h, QTemporaryDir&) { h.run("Keyword"); }},
+             },
+             "The regular expression is not valid at position 3: unmatched closing parenthesis."},
+            {"Keyword without a reference corpus", [](Harness& h, QTemporaryDir&) { h.run("Keyword"); },
+             "Keyword compares the checked texts with a reference corpus: load one with"},
             {"an analysis that fails",
              [](Harness& h, QTemporaryDir&) {
                  h.run("Search", "");
                  WAIT_JOB(h);
-             }},
+             },
+             "Enter a search query."},
             {"a project that cannot be opened",
              [](Harness& h, QTemporaryDir& dir) {
                  h.open_as = harness::write_file(dir, "broken.tessarow", "{\"format\": \"Another Program\"}");
                  h.w.open_project();
                  WAIT_JOB(h);
-             }},
+             },
+             "Unsupported Tessarow 2 corpus project."},
             {"an opening that finds no text",
              [](Harness& h, QTemporaryDir& dir) {
                  h.open({harness::write_file(dir, "binary.txt", QByteArray("\0\0\0\0", 4))});
                  WAIT_JOB(h);
-             }},
+             },
+             "These files could not be imported: \nbinary.txt: "},
             {"a mapping table that is malformed",
              [](Harness& h, QTemporaryDir& dir) {
                  h.files = {harness::write_file(dir, "bad.txt", "a.txt\tdogs\nlonely\n")};
                  h.w.set_group();
-             }},
+             },
+             "Line 2: expected filename and subcorpus separated by a tab."},
             {"vocabulary lists whose first file fails",
              [](Harness& h, QTemporaryDir& dir) {
                  h.files = {dir.filePath("absent.txt")};
                  h.w.add_levels();
-             }},
+             },
+             "Cannot read "},
             {"a run that Remove cancels",
              [](Harness& h, QTemporaryDir&) {
                  harness::load(h.w, harness::large_corpus());
@@ -173,7 +182,8 @@ private slots:
                  h.w.remove_docs();  // cancels the run: its step goes, Remove's own comes
                  QCOMPARE(h.w.parts().history.size(), steps);
                  h.w.back();  // undoes the removal, then nothing of the run is left to undo
-             }},
+             },
+             ""},
         };
         for (const auto& c : cases) {
             QTemporaryDir dir;
@@ -185,7 +195,13 @@ private slots:
             QCOMPARE(h.w.parts().history.size(), size_t{1});
             c.fail(h, dir);
             QVERIFY2(!h.w.parts().jobs.busy(), c.name);
-            QVERIFY2(!h.messages.empty() || QString(c.name).contains("Remove"), c.name);
+            if (*c.says) {
+                QVERIFY2(h.messages.size() == 1, qPrintable(QString(c.name) + ": " + h.texts().join(" | ")));
+                QVERIFY2(h.messages[0].text.startsWith(c.says),
+                         qPrintable(QString(c.name) + ": " + h.messages[0].text));
+            } else {
+                QVERIFY2(h.messages.empty(), qPrintable(QString(c.name) + ": " + h.texts().join(" | ")));
+            }
             QVERIFY2(h.w.parts().history.size() == 1,
                      qPrintable(QString("%1: %2 steps").arg(c.name).arg(h.w.parts().history.size())));
             QVERIFY2(h.w.parts().frame.back->isEnabled(), c.name);
