@@ -68,8 +68,8 @@ std::optional<JobRunner::Running> JobRunner::launch(JobRequest& request) {
                     starting = worker_->ensure_started();
                 } catch (const tess::Error& e) {
                     stop_worker();
-                    host_.error(QString::fromStdString(e.what()));
                     host_.status(FAILED);
+                    host_.error(QString::fromStdString(e.what()));
                     return false;
                 }
                 auto exchange = std::make_unique<tess::worker::Exchange>(

@@ -2,6 +2,7 @@
 // on; failures of commands end here.
 #include "app/window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -155,8 +156,24 @@ void Window::error(const QString& text) { host_.error(text); }
 
 void Window::show_job_state() {
     results_.show_working(jobs_.busy());
-    frame_.run->setEnabled(!jobs_.busy());
+    set_run_enabled(!jobs_.busy());
     frame_.back->setEnabled(jobs_.busy() || !history_.empty());
+}
+
+void Window::set_run_enabled(bool enabled) {
+    if (enabled == frame_.run->isEnabled()) return;
+    // A disabled button gives its focus to the next control, here the Help button, where a key
+    // pressed after the run would land: once the run is over the focus comes back to Run, unless
+    // the user has moved it meanwhile.
+    const bool had_focus = frame_.run->hasFocus();
+    frame_.run->setEnabled(enabled);
+    if (!enabled) {
+        focus_away_from_run_ = had_focus ? QApplication::focusWidget() : nullptr;
+        return;
+    }
+    if (focus_away_from_run_ && QApplication::focusWidget() == focus_away_from_run_)
+        frame_.run->setFocus(Qt::OtherFocusReason);
+    focus_away_from_run_ = nullptr;
 }
 
 void Window::guard(const std::function<void()>& command) {
@@ -178,7 +195,7 @@ void Window::guard(const std::function<void()>& command) {
     }
     // The command may have stopped between two steps: the controls follow the job again, so the
     // user can run, or stop, whatever is or is not running now.
-    frame_.run->setEnabled(!jobs_.busy());
+    set_run_enabled(!jobs_.busy());
     jobs_.follow_state();
     try {
         error(failure);

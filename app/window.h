@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -158,6 +159,8 @@ private:
     // The view for the tool of navigation label `label`: heading, controls, resources line.
     void show_tool(const QString& label);
     void show_job_state();
+    // Run enabled or not, the focus kept on it across a job.
+    void set_run_enabled(bool enabled);
     // The chips under the query, for the tool the user is on.
     void show_query_state();
     // The first steps in place of the table while there are no texts and no table.
@@ -254,4 +257,7 @@ private:
     JobRunner jobs_;
     History history_;
     Frame frame_;
+    // Where the focus went when Run, which had it, was disabled for a job: while it is still there
+    // when the job ends, Run takes the focus back.
+    QPointer<QWidget> focus_away_from_run_;
 };

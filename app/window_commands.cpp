@@ -191,6 +191,7 @@ void Window::take_texts(TextsOpened opened) {
                                 ? QString()
                                 : "These texts were read, but perhaps in the wrong encoding: \n" +
                                       listed(imported.notices, " more texts may have been read in the wrong encoding.");
+    status(counted(loaded, " texts loaded"));
     if (!imported.errors.empty()) {
         QString text = "These files could not be imported: \n" + app::failure_lines(imported.errors);
         if (!notices.isEmpty()) text += "\n\n" + notices;
@@ -198,18 +199,18 @@ void Window::take_texts(TextsOpened opened) {
     } else if (!notices.isEmpty()) {
         host_.info(notices);
     }
-    status(counted(loaded, " texts loaded"));
 }
 
 void Window::take_failure(const JobFailed& failed) {
     const auto* project = std::get_if<ProjectJob>(&failed.job);
     if (project) project_.then = nullptr;
-    error(QString::fromStdString(failed.message));
+    // The status is told first, so that it no longer reads as running while the message is up.
     if (!project)
         status("Task failed; check the settings.");
     else
         status(project->task->save ? "The project was not saved."
                                    : "The project was not opened; the texts are as they were.");
+    error(QString::fromStdString(failed.message));
 }
 
 void Window::drop_output() {

@@ -215,6 +215,29 @@ private slots:
         }
     }
 
+    // Run is disabled while its job runs and gives the focus away meanwhile: it comes back when
+    // the job ends, so a key pressed then reaches Run again rather than the next button, unless
+    // the user put the focus elsewhere while the job ran.
+    void run_takes_its_focus_back_after_its_job() {
+        Harness h;
+        QVERIFY(shown_with_small_corpus(h));
+        QPushButton* run = h.w.parts().frame.run;
+        h.w.select_action("List");
+        run->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(run, Qt::Key_Space);
+        QVERIFY(h.w.parts().jobs.busy());
+        QVERIFY(!run->hasFocus());
+        WAIT_JOB(h);
+        QVERIFY(h.w.parts().results.output().table);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(run));
+
+        QTest::keyClick(run, Qt::Key_Space);
+        QVERIFY(h.w.parts().jobs.busy());
+        h.w.parts().results.filter_box()->setFocus(Qt::TabFocusReason);
+        WAIT_JOB(h);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.w.parts().results.filter_box()));
+    }
+
     // The table's own keys: Return drills down from the current row, Shift+Return opens its
     // details, as a click and a double-click do.
     void the_table_answers_return_as_a_click_and_shift_return_as_a_double_click() {

@@ -208,6 +208,48 @@ private slots:
         }
     }
 
+    // A job that ends in a failure says so in the status line before its message is up, so that
+    // the line never reads as running behind a message that says the job is over.
+    void the_status_is_final_while_a_failure_is_told() {
+        struct Case {
+            const char* name;
+            std::function<void(Harness&, QTemporaryDir&)> fail;
+            QString status;  // what the status line reads while the message is up
+        };
+        const std::vector<Case> cases = {
+            {"an analysis that fails", [](Harness& h, QTemporaryDir&) { h.run("Search", ""); },
+             "Task failed; check the settings."},
+            {"an opening whose files fail",
+             [](Harness& h, QTemporaryDir& dir) {
+                 h.open({harness::write_file(dir, "binary.txt", QByteArray("\0\0\0\0", 4)),
+                         harness::write_file(dir, "fine.txt", "sound words")});
+             },
+             "3 texts loaded"},
+            {"a project that cannot be opened",
+             [](Harness& h, QTemporaryDir& dir) {
+                 h.open_as = harness::write_file(dir, "broken.tessarow", "{\"format\": \"Another Program\"}");
+                 h.w.open_project();
+             },
+             "The project was not opened; the texts are as they were."},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            Harness h;
+            h.w.parts().project.ask_about_new_corpora = false;
+            harness::load(h.w, harness::small_corpus());
+            QStringList seen;
+            const auto record = h.w.dialogs.message;
+            h.w.dialogs.message = [&](QMessageBox::Icon icon, const QString& title, const QString& text) {
+                seen << h.w.parts().frame.status->text();
+                record(icon, title, text);
+            };
+            c.fail(h, dir);
+            WAIT_JOB(h);
+            QVERIFY2(seen.size() == 1, qPrintable(QString(c.name) + ": " + h.texts().join(" | ")));
+            QVERIFY2(seen[0] == c.status, qPrintable(QString(c.name) + ": " + seen[0]));
+        }
+    }
+
     // The filter box shows the filter in force: after Reset Results none, after Back the one of
     // that step, and a new table starts without one; what was typed and never applied is no
     // filter in force.
