@@ -37,6 +37,12 @@ QStringList ticks(Window& w) {
     return out;
 }
 
+// The window holding the two small texts, asking nothing of them when it closes.
+void holding_small_corpus(Harness& h) {
+    h.w.parts().project.ask_about_new_corpora = false;
+    harness::load(h.w, harness::small_corpus());
+}
+
 }  // namespace
 
 class VisibleStateTest : public QObject {
@@ -188,8 +194,7 @@ private slots:
         for (const auto& c : cases) {
             QTemporaryDir dir;
             Harness h;
-            h.w.parts().project.ask_about_new_corpora = false;
-            harness::load(h.w, harness::small_corpus());
+            holding_small_corpus(h);
             h.run("List");
             WAIT_JOB(h);
             QCOMPARE(h.w.parts().history.size(), size_t{1});
@@ -235,8 +240,7 @@ private slots:
         for (const auto& c : cases) {
             QTemporaryDir dir;
             Harness h;
-            h.w.parts().project.ask_about_new_corpora = false;
-            harness::load(h.w, harness::small_corpus());
+            holding_small_corpus(h);
             QStringList seen;
             const auto record = h.w.dialogs.message;
             h.w.dialogs.message = [&](QMessageBox::Icon icon, const QString& title, const QString& text) {
