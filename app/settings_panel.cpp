@@ -17,6 +17,7 @@
 #include "engine/files/segment_dictionary.h"
 #include "engine/records/format.h"
 #include "engine/text/token_pattern.h"
+#include "engine/text/token_query.h"
 
 using app::Control;
 using app::Forgets;
@@ -108,6 +109,19 @@ SettingsPanel::SettingsPanel(Host& host, const std::vector<Setting>& table)
         QWidget* label = s.control == Control::box || s.label.isEmpty() ? nullptr : new QLabel(s.label);
         connect_forgetting(s, control);
         made_.push_back({&s, control, label});
+    }
+    for (const Made& m : made_) {
+        if (m.setting->excludes.empty()) continue;
+        auto* one = qobject_cast<QCheckBox*>(m.control);
+        auto* other = box(m.setting->excludes);
+        if (!one || !other) continue;
+        const auto untick = [](QCheckBox* ticked, QCheckBox* unticked) {
+            QObject::connect(ticked, &QCheckBox::toggled, unticked, [unticked](bool on) {
+                if (on) unticked->setChecked(false);
+            });
+        };
+        untick(one, other);
+        untick(other, one);
     }
 }
 
@@ -326,9 +340,11 @@ void SettingsPanel::show_dictionary() {
     clear_dictionary_->show();
 }
 
-void SettingsPanel::drill_to_term(const std::string& term) {
-    if (auto* query = text("query")) query->setText(QString::fromStdString(term));
+void SettingsPanel::drill_to_term(const std::string& term, const std::string& mode) {
+    const std::optional<std::string> tokens = tess::token_query_for_term(term, mode);
+    if (auto* query = text("query")) query->setText(QString::fromStdString(tokens.value_or(term)));
     if (auto* regex = box("regex")) regex->setChecked(false);
+    if (auto* token_query = box("token_query")) token_query->setChecked(tokens.has_value());
     collocate_.reset();
     term_tokens_ = split_at_spaces(term);
 }
@@ -349,6 +365,7 @@ void SettingsPanel::drill_to_collocate(const std::string& collocate, const tess:
 void SettingsPanel::start_over() {
     if (auto* query = text("query")) query->clear();
     if (auto* regex = box("regex")) regex->setChecked(false);
+    if (auto* token_query = box("token_query")) token_query->setChecked(false);
     follow_corpus_again();
 }
 

@@ -90,8 +90,10 @@ public:
     }
     void forget_term() { term_tokens_.reset(); }
     void forget_collocate() { collocate_.reset(); }
-    // A concordance of `term`, literal, as the term's tokens (split at every single space).
-    void drill_to_term(const std::string& term);
+    // A concordance of `term`, literal, as the term's tokens (split at every single space). A term
+    // of a table counted by lemma or tag (`mode`) is shown as the token query that finds it, with
+    // the box ticked, so that the user reads what was found and may change it.
+    void drill_to_term(const std::string& term, const std::string& mode = "Word");
     // The collocation's own node, restricted to lines that hold `collocate` within its window,
     // with contexts wide enough to show it, tokenized as the collocation was (`made_with`).
     void drill_to_collocate(const std::string& collocate, const tess::AnalysisSettings& made_with);

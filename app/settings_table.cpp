@@ -25,7 +25,7 @@ const std::vector<Setting>& settings_table() {
          .collocate_drill = true,
          .hints = {{SEARCH,
                     "A word or phrase to find, such as freedom (a regular expression when Regex is ticked in "
-                    "the settings)"},
+                    "the settings, a token query such as [lemma=\"make\"] [pos=\"N.*\"] when Token query is)"},
                    {COLLOCATION, "The node word whose company to find, such as freedom"}}},
         {.key = "regex",
          .control = Control::box,
@@ -36,6 +36,21 @@ const std::vector<Setting>& settings_table() {
          .changes_results = true,
          .forgets = Forgets::term,
          .collocate_drill = true},
+        {.key = "token_query",
+         .control = Control::box,
+         .label = "Token query",
+         .field = &S::token_query,
+         .place = Place::matching,
+         .start = tess::TOKEN_QUERY_DEFAULT,
+         .changes_results = true,
+         .tools = SEARCH | COLLOCATION,
+         .forgets = Forgets::term,
+         .collocate_drill = true,
+         .excludes = "regex",
+         .tip = "Read the query as conditions on whole tokens: [word=\"...\"], [lemma=\"...\"] and "
+                "[pos=\"...\"] with regular expressions, joined by & | ! ( ), repeated with ? * + {m,n}, [] for "
+                "any token, for example [lemma=\"make\"] []{0,3} [pos=\"N.*\"]. Each line of a user list is "
+                "then a token query too."},
         {.key = "case",
          .control = Control::box,
          .label = "Case",

@@ -84,6 +84,9 @@ struct Setting {
     // A drill-down from a collocate takes the value the collocation was made with: it decides the
     // node's matches or what a token is.
     bool collocate_drill = false;
+    // Boxes: another box that ticking this one unticks, and that unticks this one when ticked: two
+    // ways of reading the same thing, of which at most one holds.
+    std::string_view excludes{};
     QString tip{};
     // What the empty box says, by tool (text controls).
     std::vector<std::pair<unsigned, QString>> hints{};

@@ -187,6 +187,10 @@ private:
     void take(JobOutcome outcome);
     void take_texts(TextsOpened opened);
     void take_analysis(AnalysisDone done);
+    // Puts the query box's cursor before its character `position` (from 1), where a token query went wrong.
+    void point_at_character(int64_t position);
+    // Whether a search of characters that found nothing was, by its text, meant as a token query.
+    static bool looks_like_a_token_query(const tess::AnalysisSettings& settings, size_t rows);
     void take_project(const ProjectDone& done);
     void take_failure(const JobFailed& failed);
     // Drops the output and with it the drilled-down term.

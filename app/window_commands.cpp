@@ -15,8 +15,10 @@
 #include "app/text_dialog.h"
 #include "app/user_guide.h"
 #include "app/window.h"
+#include "engine/analysis/analyze.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
+#include "engine/text/token_query.h"
 
 namespace {
 
@@ -121,7 +123,19 @@ void Window::run_on(const tess::Docs& checked) {
         info(NO_REFERENCE);
         return;
     }
-    AnalysisJob job{current_action().toStdString(), checked, corpus_.references(), cfg()};
+    // A faulty token query is refused before a step is taken and any text is sent.
+    const tess::AnalysisSettings settings = cfg();
+    try {
+        tess::check_token_queries(current_action().toStdString(), settings);
+    } catch (const tess::TokenQuerySyntaxError& e) {
+        error(QString::fromUtf8(e.what()));
+        if (!settings.has_user_items()) point_at_character(e.position);
+        return;
+    } catch (const tess::Error& e) {
+        error(QString::fromUtf8(e.what()));
+        return;
+    }
+    AnalysisJob job{current_action().toStdString(), checked, corpus_.references(), settings};
     if (drilled) {
         jobs_.start(std::move(job));  // the drill-down's step changed the tool and the query
         return;
@@ -147,6 +161,8 @@ void Window::take(JobOutcome outcome) {
 }
 
 void Window::take_analysis(AnalysisDone done) {
+    const auto output_settings = std::make_shared<const tess::AnalysisSettings>(done.job.settings);
+    const size_t row_count = tess::row_count(done.table);
     Output output;
     output.table = std::make_shared<const tess::ResultTable>(std::move(done.table));
     // A collocation over a user list answers with a batch concordance.
@@ -156,10 +172,41 @@ void Window::take_analysis(AnalysisDone done) {
     const bool one_text = done.job.docs.size() == 1 && corpus_.checked_count() > 1;
     const QString only = one_text ? QString::fromStdString(done.job.docs.front()->name) : QString();
     output.docs = std::make_shared<const tess::Docs>(std::move(done.job.docs));
-    output.settings = std::make_shared<const tess::AnalysisSettings>(std::move(done.job.settings));
+    output.settings = output_settings;
     results_.show_output(std::move(output));
     settings_.set_expanded(false);
-    status(one_text ? "Complete: the lines of " + only + " alone; Run reads every ticked text again." : "Complete");
+    if (one_text)
+        status("Complete: the lines of " + only + " alone; Run reads every ticked text again.");
+    else if (looks_like_a_token_query(*output_settings, row_count))
+        status(
+            "Complete; no line found. The query reads as a token query: tick Token query in the settings to "
+            "search tokens by word, lemma and tag.");
+    else
+        status("Complete");
+}
+
+void Window::point_at_character(int64_t position) {
+    QLineEdit* query = settings_.text("query");
+    if (!query) return;
+    // Positions count characters; the box counts UTF-16 units.
+    const QString text = query->text();
+    int at = 0;
+    for (int64_t n = 1; n < position && at < text.size(); ++n) at += text.at(at).isHighSurrogate() ? 2 : 1;
+    query->setFocus();
+    query->setCursorPosition(std::min(at, static_cast<int>(text.size())));
+}
+
+bool Window::looks_like_a_token_query(const tess::AnalysisSettings& settings, size_t rows) {
+    const std::string q = settings.get_query();
+    if (rows != 0 || settings.get_token_query() || settings.get_regex() || settings.has_term_tokens() ||
+        settings.has_user_items() || q.find('[') == std::string::npos)
+        return false;
+    try {
+        tess::parse_token_query(q);
+        return true;
+    } catch (const tess::Error&) {
+        return false;
+    }
 }
 
 void Window::take_texts(TextsOpened opened) {
@@ -259,7 +306,7 @@ void Window::drill(const Output& output, const std::string& term) {
     if (output.action == "Collocation")
         settings_.drill_to_collocate(term, *output.settings);
     else
-        settings_.drill_to_term(term);
+        settings_.drill_to_term(term, output.settings ? output.settings->get_mode() : "Word");
     results_.filter_box()->clear();
     history_.mark_drilled();
 }

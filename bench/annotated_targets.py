@@ -2,7 +2,10 @@
 held in each process within 3x their size, taken the window's way (bench/annotated_bench: imported
 and listed by lemma in one process, searched and collocated by tag in a worker), and tessarow-cli's
 list by lemma and search of "the" over them against the same words as plain texts, by turns on the
-same two cores. Called from compare.py with that module, whose helpers and tables it fills.
+same two cores; and the token query [lemma="make"] []{0,3} [pos="N.*"] against a plain search of
+"make" over the same annotated texts, in one process over texts held (bench/token_query_bench, the
+worker's way) and as whole tessarow-cli runs by turns. Called from compare.py with that module,
+whose helpers and tables it fills.
 """
 import os
 import statistics
@@ -10,6 +13,8 @@ import statistics
 import scale_targets
 
 MEMORY_TARGET = 3.0
+TOKEN_QUERY_TARGET = 2.0
+TOKEN_QUERY = '[lemma="make"] []{0,3} [pos="N.*"]'
 
 
 def files_bytes(folder):
@@ -58,3 +63,38 @@ def run(c):
         c.add(f"tessarow-cli {what}, annotated", label, a, "the same words as plain texts", b)
         rss, err = c.peak_rss(["taskset", "-c", scale_targets.CPUS, *ours.split()[3:]], env)
         c.add_memory(f"tessarow-cli {what}, annotated (/usr/bin/time -v)", label, size, rss, err)
+    token_query_run(c, tagged, env)
+
+
+def token_query_run(c, tagged, env):
+    """The token query against the plain search of "make" over the same annotated texts."""
+    program = os.path.join(c.BUILD, "bench", "token_query_bench")
+    if not os.path.exists(program):
+        return
+    c.log("Token query against a plain search over the annotated corpus")
+    groups, err = c.bench_samples(program, tagged, str(c.RUNS), env=env, pin=scale_targets.CPUS)
+    samples = (groups or {}).get("token_query", [])
+    target = f"the token query {TOKEN_QUERY} over ~100 MB of vertical files within {TOKEN_QUERY_TARGET:.0f}× " \
+             "a plain search of \"make\""
+    if not samples:
+        c.TARGETS.append((target, f"not measured: {err}", "not measured"))
+        return
+    label = f"tagged ({samples[-1]['text_bytes'] / c.MB:.0f} MB of text, {samples[-1]['texts']} texts)"
+    facts = f"{samples[-1]['token_lines']} and {samples[-1]['plain_lines']} lines"
+    ours = c.Figure([s["token_wall"] for s in samples], [s["token_cpu"] for s in samples], samples[-1]["text_bytes"])
+    base = c.Figure([s["plain_wall"] for s in samples], [s["plain_cpu"] for s in samples], samples[-1]["text_bytes"])
+    c.add("token query search, texts held (worker's way)", label, ours, "plain search of \"make\" (by turns)", base,
+          facts)
+    held = statistics.median(s["token_wall"] / s["plain_wall"] for s in samples)
+    pin = scale_targets.PIN
+    quoted = "'" + TOKEN_QUERY + "'"
+    a, b = scale_targets.by_turns(
+        c, f"{pin} {c.CLI} search --annotation vertical --tokens --query {quoted} --format tsv {tagged} > /dev/null",
+        f"{pin} {c.CLI} search --annotation vertical --query make --format tsv {tagged} > /dev/null", c.RUNS, env)
+    a.text_bytes = b.text_bytes = files_bytes(tagged)
+    c.add("tessarow-cli search --tokens, annotated", label, a, "tessarow-cli search of \"make\"", b)
+    whole = None if a.error or b.error else a.wall / b.wall
+    worst = max(held, whole or 0)
+    c.TARGETS.append((target, f"{held:.2f}× over texts held, " +
+                      (f"{whole:.2f}× as whole command-line runs" if whole else "command line not measured"),
+                      "met" if worst <= TOKEN_QUERY_TARGET else "missed"))

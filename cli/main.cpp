@@ -86,6 +86,8 @@ int run(const cli::Options& o) {
         cfg.segment_dictionary = words;
         return cfg;
     };
+    // A token query is the user's own small input too: a fault in it stops the run before any text.
+    tess::check_token_queries(o.action, settings({}));
     tess::ResultTable table;
     if (tess::AnalysisSettings cfg = settings({}); cli::streams_list(o, cfg)) {
         // The list drops each block of texts once it is counted, so the corpus is never held whole.

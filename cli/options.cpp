@@ -126,6 +126,7 @@ Options parse_options(const std::vector<std::string>& args) {
         {"--extra-stats", [&] { s.extra_stats = true; }},
         {"--show-tags", [&] { s.show_tags = true; }},
         {"--coverage", [&] { s.profile_view = std::string(tess::PROFILE_COVERAGE); }},
+        {"--tokens", [&] { s.token_query = true; }},
         {"--exclude-items", [&] { s.user_exclude = true; }},
         {"--exclude-filter", [&] { s.exclude = true; }},
         {"--help", [&] { o.help = true; }},
@@ -169,6 +170,8 @@ Options parse_options(const std::vector<std::string>& args) {
     }
     if (!o.help && !o.version && o.action.empty()) throw UsageError("no action given.");
     if (o.project && !o.paths.empty()) throw UsageError("--project takes the place of PATH; give one or the other.");
+    if (s.get_token_query() && s.get_regex())
+        throw UsageError("--tokens and --regex read the query in two different ways; give one or the other.");
     return o;
 }
 
@@ -192,6 +195,13 @@ are accepted too.
 Options:
   --query TEXT           search text; taken literally unless --regex
   --regex                treat --query as a regular expression
+  --tokens               read --query, and each item of --items, as a token query: a
+                         sequence of conditions on whole tokens, such as
+                         '[lemma="make"] []{0,3} [pos="N.*"]' or '"the" [pos!="N.*"]':
+                         word, lemma or pos, = or !=, a quoted regex, joined by & | ! ( );
+                         repeats ? * + {m} {m,n} {m,} of at most 100 tokens; [] is any
+                         token, "regex" alone is [word="regex"], and "within <s/>" at the
+                         end keeps a match inside one sentence; not with --regex
   --case                 match case-sensitively (default: ignore case)
   --ngram N              N-gram length, 1 to 5 (default 1)
   --span N               context width of a concordance line in tokens, 1 to 100 (default 15)
@@ -266,6 +276,7 @@ Examples:
   tessarow-cli search --query freedom resources/sample
   tessarow-cli search --regex --query "free(dom)?" --span 5 --format tsv texts/
   tessarow-cli search --items words.txt corpus.zip
+  tessarow-cli search --annotation vertical --tokens --query '[lemma="make"] []{0,3} [pos="N.*"]' tagged/
   tessarow-cli list --encoding GB18030 chinese-texts/
   tessarow-cli list --annotation vertical --count-by lemma tagged-corpus/
   tessarow-cli list --segment-dictionary terms.txt thai-texts/

@@ -17,7 +17,7 @@ bool streams_search_by_block(const Options& o, const tess::AnalysisSettings& cfg
         // A faulty request is reported after the import's error lines, as the whole import does.
         if (cfg.get_mode() != "Word") return false;
         tess::check_token_pattern(cfg);
-        tess::query(cfg);
+        tess::search_node(cfg);
         if (!cfg.get_filter().empty()) tess::rx(cfg.get_filter(), cfg.get_case());
     } catch (const tess::Error&) {
         return false;

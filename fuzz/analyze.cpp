@@ -1,6 +1,6 @@
 // analyze for every action, with settings and a small corpus drawn from the input, so that
-// queries, expressions, token patterns, filters, item lists, levels, N and spans at their limits
-// meet hostile input. The input is text: "key=value" lines for the settings (a key may repeat
+// queries (token queries too), expressions, token patterns, filters, item lists, levels, N and
+// spans at their limits meet hostile input. The input is text: "key=value" lines for the settings (a key may repeat
 // where it adds to a list), then documents, each after a line "--- name|subcorpus" (the working
 // corpus) or "+++ name|subcorpus" (the reference corpus). Integers may be "min" or "max".
 //
@@ -116,6 +116,8 @@ void set(tess::AnalysisSettings& cfg, std::string_view key, const std::string& v
         cfg.min_freq = integer(value);
     else if (key == "profile_view")
         cfg.profile_view = value;
+    else if (key == "tokens")
+        cfg.token_query = yes;
 }
 
 struct Request {

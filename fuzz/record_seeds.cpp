@@ -39,10 +39,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[2];
     tess::ImportResult imported = tess::import_paths({argv[1]});
     tess::Docs docs(imported.documents.begin(), imported.documents.begin() + 2);
-    // Short texts keep the seeds small; the records are the same shape.
+    // Short texts keep the seeds small; the records are the same shape. Their sources are made up,
+    // so that no seed holds the folder it was made in.
     tess::Docs shortened;
     for (const auto& d : docs)
-        shortened.push_back(tess::make_document(d->name, d->group, d->text.substr(0, 400), d->source));
+        shortened.push_back(tess::make_document(d->name, d->group, d->text.substr(0, 400), "/corpora/" + d->name));
 
     tess::AnalysisSettings cfg;
     cfg.query = "government";
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     cfg.segment_dictionary =
         std::make_shared<const tess::SegmentWords>(std::vector<std::string>{"the people", "人工智能"});
     cfg.profile_view = "Coverage";
+    cfg.token_query = true;
     tess::AnalysisSettings search;
     search.query = "the";
     search.span = 3;

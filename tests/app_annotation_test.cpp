@@ -13,21 +13,13 @@
 
 #include "app_harness.h"
 
+using harness::CATS;
 using harness::Harness;
+using harness::open_folder;
+using harness::vertical;
 using harness::write_file;
 
 namespace {
-
-// Three sentences in the vertical form: "The Cats ran ." / "the cat runs" / "Cat".
-const QByteArray CATS =
-    "<s>\nThe\tAT0\tthe\nCats\tNN2\tcat\nran\tVVD\trun\n.\tPUN\t.\n</s>\n<s>\nthe\tAT0\tthe\ncat\tNN1\tcat\n"
-    "runs\tVVZ\trun\n</s>\nCat\tNP0\n";
-
-tess::AnnotationChoice vertical() {
-    tess::AnnotationChoice how;
-    how.kind = tess::AnnotationKind::vertical;
-    return how;
-}
 
 // The Term and Frequency cells of the table shown, "term frequency" a row.
 QStringList terms(Harness& h) {
@@ -35,22 +27,6 @@ QStringList terms(Harness& h) {
     for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
         out << h.cell(r, "Term") + " " + h.cell(r, "Frequency");
     return out;
-}
-
-// Opens the folder of `files` (name, bytes) with the annotation `how`, as Open Folder does.
-void open_folder(Harness& h, const QTemporaryDir& dir, const std::vector<std::pair<QString, QByteArray>>& files,
-                 const tess::AnnotationChoice& how) {
-    QDir().mkpath(dir.filePath("c"));
-    for (const auto& [name, bytes] : files) write_file(dir, "c/" + name, bytes);
-    h.folder = dir.filePath("c");
-    h.w.dialogs.open_texts = [&h, how](const QString& title, const QString&, bool) {
-        h.asked.push_back({title, {}, {}});
-        TextChoice choice;
-        choice.paths = {h.folder};
-        choice.annotation = how;
-        return choice;
-    };
-    h.w.add_folder();
 }
 
 }  // namespace

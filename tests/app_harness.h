@@ -17,6 +17,7 @@
 #include "app/results.h"
 #include "app/window.h"
 #include "engine/files/import.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/text/document.h"
 
 namespace harness {
@@ -219,6 +220,33 @@ inline QStringList button_texts(const QDialog& dialog) {
     for (const auto* button : dialog.findChildren<QPushButton*>()) out << button->text();
     out.sort();
     return out;
+}
+
+// Three sentences in the vertical form: "The Cats ran ." / "the cat runs" / "Cat".
+inline const QByteArray CATS =
+    "<s>\nThe\tAT0\tthe\nCats\tNN2\tcat\nran\tVVD\trun\n.\tPUN\t.\n</s>\n<s>\nthe\tAT0\tthe\ncat\tNN1\tcat\n"
+    "runs\tVVZ\trun\n</s>\nCat\tNP0\n";
+
+inline tess::AnnotationChoice vertical() {
+    tess::AnnotationChoice how;
+    how.kind = tess::AnnotationKind::vertical;
+    return how;
+}
+
+// Opens the folder of `files` (name, bytes) with the annotation `how`, as Open Folder does.
+inline void open_folder(Harness& h, const QTemporaryDir& dir, const std::vector<std::pair<QString, QByteArray>>& files,
+                        const tess::AnnotationChoice& how) {
+    QDir().mkpath(dir.filePath("c"));
+    for (const auto& [name, bytes] : files) write_file(dir, "c/" + name, bytes);
+    h.folder = dir.filePath("c");
+    h.w.dialogs.open_texts = [&h, how](const QString& title, const QString&, bool) {
+        h.asked.push_back({title, {}, {}});
+        TextChoice choice;
+        choice.paths = {h.folder};
+        choice.annotation = how;
+        return choice;
+    };
+    h.w.add_folder();
 }
 
 inline QStringList names(const tess::Docs& docs) {

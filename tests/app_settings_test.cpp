@@ -149,8 +149,8 @@ private slots:
             QVERIFY(first.close());
         }
         // Among them those that decide what a table counts, and not the span a user reads lines by.
-        for (const char* key : {"regex", "case", "token_pattern", "segment", "n", "left", "right", "extra_stats",
-                                "min_freq", "user_exclude"})
+        for (const char* key : {"regex", "token_query", "case", "mode", "token_pattern", "segment", "n", "left",
+                                "right", "extra_stats", "min_freq", "user_exclude"})
             QVERIFY2(changed.contains(key), key);
         QVERIFY(!changed.contains("span"));
         const QByteArray file = harness::read_file(settings_file());

@@ -5,7 +5,7 @@ if(TARGET tessarow_app)
       app_visible_state_test
       app_project_test app_guard_test app_modes_test app_keys_test app_looks_test app_settings_test
       app_plot_test app_statistics_test app_categories_test app_languages_test app_annotation_test
-      app_levels_test)
+      app_levels_test app_token_query_test)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE tessarow_app Qt6::Test PkgConfig::ICU)

@@ -12,8 +12,9 @@
 
 // The settings' fields that format 5 added, each one presence byte at the end of a record when
 // absent: the extra statistics, the minimum frequency, the segmentation dictionary, the choice to
-// show tags and the profile's view. A record of an older format is one of format 5 without them.
-constexpr size_t SETTINGS_SINCE_5 = 5;
+// show tags, the profile's view and the token query. A record of an older format is one of format 5
+// without them.
+constexpr size_t SETTINGS_SINCE_5 = 6;
 
 namespace {
 
@@ -596,6 +597,35 @@ TEST(WorkerCodec, ExtraStatisticsTravelAndOlderSettingsReadAsOff) {
     EXPECT_FALSE(read.get_extra_stats());
     EXPECT_EQ(read.get_min_freq(), 0);
     EXPECT_EQ(read.get_profile_view(), "Words");
+}
+
+// Whether the query is a token query travels as set; settings of format 4, without the field, read
+// as a query of characters.
+TEST(WorkerCodec, TokenQueryTravelsAndOlderSettingsReadAsCharacters) {
+    for (std::optional<bool> tokens : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}}) {
+        AnalysisSettings cfg;
+        cfg.query = "[lemma=\"make\"] []{0,3} [pos=\"N.*\"]";
+        cfg.token_query = tokens;
+        const AnalysisSettings back = decode_settings(flatten(encode(cfg)));
+        EXPECT_EQ(back.token_query, tokens);
+        EXPECT_EQ(back.query, cfg.query);
+    }
+    AnalysisSettings cfg;
+    cfg.query = "free";
+    std::string record = flatten(encode(cfg));
+    // The token query is the last field of the settings: absent, one presence byte.
+    ASSERT_EQ(record.back(), '\x00');
+    // A set field is one presence byte and the value's byte, in place of that one byte.
+    cfg.token_query = true;
+    const std::string with = flatten(encode(cfg));
+    ASSERT_EQ(with.size(), record.size() + 1);
+    EXPECT_EQ(with.substr(0, record.size() - 1), record.substr(0, record.size() - 1));
+    // Format 4 ends before format 5's fields.
+    std::string old = record.substr(0, record.size() - SETTINGS_SINCE_5);
+    old.front() = '\x04';
+    const AnalysisSettings read = decode_settings(old);
+    EXPECT_FALSE(read.token_query.has_value());
+    EXPECT_FALSE(read.get_token_query());
 }
 
 // A table's basis (the counts behind its scores) arrives as sent, beside rows and beside places;

@@ -60,6 +60,7 @@ void fields_since_2(T& s, F&& f) {
 template <class T, class F>
 void fields_since_5(T& s, F&& f) requires std::same_as<std::remove_const_t<T>, AnalysisSettings> {
     f(s.extra_stats), f(s.min_freq), f(s.segment_dictionary), f(s.show_tags), f(s.profile_view);
+    f(s.token_query);
 }
 template <class T, class F>
 void fields_since_5(T& r, F&& f) requires std::same_as<std::remove_const_t<T>, ImportResult> {

@@ -37,7 +37,7 @@ ResultTable run_analysis(std::string_view action, const Docs& docs, const Docs& 
     }
     // A missing or faulty query, and what counts by tag without tags, are reported before any text
     // is tokenized.
-    if (action == "Collocation" || action == "Distribution") query(cfg);
+    if (action == "Collocation" || action == "Distribution") search_node(cfg);
     if (action == "Collocation" || action == "Keyword") check_tagged(docs, cfg);
     if (action == "Keyword") check_tagged(refs, cfg);
     // These two read each document once, so they take the texts tokenized a block at a time.
@@ -60,16 +60,17 @@ ResultTable search_table(SearchRoute route, SearchOutput output, const Docs& doc
                          TokenCache* cache, const ProgressReport& progress, const RowStream* stream) {
     if (route == SearchRoute::batch) return batch_search(docs, cfg, cache, progress);
     // An empty or faulty query fails before anything is tokenized.
-    const RegexPtr compiled = query(cfg);
+    const SearchNode node = search_node(cfg);
+    const HitFinder compiled = node.finder();
     if (output == SearchOutput::stream) {
         assert(stream);
-        stream_lines(docs, cfg, *compiled, *stream);
+        stream_lines(docs, cfg, compiled, *stream);
         return concordance_frame();
     }
     if (output == SearchOutput::places) {
         std::vector<LinePlace> places;
         for_each_line_place(
-            docs, cfg, route, *compiled, cache, [&](const Document&, const LinePlace& p) { places.push_back(p); },
+            docs, cfg, route, compiled, cache, [&](const Document&, const LinePlace& p) { places.push_back(p); },
             progress);
         ResultTable table = concordance_frame();
         table.source = std::make_shared<const ConcordanceSource>(docs, std::move(places), cfg.get_show_tags());
@@ -77,7 +78,7 @@ ResultTable search_table(SearchRoute route, SearchOutput output, const Docs& doc
     }
     ConcordanceLines lines(cfg);
     for_each_line_place(
-        docs, cfg, route, *compiled, cache, [&](const Document& d, const LinePlace& p) { lines.add_place(d, p); },
+        docs, cfg, route, compiled, cache, [&](const Document& d, const LinePlace& p) { lines.add_place(d, p); },
         progress);
     ResultTable table = lines.table();
     filter_rows(table, cfg.get_filter(), cfg.get_case(), cfg.get_exclude());
@@ -116,6 +117,16 @@ void check_request(const Docs& docs, const AnalysisSettings& cfg) {
     check_token_pattern(cfg);
 }
 
+void check_token_queries(std::string_view action, const AnalysisSettings& cfg) {
+    if (!cfg.get_token_query()) return;
+    const auto route = search_route(action, cfg);
+    if (route == SearchRoute::batch) {
+        item_token_queries(cfg);
+        return;
+    }
+    if (route || action == "Collocation" || action == "Distribution") token_query_of(cfg);
+}
+
 ResultTable analyze(std::string_view action, const Docs& docs, const Docs& refs, const AnalysisSettings& cfg,
                     TokenCache* cache, const ProgressReport& progress) {
     return run(action, docs, refs, cfg, cache, progress, SearchOutput::rows);
@@ -144,10 +155,10 @@ StreamedSearch::StreamedSearch(const AnalysisSettings& cfg, const RowFormat& for
     // Made at once when the query and the filter compile, so that documents can be searched
     // ahead as they are read; otherwise the first add fails where analyze would.
     try {
-        compiled_ = query(cfg_);
-        lines_ = std::make_unique<LineStream>(cfg_, *compiled_, stream_);
+        node_ = search_node(cfg_);
+        lines_ = std::make_unique<LineStream>(cfg_, node_.finder(), stream_);
     } catch (const Error&) {
-        compiled_ = nullptr;
+        node_ = {};
         lines_ = nullptr;
     }
 }
@@ -165,8 +176,8 @@ void StreamedSearch::add(const Docs& docs) {
         checked_ = true;
     }
     if (!lines_) {
-        compiled_ = query(cfg_);
-        lines_ = std::make_unique<LineStream>(cfg_, *compiled_, stream_);
+        node_ = search_node(cfg_);
+        lines_ = std::make_unique<LineStream>(cfg_, node_.finder(), stream_);
     }
     lines_->add(docs);
     documents_ += static_cast<int64_t>(docs.size());

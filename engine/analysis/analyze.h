@@ -58,7 +58,7 @@ public:
 private:
     const AnalysisSettings& cfg_;
     RowStream stream_;
-    RegexPtr compiled_;
+    SearchNode node_;
     std::unique_ptr<LineStream> lines_;
     int64_t documents_ = 0;
     bool checked_ = false;       // the request was checked against the first documents
@@ -68,6 +68,11 @@ private:
 // Fails as `analyze` does for a request no analysis can run: no texts, a representation other
 // than words, or a faulty token pattern.
 void check_request(const Docs& docs, const AnalysisSettings& cfg);
+
+// When `token_query` is on: reads and compiles the token queries that `action` would (its query, or
+// each user item of a batch search), failing with the sentence the analysis would fail with, so
+// that a caller may refuse a faulty query before it reads any text. Nothing otherwise.
+void check_token_queries(std::string_view action, const AnalysisSettings& cfg);
 
 // Keeps the rows whose tab-joined text forms match `filter` (or do not, with `exclude`).
 void filter_rows(ResultTable& table, const std::string& filter, bool case_sensitive, bool exclude);

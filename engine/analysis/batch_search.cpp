@@ -6,9 +6,12 @@
 
 #include "engine/analysis/concordance_lines.h"
 #include "engine/analysis/term_match.h"
+#include "engine/analysis/token_query_match.h"
+#include "engine/records/parallel.h"
 #include "engine/records/format.h"
 #include "engine/text/casefold.h"
 #include "engine/text/han.h"
+#include "engine/text/text_trim.h"
 #include "engine/text/utf8.h"
 #include "engine/text/words.h"
 
@@ -97,32 +100,12 @@ std::vector<std::string> items_never_tokens(const std::vector<std::string>& item
     return never;
 }
 
-ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
-                         const ProgressReport& progress) {
-    const bool case_sensitive = cfg.get_case();
-    // Items that compare equal (under case folding when Case is off) are one item, spelt as first listed.
-    std::vector<std::string> items;
-    std::vector<std::vector<std::string>> sequences;
-    std::set<std::string> seen;
-    for (const auto& item : *cfg.user_items) {
-        if (!seen.insert(normalized(item, case_sensitive)).second) continue;
-        items.push_back(item);
-        std::vector<std::string> terms = split_at_whitespace(item);
-        for (auto& t : terms) t = normalized(t, case_sensitive);
-        sequences.push_back(std::move(terms));
-    }
+namespace {
 
-    const Prepared prepared = prepare(docs, cfg, cache, progress);
-    const TermMatcher matcher(std::move(sequences), case_sensitive);
-    std::vector<Found> found;
-    for (size_t i = 0; i < prepared.size(); ++i) {
-        const auto& [doc, tokens] = prepared[i];
-        matcher.find(doc->text, *tokens,
-                     document_pattern(*doc, cfg).makes_words() ? TermEdges::WholeWords : TermEdges::Words,
-                     [&](size_t item, const Hit& h) {
-                         found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
-                     });
-    }
+// The table of a batch search from its hits: lines numbered item by item as one concordance per
+// item would number them, then sorted by their hits' texts.
+ResultTable batch_table(const Prepared& prepared, std::vector<Found> found, const AnalysisSettings& cfg,
+                        const std::string& note_tail) {
     // Found document by document; numbered item by item, as one concordance per item would number them.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.item < b.item; });
 
@@ -161,9 +144,72 @@ ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCac
     sorted.reserve(table.rows.size());
     for (size_t i : order) sorted.push_back(std::move(table.rows[i]));
     return result({"No.", "Left Context", "Search Term", "Right Context", "Subcorpus", "File"}, std::move(sorted),
-                  "Batch search; terms sorted alphabetically. Double-click a row for the original context." +
-                      never_note(items_never_tokens(items, docs, cfg)),
+                  "Batch search; terms sorted alphabetically. Double-click a row for the original context." + note_tail,
                   std::move(table.contexts));
+}
+
+// Each item a token query: all read and compiled before any text is tokenized, so a faulty item
+// fails first.
+ResultTable token_query_batch(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
+                              const ProgressReport& progress) {
+    const std::vector<TokenQueryPtr> matchers = item_token_queries(cfg);
+    const Prepared prepared = prepare(docs, cfg, cache, progress);
+    std::vector<std::vector<Found>> by_document(prepared.size());
+    parallel_for(prepared.size(), [&](size_t i) {
+        const auto& [doc, tokens] = prepared[i];
+        for (size_t m = 0; m < matchers.size(); ++m)
+            matchers[m]->find(*doc, *tokens, [&](const Hit& h) {
+                by_document[i].push_back({static_cast<uint32_t>(m), static_cast<uint32_t>(i), h});
+            });
+    });
+    std::vector<Found> found;
+    for (auto& hits : by_document) found.insert(found.end(), hits.begin(), hits.end());
+    return batch_table(prepared, std::move(found), cfg, {});
+}
+
+}  // namespace
+
+std::vector<TokenQueryPtr> item_token_queries(const AnalysisSettings& cfg) {
+    std::vector<TokenQueryPtr> matchers;
+    std::set<std::string, std::less<>> seen;
+    for (const auto& item : *cfg.user_items) {
+        const std::string_view query = trim_whitespace(item);
+        if (query.empty() || !seen.emplace(query).second) continue;
+        const std::string subject = "The token query of the item \"" + std::string(query) + "\"";
+        matchers.push_back(
+            std::make_shared<const TokenQueryMatcher>(parse_token_query(query, subject), cfg.get_case(), subject));
+    }
+    return matchers;
+}
+
+ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
+                         const ProgressReport& progress) {
+    if (cfg.get_token_query()) return token_query_batch(docs, cfg, cache, progress);
+    const bool case_sensitive = cfg.get_case();
+    // Items that compare equal (under case folding when Case is off) are one item, spelt as first listed.
+    std::vector<std::string> items;
+    std::vector<std::vector<std::string>> sequences;
+    std::set<std::string> seen;
+    for (const auto& item : *cfg.user_items) {
+        if (!seen.insert(normalized(item, case_sensitive)).second) continue;
+        items.push_back(item);
+        std::vector<std::string> terms = split_at_whitespace(item);
+        for (auto& t : terms) t = normalized(t, case_sensitive);
+        sequences.push_back(std::move(terms));
+    }
+
+    const Prepared prepared = prepare(docs, cfg, cache, progress);
+    const TermMatcher matcher(std::move(sequences), case_sensitive);
+    std::vector<Found> found;
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        const auto& [doc, tokens] = prepared[i];
+        matcher.find(doc->text, *tokens,
+                     document_pattern(*doc, cfg).makes_words() ? TermEdges::WholeWords : TermEdges::Words,
+                     [&](size_t item, const Hit& h) {
+                         found.push_back({static_cast<uint32_t>(item), static_cast<uint32_t>(i), h});
+                     });
+    }
+    return batch_table(prepared, std::move(found), cfg, never_note(items_never_tokens(items, docs, cfg)));
 }
 
 }  // namespace tess

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/token_query_match.h"
 #include "engine/records/progress.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
@@ -17,6 +18,11 @@ namespace tess {
 // pattern of the request can ever produce are named in the note.
 ResultTable batch_search(const Docs& docs, const AnalysisSettings& cfg, TokenCache* cache,
                          const ProgressReport& progress = {});
+
+// Under `token_query`, the user items as token queries, read and compiled in list order, each
+// distinct text once (blank items left out). Fails with the sentence of the first faulty item, which
+// names it.
+std::vector<TokenQueryPtr> item_token_queries(const AnalysisSettings& cfg);
 
 // The items among `items` (in their order) that the token patterns of `docs` can never produce:
 // a word of the item that is not made of one token's characters under any of those patterns.

@@ -114,7 +114,11 @@ CollocationCounts counts_of(uint32_t w, const Tally& t) {
 }  // namespace
 
 Collocations::Collocations(const AnalysisSettings& cfg)
-    : cfg_(cfg), node_(query(cfg)), left_(cfg.get_left()), right_(cfg.get_right()), tally_(std::make_unique<Tally>()) {
+    : cfg_(cfg),
+      node_(search_node(cfg)),
+      left_(cfg.get_left()),
+      right_(cfg.get_right()),
+      tally_(std::make_unique<Tally>()) {
     check_mode(cfg);
     if (left_ < 0 || right_ < 0 || left_ > MAX_WINDOW || right_ > MAX_WINDOW)
         throw Error("The collocation window must reach 0 to 1,000 tokens on each side.");
@@ -125,7 +129,7 @@ Collocations::~Collocations() = default;
 
 void Collocations::add(const Prepared& block) {
     // The node's hits are found on every core; the tally takes them in document order.
-    const auto hits = hits_by_document(block, cfg_, *node_);
+    const auto hits = hits_by_document(block, cfg_, node_.finder());
     for (size_t i = 0; i < block.size(); ++i)
         tally_document(*block[i].first, *block[i].second, hits[i], cfg_, left_, right_, *tally_);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/analysis/concordance.h"
 #include "engine/records/result.h"
 #include "engine/records/settings.h"
 #include "engine/text/expression.h"
@@ -35,7 +36,7 @@ public:
 
 private:
     AnalysisSettings cfg_;
-    RegexPtr node_;
+    SearchNode node_;
     int64_t left_, right_;
     std::unique_ptr<Tally> tally_;
 };

@@ -78,9 +78,16 @@ RegexPtr query(const AnalysisSettings& cfg) {
     }
 }
 
+SearchNode search_node(const AnalysisSettings& cfg) {
+    if (cfg.get_token_query()) return {nullptr, token_query_of(cfg)};
+    return {query(cfg), nullptr};
+}
+
 std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const AnalysisSettings& cfg,
-                           const Regex& compiled) {
+                           const HitFinder& finder) {
     if (cfg.has_term_tokens()) return term_hits(d, tokens, cfg);
+    if (finder.tokens()) return finder.tokens()->hits(d, tokens);
+    const Regex& compiled = *finder.expression();
     std::vector<Hit> hits;
     const std::string_view text = d.text;
     for_each_span(
@@ -95,19 +102,19 @@ std::vector<Hit> hit_spans(const Document& d, const TokenVector& tokens, const A
 }
 
 std::vector<std::vector<Hit>> hits_by_document(const Prepared& prepared, const AnalysisSettings& cfg,
-                                               const Regex& compiled) {
+                                               const HitFinder& finder) {
     std::vector<std::vector<Hit>> hits(prepared.size());
     parallel_for(prepared.size(), [&](size_t i) {
         static const TokenVector none;
         const auto& [doc, tokens] = prepared[i];
-        hits[i] = hit_spans(*doc, tokens ? *tokens : none, cfg, compiled);
+        hits[i] = hit_spans(*doc, tokens ? *tokens : none, cfg, finder);
     });
     return hits;
 }
 
 ResultTable concordance(const Prepared& prepared, const AnalysisSettings& cfg) {
-    const RegexPtr compiled = query(cfg);
-    const auto hits = hits_by_document(prepared, cfg, *compiled);
+    const SearchNode node = search_node(cfg);
+    const auto hits = hits_by_document(prepared, cfg, node.finder());
     ConcordanceLines lines(cfg);
     for (size_t i = 0; i < prepared.size(); ++i) {
         static const TokenVector none;

@@ -11,7 +11,7 @@
 namespace tess {
 
 ResultTable distribution(const Prepared& prepared, const AnalysisSettings& cfg) {
-    RegexPtr compiled = query(cfg);
+    const SearchNode node = search_node(cfg);
     std::vector<std::string> headers{"Subcorpus", "File", "Tokens", "Hits", "Per Million Tokens"};
     for (int lower = 0; lower < 100; lower += 10)
         headers.push_back(std::to_string(lower) + "\u2013" + std::to_string(lower + 10) + "%");
@@ -20,7 +20,7 @@ ResultTable distribution(const Prepared& prepared, const AnalysisSettings& cfg) 
     // Each document's row on its own: rows are made on every core, in their places.
     parallel_for(prepared.size(), [&](size_t i) {
         const auto& [doc, tokens] = prepared[i];
-        const auto hits = hit_spans(*doc, *tokens, cfg, *compiled);
+        const auto hits = hit_spans(*doc, *tokens, cfg, node.finder());
         const double length = static_cast<double>(std::max<int64_t>(1, doc->length()));
         std::array<int64_t, 10> tenths{};
         for (const Hit& h : hits) {

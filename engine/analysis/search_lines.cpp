@@ -43,10 +43,18 @@ bool cache_keeps(const Document& d, const Tokenizer& tokenizer, int64_t max_toke
     return count <= max_tokens;
 }
 
+// Counts a document read when it goes out of scope, also for one that leaves early.
+struct Counted {
+    ProgressCount* count;
+    ~Counted() {
+        if (count) count->step();
+    }
+};
+
 // The places of the lines of `d` (number `index` of the request) where no token cache is filled:
 // none without a match; a built-in pattern's sparse lines are found without tokenizing.
-std::vector<LinePlace> uncached_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
-                                       const Regex& compiled) {
+std::vector<LinePlace> uncached_expression_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
+                                                  const Regex& compiled) {
     // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
     static const TokenVector none;  // a query's hits need no tokens, only a term's do
     const std::vector<Hit> hits = hit_spans(d, none, cfg, compiled);
@@ -64,23 +72,18 @@ std::vector<LinePlace> uncached_places(const Document& d, int64_t index, const A
 // without a match has none. The cache is asked and filled in document order afterwards.
 // Kept whole: every way a document's lines are found (read outwards, cached, tokenized) side by side.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
-                                                 const AnalysisSettings& cfg, const Regex& compiled, TokenCache* cache,
-                                                 ProgressCount* count = nullptr) {
+std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, size_t first, size_t last,
+                                                            const AnalysisSettings& cfg, const Regex& compiled,
+                                                            TokenCache* cache, ProgressCount* count) {
     std::vector<std::vector<LinePlace>> places(last - first);
     std::vector<char> matched(last - first, 0);
     std::vector<TokenList> made(last - first);
     std::vector<char> cached_out(last - first, 0);  // too many tokens for the cache
     parallel_for(last - first, [&](size_t k) {
-        struct Counted {
-            ProgressCount* count;
-            ~Counted() {
-                if (count) count->step();
-            }
-        } counted{count};  // also for a document without a match, which leaves early
+        const Counted counted{count};
         const Document& d = *docs[first + k];
         if (!cache) {
-            places[k] = uncached_places(d, static_cast<int64_t>(first + k), cfg, compiled);
+            places[k] = uncached_expression_places(d, static_cast<int64_t>(first + k), cfg, compiled);
             return;
         }
         // The walk over the query's matches is the prefilter too: a text without one is not tokenized.
@@ -122,22 +125,112 @@ std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first,
     return places;
 }
 
+// A token query's matches in one document: found from its ids at once when it is annotated, so that
+// a text without any is not tokenized; otherwise among its tokens once they are made, unless its
+// tags show that no token can begin one.
+class TokenMatches {
+public:
+    TokenMatches(const Document& d, const TokenQueryMatcher& matcher)
+        : matcher_(matcher), by_ids_(matcher.finds_by_ids(d)) {
+        if (by_ids_) ranges_ = matcher.ranges_by_ids(d);
+        possible_ = by_ids_ ? !ranges_.empty() : matcher.may_match(d);
+    }
+    // Whether the document may hold a match; its tokens are needed only then.
+    bool possible() const { return possible_; }
+    // The hits among the tokens of `d`, in text order.
+    std::vector<Hit> hits(const Document& d, const TokenVector& tokens) const {
+        return by_ids_ ? hits_of_ranges(tokens, ranges_) : matcher_.hits(d, tokens);
+    }
+
+private:
+    const TokenQueryMatcher& matcher_;
+    bool by_ids_;
+    std::vector<TokenRange> ranges_;
+    bool possible_ = false;
+};
+
+// The places of the lines of a token query in `d` (number `index` of the request) where no token
+// cache is filled: none when its ids or its tags show that no token can begin a match.
+std::vector<LinePlace> uncached_token_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
+                                             const TokenQueryMatcher& matcher) {
+    const TokenMatches matches(d, matcher);
+    if (!matches.possible()) return {};
+    thread_local TokenVector scratch;  // one vector per thread serves every document
+    tokenize_into(d.text, document_pattern(d, cfg), scratch);
+    return line_places(d, index, scratch, matches.hits(d, scratch), cfg);
+}
+
+// The places of the lines of `d` where no token cache is filled, by the finder's kind.
+std::vector<LinePlace> uncached_places(const Document& d, int64_t index, const AnalysisSettings& cfg,
+                                       const HitFinder& finder) {
+    if (finder.tokens()) return uncached_token_places(d, index, cfg, *finder.tokens());
+    return uncached_expression_places(d, index, cfg, *finder.expression());
+}
+
+// The places of the lines of a token query in each document of [first, last), found on every core.
+// Every document is tokenized (through the cache when one is given, asked and filled in document
+// order afterwards), unless its tags show that no token can begin a match.
+std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t first, size_t last,
+                                                       const AnalysisSettings& cfg, const TokenQueryMatcher& matcher,
+                                                       TokenCache* cache, ProgressCount* count) {
+    std::vector<std::vector<LinePlace>> places(last - first);
+    std::vector<TokenList> made(last - first);
+    std::vector<char> given(last - first, 0);  // the cache is to hear of the document's tokens
+    parallel_for(last - first, [&](size_t k) {
+        const Counted counted{count};
+        const Document& d = *docs[first + k];
+        if (!cache) {
+            places[k] = uncached_token_places(d, static_cast<int64_t>(first + k), cfg, matcher);
+            return;
+        }
+        const TokenMatches matches(d, matcher);
+        if (!matches.possible()) return;
+        const Tokenizer tokenizer = document_pattern(d, cfg);
+        thread_local TokenVector scratch;
+        const TokenList held = cache->find(d, tokenizer);
+        const TokenVector* tokens = held.get();
+        given[k] = static_cast<char>(held != nullptr);
+        if (!tokens && cache_keeps(d, tokenizer, cache->max_tokens())) {
+            made[k] = std::make_shared<const TokenVector>(_tokenize_pattern(d.text, tokenizer));
+            tokens = made[k].get();
+            given[k] = 1;
+        } else if (!tokens) {
+            tokenize_into(d.text, tokenizer, scratch);
+            tokens = &scratch;
+        }
+        places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, matches.hits(d, *tokens), cfg);
+    });
+    if (cache)
+        for (size_t k = 0; k < last - first; ++k)
+            if (given[k]) cache->get(docs[first + k], cfg, std::move(made[k]));
+    return places;
+}
+
+std::vector<std::vector<LinePlace>> block_places(const Docs& docs, size_t first, size_t last,
+                                                 const AnalysisSettings& cfg, const HitFinder& finder,
+                                                 TokenCache* cache, ProgressCount* count = nullptr) {
+    if (finder.tokens()) return token_block_places(docs, first, last, cfg, *finder.tokens(), cache, count);
+    return expression_block_places(docs, first, last, cfg, *finder.expression(), cache, count);
+}
+
 }  // namespace
 
 std::optional<SearchRoute> search_route(std::string_view action, const AnalysisSettings& cfg) {
     if ((action == "Search" || action == "Collocation") && cfg.has_user_items()) return SearchRoute::batch;
     if (action != "Search") return std::nullopt;
-    return cfg.has_term_tokens() ? SearchRoute::term_tokens : SearchRoute::prefilter;
+    if (cfg.has_term_tokens()) return SearchRoute::term_tokens;
+    return cfg.get_token_query() ? SearchRoute::token_query : SearchRoute::prefilter;
 }
 
 SearchOutput search_output(SearchRoute route, const AnalysisSettings& cfg, SearchOutput wanted) {
     if (route == SearchRoute::batch) return SearchOutput::rows;
     if (wanted == SearchOutput::places && cfg.get_filter().empty()) return SearchOutput::places;
-    if (wanted == SearchOutput::stream && route == SearchRoute::prefilter) return SearchOutput::stream;
+    if (wanted == SearchOutput::stream && (route == SearchRoute::prefilter || route == SearchRoute::token_query))
+        return SearchOutput::stream;
     return SearchOutput::rows;
 }
 
-void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
+void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const HitFinder& compiled,
                          const std::function<void(const Document&, const LinePlace&)>& take) {
     const auto hits = hits_by_document(prepared, cfg, compiled);
     for (size_t i = 0; i < prepared.size(); ++i) {
@@ -148,7 +241,7 @@ void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, 
     }
 }
 
-void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const Regex& compiled,
+void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const HitFinder& compiled,
                          TokenCache* cache, const std::function<void(const Document&, const LinePlace&)>& take,
                          const ProgressReport& progress) {
     assert(route != SearchRoute::batch);
@@ -277,17 +370,20 @@ constexpr size_t AHEAD_PLACE_BYTES = size_t{16} << 20;
 
 struct LineStream::State {
     const AnalysisSettings& cfg;
-    const Regex& compiled;
+    HitFinder compiled;
     RegexPtr filter;
     PieceWriter out;
     // The places found ahead, by document identity, with their document index still 0.
     std::mutex guard;
     std::unordered_map<uint64_t, std::vector<LinePlace>> ahead;
-    State(const AnalysisSettings& c, const Regex& q, const RowStream& stream)
+    State(const AnalysisSettings& c, const HitFinder& q, const RowStream& stream)
         : cfg(c),
           compiled(q),
           filter(c.get_filter().empty() ? nullptr : rx(c.get_filter(), c.get_case())),
           out(stream, filter.get(), c.get_exclude(), c.get_show_tags()) {}
+    // Whether `d` is streamed within itself when its turn comes: a text longer than a block, searched
+    // for an expression. A token query's matches are found from the text's whole token list.
+    bool streamed_within(const Document& d) const { return d.text.size() > BLOCK_BYTES && compiled.expression(); }
     std::optional<std::vector<LinePlace>> found_ahead(const Document& d) {
         const std::lock_guard<std::mutex> hold(guard);
         const auto at = ahead.find(d.id());
@@ -298,14 +394,14 @@ struct LineStream::State {
     }
 };
 
-LineStream::LineStream(const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream)
+LineStream::LineStream(const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream)
     : state_(std::make_unique<State>(cfg, compiled, stream)) {}
 
 LineStream::~LineStream() = default;
 
 void LineStream::ahead(const Document& d) {
     State& s = *state_;
-    if (d.text.size() > BLOCK_BYTES) return;  // streamed within itself when its turn comes
+    if (s.streamed_within(d)) return;
     std::vector<LinePlace> places;
     try {
         places = uncached_places(d, 0, s.cfg, s.compiled);
@@ -327,8 +423,7 @@ void LineStream::add(const Docs& docs) {
         [&](size_t k) {
             auto& slot = slots[k % ahead.indexes];
             const Document& d = *docs[k];
-            // A text longer than a block is streamed within itself when its turn comes.
-            if (d.text.size() > BLOCK_BYTES) {
+            if (s.streamed_within(d)) {
                 slot.clear();
                 return size_t{0};
             }
@@ -342,8 +437,8 @@ void LineStream::add(const Docs& docs) {
         },
         [&](size_t k) {
             const Document& d = *docs[k];
-            if (d.text.size() > BLOCK_BYTES) {
-                stream_document(d, k, s.cfg, s.compiled, s.out);
+            if (s.streamed_within(d)) {
+                stream_document(d, k, s.cfg, *s.compiled.expression(), s.out);
                 return;
             }
             auto& slot = slots[k % ahead.indexes];
@@ -353,7 +448,7 @@ void LineStream::add(const Docs& docs) {
     s.out.flush();
 }
 
-void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream) {
+void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream) {
     LineStream(cfg, compiled, stream).add(docs);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/analysis/concordance.h"
 #include "engine/analysis/concordance_lines.h"
 #include "engine/records/progress.h"
 #include "engine/records/result.h"
@@ -21,6 +22,7 @@ enum class SearchRoute {
     batch,        // user items: every text prepared once, all items found in one pass (batch_search.h)
     term_tokens,  // a drilled-down term: every text prepared, the term matched as whole tokens
     prefilter,    // a query: one search per text; only a text with a hit is tokenized
+    token_query,  // a token query: a text is tokenized unless its tags show it holds no match
 };
 
 // The route of `action` under `cfg`, or none when the action is no search: "Search", and
@@ -38,17 +40,18 @@ enum class SearchOutput {
 // search numbers and sorts held rows, so both give rows there; only the prefilter route streams.
 SearchOutput search_output(SearchRoute route, const AnalysisSettings& cfg, SearchOutput wanted);
 
-// Finds the places of the lines of a search on the term-token or prefilter route, in the order
-// `concordance` numbers them, and hands each to `take` with its document, on the calling thread.
-// Prefilter: block of documents by block; within a block the documents are searched and tokenized
-// on every core, and a document without a match of `compiled` is not tokenized; only one block's
-// places are held at a time. Term tokens: every document is prepared first. Through `cache` when one
-// is given, asked and filled in document order. `progress` counts the documents read.
-void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const Regex& compiled,
+// Finds the places of the lines of a search on the term-token, prefilter or token-query route, in
+// the order `concordance` numbers them, and hands each to `take` with its document, on the calling
+// thread. Prefilter: block of documents by block; within a block the documents are searched and
+// tokenized on every core, and a document without a match of the expression is not tokenized; only
+// one block's places are held at a time. Token query: block by block likewise, the matches found
+// among each document's tokens. Term tokens: every document is prepared first. Through `cache`
+// when one is given, asked and filled in document order. `progress` counts the documents read.
+void for_each_line_place(const Docs& docs, const AnalysisSettings& cfg, SearchRoute route, const HitFinder& compiled,
                          TokenCache* cache, const std::function<void(const Document&, const LinePlace&)>& take,
                          const ProgressReport& progress = {});
 // Every line of prepared documents in order, their hits found on every core first.
-void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const Regex& compiled,
+void for_each_line_place(const Prepared& prepared, const AnalysisSettings& cfg, const HitFinder& compiled,
                          const std::function<void(const Document&, const LinePlace&)>& take);
 
 // How a streamed search hands its rows on. `format` appends the text of one row to a buffer; it
@@ -61,11 +64,11 @@ struct RowStream {
     RowsWrite write;
 };
 
-// The lines of a search on the prefilter route, filtered by the request's row filter, formatted
-// and written through `stream` in table order. Their cells are cut and formatted on every core,
-// block of documents by block, so the search holds no more than a block's rows besides its texts.
-// The row filter is compiled before any row.
-void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream);
+// The lines of a search on the prefilter or token-query route, filtered by the request's row filter,
+// formatted and written through `stream` in table order. Their cells are cut and formatted on every
+// core, block of documents by block, so the search holds no more than a block's rows besides its
+// texts. The row filter is compiled before any row.
+void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream);
 
 // The same, fed a run of documents at a time: the lines of each run follow those of the runs before,
 // numbered on, exactly as stream_lines over all of them in order would give them. Every line of a
@@ -73,7 +76,7 @@ void stream_lines(const Docs& docs, const AnalysisSettings& cfg, const Regex& co
 // `compiled` and `stream` must outlive this.
 class LineStream {
 public:
-    LineStream(const AnalysisSettings& cfg, const Regex& compiled, const RowStream& stream);
+    LineStream(const AnalysisSettings& cfg, const HitFinder& compiled, const RowStream& stream);
     ~LineStream();
     LineStream(const LineStream&) = delete;
     LineStream& operator=(const LineStream&) = delete;

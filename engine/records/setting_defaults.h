@@ -30,6 +30,8 @@ inline constexpr bool SEGMENT_DEFAULT = false;
 // "Extra statistics": lists, keywords and collocations show the columns of the Parts only.
 inline constexpr bool EXTRA_STATS_DEFAULT = false;
 inline constexpr bool SHOW_TAGS_DEFAULT = false;
+// "Token query": a query is read as characters (plain or an expression), not as token conditions.
+inline constexpr bool TOKEN_QUERY_DEFAULT = false;
 
 // "Profile" of the vocabulary levels: one row per distinct word of each text ("Words", the table it
 // always gave), or how much of each text each level covers ("Coverage").

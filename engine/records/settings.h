@@ -53,6 +53,9 @@ struct AnalysisSettings {
     std::optional<bool> show_tags;
     // Vocabulary Levels: PROFILE_WORDS or PROFILE_COVERAGE (records/setting_defaults.h).
     std::optional<std::string> profile_view;
+    // The query is a token query (text/token_query.h), conditions on whole tokens, instead of
+    // characters; `regex` then plays no part.
+    std::optional<bool> token_query;
 
     std::string get_query() const { return query.value_or(""); }
     bool get_regex() const { return regex.value_or(REGEX_DEFAULT); }
@@ -72,6 +75,7 @@ struct AnalysisSettings {
     int64_t get_min_freq() const { return min_freq.value_or(MIN_FREQ_SETTING.start); }
     bool get_show_tags() const { return show_tags.value_or(SHOW_TAGS_DEFAULT); }
     std::string get_profile_view() const { return profile_view.value_or(std::string(PROFILE_VIEW_DEFAULT)); }
+    bool get_token_query() const { return token_query.value_or(TOKEN_QUERY_DEFAULT); }
     bool has_term_tokens() const { return term_tokens && !term_tokens->empty(); }
     bool has_user_items() const { return user_items && !user_items->empty(); }
 };

@@ -139,11 +139,25 @@ pcre2_code* outside_han_twin(const BoundedQuery& q) {
     return compile_code("\\b(?:" + q.inner + "\\E)\\b", q.case_sensitive, error, error_offset);
 }
 
-std::string escape_literal(std::string_view q) {
+RegexPtr compile(std::string_view pattern, bool case_sensitive) {
+    return std::make_shared<const Regex>(compile_or_throw(pattern, case_sensitive), std::string(pattern),
+                                         case_sensitive);
+}
+
+RegexPtr compile(const BoundedQuery& q) {
+    std::string pattern = q.pattern();
+    pcre2_code* code = compile_or_throw(pattern, q.case_sensitive);
+    return std::make_shared<const Regex>(code, std::move(pattern), q.case_sensitive, outside_han_twin(q),
+                                         LiteralScan::of(q.literal, q.case_sensitive));
+}
+
+}  // namespace
+
+std::string escape_literal(std::string_view text) {
     std::string out;
-    out.reserve(q.size() * 2);
-    const char* p = q.data();
-    const char* end = p + q.size();
+    out.reserve(text.size() * 2);
+    const char* p = text.data();
+    const char* end = p + text.size();
     while (p < end) {
         const char* at = p;
         char32_t c = utf8::next(p, end);
@@ -155,7 +169,11 @@ std::string escape_literal(std::string_view q) {
     return out;
 }
 
+namespace {
+
 bool is_ascii_alnum(char32_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+}  // namespace
 
 // The plain text that `expression` stands for, or empty when it is anything but characters and
 // escaped non-alphanumeric characters.
@@ -181,20 +199,6 @@ std::string plain_text_of(std::string_view expression) {
     }
     return out;
 }
-
-RegexPtr compile(std::string_view pattern, bool case_sensitive) {
-    return std::make_shared<const Regex>(compile_or_throw(pattern, case_sensitive), std::string(pattern),
-                                         case_sensitive);
-}
-
-RegexPtr compile(const BoundedQuery& q) {
-    std::string pattern = q.pattern();
-    pcre2_code* code = compile_or_throw(pattern, q.case_sensitive);
-    return std::make_shared<const Regex>(code, std::move(pattern), q.case_sensitive, outside_han_twin(q),
-                                         LiteralScan::of(q.literal, q.case_sensitive));
-}
-
-}  // namespace
 
 PatternError::PatternError(int64_t position_, std::string reason_, bool at_end)
     : Error("The regular expression is not valid " +

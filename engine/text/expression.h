@@ -23,6 +23,13 @@ class AttemptProbe;
 // nothing else but plain characters and such escapes stands for a plain text.
 inline constexpr std::string_view EXPRESSION_SPECIAL = "\\.^$*+?{}[]|()#";
 
+// The expression that matches exactly `text`: a backslash before each special character and each
+// whitespace character, every byte of the text kept.
+std::string escape_literal(std::string_view text);
+// The plain text that `expression` stands for, or empty when it is anything but characters and
+// escaped non-alphanumeric characters (so also for the empty expression).
+std::string plain_text_of(std::string_view expression);
+
 // A search query as a value: the expression to find between two word edges, the plain text it
 // stands for when it is nothing but characters, and its case. `rx` compiles it once, with its twin
 // between plain word boundaries and, for a plain text, the byte scan, so that no search takes the

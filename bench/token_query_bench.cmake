@@ -1,0 +1,2 @@
+add_executable(token_query_bench ${CMAKE_CURRENT_SOURCE_DIR}/token_query_bench.cpp)
+target_link_libraries(token_query_bench PRIVATE tessarow_engine)
