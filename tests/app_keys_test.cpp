@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "app/query_chips.h"
 #include "app/shell_constants.h"
 #include "app_harness.h"
 
@@ -236,6 +237,28 @@ private slots:
         h.w.parts().results.filter_box()->setFocus(Qt::TabFocusReason);
         WAIT_JOB(h);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(h.w.parts().results.filter_box()));
+    }
+
+    // A chip's clear button is reached by Tab from the query box and pressed with Space; the
+    // button goes with its chip, and the focus goes to the query box, which the next run reads.
+    void a_chip_is_cleared_from_the_keyboard() {
+        QTemporaryDir dir;
+        Harness h;
+        QVERIFY(shown_with_small_corpus(h));
+        h.w.select_action("Search");
+        h.files = {harness::write_file(dir, "items.txt", "cat\ndog\n")};
+        h.w.add_user_lists();
+        QueryChips& chips = *h.w.parts().frame.chips;
+        QVERIFY(chips.shown(QueryChips::items));
+        QLineEdit* query = h.w.parts().settings.text("query");
+        query->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(query, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chips.clear_button(QueryChips::items)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!chips.shown(QueryChips::items));
+        QVERIFY(h.w.parts().corpus.user_items().empty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(query));
+        h.w.parts().project.ask_about_new_corpora = false;
     }
 
     // The table's own keys: Return drills down from the current row, Shift+Return opens its
