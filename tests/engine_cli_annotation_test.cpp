@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,61 @@ TEST(CliAnnotation, ProjectsKeepTheAnnotation) {
     ASSERT_EQ(opened.status, 0) << opened.err;
     EXPECT_EQ(opened.out, saved.out);
     EXPECT_THAT(opened.out, HasSubstr("\tNN2\t"));
+}
+
+// A token query reads the query as conditions on tokens on every road the command line takes: a
+// folder searched block by block as it is read, a held table, batch items and collocation nodes.
+TEST(CliAnnotation, TokenQueriesFindTheSameTokensOnEveryRoute) {
+    TempDir dir;
+    dir.write("c/a.vrt", CORPUS_A);
+    dir.write("c/b.vrt", CORPUS_B);
+    const std::string items = dir.write("items.txt", "[lemma=\"cat\"] [pos=\"V.*\"]\n\"big\"\n").string();
+    const std::string folder = (dir.path() / "c").string();
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--annotation", "vertical", "--format", "tsv", "--tokens"});
+        args.push_back(folder);
+        return cli(args);
+    };
+    const auto hits = [](const std::string& out) {
+        std::vector<std::string> found;
+        for (const auto& line : lines_of(out)) {
+            const size_t a = line.find('\t');
+            const size_t b = line.find('\t', a + 1);
+            const size_t c = line.find('\t', b + 1);
+            found.push_back(line.substr(b + 1, c - b - 1));
+        }
+        return found;
+    };
+    const std::string query = "[lemma=\"cat\"] [pos=\"V.*\"]";
+    const auto streamed = run({"search", "--query", query});
+    ASSERT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_EQ(hits(streamed.out), (std::vector<std::string>{"Search Term", "Cats ran", "cat runs"}));
+    // Saving a project holds the whole table before it is printed.
+    const auto held = run({"search", "--query", query, "--save-project", (dir.path() / "p.tessarow").string()});
+    ASSERT_EQ(held.status, 0) << held.err;
+    EXPECT_EQ(held.out, streamed.out);
+
+    const auto batch = run({"search", "--items", items});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    std::vector<std::string> batch_hits = hits(batch.out);
+    std::sort(batch_hits.begin() + 1, batch_hits.end());
+    EXPECT_EQ(batch_hits, (std::vector<std::string>{"Search Term", "Cats ran", "big", "cat runs"})) << batch.out;
+
+    const auto colloc = run({"collocation", "--query", "[pos=\"NN.\"]", "--left", "0", "--right", "1"});
+    ASSERT_EQ(colloc.status, 0) << colloc.err;
+    EXPECT_THAT(colloc.out, HasSubstr("\tran\t"));
+    EXPECT_THAT(colloc.out, HasSubstr("\truns\t"));
+    EXPECT_THAT(colloc.err, HasSubstr("Node hits: 3;"));
+
+    // A faulty query fails before any row, with its character counted from 1.
+    const auto faulty = run({"search", "--query", "[lemma=\"cat\""});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_EQ(faulty.out, "");
+    EXPECT_THAT(faulty.err, HasSubstr("The token query expects \"&\", \"|\" or \"]\" at character 13, where it ends."));
+    const auto both = run({"search", "--regex", "--query", "cat"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_THAT(both.err,
+                HasSubstr("--tokens and --regex read the query in two different ways; give one or the other."));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/analysis/analyze.h"
@@ -14,6 +15,7 @@
 #include "engine/files/import.h"
 #include "engine/records/format.h"
 #include "engine/records/parallel.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/text/casefold.h"
 #include "engine/text/han.h"
 #include "analysis_fixtures.h"
@@ -131,6 +133,12 @@ AnalysisSettings query(std::string q, bool regex = false, bool case_sensitive = 
     return cfg;
 }
 
+AnalysisSettings token_query(std::string q) {
+    AnalysisSettings cfg = query(std::move(q));
+    cfg.token_query = true;
+    return cfg;
+}
+
 std::vector<Case> cases() {
     std::vector<Case> out;
     out.push_back({"literal word", query("the")});
@@ -166,6 +174,12 @@ std::vector<Case> cases() {
     AnalysisSettings term = query("freedom");
     term.term_tokens = std::vector<std::string>{"freedom"};
     out.push_back({"one term token", term, true});
+    out.push_back({"token query", token_query("\"the\" [] \"people|states\"")});
+    out.push_back({"token query with a gap, within a line",
+                   token_query("[word=\"liberty|freedom\"] []{0,3} [word=\"war|peace|and\"] within <s/>")});
+    AnalysisSettings tokens_filtered = token_query("\"of\" \"the\"");
+    tokens_filtered.filter = "people";
+    out.push_back({"token query, row filter", tokens_filtered});
     return out;
 }
 
@@ -253,6 +267,40 @@ TEST(SearchRoutes, EveryRouteGivesTheLinesOfThePlainTable) {
     EXPECT_GT(lines, docs.size() < 10 ? 10u : 100u);
 }
 
+// The command line's way: runs of documents, each searched ahead by the threads that read it (two
+// at once, in no order) before the run is added; the rows are the table's, numbered on from run to run.
+TEST(SearchRoutes, AStreamedSearchFedInRunsAndSearchedAheadGivesTheTablesRows) {
+    const Docs docs = corpus();
+    for (const Case& c : cases()) {
+        if (!streams_rows("Search", c.cfg)) continue;
+        SCOPED_TRACE(c.label);
+        const Lines expected = lines_of(analyze("Search", docs, {}, c.cfg));
+        std::string text;
+        StreamedSearch search(
+            c.cfg, [](const Row& row, std::string& out) { append_serialized(out, row); },
+            [&](std::string_view piece, size_t) { text += piece; });
+        constexpr size_t RUN = 3;
+        for (size_t first = 0; first < docs.size(); first += RUN) {
+            const Docs run(docs.begin() + static_cast<std::ptrdiff_t>(first),
+                           docs.begin() + static_cast<std::ptrdiff_t>(std::min(docs.size(), first + RUN)));
+            // Every other run is added without being searched ahead, as a text read too late is.
+            if ((first / RUN) % 2 == 0) {
+                std::thread odd([&] {
+                    for (size_t k = 1; k < run.size(); k += 2) search.ahead(*run[k]);
+                });
+                for (size_t k = 0; k < run.size(); k += 2) search.ahead(*run[k]);
+                odd.join();
+            }
+            search.add(run);
+        }
+        const ResultTable frame = search.finish();
+        EXPECT_EQ(frame.note, expected.note);
+        std::string held;
+        for (const auto& row : expected.rows) held += row;
+        EXPECT_EQ(text, held);
+    }
+}
+
 TEST(SearchRoutes, TheRouteAndTheOutputAreChosenInOnePlace) {
     AnalysisSettings items;
     items.user_items = std::vector<std::string>{"a"};
@@ -264,6 +312,7 @@ TEST(SearchRoutes, TheRouteAndTheOutputAreChosenInOnePlace) {
     EXPECT_EQ(search_route("Search", items), SearchRoute::batch);
     EXPECT_EQ(search_route("Collocation", items), SearchRoute::batch);
     EXPECT_EQ(search_route("Search", terms), SearchRoute::term_tokens);
+    EXPECT_EQ(search_route("Search", token_query("[]")), SearchRoute::token_query);
     EXPECT_EQ(search_route("Collocation", query("a")), std::nullopt);
     EXPECT_EQ(search_route("List", query("a")), std::nullopt);
     struct Output {
@@ -294,6 +343,29 @@ std::string repeated(const std::string& piece, size_t bytes, const std::string& 
     std::string out;
     while (out.size() < bytes) out += piece + joint;
     return out;
+}
+
+// An annotated text of at least `bytes`: sentences of long filler tokens, a few with forms of
+// "make" before a noun.
+DocPtr annotated_text(size_t bytes) {
+    std::string vertical;
+    std::string text_bytes;
+    for (size_t sentence = 0; text_bytes.size() < bytes; ++sentence) {
+        vertical += "<s>\n";
+        for (int k = 0; k < 30; ++k) {
+            vertical += "Abcdefghijklmnopqrstuvwxyz\tZZ0\tabcdefghijklmnopqrstuvwxyz\n";
+            text_bytes += "abcdefghijklmnopqrstuvwxyz ";
+        }
+        if (sentence % 7 == 0) {
+            vertical += "made\tVVD\tmake\nthe\tAT0\tthe\ntea\tNN1\ttea\n";
+            text_bytes += "made the tea ";
+        }
+        vertical += "</s>\n";
+    }
+    AnnotationChoice how;
+    how.kind = AnnotationKind::vertical;
+    AnnotatedText a = read_annotated(vertical, how, "long.vrt");
+    return std::make_shared<Document>("long.vrt", "t", std::move(a.text), "", std::move(a.annotation));
 }
 
 std::string without_line_breaks(std::string text) {
@@ -343,6 +415,12 @@ TEST(SearchRoutes, OneLongTextStreamsWithinItselfAndGivesTheTablesRows) {
         {"Chinese without line breaks, span 100", {zh}, wide},
         {"custom token pattern, from the tokens", {ru}, custom},
         {"no hit", {en}, query("nowhereword")},
+        {"token query, from the tokens", {small, en, small}, token_query("\"the\" [] \"people\"")},
+        {"token query within a line", {en}, token_query("\"of\" []{0,2} \"the\" within <s/>")},
+        {"token query, an annotated text",
+         {small, annotated_text(long_text), small},
+         token_query("[lemma=\"make\"] []{0,3} [pos=\"N.*\"]")},
+        {"plain query, an annotated text", {annotated_text(long_text)}, query("made")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

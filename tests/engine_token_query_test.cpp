@@ -129,6 +129,49 @@ TEST(TokenQuery, APlainTextHasItsWordsAsLemmasNoTagsAndLinesAsSentences) {
     for (const auto& c : cases) EXPECT_EQ(search_hits(docs, c.query, c.case_sensitive), c.hits) << c.label;
 }
 
+struct PlainCase {
+    const char* label;
+    const char* text;
+    const char* query;
+    bool case_sensitive;
+    bool may_match;    // whether the text is read for matches at all
+    const char* hits;  // joined by "|"
+};
+
+// A plain text that lacks a word every match needs is passed over unread; the matches of a text that
+// is read are the same either way.
+TEST(TokenQuery, APlainTextIsPassedOverOnlyWhenNoMatchCanLieInIt) {
+    const std::vector<PlainCase> cases = {
+        {"a needed word absent", "People drink tea.", "\"make\" \"tea\"", false, false, ""},
+        {"a needed word only inside a longer one", "They remake tea.", "\"make\"", false, true, ""},
+        {"caseless, in capitals", "MAKE TEA", "\"make\" \"tea\"", false, true, "MAKE TEA"},
+        {"with case, in other capitals", "MAKE TEA", "\"make\"", true, false, ""},
+        // "Право и право"
+        {"caseless beyond ASCII", "\u041F\u0440\u0430\u0432\u043E \u0438 \u043F\u0440\u0430\u0432\u043E",
+         "\"\u043F\u0440\u0430\u0432\u043E\"", false, true,
+         "\u041F\u0440\u0430\u0432\u043E|\u043F\u0440\u0430\u0432\u043E"},
+        {"with case beyond ASCII", "\u041F\u0440\u0430\u0432\u043E \u0438", "\"\u043F\u0440\u0430\u0432\u043E\"", true,
+         false, ""},
+        {"a tag test an empty tag fails", "make tea", "\"make\" [pos=\"N.*\"]", false, false, ""},
+        {"a tag test an empty tag passes", "make tea", "\"make\" [pos!=\"N.*\"]", false, true, "make tea"},
+        {"an optional word is not needed", "drink tea", "\"make\"? \"tea\"", false, true, "tea"},
+        {"one side of | is not needed", "drink tea", "[word=\"make\" | word=\"drink\"] \"tea\"", false, true,
+         "drink tea"},
+        {"each side of & is needed", "drink tea", "[lemma=\"drink\" & word=\"make\"]", false, false, ""},
+        {"a negated word is not needed", "drink tea", "[word!=\"make\"]", false, true, "drink|tea"},
+        {"an expression is no word", "drink tea", "\"dr.*\"", false, true, "drink"},
+        {"a special character of the word itself", "e.g. tea", "\"e\\.g\\.\" \"tea\"", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        const Docs docs{make_document("plain.txt", "", c.text)};
+        const TokenQueryMatcher matcher(parse_token_query(c.query), c.case_sensitive);
+        EXPECT_EQ(matcher.may_match(*docs.front()), c.may_match) << c.label;
+        AnalysisSettings cfg = token_search(c.query, c.case_sensitive);
+        cfg.token_pattern = "\\p{L}+";  // the letters of every script
+        EXPECT_EQ(hits_of(analyze("Search", docs, {}, cfg)), c.hits) << c.label;
+    }
+}
+
 struct SyntaxCase {
     const char* query;
     const char* message;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -67,6 +68,10 @@ struct Test {
     RegexPtr whole;       // the expression, against the whole value
     std::string literal;  // the plain text the expression stands for; empty when none
     bool ascii_literal;
+    // The literal anywhere in a text, as the library's caseless matching finds it (the Kelvin sign
+    // for k too): a text without it holds no token that passes. Null for a tag, a negated test or
+    // an expression that is no plain text.
+    RegexPtr anywhere;
 
     bool matches(std::string_view value) const {
         if (!literal.empty()) {
@@ -93,7 +98,8 @@ struct VocabularyMemo {
 
 struct TokenQueryMatcher::Compiled {
     std::vector<Test> tests;
-    std::vector<char> on_empty;  // each test's answer for an empty value (a plain text's tag)
+    std::vector<char> on_empty;      // each test's answer for an empty value (a plain text's tag)
+    std::vector<uint32_t> required;  // the tests every match passes at some token
     std::mutex mutex;
     std::vector<std::unique_ptr<VocabularyMemo>> memos;
 
@@ -267,6 +273,24 @@ Hit hit_of(const TokenVector& tokens, size_t first, size_t end) {
     return Hit{a.start, b.end, a.byte_start, b.byte_end};
 }
 
+// Adds to `out` the tests that every token satisfying `node` passes: its own test, or those of the
+// operands of an "&"; none of an "|" or a "!".
+void required_tests(const TokenQuery& q, int32_t node, std::vector<uint32_t>& out) {
+    if (node == TokenItem::ANY) return;
+    const ConditionNode& n = q.nodes[static_cast<size_t>(node)];
+    if (n.kind == ConditionNode::Kind::test) out.push_back(n.test);
+    if (n.kind == ConditionNode::Kind::all)
+        for (const uint32_t o : n.operands) required_tests(q, static_cast<int32_t>(o), out);
+}
+
+// The tests every match passes at some token: those required by the items that match at least once.
+std::vector<uint32_t> required_tests(const TokenQuery& q) {
+    std::vector<uint32_t> tests;
+    for (const TokenItem& item : q.items)
+        if (item.min > 0) required_tests(q, item.condition, tests);
+    return tests;
+}
+
 }  // namespace
 
 TokenQueryMatcher::TokenQueryMatcher(TokenQuery query, bool case_sensitive, std::string_view subject)
@@ -276,16 +300,31 @@ TokenQueryMatcher::TokenQueryMatcher(TokenQuery query, bool case_sensitive, std:
         const bool sensitive = case_sensitive || t.attribute == TokenAttribute::pos;
         std::string literal = plain_text_of(t.expression);
         const bool ascii = is_ascii(literal);
+        RegexPtr anywhere = literal.empty() || t.negated || t.attribute == TokenAttribute::pos
+                                ? nullptr
+                                : rx(escape_literal(literal), sensitive);
         c_->tests.push_back({t.attribute, t.negated, sensitive, whole_value_expression(t, sensitive, subject),
-                             std::move(literal), ascii});
+                             std::move(literal), ascii, std::move(anywhere)});
     }
     for (const Test& t : c_->tests) c_->on_empty.push_back(static_cast<char>(t.passes({})));
+    c_->required = required_tests(query_);
 }
 
 TokenQueryMatcher::~TokenQueryMatcher() = default;
 
+bool TokenQueryMatcher::plain_text_may_match(const Document& d) const {
+    // A token of a plain text is a piece of its text and has an empty tag: a word that every match
+    // needs and that the text does not hold, or a tag test that an empty tag fails, rules it out.
+    return std::ranges::all_of(c_->required, [&](uint32_t k) {
+        const Test& t = c_->tests[k];
+        if (t.attribute == TokenAttribute::pos) return c_->on_empty[k] != 0;
+        return !t.anywhere || t.anywhere->search(d.text);
+    });
+}
+
 bool TokenQueryMatcher::may_match(const Document& d) const {
-    if (!d.annotation || query_.items.front().min == 0) return true;
+    if (!d.annotation) return plain_text_may_match(d);
+    if (query_.items.front().min == 0) return true;
     const AnnotatedValues values(c_->tests, d, nullptr, c_->memo_for(d.annotation->strings));
     const QueryWalk<AnnotatedValues> w(query_, values);
     for (size_t i = 0; i < d.annotation->tokens.size(); ++i)

@@ -45,8 +45,10 @@ public:
 
     const TokenQuery& query() const { return query_; }
 
-    // False only when no match can lie in `d`: an annotated text none of whose tokens may begin one.
-    // Reads the annotation's ids alone, so a text without a match is not tokenized.
+    // False only when no match can lie in `d`: an annotated text none of whose tokens may begin one
+    // (read from the annotation's ids alone), or a plain text that lacks a word every match needs or
+    // whose empty tags fail a tag test every match needs (one scan of the text at most per such
+    // word). So a text without a match is not tokenized.
     bool may_match(const Document& d) const;
     // Calls fn for each match among the tokens of `d` (its token list under document_pattern), in
     // text order.
@@ -61,6 +63,8 @@ public:
     std::vector<TokenRange> ranges_by_ids(const Document& d) const;
 
 private:
+    bool plain_text_may_match(const Document& d) const;
+
     struct Compiled;  // the tests compiled, and the answers kept per vocabulary
     TokenQuery query_;
     std::unique_ptr<Compiled> c_;
