@@ -502,6 +502,72 @@ private slots:
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
     }
 
+    // On the inaugural addresses each count that differs from another has its reason in sight:
+    // "freedom" typed with a list of five items loaded is a batch over the five, and says so; a
+    // list's drill-down into "freedom" finds the whole token only (188, not the 189 that count
+    // "freedom-loving" too), and says so; a collocate's drill-down keeps Run again to its lines,
+    // and says so. Once each chip is cleared the typed query counts what it always did.
+    void each_count_on_a_real_corpus_has_its_reason_in_sight() {
+        REQUIRE_CORPUS("inaugural.zip");
+        QTemporaryDir dir;
+        Harness h;
+        h.w.show();
+        h.w.parts().project.ask_about_new_corpora = false;
+        h.open({harness::corpus_path("inaugural.zip")});
+        WAIT_JOB(h);
+        QueryChips& chips = *h.w.parts().frame.chips;
+        // The lines of `query`; -1 when the search did not end in time.
+        const auto lines_of = [&h](const QString& query) {
+            h.run("Search", query);
+            if (!QTest::qWaitFor([&h] { return !h.w.parts().jobs.busy(); }, harness::WAIT_MS)) return -1;
+            return h.w.parts().results.model().rowCount();
+        };
+        const int freedom = lines_of("freedom");
+        QCOMPARE(freedom, 189);
+
+        h.files = {harness::write_file(dir, "items.txt", "freedom\nliberty\npeace\njustice\nwar\n")};
+        h.w.add_user_lists();
+        const int batch = lines_of("freedom");
+        QVERIFY2(batch > freedom, qPrintable(QString::number(batch)));
+        QStringList found;  // what the lines hold, whatever was typed
+        for (int r = 0; r < batch; ++r) {
+            const QString term = h.cell(r, "Search Term").toLower();
+            if (!found.contains(term)) found << term;
+        }
+        found.sort();
+        QCOMPARE(found, (QStringList{"freedom", "justice", "liberty", "peace", "war"}));
+        QCOMPARE(chips.text(QueryChips::items), QString("Batch search over 5 items from items.txt"));
+        chips.clear_button(QueryChips::items)->click();
+        QCOMPARE(lines_of("freedom"), freedom);
+
+        h.run("List");
+        WAIT_JOB(h);
+        h.w.search_from_list(h.w.parts().results.model().index(h.row_with("Term", "freedom"), 1));
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), 188);
+        QCOMPARE(chips.text(QueryChips::term), QString("Exact term from the list"));
+        chips.clear_button(QueryChips::term)->click();
+        h.w.run();
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), freedom);
+
+        h.run("Collocation", "freedom");
+        WAIT_JOB(h);
+        h.w.search_from_list(h.w.parts().results.model().index(h.row_with("Collocate", "press"), 1));
+        WAIT_JOB(h);
+        const int with_press = h.w.parts().results.model().rowCount();
+        QVERIFY(with_press > 0 && with_press < freedom);
+        QCOMPARE(chips.text(QueryChips::collocate), QString("Only lines with \"press\" within 5 tokens"));
+        h.w.run();  // Run again
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), with_press);
+        chips.clear_button(QueryChips::collocate)->click();
+        h.w.run();
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), freedom);
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+    }
+
     // An empty window shows the first steps where the table stands: open texts, a folder, or the
     // sample texts the program ships, then a tool. The sample opens; once texts are there the
     // table takes the page's place, and it comes back when every text is removed.
