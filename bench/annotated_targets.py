@@ -10,7 +10,7 @@ whose helpers and tables it fills.
 import os
 import statistics
 
-import scale_targets
+import pinned_runs
 
 MEMORY_TARGET = 3.0
 TOKEN_QUERY_TARGET = 2.0
@@ -32,7 +32,7 @@ def run(c):
     size = files_bytes(tagged)
     samples = []
     for _ in range(3):
-        groups, err = c.bench_samples(program, tagged, env=env, pin=scale_targets.CPUS)
+        groups, err = c.bench_samples(program, tagged, env=env, pin=pinned_runs.CPUS)
         if err:
             c.TARGETS.append(("an annotated corpus of ~100 MB: each process < 3× its files", f"not measured: {err}",
                               "not measured"))
@@ -52,16 +52,16 @@ def run(c):
                       f"({median['rss_window'] / text:.2f}× and {median['rss_worker'] / text:.2f}× its words' text; "
                       f"ids and marks {median['annotation_bytes'] / c.MB:.0f} MB)",
                       "met" if worst < MEMORY_TARGET else "missed"))
-    pin = scale_targets.PIN
+    pin = pinned_runs.PIN
     for what, ours, base in (
             ("list by lemma", f"{pin} {c.CLI} list --annotation vertical --count-by lemma --format tsv {tagged}",
              f"{pin} {c.CLI} list --format tsv {plain}"),
             ("search of \"the\"", f"{pin} {c.CLI} search --annotation vertical --query the --format tsv {tagged}",
              f"{pin} {c.CLI} search --query the --format tsv {plain}")):
-        a, b = scale_targets.by_turns(c, f"{ours} > /dev/null", f"{base} > /dev/null", c.RUNS, env)
+        a, b = pinned_runs.by_turns(c, f"{ours} > /dev/null", f"{base} > /dev/null", c.RUNS, env)
         a.text_bytes, b.text_bytes = size, files_bytes(plain)
         c.add(f"tessarow-cli {what}, annotated", label, a, "the same words as plain texts", b)
-        rss, err = c.peak_rss(["taskset", "-c", scale_targets.CPUS, *ours.split()[3:]], env)
+        rss, err = c.peak_rss(["taskset", "-c", pinned_runs.CPUS, *ours.split()[3:]], env)
         c.add_memory(f"tessarow-cli {what}, annotated (/usr/bin/time -v)", label, size, rss, err)
     token_query_run(c, tagged, env)
 
@@ -72,7 +72,7 @@ def token_query_run(c, tagged, env):
     if not os.path.exists(program):
         return
     c.log("Token query against a plain search over the annotated corpus")
-    groups, err = c.bench_samples(program, tagged, str(c.RUNS), env=env, pin=scale_targets.CPUS)
+    groups, err = c.bench_samples(program, tagged, str(c.RUNS), env=env, pin=pinned_runs.CPUS)
     samples = (groups or {}).get("token_query", [])
     target = f"the token query {TOKEN_QUERY} over ~100 MB of vertical files within {TOKEN_QUERY_TARGET:.0f}× " \
              "a plain search of \"make\""
@@ -86,9 +86,9 @@ def token_query_run(c, tagged, env):
     c.add("token query search, texts held (worker's way)", label, ours, "plain search of \"make\" (by turns)", base,
           facts)
     held = statistics.median(s["token_wall"] / s["plain_wall"] for s in samples)
-    pin = scale_targets.PIN
+    pin = pinned_runs.PIN
     quoted = "'" + TOKEN_QUERY + "'"
-    a, b = scale_targets.by_turns(
+    a, b = pinned_runs.by_turns(
         c, f"{pin} {c.CLI} search --annotation vertical --tokens --query {quoted} --format tsv {tagged} > /dev/null",
         f"{pin} {c.CLI} search --annotation vertical --query make --format tsv {tagged} > /dev/null", c.RUNS, env)
     a.text_bytes = b.text_bytes = files_bytes(tagged)

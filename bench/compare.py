@@ -131,7 +131,8 @@ def shell(cmd, runs, env=None):
 
 
 def txt_files(folder):
-    return f"find {folder} -name '*.txt' -print0 | sort -z | xargs -0 cat"
+    # -H: a corpus folder named by a link (a cache shared between builds) is read, as our import reads it.
+    return f"find -H {folder} -name '*.txt' -print0 | sort -z | xargs -0 cat"
 
 
 def joined(folder):

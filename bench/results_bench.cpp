@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <random>
+#include <utility>
 
 #include "app/chart_data.h"
 #include "app/results.h"
@@ -252,10 +253,15 @@ std::shared_ptr<tess::ResultTable> concordance_table(int64_t rows) {
         return s;
     };
     t->rows.reserve(static_cast<size_t>(rows));
-    for (int64_t i = 0; i < rows; ++i)
-        t->rows.push_back({tess::Cell{i + 1}, tess::Cell{context()}, tess::Cell{std::string("freedom")},
-                           tess::Cell{" " + context()}, tess::Cell{std::string("inaugural")},
+    for (int64_t i = 0; i < rows; ++i) {
+        // Appended piece by piece: GCC 12's -Wrestrict misreads a literal + string chain once inlined.
+        std::string left = context();
+        std::string right = " ";
+        right += context();
+        t->rows.push_back({tess::Cell{i + 1}, tess::Cell{std::move(left)}, tess::Cell{std::string("freedom")},
+                           tess::Cell{std::move(right)}, tess::Cell{std::string("inaugural")},
                            tess::Cell{std::string("1861-Lincoln.txt")}});
+    }
     return t;
 }
 

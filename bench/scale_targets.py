@@ -8,50 +8,15 @@ ours and the baseline by turns.
 Called from compare.py with that module, whose helpers and tables it fills.
 """
 import os
-import resource
 import statistics
 import subprocess
 import time
 
-CPUS = os.environ.get("BENCH_CPUS", "0,1")
-PIN = f"taskset -c {CPUS}"
+from pinned_runs import CPUS, PIN, by_turns, present_folders, same_output
+
 LIST_TARGET = 0.8
 LIST_MEMORY_TARGET = 0.3
 MEMORY_TARGET = 3.0
-
-
-def by_turns(c, cmd_a, cmd_b, runs, env):
-    """Times two shell commands by turns (A B A B ...), so that a drift of the machine's speed
-    touches both alike; a first run of each warms the page cache and is not counted."""
-    c.log("  by turns:", cmd_a.replace(c.CORPORA + "/", ""), "|", cmd_b.replace(c.CORPORA + "/", ""))
-    figures = [c.Figure(), c.Figure()]
-    for turn in range(runs + 1):
-        for fig, cmd in zip(figures, (cmd_a, cmd_b)):
-            before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            t0 = time.perf_counter()
-            p = subprocess.run(["bash", "-o", "pipefail", "-c", cmd], capture_output=True, env=env)
-            wall = time.perf_counter() - t0
-            after = resource.getrusage(resource.RUSAGE_CHILDREN)
-            if p.returncode != 0:
-                fig.error = (p.stderr.decode("utf-8", "replace").strip().splitlines() or ["failed"])[-1]
-                continue
-            if turn == 0:
-                continue
-            fig.walls.append(wall)
-            fig.cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
-    return figures
-
-
-def same_output(cmd_a, cmd_b, tmp, env):
-    """Whether two commands print the very same bytes (once each, outside the timed runs)."""
-    outs = [os.path.join(tmp, "a.out"), os.path.join(tmp, "b.out")]
-    for cmd, path in zip((cmd_a, cmd_b), outs):
-        if subprocess.run(["bash", "-c", f"{cmd} > {path} 2>/dev/null"], env=env).returncode != 0:
-            return None
-    same = subprocess.run(["cmp", "-s", *outs]).returncode == 0
-    for path in outs:
-        os.remove(path)
-    return same
 
 
 def files_in(folder):
@@ -76,11 +41,7 @@ def threads_target(c):
 def list_targets(c, tmp, env):
     baseline = os.path.join(c.BUILD, "bench", "list_baseline")
     folders = [c.ENGLISH40] if c.QUICK else [c.ENGLISH40, c.ENGLISH, os.path.join(c.CORPORA, "english1000")]
-    for folder in folders:
-        if not os.path.isdir(folder):
-            c.TARGETS.append((f"list over {os.path.basename(folder)}", "not measured: corpus missing",
-                              "not measured"))
-            continue
+    for folder in present_folders(c, folders, "list over"):
         size = c.folder_bytes(folder)
         label = f"{os.path.basename(folder)} ({size / c.MB:.1f} MB, {files_in(folder)} files)"
         ours_cmd = f"{PIN} {c.CLI} list --format tsv {folder}"

@@ -8,10 +8,8 @@ import os
 import subprocess
 import zipfile
 
-from scale_targets import by_turns, same_output
+from pinned_runs import CPUS, PIN, by_turns, present_folders, same_output
 
-CPUS = os.environ.get("BENCH_CPUS", "0,1")
-PIN = f"taskset -c {CPUS}"
 REGEXES = (r"\w+ness", r"[a-z]+tion\b", r"(?:un|in)\w+able")
 LITERALS = (("freedom", 0.8), ("tariff", 0.8), ("the", 0.6))
 REGEX_TARGET = 0.5
@@ -92,11 +90,7 @@ def run(c, tmp):
     env = c.threads_env(2)
     baseline = os.path.join(c.BUILD, "bench", "search_baseline")
     folders = [c.ENGLISH200] if c.QUICK else [c.ENGLISH200, os.path.join(c.CORPORA, "english1000")]
-    for folder in folders:
-        if not os.path.isdir(folder):
-            c.TARGETS.append((f"searches over {os.path.basename(folder)}", "not measured: corpus missing",
-                              "not measured"))
-            continue
+    for folder in present_folders(c, folders, "searches over"):
         label = c.corpus_label(folder)
         # Ours and each baseline by turns, three times at 1 GB and five at 200 MB.
         runs = 5 if folder == c.ENGLISH200 else 3

@@ -172,6 +172,36 @@ TEST(TokenQuery, APlainTextIsPassedOverOnlyWhenNoMatchCanLieInIt) {
     }
 }
 
+struct TaggedCase {
+    const char* label;
+    const char* query;
+    bool case_sensitive;
+    bool may_match;
+    const char* hits;
+};
+
+// An annotated text is read for a query that may start at any token only when each test every
+// match needs passes somewhere in it; its matches, found from its ids or its tokens, are the same.
+TEST(TokenQuery, AnAnnotatedTextIsPassedOverOnlyWhenNoMatchCanLieInIt) {
+    const std::vector<TaggedCase> cases = {
+        {"a gap first, a needed word absent", "[]{0,3} \"zzz\"", false, false, ""},
+        {"an optional first item, a needed tag absent", "\"very\"? [pos=\"XYZ\"]", false, false, ""},
+        {"any token first, within a sentence, a needed lemma absent", "[] [lemma=\"zzz\"] within <s/>", false, false,
+         ""},
+        {"a gap first, the needed word present", "[]{0,1} \"coffee\"", false, true, "best coffee"},
+        {"within a sentence, the needed word present", "[]{0,1} \"coffee\" within <s/>", false, true, "best coffee"},
+        {"one side of | absent is not needed", "[]? [lemma=\"zzz\" | lemma=\"tea\"]", false, true, "Make tea"},
+        {"a needed word with case, absent in that case", "[]? \"MAKE\"", true, false, ""},
+        {"a first item that chooses its tokens", "\"tea\" \"zzz\"", false, true, ""},
+    };
+    const Docs docs{tagged_fixture()};
+    for (const auto& c : cases) {
+        const TokenQueryMatcher matcher(parse_token_query(c.query), c.case_sensitive);
+        EXPECT_EQ(matcher.may_match(*docs.front()), c.may_match) << c.label;
+        EXPECT_EQ(search_hits(docs, c.query, c.case_sensitive), c.hits) << c.label;
+    }
+}
+
 struct SyntaxCase {
     const char* query;
     const char* message;

@@ -188,6 +188,10 @@ public:
         }
     }
 
+    // Whether every token may begin a match, so that a walk starts at each: a first item that may be
+    // left out or takes any token.
+    bool starts_anywhere() const { return optional_first_ || q_.items.front().condition == TokenItem::ANY; }
+
     // Whether token `t` may begin a match: it satisfies the first item, unless that item may be left
     // out. Asked of every token, so a first item of one test asks it directly.
     bool may_start(size_t t) const {
@@ -291,6 +295,14 @@ std::vector<uint32_t> required_tests(const TokenQuery& q) {
     return tests;
 }
 
+// Whether each of `tests` passes at some token of an annotated text of `size` tokens; a text where
+// one never does holds no match. One pass over the ids at most, ending once all have passed.
+bool each_passes_somewhere(std::vector<uint32_t> tests, const AnnotatedValues& values, size_t size) {
+    for (size_t t = 0; t < size && !tests.empty(); ++t)
+        std::erase_if(tests, [&](uint32_t k) { return values.passes(k, t); });
+    return tests.empty();
+}
+
 }  // namespace
 
 TokenQueryMatcher::TokenQueryMatcher(TokenQuery query, bool case_sensitive, std::string_view subject)
@@ -308,6 +320,8 @@ TokenQueryMatcher::TokenQueryMatcher(TokenQuery query, bool case_sensitive, std:
     }
     for (const Test& t : c_->tests) c_->on_empty.push_back(static_cast<char>(t.passes({})));
     c_->required = required_tests(query_);
+    std::sort(c_->required.begin(), c_->required.end());
+    c_->required.erase(std::unique(c_->required.begin(), c_->required.end()), c_->required.end());
 }
 
 TokenQueryMatcher::~TokenQueryMatcher() = default;
@@ -324,9 +338,9 @@ bool TokenQueryMatcher::plain_text_may_match(const Document& d) const {
 
 bool TokenQueryMatcher::may_match(const Document& d) const {
     if (!d.annotation) return plain_text_may_match(d);
-    if (query_.items.front().min == 0) return true;
     const AnnotatedValues values(c_->tests, d, nullptr, c_->memo_for(d.annotation->strings));
     const QueryWalk<AnnotatedValues> w(query_, values);
+    if (w.starts_anywhere()) return each_passes_somewhere(c_->required, values, d.annotation->tokens.size());
     for (size_t i = 0; i < d.annotation->tokens.size(); ++i)
         if (w.may_start(i)) return true;
     return false;
@@ -345,10 +359,14 @@ void TokenQueryMatcher::find(const Document& d, const TokenVector& tokens,
 std::vector<TokenRange> TokenQueryMatcher::ranges_by_ids(const Document& d) const {
     assert(finds_by_ids(d));
     std::vector<TokenRange> out;
-    walk(query_, AnnotatedValues(c_->tests, d, nullptr, c_->memo_for(d.annotation->strings)),
-         d.annotation->tokens.size(), [&](size_t first, size_t end) {
-             out.push_back({first, end});
-         });
+    const AnnotatedValues values(c_->tests, d, nullptr, c_->memo_for(d.annotation->strings));
+    const size_t size = d.annotation->tokens.size();
+    // A walk that starts at every token costs far more than a pass that finds a needed test failing
+    // throughout.
+    if (QueryWalk<AnnotatedValues>(query_, values).starts_anywhere() &&
+        !each_passes_somewhere(c_->required, values, size))
+        return out;
+    walk(query_, values, size, [&](size_t first, size_t end) { out.push_back({first, end}); });
     return out;
 }
 

@@ -45,10 +45,11 @@ public:
 
     const TokenQuery& query() const { return query_; }
 
-    // False only when no match can lie in `d`: an annotated text none of whose tokens may begin one
-    // (read from the annotation's ids alone), or a plain text that lacks a word every match needs or
-    // whose empty tags fail a tag test every match needs (one scan of the text at most per such
-    // word). So a text without a match is not tokenized.
+    // False only when no match can lie in `d`: an annotated text none of whose tokens may begin one,
+    // or, where every token may (a first item that may be left out or takes any token), where a test
+    // every match needs passes at no token (both read from the annotation's ids alone); or a plain
+    // text that lacks a word every match needs, or whose empty tags fail a tag test every match needs
+    // (one scan of the text at most per such word). So a text without a match is not tokenized.
     bool may_match(const Document& d) const;
     // Calls fn for each match among the tokens of `d` (its token list under document_pattern), in
     // text order.
