@@ -224,8 +224,10 @@ private slots:
         h.inside = [&](QDialog& dialog) {
             for (const auto& text : dialog.findChild<DispersionPlot*>()->texts) shown.push_back(text.name);
         };
+        h.asked.clear();
         h.w.plot();
         QCOMPARE(shown, std::vector<QString>{"one.txt"});
+        QCOMPARE(h.asked.front().title, QString::fromUtf8("Dispersion Plot \u00B7 1 text"));
 
         // Only a concordance has a plot.
         h.run("List");
