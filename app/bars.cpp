@@ -71,7 +71,7 @@ QString bar_value_text(const tess::Cell& value) {
 }
 
 std::vector<BarShape> bar_shapes(const std::vector<tess::Cell>& labels, const std::vector<tess::Cell>& values,
-                                 int width) {
+                                 int width, int top) {
     double scale = 1;
     for (const auto& v : values)
         if (std::isfinite(magnitude(v))) scale = std::max(scale, magnitude(v));
@@ -79,7 +79,7 @@ std::vector<BarShape> bar_shapes(const std::vector<tess::Cell>& labels, const st
     std::vector<BarShape> out;
     out.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
-        const int y = TOP + ROW_PITCH * static_cast<int>(i);
+        const int y = top + ROW_PITCH * static_cast<int>(i);
         const double m = magnitude(values[i]);
         // An infinite value fills the room; one that is no number gets no bar.
         const int length = std::isnan(m) ? 0 : std::isinf(m) ? room : static_cast<int>(m / scale * room);
@@ -100,12 +100,32 @@ Bars::Bars(std::vector<tess::Cell> labels_, std::vector<tess::Cell> values_, QWi
     setMinimumSize(700, std::max(300, 36 * static_cast<int>(values.size()) + 50));
 }
 
+Bars::Bars(std::vector<tess::Cell> labels_, std::vector<tess::Cell> values_, BarCaption caption_, QWidget* parent)
+    : QWidget(parent), labels(std::move(labels_)), values(std::move(values_)), caption(std::move(caption_)) {
+    setMinimumSize(700, std::max(300, 36 * static_cast<int>(values.size()) + 50) + CAPTION_HEIGHT);
+}
+
+int Bars::top() const { return TOP + (caption ? CAPTION_HEIGHT : 0); }
+
 void Bars::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     // The application's font, not the one the style sheet gives widgets.
     painter.setFont(QApplication::font());
-    for (const BarShape& s : bar_shapes(labels, values, width())) {
+    painter.setPen(QColor("#49362b"));
+    if (caption) {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.3);
+        painter.setFont(bold);
+        painter.drawText(QPoint(10, 22), caption->title);
+        bold.setPointSizeF(QApplication::font().pointSizeF());
+        painter.setFont(bold);
+        painter.drawText(QPoint(10, CAPTION_HEIGHT + 12), caption->labels);
+        painter.drawText(QPoint(BAR_X, CAPTION_HEIGHT + 12), caption->values);
+        painter.setFont(QApplication::font());
+    }
+    for (const BarShape& s : bar_shapes(labels, values, width(), top())) {
         painter.setPen(QColor("#49362b"));
         painter.drawText(s.label_at, s.label);
         painter.fillRect(s.bar, s.colour);

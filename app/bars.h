@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "engine/records/result.h"
@@ -19,10 +20,22 @@ struct BarShape {
     QPoint value_at;
 };
 
-// Where everything of the chart goes in a widget `width` pixels wide. Bars are scaled against the
-// largest magnitude, but never against less than 1, so small values stay small.
+// What a chart says of itself, so that its picture is read without the window around it: the
+// title, and what the labels and the values are (the headers of their columns).
+struct BarCaption {
+    QString title;
+    QString labels;
+    QString values;
+};
+
+// The room a caption takes above the bars: the title and, under it, the two axis names.
+inline constexpr int CAPTION_HEIGHT = 52;
+
+// Where everything of the chart goes in a widget `width` pixels wide, the first bar `top` pixels
+// down (25 without a caption). Bars are scaled against the largest magnitude, but never against
+// less than 1, so small values stay small.
 std::vector<BarShape> bar_shapes(const std::vector<tess::Cell>& labels, const std::vector<tess::Cell>& values,
-                                 int width);
+                                 int width, int top = 25);
 
 // A label cut to its first 30 characters (code points, so no character is split).
 QString bar_label(const tess::Cell& label);
@@ -32,15 +45,20 @@ QString bar_label(const tess::Cell& label);
 QString bar_value_text(const tess::Cell& value);
 
 // The chart of the "Chart" command: one horizontal bar per value, top to bottom, with its label
-// on the left and its value after the bar.
+// on the left and its value after the bar; with a caption, its title and the names of its two
+// axes above them, which a saved picture then carries too.
 class Bars : public QWidget {
     Q_OBJECT
 public:
     // `values` hold integers or reals; `labels` any cells, one per value.
     Bars(std::vector<tess::Cell> labels, std::vector<tess::Cell> values, QWidget* parent = nullptr);
+    Bars(std::vector<tess::Cell> labels, std::vector<tess::Cell> values, BarCaption caption, QWidget* parent = nullptr);
 
     const std::vector<tess::Cell> labels;
     const std::vector<tess::Cell> values;
+    const std::optional<BarCaption> caption;
+    // How far down the first bar starts.
+    int top() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

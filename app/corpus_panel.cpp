@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <new>
+#include <optional>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "app/builtin_lists.h"
-
+#include "app/text_list_delegate.h"
 #include "engine/files/levels.h"
 #include "engine/files/subcorpora.h"
 #include "engine/files/user_items.h"
@@ -37,8 +38,8 @@ QString short_name(const std::string& name) {
     return QString::fromStdString(cut == std::string::npos ? name : name.substr(cut + 1));
 }
 
-// A row of the corpus list: its name and its tooltip (the text's source) are made from the
-// document when the list asks for them, so a corpus of 200,000 texts holds no second copy of
+// A row of the corpus list: its name, its subcorpus and its tooltip (the text's source and
+// subcorpus) are made from the document when the list asks for them, so a corpus of 200,000 texts holds no second copy of
 // every name and path, and its list is built in a fraction of the time. The row shares its
 // document, so it can answer whenever it is drawn, also after the texts have changed and before
 // the list is rebuilt.
@@ -47,7 +48,9 @@ public:
     explicit TextItem(tess::DocPtr document) : doc_(std::move(document)) {}
     QVariant data(int role) const override {
         if (role == Qt::DisplayRole || role == Qt::EditRole) return short_name(doc_->name);
-        if (role == Qt::ToolTipRole) return QString::fromStdString(doc_->source);
+        if (role == Qt::ToolTipRole)
+            return QString::fromStdString(doc_->source + (doc_->group.empty() ? "" : "\nSubcorpus: " + doc_->group));
+        if (role == TextListDelegate::SUBCORPUS_ROLE) return QString::fromStdString(doc_->group);
         return QListWidgetItem::data(role);
     }
     QListWidgetItem* clone() const override { return new TextItem(*this); }
@@ -70,6 +73,21 @@ bool reported(const Host& host, Body body) {
         host.error(QString("The file could not be read: %1.").arg(QString::fromLocal8Bit(e.what())));
     }
     return false;
+}
+
+// The names of a mapping table that matched no text: the first 20, then how many more.
+QString unmatched_names(const std::vector<std::string>& names) {
+    constexpr size_t SHOWN = 20;
+    QStringList lines;
+    for (size_t i = 0; i < names.size() && i < SHOWN; ++i) lines << QString::fromStdString(names[i]);
+    if (names.size() > SHOWN)
+        lines << QString::fromStdString("\u2026 and " +
+                                        tess::with_thousands(static_cast<int64_t>(names.size() - SHOWN)) + " more.");
+    return QString::fromStdString(names.size() == 1
+                                      ? std::string("This name of the mapping table matches no text:")
+                                      : "These " + tess::with_thousands(static_cast<int64_t>(names.size())) +
+                                            " names of the mapping table match no text:") +
+           "\n" + lines.join('\n');
 }
 
 // `now` shared with the earlier state when it holds the same, else a new shared copy.
@@ -98,8 +116,10 @@ CorpusPanel::CorpusPanel(Host& host)
       builtin_levels_(host.button(QString::fromUtf8("Load Built-in Lists\u2026"), [this] { add_builtin_levels(); })),
       clear_levels_(host.button("Clear Vocabulary Lists", [this] { clear_levels(); })),
       items_button_(host.button("Load User Defined List(s)", [this] { add_user_lists(); })),
+      page_items_button_(host.button("Load User Defined List(s)", [this] { add_user_lists(); })),
       clear_items_(host.button("Clear", [this] { clear_user_lists(); })) {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setItemDelegate(new TextListDelegate(list_));
     count_line_->setWordWrap(true);
     levels_button_->setToolTip(
         "Load your own graded lists, one level per file (TXT, TSV, CSV or XLSX, no header): each row is one word "
@@ -144,14 +164,22 @@ void CorpusPanel::merge(tess::Docs opened) {
     }
 }
 
-void CorpusPanel::rebuild_list() {
+CorpusPanel::TextSet CorpusPanel::unchecked_texts() const {
+    TextSet out;
+    const int rows = std::min(list_->count(), static_cast<int>(texts_.size()));
+    for (int i = 0; i < rows; ++i)
+        if (list_->item(i)->checkState() != Qt::Checked) out.insert(texts_[static_cast<size_t>(i)].get());
+    return out;
+}
+
+void CorpusPanel::rebuild_list(const TextSet& unchecked) {
     {
         const QSignalBlocker quiet(list_);
         list_->clear();
         for (const auto& d : texts_) {
             auto* item = new TextItem(d);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
+            item->setCheckState(unchecked.count(d.get()) ? Qt::Unchecked : Qt::Checked);
             list_->addItem(item);
         }
     }
@@ -172,6 +200,7 @@ void CorpusPanel::show_tool(const QString& action) {
     for (QWidget* w : {static_cast<QWidget*>(items_button_), static_cast<QWidget*>(clear_items_),
                        static_cast<QWidget*>(items_line_)})
         w->setVisible(list || search || colloc);
+    page_items_button_->setVisible(search);
     refresh_resources();
 }
 
@@ -228,17 +257,20 @@ void CorpusPanel::set_subcorpora() {
     const QStringList chosen =
         host_.dialogs->open_files("Set Subcorpora", "Mapping table (*.txt *.tsv);;All Files (*)", false);
     if (chosen.isEmpty()) return;
-    host_.remember();  // a table that fails leaves this step behind; Back then changes nothing visible
-    reported(host_, [&] {
-        const auto [matched, unmatched] = tess::apply_subcorpora(texts_, native_path(chosen.front()), "Auto");
-        std::vector<Qt::CheckState> states;
-        for (int i = 0; i < list_->count(); ++i) states.push_back(list_->item(i)->checkState());
-        rebuild_list();
-        for (int i = 0; i < list_->count() && i < static_cast<int>(states.size()); ++i)
-            list_->item(i)->setCheckState(states[static_cast<size_t>(i)]);
-        host_.status(QString::fromStdString("Subcorpora set for " + tess::with_thousands(matched) + " texts; " +
-                                            tess::with_thousands(unmatched) + " mapping names not found."));
-    });
+    host_.remember();
+    // A table that fails changes nothing, so it leaves no step behind either.
+    std::optional<tess::SubcorpusMapping> done;
+    reported(host_, [&] { done = tess::map_subcorpora(texts_, native_path(chosen.front()), "Auto"); });
+    if (!done) {
+        host_.forget_step();  // the table checks before it changes a text: nothing changed
+        return;
+    }
+    rebuild_list(unchecked_texts());
+    const auto unmatched = static_cast<int64_t>(done->unmatched.size());
+    host_.status(QString::fromStdString("Subcorpora set for " + tess::with_thousands(done->matched) + " texts; " +
+                                        tess::with_thousands(unmatched) + " mapping names not found."));
+    // A name that matched nothing is most often a typing slip in the table: the user sees which.
+    if (unmatched > 0) host_.info(unmatched_names(done->unmatched));
 }
 
 void CorpusPanel::add_levels() {
@@ -246,7 +278,9 @@ void CorpusPanel::add_levels() {
                                                          "List (*.txt *.tsv *.csv *.xlsx)", true);
     if (chosen.isEmpty()) return;
     host_.remember();
-    // Levels read before a failing file stay loaded, and the line shows them at once.
+    // Levels read before a failing file stay loaded, and the line shows them at once; a batch
+    // whose first file fails loaded nothing, and leaves no step.
+    const size_t before = levels_.size();
     reported(host_, [&] {
         for (const QString& path : chosen) {
             tess::VocabularyLevel level = tess::load_level(native_path(path));
@@ -255,6 +289,7 @@ void CorpusPanel::add_levels() {
             levels_.push_back(std::move(level));
         }
     });
+    if (levels_.size() == before) host_.forget_step();
     refresh_resources();
 }
 
@@ -347,7 +382,7 @@ bool CorpusPanel::add_user_lists() {
     const QStringList chosen = host_.dialogs->open_files(
         QString::fromUtf8("Load User Defined List(s) \u2014 one item per line"), "Text lists (*.txt)", true);
     if (chosen.isEmpty()) return false;
-    return reported(host_, [&] {
+    const bool loaded = reported(host_, [&] {
         std::vector<std::string> paths;
         QStringList names;
         for (const QString& path : chosen) {
@@ -358,19 +393,22 @@ bool CorpusPanel::add_user_lists() {
         const auto count = static_cast<int64_t>(items.size());
         host_.remember();
         items_ = std::move(items);
+        item_files_ = names;
         items_line_->setText(QString::fromStdString(tess::with_thousands(count)) + QString::fromUtf8(" items \u00B7 ") +
                              names.join(", "));
     });
+    if (loaded && items_loaded) items_loaded();
+    return loaded;
 }
 
 void CorpusPanel::clear_user_lists() {
     host_.remember();
-    items_.clear();
-    items_line_->clear();
+    set_items_aside();
 }
 
 void CorpusPanel::set_items_aside() {
     items_.clear();
+    item_files_.clear();
     items_line_->clear();
 }
 
@@ -388,12 +426,14 @@ CorpusPanel::State CorpusPanel::capture(const State* earlier) const {
     s.checked = shared_or_copied(earlier ? &earlier->checked : nullptr, checked);
     s.user_items = shared_or_copied(earlier ? &earlier->user_items : nullptr, items_);
     s.items_line = items_line_->text();
+    s.item_files = item_files_;
     return s;
 }
 
 void CorpusPanel::restore(const State& state) {
     items_ = *state.user_items;
     items_line_->setText(state.items_line);
+    item_files_ = state.item_files;
     texts_ = *state.texts;
     references_ = *state.references;
     levels_ = *state.levels;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/host.h"
@@ -35,12 +36,17 @@ public:
     QPushButton* builtin_levels_button() const { return builtin_levels_; }  // "Load Built-in Lists…"
     QPushButton* clear_levels_button() const { return clear_levels_; }
     QPushButton* items_button() const { return items_button_; }
+    // "Load User Defined List(s)" on the Search tool's own page, beside the query, as well as in
+    // the settings: a batch search cannot work without it.
+    QPushButton* page_items_button() const { return page_items_button_; }
     QPushButton* clear_items_button() const { return clear_items_; }
 
     const tess::Docs& texts() const { return texts_; }
     const tess::Docs& references() const { return references_; }
     const std::vector<tess::VocabularyLevel>& levels() const { return levels_; }
     const std::vector<std::string>& user_items() const { return items_; }
+    // The names of the files the user items were read from, in the order chosen.
+    const QStringList& item_files() const { return item_files_; }
     // The texts whose rows are checked, in corpus order.
     tess::Docs checked_texts() const;
     // How many rows are checked.
@@ -58,11 +64,18 @@ public:
     // its subcorpus; an equal one adds nothing.
     void merge(tess::Docs opened);
 
-    // Rebuilds the list from the texts (every row checked) with the count line and the resources
-    // line, then tells `listed`.
-    void rebuild_list();
+    // Rebuilds the list from the texts with the count line and the resources line, then tells
+    // `listed`. Every row is checked but those of the texts in `unchecked`, so that texts opened
+    // into a list keep the ticks the user set (unchecked_texts() taken before the texts changed).
+    // Each row shows its text's name and, in a second column, its subcorpus; its tooltip the
+    // text's source and subcorpus.
+    using TextSet = std::unordered_set<const tess::Document*>;
+    void rebuild_list(const TextSet& unchecked = {});
+    TextSet unchecked_texts() const;
     // Told after every rebuild of the list.
     std::function<void()> listed;
+    // New user items replaced the old ones (the next search is a batch over them).
+    std::function<void()> items_loaded;
     // "Load Reference Corpus…": opening texts is a job, which the window starts.
     std::function<void()> open_references;
     // The folder of the program's data files, where the built-in lists are (app/builtin_lists.h).
@@ -98,6 +111,7 @@ public:
         std::shared_ptr<const std::vector<bool>> checked;        // each row's check state, in order
         std::shared_ptr<const std::vector<std::string>> user_items;
         QString items_line;
+        QStringList item_files;
     };
     State capture(const State* earlier) const;
     // The corpora, levels and items of `state`, the labels written back onto the shared texts,
@@ -118,10 +132,12 @@ private:
     QPushButton* builtin_levels_;
     QPushButton* clear_levels_;
     QPushButton* items_button_;
+    QPushButton* page_items_button_;
     QPushButton* clear_items_;
     QString action_ = "List";  // the tool the resources line is for
     tess::Docs texts_;
     tess::Docs references_;
     std::vector<tess::VocabularyLevel> levels_;
     std::vector<std::string> items_;
+    QStringList item_files_;
 };

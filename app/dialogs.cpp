@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "engine/text/decode.h"
@@ -120,6 +121,19 @@ TextChoice choose_texts(QWidget* parent, const QString& title, const QString& st
 
 }  // namespace
 
+QString filter_suffix(const QString& filter) {
+    static const QRegularExpression first(QStringLiteral("\\*\\.([^\\s;)]+)"));
+    return first.match(filter).captured(1);
+}
+
+QString with_suffix_of(const QString& name, const QString& filter) {
+    const QString suffix = filter_suffix(filter);
+    if (suffix.isEmpty()) return name;
+    const QFileInfo info(name);
+    const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1);
+    return base + "." + suffix;
+}
+
 const std::vector<AnnotationForm>& annotation_forms() {
     static const std::vector<AnnotationForm> forms = {
         {"None", tess::AnnotationKind::none},
@@ -180,6 +194,22 @@ Dialogs native_dialogs(QWidget* parent, FolderMemory* folders) {
             modal ? modal : parent, title, placed ? proposed : QDir(folder).filePath(proposed), filter);
         note(title, chosen);
         return chosen;
+    };
+    d.save_as = [parent, start, note, folders](const QString& title, const QString& proposed,
+                                               const QStringList& filters) {
+        QWidget* modal = QApplication::activeModalWidget();
+        QString form = folders ? folders->form(title, filters) : filters.value(0);
+        const QString folder = start(title);
+        const QString name = with_suffix_of(proposed, form);
+        const bool placed = folder.isEmpty() || QFileInfo(name).isAbsolute();
+        QString chosen = QFileDialog::getSaveFileName(
+            modal ? modal : parent, title, placed ? name : QDir(folder).filePath(name), filters.join(";;"), &form);
+        if (chosen.isEmpty()) return SaveChoice{};
+        // A name typed without an extension takes the form's, so that the file opens as what it is.
+        if (QFileInfo(chosen).suffix().isEmpty()) chosen = with_suffix_of(chosen, form);
+        note(title, chosen);
+        if (folders) folders->note_form(title, form);
+        return SaveChoice{chosen, form};
     };
     d.ask_text = [parent](const QString& title, const QString& label) -> std::optional<QString> {
         bool ok = false;

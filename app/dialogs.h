@@ -21,6 +21,13 @@ struct TextChoice {
     tess::AnnotationChoice annotation{};
 };
 
+// A file to save a table in: its name, and the filter it was chosen under, which names the form.
+// An empty path when the dialog was cancelled.
+struct SaveChoice {
+    QString path;
+    QString filter;
+};
+
 // The annotation forms the open dialogs offer, in their order, with their labels; the first is
 // none.
 struct AnnotationForm {
@@ -44,6 +51,10 @@ struct Dialogs {
     // The chosen file name; empty when cancelled. Owned by the modal dialog open at the time (the
     // chart's "Save PNG"), else by the window.
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)> save_file;
+    // Where to save something that can be saved in several forms: `filters` name the forms, in
+    // the order offered; the dialog opens on the one chosen last time (the first before that) and
+    // gives a name without an extension the one of the form chosen.
+    std::function<SaveChoice(const QString& title, const QString& proposed, const QStringList& filters)> save_as;
     // Typed text; none when cancelled.
     std::function<std::optional<QString>(const QString& title, const QString& label)> ask_text;
     // One of `items` (the first preselected, no free text); none when cancelled.
@@ -66,6 +77,14 @@ struct Dialogs {
 // cannot break a message into lines of its own or hide what it says. Boxes show it as plain text,
 // never as markup a name could bring.
 QString shown_in_box(const QString& text);
+
+// The extension a filter names first, without its dot ("tsv" of "Tab-separated text (*.tsv
+// *.txt)"); empty when it names none.
+QString filter_suffix(const QString& filter);
+
+// The file name `name` with the extension of `filter` in place of its own: "List.tsv" for
+// "List.csv" and a filter of TSV files. A filter without an extension leaves it as it is.
+QString with_suffix_of(const QString& name, const QString& filter);
 
 // The platform's own dialogs, owned by `parent`. File dialogs open where they last chose from, as
 // `folders` remembers (none: where the platform opens them).

@@ -9,6 +9,10 @@ std::optional<Snapshot> History::pop() {
     return last;
 }
 
+void History::drop(size_t index) {
+    if (index < steps_.size()) steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void History::clear() {
     steps_.clear();
     steps_.shrink_to_fit();

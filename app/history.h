@@ -6,11 +6,14 @@
 #include "app/snapshot.h"
 
 // The Back history: one snapshot per step the user can undo, oldest first. It grows by one per
-// recorded step and shrinks by one per Back; nothing else changes it. It also carries the
+// recorded step and shrinks by one per Back, or by a step that came to nothing. It also carries the
 // drill-down's word to the run it starts that the step is recorded already.
 class History {
 public:
     void push(Snapshot snapshot) { steps_.push_back(std::move(snapshot)); }
+    // Forgets step `index`, one that changed nothing after all (its command failed); the steps
+    // after it stay, in their order. Nothing for an index beyond the last.
+    void drop(size_t index);
     std::optional<Snapshot> pop();
     bool empty() const { return steps_.empty(); }
     size_t size() const { return steps_.size(); }

@@ -24,6 +24,9 @@ struct Host {
     // Whether a job runs.
     std::function<bool()> busy;
     std::function<void(const QString&)> status;
+    // Forgets the step just recorded: the command failed before it changed anything, and Back
+    // must not stop at a step that undoes nothing.
+    std::function<void()> forget_step;
 
     // The two message boxes: refusals and hints, and failures.
     void info(const QString& text) const;

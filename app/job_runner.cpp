@@ -52,21 +52,15 @@ std::optional<JobRunner::Running> JobRunner::launch(JobRequest& request) {
         app::Overloaded{
             [&](OpenTexts& texts) {
                 next.thread = std::make_unique<ImportThread>(texts.request);
-                next.activity = QString::fromUtf8("Loading texts\u2026");
-                next.unit = "files";
                 return true;
             },
             [&](ProjectJob& project) {
                 next.thread = std::make_unique<ProjectThread>(project.task);
-                next.activity =
-                    QString::fromUtf8(project.task->save ? "Saving project\u2026" : "Opening project\u2026");
                 return true;
             },
             [&](AnalysisJob& analysis) {
-                next.unit = "texts";
                 if (analysis.action == "List") {
                     next.thread = std::make_unique<ListThread>(analysis, cache_);
-                    next.activity = QString::fromUtf8("Generating List\u2026");
                     return true;
                 }
                 bool starting = false;
@@ -74,8 +68,8 @@ std::optional<JobRunner::Running> JobRunner::launch(JobRequest& request) {
                     starting = worker_->ensure_started();
                 } catch (const tess::Error& e) {
                     stop_worker();
-                    host_.error(QString::fromStdString(e.what()));
                     host_.status(FAILED);
+                    host_.error(QString::fromStdString(e.what()));
                     return false;
                 }
                 auto exchange = std::make_unique<tess::worker::Exchange>(
@@ -84,12 +78,12 @@ std::optional<JobRunner::Running> JobRunner::launch(JobRequest& request) {
                 exchange->documents = analysis.docs;
                 next.thread = std::move(exchange);
                 next.in_worker = true;
-                next.activity = QString::fromUtf8("Processing locally\u2026 Back returns to the previous step");
                 return true;
             },
         },
         request);
     if (!made) return std::nullopt;
+    next.activity = activity_of(request);
     return next;
 }
 
@@ -101,7 +95,7 @@ bool JobRunner::start(JobRequest request) {
     std::optional<Running> next = launch(request);
     if (!next) return false;
     next->asked = std::move(request);
-    host_.status(next->activity);
+    host_.status(next->activity.activity);
     next->thread->start();
     running_ = std::move(next);
     indicator_->setRange(0, 0);  // busy until the job knows how much there is to do
@@ -112,18 +106,27 @@ bool JobRunner::start(JobRequest request) {
 }
 
 void JobRunner::show_progress() {
-    if (!running_ || running_->unit.isEmpty()) return;
+    if (!running_) return;
     const tess::worker::JobProgress& progress = running_->thread->progress;
     const uint64_t total = progress.total.load(std::memory_order_relaxed);
     const uint64_t done = std::min(progress.done.load(std::memory_order_relaxed), total);
-    if (total == 0) return;
+    const bool ended = running_->thread->isFinished();
+    // Past its count a job goes on with a step of its own, which the line names while the bar,
+    // which cannot tell how far that step is, shows only that work goes on.
+    const JobPhase phase = ended                                                              ? JobPhase::counting
+                           : progress.receiving.load(std::memory_order_relaxed)               ? JobPhase::receiving
+                           : total > 0 && done == total && !running_->activity.unit.isEmpty() ? JobPhase::finishing
+                                                                                              : JobPhase::counting;
+    if (phase == JobPhase::counting && (total == 0 || running_->activity.unit.isEmpty())) return;
+    host_.status(progress_text(running_->activity, done, total, phase));
+    if (phase != JobPhase::counting) {
+        indicator_->setRange(0, 0);
+        return;
+    }
     // A bar counts in int; a count beyond it is shown in thousandths instead.
     const bool scaled = total > uint64_t{std::numeric_limits<int>::max()};
     const int maximum = scaled ? 1000 : static_cast<int>(total);
     const int value = scaled ? static_cast<int>(done * 1000.0 / static_cast<double>(total)) : static_cast<int>(done);
-    host_.status(QString("%1 (%2 of %3 %4)")
-                     .arg(running_->activity, QString::fromStdString(tess::with_thousands(static_cast<int64_t>(done))),
-                          QString::fromStdString(tess::with_thousands(static_cast<int64_t>(total))), running_->unit));
     if (indicator_->maximum() != maximum) indicator_->setRange(0, maximum);
     indicator_->setValue(value);
 }
@@ -191,9 +194,11 @@ void JobRunner::stop_worker() {
 }
 
 void JobRunner::cancel() {
+    const bool ran = busy();
     stop_worker();
     end();
     host_.status(CANCELLED);
+    if (ran && came_to_nothing) came_to_nothing();
 }
 
 void JobRunner::follow_state() {

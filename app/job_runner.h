@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/host.h"
+#include "app/job_activity.h"
 #include "app/jobs.h"
 #include "app/worker/job_thread.h"
 #include "app/worker/worker_handle.h"
@@ -60,6 +61,8 @@ public:
     std::function<void(JobOutcome)> finished;
     // After every start and every end of a job.
     std::function<void()> changed;
+    // A job ended without an outcome: cancelled, or its worker died.
+    std::function<void()> came_to_nothing;
     // Hands `outcome` over as a finished job would (tests bring imports that cannot be made).
     void deliver(JobOutcome outcome);
 
@@ -68,8 +71,7 @@ private:
         std::unique_ptr<tess::worker::JobThread> thread;
         JobRequest asked;  // what the job was started for; its payload went to the thread
         bool in_worker = false;
-        QString activity;  // the status line while no count is known
-        QString unit;      // what is counted ("files", "texts"); empty when nothing is
+        JobActivity activity;  // what the status line says of it
     };
     std::optional<Running> launch(JobRequest& request);
     void show_progress();

@@ -1,16 +1,13 @@
 // What the results offer on a vocabulary profile: a row's text marked by level, the stacked bars
 // of a coverage table, and a Words row's concordance in its own text only.
 #include <QAction>
-#include <QDialog>
 #include <QMenu>
-#include <QScrollArea>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/coverage_chart.h"
 #include "app/level_text.h"
-#include "app/png_button.h"
+#include "app/picture_dialog.h"
 #include "app/results_view.h"
 #include "engine/records/format.h"
 
@@ -63,18 +60,9 @@ bool ResultsView::level_text(const tess::Row& row) {
 void ResultsView::coverage_chart(const Shown& asked) {
     const QStringList levels = level_names(*asked.output.settings);
     std::vector<app::CoverageBar> bars = app::coverage_bars(asked.output.table->headers, *asked.rows, levels);
-    QDialog dialog(host_.window);
-    dialog.setWindowTitle(QString::fromUtf8("Coverage by Level \u00B7 %1 bars")
-                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(bars.size())))));
-    dialog.resize(900, 750);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* chart = new app::CoverageChart(std::move(bars), levels);
-    scroll->setWidget(chart);
-    layout->addWidget(scroll);
-    app::add_png_button(host_, dialog, layout, chart, "Save Chart", "Coverage.png", "chart");
-    host_.dialogs->run_dialog(dialog);
+    const QString title = QString::fromUtf8("Coverage by Level \u00B7 %1 bars")
+                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(bars.size()))));
+    app::run_picture_dialog(host_, {title, new app::CoverageChart(std::move(bars), levels), "chart", "Coverage.png"});
 }
 
 std::unique_ptr<QMenu> ResultsView::row_menu(const QModelIndex& index) {

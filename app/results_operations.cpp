@@ -3,18 +3,13 @@
 // its dialog is open.
 #include <QClipboard>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <random>
 
 #include "app/bars.h"
@@ -23,7 +18,8 @@
 #include "app/coverage_chart.h"
 #include "app/detail_markup.h"
 #include "app/dispersion_plot.h"
-#include "app/png_button.h"
+#include "app/export_forms.h"
+#include "app/picture_dialog.h"
 #include "app/resample.h"
 #include "app/results_view.h"
 #include "app/row_filter.h"
@@ -51,19 +47,27 @@ std::mt19937_64& sampling_random() {
 
 void ResultsView::apply_filter() {
     if (!has_output()) return;
-    host_.remember();
+    const QString text = filter_->text();
+    const bool exclude = exclude_->isChecked();
+    std::vector<tess::RowRef> kept;
+    std::shared_ptr<const std::vector<tess::RowRef>> hidden;
     try {
-        const tess::RegexPtr expression = tess::rx(filter_->text().toStdString(), matches_case && matches_case());
+        // Refused before any step is taken: an expression that is no filter changes nothing.
+        const tess::RegexPtr expression = tess::rx(text.toStdString(), matches_case && matches_case());
         const tess::RowCut cut = model_.categories().cut();
+        kept = app::filtered_rows(model_.rows(), *expression, exclude, cut);
         // Hidden lines the filter would not keep are out of the table it leaves.
-        auto hidden = std::make_shared<const std::vector<tess::RowRef>>(
-            app::filtered_rows(*hidden_, *expression, exclude_->isChecked(), cut));
-        show_rows(app::filtered_rows(model_.rows(), *expression, exclude_->isChecked(), cut));
-        hidden_ = std::move(hidden);
-        follow_categories();
+        hidden =
+            std::make_shared<const std::vector<tess::RowRef>>(app::filtered_rows(*hidden_, *expression, exclude, cut));
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
+        return;
     }
+    host_.remember();
+    show_rows(std::move(kept));
+    hidden_ = std::move(hidden);
+    follow_categories();
+    applied_ = {text, exclude};
 }
 
 void ResultsView::reset(bool remember) {
@@ -71,6 +75,7 @@ void ResultsView::reset(bool remember) {
     if (remember) host_.remember();
     hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(all_rows(*output_.table));
+    clear_filter();
 }
 
 void ResultsView::resample() {
@@ -99,11 +104,13 @@ void ResultsView::export_rows() {
     const Shown asked = shown();
     const std::shared_ptr<const tess::CategoryColumn> categories = model_.shared_categories();
     const std::vector<std::string> headers = model_.headers();
-    const QString path = host_.dialogs->save_file(
-        "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", "UTF-8 CSV (*.csv)");
+    const SaveChoice chosen = host_.dialogs->save_as(
+        "Export All Filtered Results", QString::fromStdString(asked.output.action) + ".csv", app::export_filters());
+    const QString& path = chosen.path;
     if (path.isEmpty()) return;
     try {
-        tess::export_csv_of(QFile::encodeName(path).toStdString(), headers, *asked.rows, categories->cut());
+        tess::export_table_of(QFile::encodeName(path).toStdString(), headers, *asked.rows,
+                              app::export_form(chosen.filter), categories->cut());
     } catch (const tess::Error& e) {
         host_.error(QString::fromStdString(e.what()));
         return;
@@ -163,17 +170,13 @@ void ResultsView::chart() {
         values.push_back(row[column]);
     }
 
-    QDialog dialog(host_.window);
-    dialog.setWindowTitle(*chosen + QString::fromUtf8(" \u00B7 Top 20"));
-    dialog.resize(900, 750);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* bars = new Bars(std::move(labels), std::move(values));
-    scroll->setWidget(bars);
-    layout->addWidget(scroll);
-    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
-    host_.dialogs->run_dialog(dialog);
+    const QString title = *chosen + QString::fromUtf8(" \u00B7 Top 20");
+    // The picture says what it shows: the title, and the headers of the label and value columns.
+    const QString label_header =
+        QString::fromStdString(labelled_by < headers.size() ? headers[labelled_by] : std::string());
+    app::run_picture_dialog(
+        host_, {title, new Bars(std::move(labels), std::move(values), BarCaption{title, label_header, *chosen}),
+                "chart", "Chart.png"});
 }
 
 void ResultsView::chart_categories(const Shown& asked) {
@@ -186,18 +189,10 @@ void ResultsView::chart_categories(const Shown& asked) {
         labels.emplace_back(categories_->name(c));
         values.emplace_back(static_cast<int64_t>(counts[static_cast<size_t>(c)]));
     }
-    QDialog dialog(host_.window);
-    dialog.setWindowTitle(LINES_PER_CATEGORY);
-    dialog.resize(900, 750);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    auto* bars = new Bars(std::move(labels), std::move(values));
-    scroll->setWidget(bars);
-    layout->addWidget(scroll);
-    layout->addWidget(new QLabel(QString::fromStdString(tess::category_counts_text(counts))));
-    app::add_png_button(host_, dialog, layout, bars, "Save Chart", "Chart.png", "chart");
-    host_.dialogs->run_dialog(dialog);
+    app::run_picture_dialog(
+        host_, {LINES_PER_CATEGORY,
+                new Bars(std::move(labels), std::move(values), BarCaption{LINES_PER_CATEGORY, "Category", "Lines"}),
+                "chart", "Chart.png", new QLabel(QString::fromStdString(tess::category_counts_text(counts)))});
 }
 
 void ResultsView::plot() {
@@ -211,22 +206,14 @@ void ResultsView::plot() {
     std::vector<app::PlotText> texts =
         app::plot_texts(*asked.output.table, *asked.rows, *asked.output.docs,
                         [&settings](const tess::DocPtr& d) { return tess::token_counts({d}, *settings).front(); });
-    QDialog dialog(host_.window);
-    dialog.setWindowTitle(QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
-                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size())))));
-    dialog.resize(900, 750);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
+    const QString title = QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
+                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size()))));
     auto* drawing = new DispersionPlot(std::move(texts));
     // A line of the plotted concordance, whatever the window shows by the time it is clicked.
     drawing->open_line = [this, output = asked.output](int64_t line) {
         host_.guard([&] { line_context_of(output, line); });
     };
-    scroll->setWidget(drawing);
-    layout->addWidget(scroll);
-    app::add_png_button(host_, dialog, layout, drawing, "Save Plot", "Plot.png", "plot");
-    host_.dialogs->run_dialog(dialog);
+    app::run_picture_dialog(host_, {title, drawing, "plot", "Plot.png"});
 }
 
 bool ResultsView::line_context(int64_t line) { return line_context_of(output_, line); }

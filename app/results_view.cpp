@@ -46,6 +46,9 @@ ResultsView::ResultsView(Host& host)
     view_->setItemDelegate(new CellDelegate(view_));
     view_->setModel(&model_);
     view_->setSortingEnabled(true);
+    // Tab leaves the table for the next control, as everywhere else; arrows move between cells,
+    // and Ctrl+Tab leaves it too.
+    view_->setTabKeyNavigation(false);
     copy_->setShortcut(QKeySequence::Copy);
     copy_->setShortcutContext(Qt::WidgetShortcut);
     view_->addAction(copy_);
@@ -89,6 +92,13 @@ void ResultsView::show_output(Output output) {
     output_ = std::move(output);
     hidden_ = std::make_shared<const std::vector<tess::RowRef>>();
     show_rows(all_rows(*output_.table));
+    clear_filter();  // the box shows the filter in force, and a new table has none
+    if (output_changed) output_changed();
+}
+
+void ResultsView::clear_filter() {
+    applied_ = {};
+    filter_->clear();
 }
 
 bool ResultsView::reads_right_to_left(const Output& output) {
@@ -133,6 +143,13 @@ void ResultsView::show_count() {
     count_->setText(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(model_.rows().size())) + " rows"));
 }
 
+void ResultsView::show_working(bool working) {
+    working_ = working;
+    if (!has_output() && !sort_.running()) show_idle_count();
+}
+
+void ResultsView::show_idle_count() { count_->setText(working_ ? QString::fromUtf8("Working\u2026") : "Ready"); }
+
 void ResultsView::empty_table() {
     stop_sorting();
     model_.show({}, {});
@@ -147,11 +164,12 @@ void ResultsView::drop_output() {
     output_.table.reset();
     output_.action.clear();
     output_.docs = std::make_shared<const tess::Docs>();
-    filter_->clear();
+    clear_filter();
     empty_table();
-    count_->setText("Ready");
+    show_idle_count();
     note_->clear();
     note_->hide();
+    if (output_changed) output_changed();
 }
 
 bool ResultsView::still_shown(const Shown& asked) const {
@@ -207,20 +225,21 @@ void ResultsView::settle_header() {
 }
 
 ResultsView::State ResultsView::capture() const {
-    return {output_, model_.shared_rows(), filter_->text(), exclude_->isChecked(), categories_, hidden_};
+    return {output_, model_.shared_rows(), applied_.text, applied_.exclude, categories_, hidden_};
 }
 
 void ResultsView::restore(const State& state) {
     const bool changed = state.categories && state.categories != categories_;
     if (state.categories) categories_ = state.categories;
     output_ = state.output;
+    applied_ = {state.filter_text, state.exclude};
     filter_->setText(state.filter_text);
     exclude_->setChecked(state.exclude);
     if (has_output()) {
         show_rows(*state.rows);
     } else {
         empty_table();
-        count_->setText("Ready");
+        show_idle_count();
         note_->clear();
         note_->hide();
     }
@@ -228,4 +247,5 @@ void ResultsView::restore(const State& state) {
     if (state.hidden) hidden_ = state.hidden;
     follow_categories();
     if (changed && categories_changed) categories_changed();
+    if (output_changed) output_changed();
 }

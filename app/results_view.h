@@ -79,13 +79,17 @@ public:
     bool has_output() const { return output_.table != nullptr; }
     const Results& model() const { return model_; }
 
-    // A new output, all of its rows shown in its order.
+    // A new output, all of its rows shown in its order, with no filter in force.
     void show_output(Output output);
+    // Told whenever the output changes: a new one shown, dropped, or brought back by Back.
+    std::function<void()> output_changed;
     // `rows` of the current output shown in the given order, with fixed column widths, the row
     // count and the output's note. Requires an output.
     void show_rows(std::vector<tess::RowRef> rows);
     // No output: an empty table, an empty filter box, "Ready", no note.
     void drop_output();
+    // Whether a job runs: without a table the row count then reads "Working…", never "Ready".
+    void show_working(bool working);
 
     // Commands on the rows as shown. The filter matches case as `matches_case` says (the
     // settings' "Case" box serves the filter too).
@@ -157,7 +161,17 @@ public:
     // From this many rows up a header sort runs on its own thread.
     static constexpr size_t BACKGROUND_SORT_ROWS = 100'000;
 
-    // What Back restores. The categories are shared with the steps around them until they change.
+    // The filter that made the rows shown: the expression and whether it excluded. An empty
+    // expression when no filter is in force.
+    struct Filter {
+        QString text;
+        bool exclude = false;
+    };
+    const Filter& filter_in_force() const { return applied_; }
+
+    // What Back restores: the output, its rows as shown, and the filter in force then, which the
+    // filter box shows again (not what was typed there and never applied).
+    // The categories are shared with the steps around them until they change.
     struct State {
         Output output;
         std::shared_ptr<const std::vector<tess::RowRef>> rows;  // as shown, in display order
@@ -186,7 +200,13 @@ private:
     void coverage_chart(const Shown& asked);
     void settle_header();
     void show_count();
+    // The row count without a table: "Ready", or "Working…" while a job runs.
+    void show_idle_count();
     void empty_table();
+    // No filter is in force from now on: the box is emptied (its Exclude box stays as the user set
+    // it, a choice for the next filter).
+    void clear_filter();
+
     // Categories (results_categories.cpp).
     void build_category_commands();
     // The entries of a concordance's lines in the menu of a right click: "Categories", "Hide Line"
@@ -220,6 +240,8 @@ private:
     QPushButton* reset_;
     QPushButton* resample_button_;
     QAction* copy_;
+    Filter applied_;
+    bool working_ = false;
     QLabel* category_count_;
     QMenu* categories_menu_;
     QAction* categories_entry_;

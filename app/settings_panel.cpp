@@ -387,8 +387,12 @@ void SettingsPanel::restore(const State& state) {
 void SettingsPanel::store(QSettings& stored) const {
     for (const Made& m : made_) {
         const Setting& s = *m.setting;
-        if (!s.stored) continue;
         const QString key = stored_key(s);
+        // A value an earlier version kept, of a setting that changes results, goes too.
+        if (!app::kept_between_sessions(s)) {
+            stored.remove(key);
+            continue;
+        }
         switch (s.control) {
         case Control::box: stored.setValue(key, box(s.key)->isChecked()); break;
         case Control::number: stored.setValue(key, number(s.key)->value()); break;
@@ -408,7 +412,7 @@ void SettingsPanel::store(QSettings& stored) const {
 void SettingsPanel::load(const QSettings& stored) {
     for (const Made& m : made_) {
         const Setting& s = *m.setting;
-        if (!s.stored) continue;
+        if (!app::kept_between_sessions(s)) continue;
         const QString key = stored_key(s);
         const QVariant value = stored.value(key);
         switch (s.control) {

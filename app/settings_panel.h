@@ -111,8 +111,10 @@ public:
     State capture() const;
     void restore(const State& state);
 
-    // Kept between sessions: every stored entry, and the token pattern when it does not follow
-    // the corpus. A value that is missing, damaged or out of range leaves its control as it is.
+    // Kept between sessions: every entry kept_between_sessions() (those that change no result),
+    // and among them the token pattern when it does not follow the corpus; storing removes what
+    // an earlier version kept of the others. A value that is missing, damaged or out of range
+    // leaves its control as it is.
     void store(QSettings& stored) const;
     void load(const QSettings& stored);
 

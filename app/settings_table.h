@@ -14,8 +14,8 @@
 
 // The one list of the settings a user sets in the window. Each entry says everything the window
 // does with its setting: the field of the settings record it fills, the control that shows it and
-// where, its start value and range, the key it is kept under between sessions, whether Back
-// restores it, which tools use it, and what changing it forgets. The settings panel builds its
+// where, its start value and range, the key it is kept under between sessions (if it changes no
+// result), whether Back restores it, which tools use it, and what changing it forgets. The settings panel builds its
 // controls, the settings record, Back's snapshots and the kept settings from it alone, and the
 // tests describe the window through it; a new setting is one more entry.
 namespace app {
@@ -70,10 +70,16 @@ struct Setting {
     tess::WholeSetting range{0, 0, 0};  // numbers: the values allowed and the start
     bool start = false;                 // boxes
     QStringList choices{};              // choices
-    bool stored = true;                 // kept between sessions
-    bool restored = true;               // restored by Back
-    unsigned tools = EVERY_TOOL;        // the tools that use it; in the others it is disabled ...
-    bool hidden_elsewhere = false;      // ... or hidden
+    bool stored = true;                 // kept between sessions, unless it changes results:
+    // Whether the setting changes what a table counts or holds (which hits a query finds, what a
+    // token is, which rows and columns a table has). Such a setting is never kept between sessions:
+    // every session starts it at its default, so that no choice of an earlier one changes a table
+    // unseen. A setting that only changes how a table shows what it counts (the context of a
+    // concordance line) is kept.
+    bool changes_results = false;
+    bool restored = true;           // restored by Back
+    unsigned tools = EVERY_TOOL;    // the tools that use it; in the others it is disabled ...
+    bool hidden_elsewhere = false;  // ... or hidden
     Forgets forgets = Forgets::nothing;
     // A drill-down from a collocate takes the value the collocation was made with: it decides the
     // node's matches or what a token is.
@@ -85,6 +91,9 @@ struct Setting {
     // What the empty box says, by tool (text controls).
     std::vector<std::pair<unsigned, QString>> hints{};
 };
+
+// Whether the value of `s` is kept from one session to the next.
+inline bool kept_between_sessions(const Setting& s) { return s.stored && !s.changes_results; }
 
 // The window's settings, in the order their controls appear within each place.
 const std::vector<Setting>& settings_table();

@@ -2,7 +2,13 @@
 // on; failures of commands end here.
 #include "app/window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -13,10 +19,13 @@
 #include <exception>
 #include <new>
 
+#include "app/first_steps.h"
 #include "app/path_drop.h"
+#include "app/query_chips.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "engine/records/errors.h"
+#include "engine/records/format.h"
 
 Window::Window(QWidget* parent)
     : QMainWindow(parent),
@@ -45,6 +54,7 @@ Host Window::make_host() {
     host.dialogs = &dialogs;
     host.guard = [this](const std::function<void()>& command) { guard(command); };
     host.remember = [this] { remember(); };
+    host.forget_step = [this] { drop_step(history_.size() - 1); };
     host.busy = [this] { return jobs_.busy(); };
     host.status = [this](const QString& text) { status(text); };
     return host;
@@ -61,7 +71,25 @@ void Window::wire() {
     corpus_.listed = [this] {
         settings_.follow_corpus(corpus_.texts());
         show_project();
+        show_start_page();
     };
+    // New user items make the next search a batch over them, not a drilled-down collocate's.
+    corpus_.items_loaded = [this] {
+        settings_.forget_collocate();
+        show_query_state();
+    };
+    frame_.chips->clear = [this](QueryChips::Kind kind) {
+        guard([&] {
+            if (kind == QueryChips::items) clear_user_lists();  // a step, as "Clear" is
+            if (kind == QueryChips::collocate) settings_.forget_collocate();
+            if (kind == QueryChips::term) settings_.forget_term();
+            show_query_state();
+            // The button that had the focus is gone: the query box, which the next run reads, takes it.
+            if (QLineEdit* query = settings_.text("query"); query && query->isVisible())
+                query->setFocus(Qt::OtherFocusReason);
+        });
+    };
+    results_.output_changed = [this] { show_start_page(); };
     corpus_.open_references = [this] { add_reference(); };
     corpus_.resource_folder = [this] { return resource_folder_; };
     results_.clicked = [this](const QModelIndex& index) { search_from_list(index); };
@@ -73,6 +101,11 @@ void Window::wire() {
         return box && box->isChecked();
     };
     jobs_.finished = [this](JobOutcome outcome) { take(std::move(outcome)); };
+    // A job cancelled (by Remove) or whose worker died changed nothing: its step goes. Back,
+    // which cancels too, takes the step back itself.
+    jobs_.came_to_nothing = [this] {
+        if (const auto step = std::exchange(job_step_, std::nullopt)) drop_step(*step);
+    };
     jobs_.changed = [this] { show_job_state(); };
 
     for (auto* key : frame_.run_keys) connect(key, &QShortcut::activated, this, guarded(&Window::run));
@@ -96,6 +129,7 @@ void Window::show_tool(const QString& label) {
     const QString action = tools_.current_action();
     settings_.show_tool(action);
     corpus_.show_tool(action);
+    show_query_state();
     if (results_.has_output())
         status(QString("Showing previous %1 results; run analysis to update.")
                    .arg(QString::fromStdString(results_.output().action)));
@@ -121,14 +155,33 @@ void Window::info(const QString& text) { host_.info(text); }
 void Window::error(const QString& text) { host_.error(text); }
 
 void Window::show_job_state() {
-    frame_.run->setEnabled(!jobs_.busy());
+    results_.show_working(jobs_.busy());
+    set_run_enabled(!jobs_.busy());
     frame_.back->setEnabled(jobs_.busy() || !history_.empty());
+}
+
+void Window::set_run_enabled(bool enabled) {
+    if (enabled == frame_.run->isEnabled()) return;
+    // A disabled button gives its focus to the next control, here the Help button, where a key
+    // pressed after the run would land: once the run is over the focus comes back to Run, unless
+    // the user has moved it meanwhile.
+    const bool had_focus = frame_.run->hasFocus();
+    frame_.run->setEnabled(enabled);
+    if (!enabled) {
+        focus_away_from_run_ = had_focus ? QApplication::focusWidget() : nullptr;
+        return;
+    }
+    if (focus_away_from_run_ && QApplication::focusWidget() == focus_away_from_run_)
+        frame_.run->setFocus(Qt::OtherFocusReason);
+    focus_away_from_run_ = nullptr;
 }
 
 void Window::guard(const std::function<void()>& command) {
     QString failure;
     try {
         command();
+        // Whatever the command changed of what narrows a search shows under the query.
+        show_query_state();
         return;
     } catch (const tess::Error& e) {
         failure = QString::fromStdString(e.what());
@@ -142,7 +195,7 @@ void Window::guard(const std::function<void()>& command) {
     }
     // The command may have stopped between two steps: the controls follow the job again, so the
     // user can run, or stop, whatever is or is not running now.
-    frame_.run->setEnabled(!jobs_.busy());
+    set_run_enabled(!jobs_.busy());
     jobs_.follow_state();
     try {
         error(failure);
@@ -157,7 +210,10 @@ void Window::set_group() { corpus_.set_subcorpora(); }
 void Window::add_levels() { corpus_.add_levels(); }
 void Window::add_builtin_levels() { corpus_.add_builtin_levels(); }
 void Window::clear_levels() { corpus_.clear_levels(); }
-void Window::clear_user_lists() { corpus_.clear_user_lists(); }
+void Window::clear_user_lists() {
+    corpus_.clear_user_lists();
+    show_query_state();
+}
 void Window::export_results() { results_.export_rows(); }
 void Window::chart() { results_.chart(); }
 void Window::plot() { results_.plot(); }
@@ -168,7 +224,58 @@ void Window::context(const QModelIndex& index) { results_.context(index); }
 void Window::copy_rows() { results_.copy_rows(); }
 void Window::cancel() { jobs_.cancel(); }
 
-// Loading user items forgets a drilled-down collocate: the next search is a batch over them.
-void Window::add_user_lists() {
-    if (corpus_.add_user_lists()) settings_.forget_collocate();
+void Window::add_user_lists() { corpus_.add_user_lists(); }
+
+void Window::show_query_state() {
+    if (!frame_.chips) return;  // not built yet
+    const unsigned tool = app::tool_of(current_action());
+    QueryChips& chips = *frame_.chips;
+
+    // User items turn a search into a batch over them, and a list into a list of them only.
+    std::optional<QString> items;
+    if (const auto count = static_cast<int64_t>(corpus_.user_items().size()); count > 0) {
+        const QString many = QString::fromStdString(tess::with_thousands(count)) + (count == 1 ? " item" : " items");
+        const QString from = corpus_.item_files().isEmpty() ? QString() : " from " + corpus_.item_files().join(", ");
+        const QCheckBox* exclude = settings_.box("user_exclude");
+        if (tool & (app::SEARCH | app::COLLOCATION))
+            items = "Batch search over " + many + from;
+        else if (tool & app::LIST)
+            items = (exclude && exclude->isChecked() ? "List without " : "List of only ") + many + from;
+    }
+    chips.show_chip(QueryChips::items, items);
+
+    // A collocate's drill-down keeps later searches to the lines that hold it.
+    std::optional<QString> collocate;
+    if (settings_.collocate() && (tool & app::SEARCH)) {
+        const QSpinBox* left = settings_.number("left");
+        const QSpinBox* right = settings_.number("right");
+        const int l = left ? left->value() : 0, r = right ? right->value() : 0;
+        const QString within = l == r   ? QString("within %1 tokens").arg(l)
+                               : r == 0 ? QString("within %1 tokens before").arg(l)
+                               : l == 0 ? QString("within %1 tokens after").arg(r)
+                                        : QString("within %1 tokens before or %2 after").arg(l).arg(r);
+        collocate = "Only lines with \"" + QString::fromStdString(*settings_.collocate()) + "\" " + within;
+    }
+    chips.show_chip(QueryChips::collocate, collocate);
+
+    // A drill-down's term is matched as whole tokens, which the query typed is not.
+    const bool term = settings_.term_tokens() && (tool & (app::SEARCH | app::COLLOCATION));
+    chips.show_chip(QueryChips::term, term ? std::optional<QString>("Exact term from the list") : std::nullopt);
+}
+
+void Window::show_start_page() {
+    if (!frame_.table_area) return;
+    const bool empty = corpus_.texts().empty() && !results_.has_output();
+    frame_.table_area->setCurrentWidget(empty ? static_cast<QWidget*>(frame_.first_steps)
+                                              : static_cast<QWidget*>(results_.view()));
+}
+
+void Window::open_sample() {
+    const QString folder = QDir(resource_folder_).filePath("sample");
+    if (!QFileInfo(folder).isDir()) {
+        error("The sample texts are not installed: the folder " + QDir::toNativeSeparators(folder) +
+              " does not exist.");
+        return;
+    }
+    open_paths({folder});
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,6 +24,9 @@
 #include "engine/records/settings.h"
 
 class QCloseEvent;
+class QStackedWidget;
+class FirstSteps;
+class QueryChips;
 class QLabel;
 class QModelIndex;
 class QPushButton;
@@ -39,8 +43,13 @@ struct Frame {
     QSplitter* splitter = nullptr;  // the side column beside the content column
     QShortcut* back_key = nullptr;  // Alt+Left
     QList<QShortcut*> run_keys;     // Return and Enter on the tool tree
+    QueryChips* chips = nullptr;    // what narrows the next search, under the query
+    // Where the table stands: the table, or the first steps while there are no texts and no table.
+    QStackedWidget* table_area = nullptr;
+    FirstSteps* first_steps = nullptr;
+    QList<QShortcut*> table_keys;  // Return (drill down) and Shift+Return (details) on the table
     // The keys that work anywhere in the window: Ctrl+O, Ctrl+Shift+O, Ctrl+Return (and
-    // Ctrl+Enter), Ctrl+F, Ctrl+S, F1 and Escape.
+    // Ctrl+Enter), Ctrl+L, Ctrl+E, Ctrl+F, Ctrl+R, Ctrl+S, F1 and Escape.
     QList<QShortcut*> keys;
 };
 
@@ -124,6 +133,8 @@ public slots:
     void clear_user_lists();
     void toggle_options();
     void help();
+    // Opens the public-domain sample texts the program ships, as "Open Folder" would.
+    void open_sample();
     void back();
     void export_results();
     void chart();
@@ -148,6 +159,12 @@ private:
     // The view for the tool of navigation label `label`: heading, controls, resources line.
     void show_tool(const QString& label);
     void show_job_state();
+    // Run enabled or not, the focus kept on it across a job.
+    void set_run_enabled(bool enabled);
+    // The chips under the query, for the tool the user is on.
+    void show_query_state();
+    // The first steps in place of the table while there are no texts and no table.
+    void show_start_page();
     // The run command over `texts` instead of the checked texts.
     void run_on(const tess::Docs& texts);
     // The drill-down's settings for `term` of `output`, before its run.
@@ -156,6 +173,12 @@ private:
 
     Snapshot capture(const QString& action) const;
     void restore(const Snapshot& snapshot);
+
+    // Starts `job` after the step recorded for it, the last of the history; a job that does not
+    // start, fails or is cancelled drops that step again. False when it did not start.
+    bool start_step(JobRequest job);
+    // Forgets step `index` of the history, which changed nothing.
+    void drop_step(size_t index);
 
     // Opens texts into the working corpus, or as the reference corpus, as a job Back undoes.
     void import_into(const QStringList& paths, const QString& encoding, bool reference,
@@ -225,6 +248,9 @@ private:
     }
 
     QString resource_folder_;
+    // The step the running job recorded for itself, where it stands in the history; none for a job
+    // whose step is no step of its own (a drill-down's run, a save).
+    std::optional<size_t> job_step_;
     bool keeps_settings_ = false;
     ProjectSession project_;
     Host host_;
@@ -235,4 +261,7 @@ private:
     JobRunner jobs_;
     History history_;
     Frame frame_;
+    // Where the focus went when Run, which had it, was disabled for a job: while it is still there
+    // when the job ends, Run takes the focus back.
+    QPointer<QWidget> focus_away_from_run_;
 };

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <algorithm>
 
+#include "app/import_failures.h"
 #include "app/overloaded.h"
 #include "app/shell_constants.h"
 #include "app/text_dialog.h"
@@ -85,9 +86,28 @@ void Window::open_paths(const QStringList& paths, const QString& encoding, const
 
 void Window::import_into(const QStringList& paths, const QString& encoding, bool reference,
                          const tess::AnnotationChoice& annotation) {
-    if (!jobs_.busy()) remember();  // a refused import is no step to go back from
-    jobs_.start(
-        OpenTexts{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString(), annotation}, reference});
+    OpenTexts job{tess::worker::ImportRequest{native_paths(paths), encoding.toStdString(), annotation}, reference};
+    if (jobs_.busy()) {
+        jobs_.start(std::move(job));  // refused: no step to go back from
+        return;
+    }
+    remember();
+    start_step(std::move(job));
+}
+
+bool Window::start_step(JobRequest job) {
+    const size_t step = history_.size() - 1;
+    if (!jobs_.start(std::move(job))) {
+        drop_step(step);
+        return false;
+    }
+    job_step_ = step;
+    return true;
+}
+
+void Window::drop_step(size_t index) {
+    history_.drop(index);
+    frame_.back->setEnabled(jobs_.busy() || !history_.empty());
 }
 
 void Window::run() { run_on(corpus_.checked_texts()); }
@@ -115,11 +135,22 @@ void Window::run_on(const tess::Docs& checked) {
         error(QString::fromUtf8(e.what()));
         return;
     }
-    if (!drilled) remember();
-    jobs_.start(AnalysisJob{current_action().toStdString(), checked, corpus_.references(), settings});
+    AnalysisJob job{current_action().toStdString(), checked, corpus_.references(), settings};
+    if (drilled) {
+        jobs_.start(std::move(job));  // the drill-down's step changed the tool and the query
+        return;
+    }
+    remember();
+    start_step(std::move(job));
 }
 
 void Window::take(JobOutcome outcome) {
+    const std::optional<size_t> step = std::exchange(job_step_, std::nullopt);
+    // A job that failed, or an opening that found no text at all, changed nothing to go back from.
+    const auto* texts = std::get_if<TextsOpened>(&outcome);
+    if (step && (std::holds_alternative<JobFailed>(outcome) ||
+                 (texts && !texts->reference && texts->imported.documents.empty())))
+        drop_step(*step);
     std::visit(app::Overloaded{
                    [this](TextsOpened& opened) { take_texts(std::move(opened)); },
                    [this](AnalysisDone& done) { take_analysis(std::move(done)); },
@@ -181,6 +212,8 @@ bool Window::looks_like_a_token_query(const tess::AnalysisSettings& settings, si
 void Window::take_texts(TextsOpened opened) {
     tess::ImportResult& imported = opened.imported;
     int64_t loaded = 0;
+    // The texts listed keep their ticks; the opened ones come in ticked.
+    const CorpusPanel::TextSet unchecked = corpus_.unchecked_texts();
     if (opened.reference) {
         corpus_.set_references(std::move(imported.documents));
         loaded = static_cast<int64_t>(corpus_.references().size());
@@ -189,7 +222,7 @@ void Window::take_texts(TextsOpened opened) {
         corpus_.merge(std::move(imported.documents));
         loaded = static_cast<int64_t>(corpus_.texts().size());
     }
-    refresh_corpus();
+    corpus_.rebuild_list(unchecked);
     // A damaged archive of many thousand members would otherwise give a box taller than any screen.
     const auto listed = [](const std::vector<std::string>& lines, const char* more) {
         constexpr size_t SHOWN = 30;
@@ -205,26 +238,26 @@ void Window::take_texts(TextsOpened opened) {
                                 ? QString()
                                 : "These texts were read, but perhaps in the wrong encoding: \n" +
                                       listed(imported.notices, " more texts may have been read in the wrong encoding.");
+    status(counted(loaded, " texts loaded"));
     if (!imported.errors.empty()) {
-        QString text =
-            "These files could not be imported: \n" + listed(imported.errors, " more files could not be imported.");
+        QString text = "These files could not be imported: \n" + app::failure_lines(imported.errors);
         if (!notices.isEmpty()) text += "\n\n" + notices;
         error(text);
     } else if (!notices.isEmpty()) {
         host_.info(notices);
     }
-    status(counted(loaded, " texts loaded"));
 }
 
 void Window::take_failure(const JobFailed& failed) {
     const auto* project = std::get_if<ProjectJob>(&failed.job);
     if (project) project_.then = nullptr;
-    error(QString::fromStdString(failed.message));
+    // The status is told first, so that it no longer reads as running while the message is up.
     if (!project)
         status("Task failed; check the settings.");
     else
         status(project->task->save ? "The project was not saved."
                                    : "The project was not opened; the texts are as they were.");
+    error(QString::fromStdString(failed.message));
 }
 
 void Window::drop_output() {
@@ -328,6 +361,7 @@ void Window::back() {
         // A step the job recorded is now the last one: Back goes on to undo it. Saving a project
         // is no step: Back only stops it.
         const bool step = !jobs_.saving_project();
+        job_step_.reset();
         cancel();
         if (!step) return;
     }

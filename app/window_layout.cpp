@@ -11,9 +11,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTreeWidget>
 
+#include "app/first_steps.h"
+#include "app/query_chips.h"
 #include "app/shell_constants.h"
 #include "app/shell_paths.h"
 #include "app/window.h"
@@ -67,13 +70,12 @@ void Window::build() {
     auto* open_folder_btn = host_.button("Open Folder", [this] { add_folder(); });
     side_layout->addLayout(row({open_files_btn, open_folder_btn}, false));
     side_layout->addWidget(corpus_.list(), 1);
-    side_layout->addLayout(row(
-        {corpus_.select_all_button(), corpus_.deselect_all_button(), host_.button("Remove", [this] { remove_docs(); })},
-        false));
+    auto* remove_btn = host_.button("Remove", [this] { remove_docs(); });
+    side_layout->addLayout(row({corpus_.select_all_button(), corpus_.deselect_all_button(), remove_btn}, false));
     side_layout->addWidget(corpus_.subcorpora_button());
-    side_layout->addLayout(row({host_.button(QString::fromUtf8("Open Project\u2026"), [this] { open_project(); }),
-                                host_.button(QString::fromUtf8("Save Project\u2026"), [this] { save_project(); })},
-                               false));
+    auto* open_project_btn = host_.button(QString::fromUtf8("Open Project\u2026"), [this] { open_project(); });
+    auto* save_project_btn = host_.button(QString::fromUtf8("Save Project\u2026"), [this] { save_project(); });
+    side_layout->addLayout(row({open_project_btn, save_project_btn}, false));
     side_layout->addWidget(corpus_.count_line());
     side_layout->addWidget(tools_.label());
     side_layout->addWidget(tools_.tree());
@@ -95,9 +97,13 @@ void Window::build() {
     content_layout->addWidget(tools_.description());
     content_layout->addWidget(tools_.mode_row());
     content_layout->addLayout(settings_row(settings_.widgets_at(Place::query)));
-    // What the tool reads, in sight without the settings: a teacher's first stop is the levels.
+    // What narrows the next search beyond the query typed, each with a control that clears it.
+    frame_.chips = new QueryChips;
+    content_layout->addWidget(frame_.chips);
+    // What the tool reads, in sight without the settings: a teacher's first stop is the levels, a
+    // batch search's its list of items.
     content_layout->addLayout(
-        settings_row(settings_.widgets_at(Place::resources), {corpus_.references_button()},
+        settings_row(settings_.widgets_at(Place::resources), {corpus_.references_button(), corpus_.page_items_button()},
                      {corpus_.levels_button(), corpus_.builtin_levels_button(), corpus_.clear_levels_button()}));
     // A line of its own, wrapped: many levels' names would otherwise widen the window past the screen.
     corpus_.resources_line()->setWordWrap(true);
@@ -135,7 +141,16 @@ void Window::build() {
     filter_row->addWidget(results_.reset_button());
     filter_row->addWidget(results_.resample_button());
     content_layout->addLayout(filter_row);
-    content_layout->addWidget(results_.view(), 1);
+    // An empty window tells a newcomer where to start, where the table will stand.
+    frame_.first_steps = new FirstSteps;
+    connect(frame_.first_steps->files_button(), &QPushButton::clicked, this, guarded(&Window::add_files));
+    connect(frame_.first_steps->folder_button(), &QPushButton::clicked, this, guarded(&Window::add_folder));
+    connect(frame_.first_steps->sample_button(), &QPushButton::clicked, this, guarded(&Window::open_sample));
+    frame_.table_area = new QStackedWidget;
+    frame_.table_area->addWidget(results_.view());
+    frame_.table_area->addWidget(frame_.first_steps);
+    frame_.table_area->setCurrentWidget(frame_.first_steps);
+    content_layout->addWidget(frame_.table_area, 1);
     content_layout->addWidget(results_.note_line());
 
     frame_.splitter = new QSplitter(Qt::Horizontal);
@@ -180,18 +195,55 @@ void Window::build() {
     const auto tip = [](QWidget* control, const QString& text, const QString& keys) {
         control->setToolTip(QString("%1 (%2)").arg(text, keys));
     };
-    tip(open_files_btn, "Add text files or ZIP archives of texts", key(Qt::CTRL | Qt::Key_O, [this] { add_files(); }));
-    tip(open_folder_btn, "Add every text in a folder and its subfolders",
-        key(Qt::CTRL | Qt::SHIFT | Qt::Key_O, [this] { add_folder(); }));
+    const QString open_files_key = key(Qt::CTRL | Qt::Key_O, [this] { add_files(); });
+    const QString open_folder_key = key(Qt::CTRL | Qt::SHIFT | Qt::Key_O, [this] { add_folder(); });
+    for (QPushButton* b : {open_files_btn, frame_.first_steps->files_button()})
+        tip(b, "Add text files or ZIP archives of texts", open_files_key);
+    for (QPushButton* b : {open_folder_btn, frame_.first_steps->folder_button()})
+        tip(b, "Add every text in a folder and its subfolders", open_folder_key);
+    frame_.first_steps->sample_button()->setToolTip(
+        "Open the four inaugural addresses that come with the program, to try the tools on");
     tip(frame_.run, "Run the current tool", key(Qt::CTRL | Qt::Key_Return, [this] { run(); }));
     key(Qt::CTRL | Qt::Key_Enter, [this] { run(); });  // the keypad's Enter, as Return
     tip(results_.filter_box(), "Keep only the rows that match a regular expression", key(Qt::CTRL | Qt::Key_F, [this] {
             results_.filter_box()->setFocus(Qt::ShortcutFocusReason);
             results_.filter_box()->selectAll();
         }));
-    tip(results_.save_button(), "Save the rows shown as a UTF-8 CSV file",
+    tip(results_.save_button(), "Save the rows shown as CSV or tab-separated text",
         key(Qt::CTRL | Qt::Key_S, [this] { export_results(); }));
     tip(help_btn, "Open the user guide", key(Qt::Key_F1, [this] { help(); }));
+    if (QLineEdit* query = settings_.text("query"))
+        query->setToolTip("The word, phrase or expression to search for (" +
+                          key(Qt::CTRL | Qt::Key_L,
+                              [query] {
+                                  if (!query->isVisible()) return;  // the tool has no query
+                                  query->setFocus(Qt::ShortcutFocusReason);
+                                  query->selectAll();
+                              }) +
+                          ")");
+    tip(settings_.toggle_button(), "Show or hide the settings of the current tool",
+        key(Qt::CTRL | Qt::Key_E, [this] { toggle_options(); }));
+    tip(results_.reset_button(), "Show every row of the last analysis again",
+        key(Qt::CTRL | Qt::Key_R, [this] { reset_filter(); }));
+    // The table's own keys: Return does what a click does, Shift+Return what a double-click does.
+    const auto table_key = [this](QKeyCombination keys, std::function<void(const QModelIndex&)> command) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), results_.view());
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, guarded([this, command = std::move(command)] {
+                    // A table shown anew has no current row yet: the key takes the first, in sight.
+                    QModelIndex at = results_.view()->currentIndex();
+                    if (!at.isValid() && results_.model().rowCount() > 0) {
+                        at = results_.model().index(0, 0);
+                        results_.view()->setCurrentIndex(at);
+                    }
+                    if (at.isValid()) command(at);
+                }));
+        frame_.table_keys << shortcut;
+    };
+    for (const auto k : {Qt::Key_Return, Qt::Key_Enter}) {
+        table_key(QKeyCombination(k), [this](const QModelIndex& at) { search_from_list(at); });
+        table_key(Qt::SHIFT | k, [this](const QModelIndex& at) { context(at); });
+    }
     // Cancels as Back does while a task runs, so that the cancelled task leaves no step behind, and
     // stops a sort of a big table; with nothing running the key does nothing, above all it does
     // not step back.
@@ -203,4 +255,48 @@ void Window::build() {
     });
     frame_.back->setToolTip(QString("Cancel the running task (%1), or return to the step before (%2)")
                                 .arg(escape, frame_.back_key->key().toString(QKeySequence::NativeText)));
+
+    // Tab goes through the controls as they stand on screen: down the side column, then down the
+    // content column, each row from left to right. Hidden and disabled ones are passed over.
+    std::vector<QWidget*> order = {open_files_btn,
+                                   open_folder_btn,
+                                   corpus_.list(),
+                                   corpus_.select_all_button(),
+                                   corpus_.deselect_all_button(),
+                                   remove_btn,
+                                   corpus_.subcorpora_button(),
+                                   open_project_btn,
+                                   save_project_btn,
+                                   tools_.tree(),
+                                   frame_.run,
+                                   help_btn,
+                                   tools_.mode()};
+    const auto add = [&order](const std::vector<QWidget*>& widgets) {
+        order.insert(order.end(), widgets.begin(), widgets.end());
+    };
+    add(settings_.widgets_at(Place::query));
+    for (int k = 0; k < QueryChips::KINDS; ++k) order.push_back(frame_.chips->clear_button(QueryChips::Kind(k)));
+    order.push_back(corpus_.references_button());
+    order.push_back(corpus_.page_items_button());
+    add(settings_.widgets_at(Place::resources));
+    add({corpus_.levels_button(), corpus_.builtin_levels_button(), corpus_.clear_levels_button()});
+    add(settings_.widgets_at(Place::matching));
+    add(settings_.widgets_at(Place::tokens));
+    add(settings_.widgets_at(Place::segmentation));
+    add({settings_.dictionary_button(), settings_.clear_dictionary_button()});
+    add(settings_.widgets_at(Place::numbers));
+    add(settings_.widgets_at(Place::statistics));
+    order.push_back(corpus_.items_button());
+    add(settings_.widgets_at(Place::user_items));
+    order.push_back(corpus_.clear_items_button());
+    add({settings_.toggle_button(), frame_.back, results_.save_button(), results_.chart_button(),
+         results_.plot_button(), results_.filter_box(), results_.exclude_box(), results_.filter_button(),
+         results_.reset_button(), results_.resample_button(), results_.view(), frame_.first_steps->files_button(),
+         frame_.first_steps->folder_button(), frame_.first_steps->sample_button()});
+    QWidget* before = nullptr;
+    for (QWidget* w : order) {
+        if (!w || w->focusPolicy() == Qt::NoFocus) continue;  // labels
+        if (before) setTabOrder(before, w);
+        before = w;
+    }
 }

@@ -101,7 +101,7 @@ void Window::open_project_file(const QString& path, const QStringList& then_text
             project_.then = [this, then_texts, encoding, annotation] {
                 import_into(then_texts, encoding, false, annotation);
             };
-        jobs_.start(ProjectJob{std::move(task)});
+        start_step(ProjectJob{std::move(task)});
     };
     if (!unsaved_project()) {
         open();

@@ -1,5 +1,5 @@
 // What the window keeps between sessions: its geometry and splitter, the folder of each file
-// dialog, and the settings panel's values (as its table says). Results are never kept. Every
+// dialog and the form a save dialog chose, and the settings panel's values (as its table says). Results are never kept. Every
 // value is checked as it is read; one that is missing, damaged or out of range leaves its control
 // at its default.
 #include <QSettings>
@@ -13,6 +13,32 @@ namespace {
 QByteArray stored_bytes(const QSettings& stored, const QString& key) {
     const QVariant v = stored.value(key);
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
+}
+
+// The array `name` of pairs of a dialog's title and a text under `key`, those with both read.
+QHash<QString, QString> read_pairs(QSettings& stored, const QString& name, const QString& key) {
+    QHash<QString, QString> out;
+    const int count = stored.beginReadArray(name);
+    for (int i = 0; i < count; ++i) {
+        stored.setArrayIndex(i);
+        const QString dialog = stored.value("dialog").toString();
+        const QString value = stored.value(key).toString();
+        if (!dialog.isEmpty() && !value.isEmpty()) out.insert(dialog, value);
+    }
+    stored.endArray();
+    return out;
+}
+
+void write_pairs(QSettings& stored, const QString& name, const QString& key, const QHash<QString, QString>& pairs) {
+    stored.remove(name);
+    stored.beginWriteArray(name, static_cast<int>(pairs.size()));
+    int i = 0;
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it, ++i) {
+        stored.setArrayIndex(i);
+        stored.setValue("dialog", it.key());
+        stored.setValue(key, it.value());
+    }
+    stored.endArray();
 }
 
 }  // namespace
@@ -31,14 +57,8 @@ void Window::restore_settings(QSettings& stored) {
     const QByteArray split = stored_bytes(stored, "window/splitter");
     if (!split.isEmpty()) frame_.splitter->restoreState(split);
 
-    const int folder_count = stored.beginReadArray("folders");
-    for (int i = 0; i < folder_count; ++i) {
-        stored.setArrayIndex(i);
-        const QString dialog = stored.value("dialog").toString();
-        const QString folder = stored.value("folder").toString();
-        if (!dialog.isEmpty() && !folder.isEmpty()) folders_.last.insert(dialog, folder);
-    }
-    stored.endArray();
+    folders_.last = read_pairs(stored, "folders", "folder");
+    folders_.forms = read_pairs(stored, "forms", "form");
 
     // Restoring the panel is no step of the user's: nothing enters the Back history.
     settings_.load(stored);
@@ -47,15 +67,8 @@ void Window::restore_settings(QSettings& stored) {
 void Window::save_settings(QSettings& stored) const {
     stored.setValue("window/geometry", saveGeometry());
     stored.setValue("window/splitter", frame_.splitter->saveState());
-    stored.remove("folders");
-    stored.beginWriteArray("folders", static_cast<int>(folders_.last.size()));
-    int i = 0;
-    for (auto it = folders_.last.cbegin(); it != folders_.last.cend(); ++it, ++i) {
-        stored.setArrayIndex(i);
-        stored.setValue("dialog", it.key());
-        stored.setValue("folder", it.value());
-    }
-    stored.endArray();
+    write_pairs(stored, "folders", "folder", folders_.last);
+    write_pairs(stored, "forms", "form", folders_.forms);
     settings_.store(stored);
     stored.sync();
 }

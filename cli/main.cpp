@@ -7,6 +7,7 @@
 #include "engine/analysis/analyze.h"
 #include "engine/files/export.h"
 #include "engine/files/file_io.h"
+#include "engine/files/table_text.h"
 #include "engine/files/levels.h"
 #include "engine/files/segment_dictionary.h"
 #include "engine/files/user_items.h"
@@ -19,7 +20,6 @@
 #include "request.h"
 #include "streamed_list.h"
 #include "streamed_search.h"
-#include "table_output.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ using TableStream =
     std::function<tess::ResultTable(const tess::RowFormat&, const cli::HeadersWrite&, const tess::RowsWrite&)>;
 
 tess::ResultTable write_streamed(std::ostream& out, cli::Format format, const TableStream& stream) {
-    cli::TableWriter writer(out, format);
+    tess::TableWriter writer(out, format);
     tess::ResultTable table =
-        stream([&](const tess::Row& row, std::string& text) { cli::append_row(text, row, format); },
+        stream([&](const tess::Row& row, std::string& text) { tess::append_table_row(text, row, format); },
                [&](const std::vector<std::string>& headers) { writer.headers(headers); },
                [&](std::string_view text, size_t rows) { writer.rows_text(text, rows); });
     writer.finish(table.note);
@@ -71,7 +71,7 @@ void write_whole(const cli::Options& o, const tess::ResultTable& table) {
     if (o.output)
         tess::export_csv(*o.output, table.headers, table.rows);
     else
-        cli::write_table(std::cout, table, o.format);
+        tess::write_table(std::cout, table, o.format);
 }
 
 int run(const cli::Options& o) {

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/table_text.h"
 #include "engine/records/settings.h"
 #include "engine/text/annotation_formats.h"
 
 namespace cli {
 
-enum class Format { csv, tsv, json };
+// The forms a table is printed in, the engine's own (the window saves the same for scripts).
+using Format = tess::TableForm;
 
 // A command line that cannot be run as written; the message is one line for the user.
 struct UsageError : std::runtime_error {

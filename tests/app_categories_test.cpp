@@ -376,9 +376,7 @@ private slots:
         h.w.parts().settings.number("span")->setValue(15);
         h.run("List");
         WAIT_JOB(h);
-        int right = -1;
-        for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
-            if (h.cell(r, "Term") == "right") right = r;
+        const int right = h.row_with("Term", "right");
         QVERIFY(right >= 0);
         h.w.search_from_list(h.w.parts().results.model().index(right, h.column("Term")));
         WAIT_JOB(h);
@@ -413,10 +411,16 @@ private slots:
         h.w.parts().results.filter_box()->setText("a\\.txt");
         h.w.apply_filter();
         std::vector<BarShape> bars;
+        std::optional<BarCaption> caption;
         QString note;
+        QStringList buttons;
         h.inside = [&](QDialog& dialog) {
-            if (auto* drawing = dialog.findChild<Bars*>()) bars = bar_shapes(drawing->labels, drawing->values, 900);
+            if (auto* drawing = dialog.findChild<Bars*>()) {
+                bars = bar_shapes(drawing->labels, drawing->values, 900);
+                caption = drawing->caption;
+            }
             for (auto* label : dialog.findChildren<QLabel*>()) note = label->text();
+            buttons = harness::button_texts(dialog);
         };
         h.pick = "Lines per category";
         h.w.chart();
@@ -428,6 +432,12 @@ private slots:
         QCOMPARE(bars[1].label, QString("entitlement"));
         QCOMPARE(bars[1].value, QString("1"));
         QCOMPARE(note, QString("2 lines in 2 categories; 1 without a category"));
+        // Its picture says what it shows, as every chart's does, and the dialog closes by a button.
+        QVERIFY(caption);
+        QCOMPARE(caption->title, QString("Lines per category"));
+        QCOMPARE(caption->labels, QString("Category"));
+        QCOMPARE(caption->values, QString("Lines"));
+        QCOMPARE(buttons, (QStringList{"Close", "Save PNG"}));
         QCOMPARE(h.w.parts().results.category_line()->toolTip(),
                  QString("1: 1\nentitlement: 1\nwithout a category: 1"));
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -47,6 +48,7 @@ struct Harness {
     QString folder;             // ... the folder dialog
     QString encoding = "Auto";  // ... chosen beside the files when texts are opened
     QString save_as;            // ... the save dialog
+    QString save_form;          // ... the form chosen in a save dialog that offers several (empty: the first)
     QString open_as;            // ... the dialog that opens one file
     // ... a question with buttons; `answers` are given in turn, then `answer` to every other
     std::vector<QMessageBox::StandardButton> answers;
@@ -89,6 +91,11 @@ struct Harness {
         w.dialogs.save_file = [this](const QString& title, const QString& proposed, const QString& filter) {
             asked.push_back({title, filter, {proposed}});
             return save_as;
+        };
+        w.dialogs.save_as = [this](const QString& title, const QString& proposed, const QStringList& filters) {
+            asked.push_back({title, filters.join(";;"), {proposed}});
+            if (save_as.isEmpty()) return SaveChoice{};
+            return SaveChoice{save_as, save_form.isEmpty() ? filters.value(0) : save_form};
         };
         w.dialogs.ask_text = [this](const QString& title, const QString& label) {
             asked.push_back({title, label, {}});
@@ -143,6 +150,12 @@ struct Harness {
     // The text form of the shown cell.
     QString cell(int row, const QString& header) {
         return w.parts().results.model().data(w.parts().results.model().index(row, column(header))).toString();
+    }
+    // The first shown row whose cell under `header` reads `text`; -1 when none does.
+    int row_with(const QString& header, const QString& text) {
+        for (int r = 0; r < w.parts().results.model().rowCount(); ++r)
+            if (cell(r, header) == text) return r;
+        return -1;
     }
 };
 
@@ -199,6 +212,14 @@ inline tess::Docs large_corpus() {
 inline tess::Docs small_corpus() {
     return {tess::make_document("a.txt", "", "the cat sat on the mat with the dog", "/memory/a.txt"),
             tess::make_document("b.txt", "", "a dog and a cat and the bird", "/memory/b.txt")};
+}
+
+// The texts of a dialog's push buttons, in alphabetical order (the platform orders a button box).
+inline QStringList button_texts(const QDialog& dialog) {
+    QStringList out;
+    for (const auto* button : dialog.findChildren<QPushButton*>()) out << button->text();
+    out.sort();
+    return out;
 }
 
 // Three sentences in the vertical form: "The Cats ran ." / "the cat runs" / "Cat".

@@ -88,6 +88,17 @@ QStringList describe(Window& w) {
     return out;
 }
 
+// What describe() gives after Back to a step of build_rich_state's window: everything as it was,
+// but the filter box, which shows the filter in force then rather than what was typed there and
+// never applied, and the Exclude it was applied with.
+QStringList after_back(QStringList before) {
+    for (QString& line : before) {
+        if (line.startsWith("filter: ")) line = "filter: the|sat|on";
+        if (line.startsWith("exclude: ")) line = "exclude: 0";
+    }
+    return before;
+}
+
 // Sets the control of `s` to a value other than the one it shows.
 void change(SettingsPanel& panel, const app::Setting& s) {
     switch (s.control) {
@@ -239,14 +250,20 @@ private slots:
         }
         if (step == "drill-down") h.w.search_from_list(h.w.parts().results.model().index(0, 0));
         WAIT_JOB(h);
-        if (!step.startsWith("failed")) QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
-        QVERIFY2(describe(h.w) != before || step.startsWith("failed"), "the step changed nothing");
+        if (step.startsWith("failed")) {
+            // A step that failed changed nothing, so it leaves nothing for Back to undo.
+            QCOMPARE(h.w.parts().history.size(), depth);
+            QCOMPARE(describe(h.w), before);
+            return;
+        }
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QVERIFY2(describe(h.w) != before, "the step changed nothing");
         QCOMPARE(h.w.parts().history.size(), depth + 1);
         QVERIFY(h.w.parts().frame.back->isEnabled());
 
         h.w.back();
         QCOMPARE(h.w.parts().history.size(), depth);
-        QCOMPARE(describe(h.w), before);
+        QCOMPARE(describe(h.w), after_back(before));
         QCOMPARE(h.w.parts().frame.status->text(), RETURNED);
         QVERIFY(h.w.parts().frame.back->isEnabled());  // the steps of the set-up are still there
     }
@@ -335,8 +352,9 @@ private slots:
         QCOMPARE((*a.corpus.texts)[0], h.w.parts().corpus.texts()[0]);  // the documents themselves, not copies
         QCOMPARE(*a.corpus.groups, (std::vector<std::string>{"cats", "", "birds"}));
         QCOMPARE(*a.corpus.checked, (std::vector<bool>{true, false, true}));
-        QCOMPARE(a.results.filter_text, QString("typed, not applied"));
-        QVERIFY(a.results.exclude);
+        // The filter in force, not what was typed in the box since, nor the Exclude ticked since.
+        QCOMPARE(a.results.filter_text, QString("the|sat|on"));
+        QVERIFY(!a.results.exclude);
         QVERIFY(a.settings.expanded);
         QCOMPARE(a.settings.values.get_query(), std::string("cat"));
         QVERIFY(a.settings.values.get_case());
@@ -370,7 +388,7 @@ private slots:
         QCOMPARE(h.w.parts().results.filter_box()->text(), QString("t"));
         h.w.back();
         QCOMPARE(h.w.parts().results.model().rows(), sorted);
-        QCOMPARE(h.w.parts().results.filter_box()->text(), QString("t"));  // the box as it was when Filter was pressed
+        QCOMPARE(h.w.parts().results.filter_box()->text(), QString());  // no filter was in force
     }
 
     void back_during_a_job_cancels_it_and_returns_to_the_state_before() {
@@ -389,7 +407,7 @@ private slots:
         h.w.back();
         QVERIFY(!h.w.parts().jobs.busy());
         QCOMPARE(h.w.parts().history.size(), depth);
-        QCOMPARE(describe(h.w), before);
+        QCOMPARE(describe(h.w), after_back(before));
         QCOMPARE(h.w.parts().frame.status->text(), RETURNED);
         QVERIFY(h.w.parts().frame.run->isEnabled());
         QVERIFY(h.w.parts().jobs.indicator()->isHidden());

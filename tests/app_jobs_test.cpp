@@ -33,6 +33,7 @@
 #include "app/window.h"
 #include "engine/text/decode.h"
 #include "app_harness.h"
+#include "raw_zip.h"
 #include "encoded.h"
 #include "engine/analysis/analyze.h"
 #include "engine/files/import.h"
@@ -142,9 +143,10 @@ private slots:
 
     // Texts in a Chinese legacy encoding, opened with that encoding chosen, give the table of their
     // UTF-8 twins; the choice travels with the import job, for the working and the reference corpus.
-    // The bar counts the files of an import and the texts of a list or a worker analysis: it becomes
-    // determinate once the total is known, only moves forward and ends at the total, and the status
-    // line says the same in words.
+    // The bar counts the files of an import (an archive's members each) and the texts of a list or
+    // a worker analysis: it becomes determinate once the total is known, only moves forward and
+    // ends at the total, and the status line says the same in words. Past a full count it may turn
+    // busy for the step after it (the table being built), and then the line names that step.
     void progress_counts_files_and_texts_up_to_their_total() {
         QTemporaryDir dir;
         constexpr int FILES = 300;
@@ -153,6 +155,14 @@ private slots:
             QVERIFY(!write_file(dir, QString("many/%1.txt").arg(i, 3, 10, QChar('0')), "a cat " + QByteArray::number(i))
                          .isEmpty());
         const QString folder = dir.filePath("many");
+        testing_support::RawZip zip;
+        for (int i = 0; i < FILES; ++i) {
+            const std::string name = "member " + std::to_string(i) + ".txt";
+            zip.members.push_back({name, "a cat " + std::to_string(i)});
+            zip.entries.push_back({name, static_cast<size_t>(i)});
+        }
+        const QString archive =
+            write_file(dir, "many.zip", QByteArray::fromStdString(testing_support::raw_zip_bytes(zip)));
 
         struct Seen {
             int value, maximum;
@@ -172,6 +182,8 @@ private slots:
                  h.w.add_folder();
              },
              FILES, QString::fromUtf8("Loading texts\u2026 (300 of 300 files)")},
+            {"an archive of many members", false, [&](Harness& h) { h.open({archive}); }, FILES,
+             QString::fromUtf8("Loading texts\u2026 (300 of 300 files)")},
             {"a list", true, [&](Harness& h) { h.run("List"); }, FILES,
              QString::fromUtf8("Generating List\u2026 (300 of 300 texts)")},
             {"a worker analysis", true, [&](Harness& h) { h.run("Search", "cat"); }, FILES,
@@ -196,10 +208,18 @@ private slots:
             WAIT_JOB(h);
             QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
             QVERIFY2(!seen.empty(), c.what);
+            int full_at = -1;  // where the count was first full
             for (size_t i = 0; i < seen.size(); ++i) {
+                if (seen[i].maximum == 0) {  // busy past the full count, naming the step that runs
+                    QVERIFY2(full_at >= 0, c.what);
+                    QVERIFY2(!seen[i].status.contains(" of 300 ") || seen[i].status.contains("ing the "),
+                             qPrintable(seen[i].status));
+                    continue;
+                }
                 QVERIFY2(seen[i].maximum == c.total, c.what);
                 QVERIFY2(seen[i].value >= 0 && seen[i].value <= c.total, c.what);
-                if (i > 0) QVERIFY2(seen[i - 1].value <= seen[i].value, c.what);
+                if (i > 0 && seen[i - 1].maximum != 0) QVERIFY2(seen[i - 1].value <= seen[i].value, c.what);
+                if (seen[i].value == c.total && full_at < 0) full_at = static_cast<int>(i);
             }
             QCOMPARE(seen.back().value, c.total);
             QCOMPARE(seen.back().status, c.status);
@@ -372,12 +392,14 @@ private slots:
         // A long list of failures is cut short, saying how many more there are.
         Harness many;
         tess::ImportResult failures;
-        for (int i = 1; i <= 1234; ++i) failures.errors.push_back("member" + std::to_string(i) + ".txt: damaged.");
+        // (Each of its own kind here: failures alike are said once, see app_visible_state_test.)
+        for (int i = 1; i <= 1234; ++i)
+            failures.errors.push_back("member" + std::to_string(i) + ".txt: damaged at " + std::to_string(i) + ".");
         many.w.parts().jobs.deliver(TextsOpened{std::move(failures)});
         const QStringList lines = many.warnings().value(0).split('\n');
         QCOMPARE(lines.size(), 32);
-        QCOMPARE(lines[1], QString("member1.txt: damaged."));
-        QCOMPARE(lines[30], QString("member30.txt: damaged."));
+        QCOMPARE(lines[1], QString("member1.txt: damaged at 1."));
+        QCOMPARE(lines[30], QString("member30.txt: damaged at 30."));
         QCOMPARE(lines[31], QString::fromUtf8("\u2026 and 1,204 more files could not be imported."));
 
         // Texts without a source are never merged away.
@@ -399,7 +421,8 @@ private slots:
         QCOMPARE(h.titles().last(), QString("Load Reference Corpus (replace current reference)"));
         QCOMPARE(int(h.w.parts().corpus.references().size()), 59);
         QCOMPARE(h.w.parts().frame.status->text(), QString("59 texts loaded"));
-        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Checked);  // every text is checked again
+        // The working texts keep the ticks the user set.
+        QCOMPARE(h.w.parts().corpus.list()->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(int(h.w.parts().corpus.texts().size()), 2);
 
         h.files = {write_file(dir, "bad.txt", QByteArray("\x81\x8d\x8f\x90\x9d", 5))};
@@ -585,8 +608,10 @@ private slots:
         const pid_t pid = h.w.parts().jobs.worker().pid();
         QVERIFY(pid > 0);
 
+        const size_t steps = h.w.parts().history.size();
         h.run("Search", "");  // an empty query fails in the worker
         WAIT_JOB(h);
+        QCOMPARE(h.w.parts().history.size(), steps);  // and leaves no step that would undo nothing
         QCOMPARE(h.warnings(), QStringList{"Enter a search query."});
         QCOMPARE(h.w.parts().frame.status->text(), FAILED);
         QCOMPARE(h.w.parts().results.output().table, before);

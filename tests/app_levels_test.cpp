@@ -113,7 +113,8 @@ private slots:
             QCOMPARE(w.cfg().profile_view, std::optional<std::string>("Coverage"));  // carried all the same
         }
 
-        // Back restores it, and the next session finds it again; a value of no choice is passed over.
+        // Back restores it; as it changes what the table holds, the next session starts at Words
+        // again, also from a file that kept it.
         w.select_action("Vocabulary Levels");
         w.remember();
         choice->setCurrentText("Words");
@@ -122,14 +123,11 @@ private slots:
         QTemporaryDir dir;
         QSettings stored(dir.filePath("kept.ini"), QSettings::IniFormat);
         w.save_settings(stored);
-        QCOMPARE(stored.value("settings/profile_view").toString(), QString("Coverage"));
+        QVERIFY(!stored.contains("settings/profile_view"));
+        stored.setValue("settings/profile_view", "Coverage");
         Window next;
         next.restore_settings(stored);
-        QCOMPARE(next.parts().settings.choice("profile_view")->currentText(), QString("Coverage"));
-        stored.setValue("settings/profile_view", "coverage");
-        Window other;
-        other.restore_settings(stored);
-        QCOMPARE(other.parts().settings.choice("profile_view")->currentText(), QString("Words"));
+        QCOMPARE(next.parts().settings.choice("profile_view")->currentText(), QString("Words"));
     }
 
     // The coverage through the worker: each text's rows and the whole selection's, ending at 100.0;
@@ -358,6 +356,7 @@ private slots:
         app::CoverageLayout shapes;
         QString tip;
         QSize size;
+        QStringList buttons;
         h.inside = [&](QDialog& dialog) {
             dialog.show();
             QApplication::processEvents();
@@ -365,6 +364,7 @@ private slots:
             QVERIFY(chart);
             bars = chart->bars;
             tip = app::segment_tip(bars[0], bars[0].segments[0], chart->levels);
+            buttons = harness::button_texts(dialog);
             for (auto* b : dialog.findChildren<QPushButton*>())
                 if (b->text() == "Save PNG") b->click();
             shapes = chart->layout();
@@ -376,6 +376,7 @@ private slots:
         QCOMPARE(h.asked.front().offered.mid(1),
                  (QStringList{"Tokens", "Tokens %", "Cumulative %", "Types", "Families"}));
         QCOMPARE(h.asked.at(1).title, QString::fromUtf8("Coverage by Level \u00B7 3 bars"));
+        QCOMPARE(buttons, (QStringList{"Close", "Save PNG"}));
         QCOMPARE(bars.size(), size_t{3});
         QStringList labels;
         for (const auto& bar : bars) labels << bar.label;

@@ -1,7 +1,9 @@
 // How the window reads and looks: the hint for a missing reference corpus, the query box's hint
 // for each tool, headers that fit their columns, a Run button that looks disabled when it is,
 // spin boxes with arrows, and controls that keep apart at the window's smallest size.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -109,6 +111,28 @@ private slots:
         w.parts().frame.run->setEnabled(false);
         const QColor disabled = w.parts().frame.run->grab().toImage().pixelColor(inside);
         QVERIFY2(distance(enabled, disabled) > 60, qPrintable(enabled.name() + " " + disabled.name()));
+    }
+
+    // A drop-down list opens with every choice in full, none cut off by the edge of its popup,
+    // whether or not the box has the focus (which draws its frame thicker).
+    void a_drop_down_shows_every_choice_whole() {
+        Harness h;
+        h.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.w));
+        h.w.select_action("List");
+        QComboBox* mode = h.w.parts().tools.mode();
+        QVERIFY(mode->count() >= 2);
+        for (const bool focused : {false, true}) {
+            if (focused) mode->setFocus(Qt::TabFocusReason);
+            mode->showPopup();
+            QAbstractItemView* view = mode->view();
+            QTRY_VERIFY(view->isVisible());
+            for (int i = 0; i < mode->count(); ++i) {
+                const QRect item = view->visualRect(view->model()->index(i, 0));
+                QVERIFY2(view->viewport()->rect().contains(item), qPrintable(mode->itemText(i)));
+            }
+            mode->hidePopup();
+        }
     }
 
     void spin_boxes_show_their_arrows() {

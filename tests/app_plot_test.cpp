@@ -172,6 +172,7 @@ private slots:
             int at = -1;
             QSize plot_size;
             QColor mark_pixel;
+            QStringList buttons;
             h.save_as = dir.filePath("plot.png");
             h.inside = [&](QDialog& dialog) {
                 if (dialog.windowTitle().endsWith("Extended Context")) {
@@ -192,6 +193,7 @@ private slots:
                 const auto rows = plot->rows();
                 QTest::mouseClick(plot, Qt::LeftButton, {}, centre(rows[c.text].marks[c.mark]).toPoint());
                 plot_size = plot->size();
+                buttons = harness::button_texts(dialog);
                 for (auto* b : dialog.findChildren<QPushButton*>())
                     if (b->text() == "Save PNG") b->click();
                 const QRectF mark = rows[c.text].marks[c.mark];
@@ -210,6 +212,7 @@ private slots:
             QCOMPARE(harness::read_file(h.save_as).left(4), QByteArray("\x89PNG"));
             QCOMPARE(QImage(h.save_as).size(), plot_size);
             QCOMPARE(mark_pixel, QColor("#c45d48"));
+            QCOMPARE(buttons, (QStringList{"Close", "Save PNG"}));
         }
 
         // The plot follows the shown lines: filtered to one text, it shows that text alone.

@@ -306,6 +306,7 @@ private slots:
             const QString path = c.bytes.isNull() ? dir.filePath(c.name) : write_file(dir, c.name, c.bytes);
             const std::string expected = message_of([&] { tess::open_project(path.toStdString()); });
             QVERIFY2(!expected.empty(), c.label);
+            const size_t steps = h.w.parts().history.size();
             if (c.dropped) {
                 QVERIFY2(drop_onto_corpus(h.w, {path}), c.label);
             } else {
@@ -322,6 +323,7 @@ private slots:
             QCOMPARE(h.w.windowTitle(), app::PRODUCT_NAME);
             QCOMPARE(h.w.parts().frame.status->text(), NOT_OPENED);
             QVERIFY(h.w.parts().frame.run->isEnabled());
+            QCOMPARE(h.w.parts().history.size(), steps);  // a project that did not open is no step to go back from
         }
     }
 

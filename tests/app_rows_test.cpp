@@ -20,11 +20,13 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <random>
+#include <sstream>
 
 #include "app/bars.h"
 #include "app/chart_data.h"
 #include "app/copy_text.h"
 #include "app/detail_markup.h"
+#include "app/export_forms.h"
 #include "app/resample.h"
 #include "app/row_filter.h"
 #include "app/shell_constants.h"
@@ -32,6 +34,7 @@
 #include "app_harness.h"
 #include "app/dispersion_plot.h"
 #include "engine/analysis/analyze.h"
+#include "engine/files/table_text.h"
 #include "engine/records/errors.h"
 #include "engine/records/format.h"
 #include "engine/text/expression.h"
@@ -164,7 +167,17 @@ struct ChartSeen {
     std::vector<tess::Cell> labels, values;
     QSize minimum;
     bool save_button = false;
+    std::optional<BarCaption> caption;
+    bool closed_by_its_button = false;
 };
+
+// Whether anything but white is drawn in `area` of `image`.
+bool inked(const QImage& image, const QRect& area) {
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (QColor(image.pixel(x, y)) != QColor(Qt::white)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -472,10 +485,10 @@ private slots:
         } else if (operation == "save") {
             const QString path = dir.filePath("out.csv");
             QString proposed;
-            h.w.dialogs.save_file = [&](const QString&, const QString& offered, const QString&) {
+            h.w.dialogs.save_as = [&](const QString&, const QString& offered, const QStringList& filters) {
                 proposed = offered;
                 job_ends();
-                return path;
+                return SaveChoice{path, filters.value(0)};
             };
             h.w.export_results();
             QCOMPARE(proposed, QString("Collocation.csv"));
@@ -516,7 +529,8 @@ private slots:
         h.save_as = dir.filePath("shown rows.csv");
         h.w.export_results();
         QCOMPARE(h.asked.back().title, QString("Export All Filtered Results"));
-        QCOMPARE(h.asked.back().label, QString("UTF-8 CSV (*.csv)"));
+        QCOMPARE(h.asked.back().label, QString("UTF-8 CSV (*.csv);;CSV with cells exactly as shown (*.csv);;"
+                                               "Tab-separated text (*.tsv *.txt)"));
         QCOMPARE(h.asked.back().offered, QStringList{"List.csv"});
         QCOMPARE(harness::read_file(h.save_as),
                  QByteArray("\xEF\xBB\xBFRank,Term,Frequency,Per Million Frequency,Files\r\n"
@@ -524,6 +538,76 @@ private slots:
                             "1,the,120,1200.5,3\r\n"));
         QCOMPARE(h.w.parts().frame.status->text(), "Exported 2 rows: " + h.save_as);
         QVERIFY(h.messages.empty());
+    }
+
+    // Each form Save offers, byte for byte, over cells that a spreadsheet would take as formulas
+    // and cells that hold the separators and line breaks of each form. The two forms for scripts
+    // are those tessarow-cli prints.
+    void save_writes_each_form_it_offers_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("spreadsheet") << "UTF-8 CSV (*.csv)"
+                                     << QByteArray(
+                                            "\xEF\xBB\xBFRank,Term,Frequency\r\n"
+                                            "1,'=SUM(A1),-3\r\n"
+                                            "2,\"a, \"\"b\"\"\",7\r\n"
+                                            "3,\"line\nbreak\ttab\",2.5\r\n");
+        QTest::newRow("exactly as shown") << "CSV with cells exactly as shown (*.csv)"
+                                          << QByteArray(
+                                                 "Rank,Term,Frequency\r\n"
+                                                 "1,=SUM(A1),-3\r\n"
+                                                 "2,\"a, \"\"b\"\"\",7\r\n"
+                                                 "3,\"line\nbreak\ttab\",2.5\r\n");
+        QTest::newRow("tab-separated") << "Tab-separated text (*.tsv *.txt)"
+                                       << QByteArray(
+                                              "Rank\tTerm\tFrequency\n"
+                                              "1\t=SUM(A1)\t-3\n"
+                                              "2\ta, \"b\"\t7\n"
+                                              "3\tline break tab\t2.5\n");
+    }
+    void save_writes_each_form_it_offers() {
+        QFETCH(QString, form);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        Harness h;
+        auto t = std::make_shared<tess::ResultTable>();
+        t->headers = {"Rank", "Term", "Frequency"};
+        t->rows = {{num(1), txt("=SUM(A1)"), num(-3)},
+                   {num(2), txt("a, \"b\""), num(7)},
+                   {num(3), txt("line\nbreak\ttab"), Cell{2.5}}};
+        show(h.w, t, "List");
+        h.save_as = dir.filePath("table");
+        h.save_form = form;
+        h.w.export_results();
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+        QCOMPARE(harness::read_file(h.save_as), bytes);
+        QCOMPARE(h.w.parts().frame.status->text(), "Exported 3 rows: " + h.save_as);
+        if (form.startsWith("CSV") || form.startsWith("Tab")) {
+            const auto as = form.startsWith("CSV") ? tess::TableForm::csv : tess::TableForm::tsv;
+            std::ostringstream out;
+            tess::write_table(out, *t, as);
+            QCOMPARE(QByteArray::fromStdString(out.str()), bytes);
+        }
+    }
+
+    // The save dialog proposes the name of the form it opens on, gives a typed name without an
+    // extension that form's, and the form chosen is kept with the dialog's folder.
+    void a_saved_form_is_remembered_with_the_folder() {
+        QCOMPARE(filter_suffix("Tab-separated text (*.tsv *.txt)"), QString("tsv"));
+        QCOMPARE(filter_suffix("UTF-8 CSV (*.csv)"), QString("csv"));
+        QCOMPARE(filter_suffix("All Files"), QString());
+        QCOMPARE(with_suffix_of("List.csv", "Tab-separated text (*.tsv *.txt)"), QString("List.tsv"));
+        QCOMPARE(with_suffix_of("/a.b/Vocabulary Levels", "UTF-8 CSV (*.csv)"), QString("/a.b/Vocabulary Levels.csv"));
+        QCOMPARE(with_suffix_of("List.csv", "All Files"), QString("List.csv"));
+        FolderMemory memory;
+        const QStringList forms = app::export_filters();
+        QCOMPARE(memory.form("Export All Filtered Results", forms), forms[0]);
+        memory.note_form("Export All Filtered Results", forms[2]);
+        QCOMPARE(memory.form("Export All Filtered Results", forms), forms[2]);
+        QCOMPARE(memory.form("Export All Filtered Results", {"PNG (*.png)"}), QString("PNG (*.png)"));
+        QCOMPARE(app::export_form(forms[0]), tess::ExportForm::spreadsheet_csv);
+        QCOMPARE(app::export_form(forms[1]), tess::ExportForm::csv);
+        QCOMPARE(app::export_form(forms[2]), tess::ExportForm::tsv);
     }
 
     void save_proposes_the_action_and_reports_failures() {
@@ -578,10 +662,16 @@ private slots:
             seen.labels = bars->labels;
             seen.values = bars->values;
             seen.minimum = bars->minimumSize();
+            seen.caption = bars->caption;
             for (auto* b : dialog.findChildren<QPushButton*>())
                 if (b->text() == "Save PNG") {
                     seen.save_button = true;
                     b->click();
+                }
+            for (auto* b : dialog.findChildren<QPushButton*>())
+                if (b->text() == "Close") {
+                    b->click();
+                    seen.closed_by_its_button = !dialog.isVisible() && dialog.result() == QDialog::Rejected;
                 }
         };
         h.w.chart();
@@ -596,8 +686,13 @@ private slots:
         QCOMPARE(std::get<std::string>(seen.labels[1]), std::string("word28"));
         QCOMPARE(std::get<std::string>(seen.labels[2]), std::string("word26"));
         for (const auto& v : seen.values) QVERIFY(std::holds_alternative<double>(v));
-        QCOMPARE(seen.minimum, QSize(700, 36 * 20 + 50));
+        QCOMPARE(seen.minimum, QSize(700, 36 * 20 + 50 + CAPTION_HEIGHT));
         QVERIFY(seen.save_button);
+        QVERIFY(seen.closed_by_its_button);
+        QVERIFY(seen.caption);
+        QCOMPARE(seen.caption->title, QString::fromUtf8("Delta P \u00B7 Top 20"));
+        QCOMPARE(seen.caption->labels, QString("Collocate"));
+        QCOMPARE(seen.caption->values, QString("Delta P"));
         QCOMPARE(h.asked.back().title, QString("Save Chart"));
         QCOMPARE(h.asked.back().label, QString("PNG (*.png)"));
         QCOMPARE(h.asked.back().offered, QStringList{"Chart.png"});
@@ -606,7 +701,11 @@ private slots:
         QCOMPARE(QFileInfo(h.save_as).size() > 0, true);
         QVERIFY(saved.width() >= 700 && saved.height() >= 770);
         QCOMPARE(QColor(saved.pixel(2, 2)), QColor(Qt::white));
-        QCOMPARE(QColor(saved.pixel(222, 25 + 11)), QColor("#d8792d"));
+        QCOMPARE(QColor(saved.pixel(222, 25 + CAPTION_HEIGHT + 11)), QColor("#d8792d"));
+        // The picture carries its title and, above the labels and the bars, what they are.
+        QVERIFY(inked(saved, QRect(10, 4, 300, 22)));
+        QVERIFY(inked(saved, QRect(10, CAPTION_HEIGHT, 150, 14)));
+        QVERIFY(inked(saved, QRect(220, CAPTION_HEIGHT, 150, 14)));
         QCOMPARE(read_all_magic(h.save_as), QByteArray("\x89PNG"));
 
         // A name without an extension is saved as PNG; an unwritable one is a warning.

@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <random>
 
+#include "app/export_forms.h"
 #include "app/shell_constants.h"
 #include "app_harness.h"
 #include "engine/text/tokenize.h"
@@ -27,7 +28,8 @@ QStringList panel(Window& w) {
     const SettingsPanel& settings = w.parts().settings;
     QStringList out;
     for (const app::Setting& s : settings.table())
-        if (s.stored) out << QString::fromUtf8(s.key.data(), qsizetype(s.key.size())) + ": " + settings.shown(s.key);
+        if (app::kept_between_sessions(s))
+            out << QString::fromUtf8(s.key.data(), qsizetype(s.key.size())) + ": " + settings.shown(s.key);
     out << "pattern auto: " + QString::number(settings.pattern_follows_corpus());
     return out;
 }
@@ -58,6 +60,19 @@ QByteArray random_bytes(size_t size, unsigned seed) {
     return out;
 }
 
+// What a settings panel on its own is given: commands run at once, nothing is asked or remembered.
+struct LoneHost {
+    QWidget owner;
+    Dialogs dialogs;
+    Host host{&owner,
+              &dialogs,
+              [](const std::function<void()>& command) { command(); },
+              [] {},
+              [] { return false; },
+              [](const QString&) {},
+              [] {}};
+};
+
 }  // namespace
 
 class SettingsTest : public QObject {
@@ -85,17 +100,10 @@ private slots:
             first.show();
             first.resize(1000, 700);
             first.parts().frame.splitter->setSizes({290, 690});
-            first.parts().settings.box("regex")->setChecked(true);
-            first.parts().settings.box("case")->setChecked(true);
-            first.parts().settings.box("segment")->setChecked(true);
-            first.parts().settings.box("user_exclude")->setChecked(true);
-            first.parts().settings.number("n")->setValue(3);
             first.parts().settings.number("span")->setValue(40);
-            first.parts().settings.number("left")->setValue(2);
-            first.parts().settings.number("right")->setValue(9);
-            first.parts().settings.choose_token_pattern("[\\p{L}]+");
             first.parts().folders.note("Open Files", texts + "/one.txt");
             first.parts().folders.note("Export All Filtered Results", home.filePath("out/List.csv"));
+            first.parts().folders.note_form("Export All Filtered Results", app::export_filters()[2]);
             side = first.parts().frame.splitter->sizes().value(0);
             QVERIFY(first.close());
         }
@@ -104,11 +112,12 @@ private slots:
 
         Window next;
         QVERIFY(next.keep_settings());
-        QCOMPARE(panel(next), default_panel({"regex: 1", "case: 1", "segment: 1", "user_exclude: 1", "n: 3", "span: 40",
-                                             "left: 2", "right: 9", "token_pattern: [\\p{L}]+", "pattern auto: 0"}));
+        QCOMPARE(panel(next), default_panel({"span: 40"}));
         QCOMPARE(next.parts().folders.start("Open Files"), texts);
         QCOMPARE(next.parts().folders.start("Export All Filtered Results"), home.filePath("out"));
         QCOMPARE(next.parts().folders.start("Open Folder (recursive TXT / TSV)"), QString());
+        QCOMPARE(next.parts().folders.form("Export All Filtered Results", app::export_filters()),
+                 app::export_filters()[2]);
         next.show();
         QCOMPARE(next.size(), QSize(1000, 700));
         QCOMPARE(next.parts().frame.splitter->sizes().value(0), side);
@@ -118,33 +127,128 @@ private slots:
         QVERIFY(!next.parts().results.output().table);
     }
 
-    // The pattern kept from the last session is the user's choice: opening texts does not take it
+    // Every setting that changes what a table counts starts the next session at its default,
+    // whatever the last one left, and a value an earlier version kept of one is neither read nor
+    // kept. The table says which settings these are; each is changed here the way its control
+    // takes a value.
+    void settings_that_change_results_start_at_their_defaults() {
+        QStringList changed;  // the key of every entry set away from its start
+        {
+            Window first;
+            first.keep_settings();
+            SettingsPanel& settings = first.parts().settings;
+            for (const app::Setting& s : settings.table()) {
+                if (!s.changes_results) continue;
+                if (auto* box = settings.box(s.key)) box->setChecked(!s.start);
+                if (auto* number = settings.number(s.key))
+                    number->setValue(static_cast<int>(s.range.start == s.range.high ? s.range.low : s.range.high));
+                if (s.control == app::Control::pattern) settings.choose_token_pattern("[\\p{L}]+");
+                if (auto* choice = settings.choice(s.key)) choice->setCurrentIndex(choice->count() - 1);
+                changed << QString::fromUtf8(s.key.data(), qsizetype(s.key.size()));
+            }
+            QVERIFY(first.close());
+        }
+        // Among them those that decide what a table counts, and not the span a user reads lines by.
+        for (const char* key : {"regex", "token_query", "case", "mode", "token_pattern", "segment", "n", "left",
+                                "right", "extra_stats", "min_freq", "user_exclude"})
+            QVERIFY2(changed.contains(key), key);
+        QVERIFY(!changed.contains("span"));
+        const QByteArray file = harness::read_file(settings_file());
+        for (const QString& key : changed) QVERIFY2(!file.contains(("\n" + key + "=").toUtf8()), qPrintable(key));
+
+        Window next;
+        next.keep_settings();
+        Window fresh;
+        for (const QString& key : changed)
+            QCOMPARE(key + ": " + next.parts().settings.shown(key.toStdString()),
+                     key + ": " + fresh.parts().settings.shown(key.toStdString()));
+        QVERIFY(next.parts().settings.pattern_follows_corpus());
+
+        // A file an earlier version wrote, which kept them: read as if they were not there, and
+        // rid of them once this version has kept its own.
+        write_settings_file("[settings]\ncase=true\nn=3\nregex=true\nspan=30\ntoken_pattern=x\n");
+        {
+            Window old;
+            old.keep_settings();
+            QCOMPARE(panel(old), default_panel({"span: 30"}));
+            QCOMPARE(old.parts().settings.shown("case"), QString("0"));
+            QCOMPARE(old.parts().settings.shown("n"), QString("1"));
+            QVERIFY(old.parts().settings.pattern_follows_corpus());
+            QVERIFY(old.close());
+        }
+        const QByteArray rewritten = harness::read_file(settings_file());
+        QVERIFY(rewritten.contains("span=30"));
+        for (const char* gone : {"case=", "\nn=", "regex=", "token_pattern="})
+            QVERIFY2(!rewritten.contains(gone), gone);
+    }
+
+    // The guide says exactly what is kept: every setting kept between sessions in its list of
+    // what is kept, and every one that changes results in its list of what starts at its default.
+    void the_guide_says_what_is_kept() {
+        const QString guide = QString::fromUtf8(harness::read_file(QString(TESSAROW_SOURCE) + "/resources/HELP.html"));
+        const auto paragraph = [&guide](const QString& id) {
+            const qsizetype at = guide.indexOf("id=\"" + id + "\"");
+            return at < 0 ? QString() : guide.mid(at, guide.indexOf("</p>", at) - at).simplified();
+        };
+        const QString kept = paragraph("kept"), reset = paragraph("not-kept");
+        QVERIFY(!kept.isEmpty() && !reset.isEmpty());
+        for (const app::Setting& s : app::settings_table()) {
+            if (s.label.size() < 2) continue;  // no label, or one letter ("R") that rides with its pair
+            const QString named = "<b>" + s.label + "</b>";
+            if (app::kept_between_sessions(s))
+                QVERIFY2(kept.contains(named) && !reset.contains(named), qPrintable(s.label));
+            else if (s.changes_results)
+                QVERIFY2(reset.contains(named) && !kept.contains(named), qPrintable(s.label));
+        }
+        for (const char* also : {"window", "folder", "form"}) QVERIFY2(kept.contains(also), also);
+        // Nowhere else does the guide say otherwise.
+        QVERIFY(!guide.contains("keeps no settings"));
+        QVERIFY(!guide.contains("the values under <b>Show Settings</b>"));
+    }
+
+    // A token pattern entry that a table keeps between sessions (the window's own does not, as it
+    // changes what a token is) comes back as the user's choice: opening texts does not take it
     // away, as it takes away a pattern typed for the texts open before.
     void a_kept_token_pattern_survives_opening_texts() {
+        std::vector<app::Setting> table = {*app::setting_named(app::settings_table(), "token_pattern")};
+        table[0].changes_results = false;
+        LoneHost lone;
+        Host& host = lone.host;
+        QSettings stored(home.filePath("pattern.ini"), QSettings::IniFormat);
+        {
+            SettingsPanel first(host, table);
+            first.choose_token_pattern("[\\p{L}]+");
+            first.store(stored);
+        }
+        SettingsPanel panel(host, table);
+        panel.load(stored);
+        QCOMPARE(panel.text("token_pattern")->text(), QString("[\\p{L}]+"));
+        const tess::Docs english = {tess::make_document("a.txt", "", "some plain words")};
+        panel.follow_corpus_again();  // texts were opened
+        panel.follow_corpus(english);
+        QCOMPARE(panel.text("token_pattern")->text(), QString("[\\p{L}]+"));
+        QVERIFY(!panel.pattern_follows_corpus());
+        QCOMPARE(panel.record().token_pattern, std::optional<std::string>("[\\p{L}]+"));
+        // A pattern chosen in this session follows the corpus again once texts are opened.
+        panel.choose_token_pattern("\\S+");
+        panel.follow_corpus_again();
+        panel.follow_corpus(english);
+        QVERIFY(panel.pattern_follows_corpus());
+        QCOMPARE(panel.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
+    }
+
+    // The window's own pattern is not brought back: the next session follows the corpus.
+    void a_token_pattern_chosen_last_session_is_not_brought_back() {
         {
             Window first;
             first.keep_settings();
             first.parts().settings.choose_token_pattern("[\\p{L}]+");
             QVERIFY(first.close());
         }
-        QTemporaryDir dir;
-        harness::Harness h;
-        h.w.keep_settings();
-        SettingsPanel& panel = h.w.parts().settings;
-        QCOMPARE(panel.text("token_pattern")->text(), QString("[\\p{L}]+"));
-        h.open({harness::write_file(dir, "a.txt", "some plain words")});
-        WAIT_JOB(h);
-        QCOMPARE(h.w.parts().corpus.texts().size(), size_t{1});
-        QCOMPARE(panel.text("token_pattern")->text(), QString("[\\p{L}]+"));
-        QVERIFY(!panel.pattern_follows_corpus());
-        QCOMPARE(h.w.cfg().token_pattern, std::optional<std::string>("[\\p{L}]+"));
-        // A pattern chosen in this session follows the corpus again once texts are opened.
-        panel.choose_token_pattern("\\S+");
-        h.open({harness::write_file(dir, "b.txt", "more words")});
-        WAIT_JOB(h);
-        QVERIFY(panel.pattern_follows_corpus());
-        QCOMPARE(panel.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
-        h.w.parts().project.ask_about_new_corpora = false;
+        Window next;
+        next.keep_settings();
+        QVERIFY(next.parts().settings.pattern_follows_corpus());
+        QCOMPARE(next.parts().settings.text("token_pattern")->text(), QString::fromStdString(tess::ENGLISH_PATTERN));
     }
 
     // A setting of a kind no entry of the window's own table uses yet, a choice, goes the same way
@@ -158,14 +262,8 @@ private slots:
                                                   .choices = {"Tokens", "Types", "Texts"},
                                                   .tools = app::LIST,
                                                   .hidden_elsewhere = true}};
-        QWidget owner;
-        Dialogs dialogs;
-        Host host{&owner,
-                  &dialogs,
-                  [](const std::function<void()>& command) { command(); },
-                  [] {},
-                  [] { return false; },
-                  [](const QString&) {}};
+        LoneHost lone;
+        Host& host = lone.host;
         SettingsPanel panel(host, table);
         QComboBox* choice = panel.choice("count_by");
         QVERIFY(choice);
@@ -217,41 +315,41 @@ private slots:
         {
             Window keeper;
             keeper.keep_settings();
-            keeper.parts().settings.number("n")->setValue(4);
+            keeper.parts().settings.number("span")->setValue(40);
             QVERIFY(keeper.close());
         }
         const QByteArray stored = harness::read_file(settings_file());
-        QVERIFY(stored.contains("n=4"));
+        QVERIFY(stored.contains("span=40"));
         Window other;
-        QCOMPARE(other.parts().settings.number("n")->value(), 1);  // not read
-        other.parts().settings.number("n")->setValue(5);
+        QCOMPARE(other.parts().settings.number("span")->value(), 15);  // not read
+        other.parts().settings.number("span")->setValue(50);
         QVERIFY(other.close());
         QCOMPARE(harness::read_file(settings_file()), stored);  // not written
     }
 
     void a_damaged_settings_file_is_ignored_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("n");  // what a readable line before the damage still gives
-        QTest::newRow("random bytes") << random_bytes(4096, 7) << 1;
+        QTest::addColumn<int>("span");  // what a readable line before the damage still gives
+        QTest::newRow("random bytes") << random_bytes(4096, 7) << 15;
         QTest::newRow("random bytes after a good start")
-            << QByteArray("[settings]\nn=3\n") + random_bytes(2048, 11) << 3;
+            << QByteArray("[settings]\nspan=30\n") + random_bytes(2048, 11) << 30;
         QTest::newRow("values of the wrong kind")
             << QByteArray(
                    "[window]\ngeometry=@ByteArray(\x01\x02garbage)\nsplitter=not a state\n"
                    "[settings]\nregex=maybe\ncase=2\nn=abc\nspan=1000\nleft=-3\nright=9999999999999\ntoken_pattern=@"
                    "ByteArray(x)\n"
                    "[folders]\nsize=3\n1\\dialog=Open Files\n")
-            << 1;
-        QTest::newRow("empty") << QByteArray() << 1;
+            << 15;
+        QTest::newRow("empty") << QByteArray() << 15;
     }
     void a_damaged_settings_file_is_ignored() {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, n);
+        QFETCH(int, span);
         write_settings_file(bytes);
         Window w;
         QVERIFY(!w.keep_settings());
         // Random bytes may carry a readable line by chance, but never one of these values.
-        QCOMPARE(panel(w), default_panel({"n: " + QString::number(n)}));
+        QCOMPARE(panel(w), default_panel({"span: " + QString::number(span)}));
         QVERIFY(w.parts().folders.last.isEmpty());
         QVERIFY(w.parts().history.empty());
         w.show();  // and the window still works

@@ -74,7 +74,8 @@ private slots:
         QCOMPARE(h.w.cfg().extra_stats, std::optional<bool>(true));
         QCOMPARE(h.w.cfg().min_freq, std::optional<int64_t>(7));
 
-        // Kept between sessions and restored by Back.
+        // They change what a table holds, so the next session starts them at their defaults; Back
+        // restores them.
         QTemporaryDir dir;
         {
             QSettings stored(dir.filePath("kept.ini"), QSettings::IniFormat);
@@ -82,8 +83,8 @@ private slots:
         }
         Harness next;
         next.w.parts().settings.load(QSettings(dir.filePath("kept.ini"), QSettings::IniFormat));
-        QVERIFY(next.w.parts().settings.box("extra_stats")->isChecked());
-        QCOMPARE(next.w.parts().settings.number("min_freq")->value(), 7);
+        QVERIFY(!next.w.parts().settings.box("extra_stats")->isChecked());
+        QCOMPARE(next.w.parts().settings.number("min_freq")->value(), 0);
         h.w.remember();
         extra->setChecked(false);
         min_freq->setValue(0);

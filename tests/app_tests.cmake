@@ -2,6 +2,7 @@
 if(TARGET tessarow_app)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   foreach(name app_window_test app_results_test app_shell_test app_jobs_test app_rows_test app_history_test
+      app_visible_state_test
       app_project_test app_guard_test app_modes_test app_keys_test app_looks_test app_settings_test
       app_plot_test app_statistics_test app_categories_test app_languages_test app_annotation_test
       app_levels_test app_token_query_test)

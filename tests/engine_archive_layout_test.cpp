@@ -46,7 +46,8 @@ fs::path write_raw(const TempDir& tmp, const std::string& name, const RawZip& zi
 void expect_all_shared(const ImportResult& r, size_t entries) {
     EXPECT_TRUE(r.documents.empty()) << r.documents.size() << " entries were read";
     ASSERT_EQ(r.errors.size(), entries);
-    for (size_t i = 0; i < entries; i += entries / 4 + 1) EXPECT_EQ(r.errors[i], entry_name(i) + SHARED);
+    // Each line names the archive and the member.
+    for (size_t i = 0; i < entries; i += entries / 4 + 1) EXPECT_EQ(r.errors[i], "bomb.zip: " + entry_name(i) + SHARED);
 }
 
 }  // namespace
@@ -182,7 +183,8 @@ TEST(ArchiveLayout, AMemberFailingItsChecksumCostsThatMemberOnly) {
     const auto after = tmp.write("after.txt", "after");
     const auto r = import_paths({zip.string(), after.string()});
     EXPECT_EQ(names_of(r.documents), (std::vector<std::string>{"a.txt", "c.txt", "d.txt", "e.txt", "after.txt"}));
-    EXPECT_EQ(r.errors, std::vector<std::string>{"b.txt: Its data is damaged: it does not match its checksum."});
+    EXPECT_EQ(r.errors,
+              std::vector<std::string>{"crc.zip: b.txt: Its data is damaged: it does not match its checksum."});
 }
 
 TEST(ArchiveLayout, ADamagedStoredMemberOfARealCorpusCostsThatMemberOnly) {
@@ -212,5 +214,6 @@ TEST(ArchiveLayout, ADamagedStoredMemberOfARealCorpusCostsThatMemberOnly) {
     const auto whole = import_paths({corpus.string()});
     const auto r = import_paths({zip.string()});
     EXPECT_EQ(r.documents.size() + 1, whole.documents.size());
-    EXPECT_EQ(r.errors, std::vector<std::string>{victim + ": Its data is damaged: it does not match its checksum."});
+    EXPECT_EQ(r.errors, std::vector<std::string>{"state_union.zip: " + victim +
+                                                 ": Its data is damaged: it does not match its checksum."});
 }

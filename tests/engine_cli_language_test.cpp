@@ -58,12 +58,12 @@ TEST(CliLanguages, ExpressionsAreCheckedAsTypedBeforeAnyTextIsRead) {
     };
     const Case cases[] = {
         {{"search", "--regex", "--query", "free(dom", text},
-         "The regular expression is not valid at position 8: missing closing parenthesis."},
+         "The regular expression is not valid at its end: missing closing parenthesis."},
         {{"search", "--regex", "--query", "zzz)|(", text},
-         "The regular expression is not valid at position 3: unmatched closing parenthesis."},
+         "The regular expression is not valid at position 4: unmatched closing parenthesis."},
         // Every text is English, so the pattern would never be used: it is refused all the same.
         {{"list", "--token-pattern", "(", text},
-         "The regular expression is not valid at position 1: missing closing parenthesis."},
+         "The regular expression is not valid at its end: missing closing parenthesis."},
         {{"search", "--query", "free", "--token-pattern", "x*", text},
          "The tokenization regex must not match an empty string."},
     };

@@ -124,9 +124,12 @@ TEST(Regex, RunawayAndInvalidInputFailWithASentence) {
 
 TEST(Regex, CompileErrorsNameTheLibraryMessageAndPosition) {
     EXPECT_EQ(error_message([] { rx("ab("); }),
-              "The regular expression is not valid at position 3: missing closing parenthesis.");
-    // Positions count the characters of the user's own pattern, not the prefix or bytes.
-    EXPECT_THAT(error_message([] { rx("\xC3\xA9\xC3\xA9[", false); }), HasSubstr("at position 3:"));
+              "The regular expression is not valid at its end: missing closing parenthesis.");
+    // Positions count the characters of the user's own pattern from 1, not the prefix or bytes.
+    EXPECT_EQ(error_message([] { rx("a)b"); }),
+              "The regular expression is not valid at position 2: unmatched closing parenthesis.");
+    EXPECT_THAT(error_message([] { rx("\xC3\xA9\xC3\xA9)x", false); }), HasSubstr("at position 3:"));
+    EXPECT_THAT(error_message([] { rx("\xC3\xA9\xC3\xA9[", false); }), HasSubstr("at its end:"));
     EXPECT_THAT(error_message([] { rx("\\u0041"); }), HasSubstr("not valid"));
     // A failed compile is not cached: it fails again.
     EXPECT_THROW(rx("ab("), Error);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "engine/files/file_read.h"
+#include "engine/files/archive_import.h"
 #include "engine/files/import.h"
+#include "engine/text/annotation_formats.h"
 #include "engine/records/parallel.h"
 #include "engine/records/errors.h"
 #include "engine/records/parallel.h"
@@ -433,31 +435,53 @@ TEST(ImportPaths, CancellingAtAnyPointReturnsNothing) {
     }
 }
 
-// Every path is listed first, so the total is known before the first file is read; each file
-// (an archive counts as one, a duplicate or a failure too) moves the count by one.
+// Every path is listed first, so the total is known before the first file is read; each file (a
+// duplicate or a failure too) moves the count by one, and an archive by one for each of its text
+// members as it reads them (folders and other members count nothing; an archive without text
+// members, or one that cannot be opened, counts one).
 TEST(ImportPaths, ProgressCountsEveryFileOfEveryPathOnce) {
     TempDir tmp;
     for (int i = 0; i < 150; ++i) tmp.write("many/f" + std::to_string(i) + ".txt", "text " + std::to_string(i));
     tmp.write("many/sub/bad.txt", "\x81");
     auto single = tmp.write("single.txt", "alone");
-    write_zip(tmp.path() / "arch.zip", {{"m1.txt", "one"}, {"m2.txt", "two"}});
-    const std::vector<std::string> paths{(tmp.path() / "many").string(), single.string(), "",
-                                         (tmp.path() / "arch.zip").string(), single.string()};
+    write_zip(tmp.path() / "arch.zip", {{"m1.txt", "one"},
+                                        {"sub/", ""},
+                                        {"sub/m2.tsv", "two"},
+                                        {"README", "no text"},
+                                        {"m3.txt", "\x81"},
+                                        {"m4.txt", "four"}});
+    write_zip(tmp.path() / "none.zip", {{"README", "no text"}});
+    tmp.write("broken.zip", "not an archive");
+    const std::vector<std::string> paths{(tmp.path() / "many").string(),
+                                         single.string(),
+                                         "",
+                                         (tmp.path() / "arch.zip").string(),
+                                         single.string(),
+                                         (tmp.path() / "none.zip").string(),
+                                         (tmp.path() / "broken.zip").string(),
+                                         (tmp.path() / "arch.zip").string()};
+    const std::vector<std::string>& plain = text_extensions({});
+    EXPECT_EQ(archive_steps((tmp.path() / "arch.zip").string(), plain), 4u);
+    EXPECT_EQ(archive_steps((tmp.path() / "none.zip").string(), plain), 1u);
+    EXPECT_EQ(archive_steps((tmp.path() / "broken.zip").string(), plain), 1u);
     std::vector<std::pair<uint64_t, uint64_t>> heard;
     auto r =
         import_paths(paths, "Auto", {}, 0, [&](uint64_t done, uint64_t total) { heard.emplace_back(done, total); });
-    EXPECT_EQ(r.documents.size(), 150u + 1 + 2);
-    EXPECT_EQ(r.errors.size(), 2u);  // the undecodable text and the empty path
-    const uint64_t files = 151 + 1 + 1 + 1;
+    EXPECT_EQ(r.documents.size(), 150u + 1 + 3);
+    EXPECT_EQ(r.errors.size(), 4u);  // two undecodable texts, the empty path and the broken archive
+    const uint64_t files = 151 + 1 + 4 + 1 + 1 + 1 + 4;
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), std::make_pair(uint64_t{0}, files));
     EXPECT_EQ(heard.back(), std::make_pair(files, files));
     for (size_t i = 1; i < heard.size(); ++i) {
         EXPECT_EQ(heard[i].second, files);
-        EXPECT_EQ(heard[i].first, heard[i - 1].first + 1);
+        // One at a time, but for an archive met twice, which counts its members at once.
+        EXPECT_TRUE(heard[i].first == heard[i - 1].first + 1 ||
+                    (heard[i].first == heard[i - 1].first + 4 && i + 1 == heard.size()))
+            << i;
     }
     // The empty path keeps its place among the error lines.
-    EXPECT_EQ(r.errors.back(), "An empty path names no file.");
+    EXPECT_EQ(r.errors[1], "An empty path names no file.");
 }
 
 TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {
@@ -484,8 +508,9 @@ TEST(ImportArchive, TakesTextMembersInDirectoryOrder) {
     EXPECT_EQ(r.documents[1]->source, fs::canonical(zip).string() + "::set/a/x.txt");
     EXPECT_EQ(r.documents[4]->language(), "Other");
     ASSERT_EQ(r.errors.size(), 2u);
-    EXPECT_EQ(r.errors[0], "b/bad.txt" + UNDECODABLE);
-    EXPECT_TRUE(r.errors[1].starts_with("b/bom.txt: The text is not valid UTF-8: the byte 0xC3 at offset 3 "))
+    // Each line names the archive, then its member.
+    EXPECT_EQ(r.errors[0], "Set.ZIP: b/bad.txt" + UNDECODABLE);
+    EXPECT_TRUE(r.errors[1].starts_with("Set.ZIP: b/bom.txt: The text is not valid UTF-8: the byte 0xC3 at offset 3 "))
         << r.errors[1];
 }
 
@@ -543,9 +568,11 @@ TEST(ImportArchive, MembersThatCannotBeReadAreReportedAndTheRestIsRead) {
     const Case cases[] = {
         {encrypted,
          {{"open.txt", ".", "readable"}, {"after.txt", ".", "after"}},
-         "locked.txt: It is encrypted, and encrypted members cannot be imported."},
-        {damaged, {{"fine.txt", ".", "fine"}}, "broken.txt: Its compressed data is damaged."},
-        {unsupported, {{"plain.txt", ".", "plain"}}, "odd.txt: It is compressed by a method that cannot be read."},
+         "secret.zip: locked.txt: It is encrypted, and encrypted members cannot be imported."},
+        {damaged, {{"fine.txt", ".", "fine"}}, "damaged.zip: broken.txt: Its compressed data is damaged."},
+        {unsupported,
+         {{"plain.txt", ".", "plain"}},
+         "method.zip: odd.txt: It is compressed by a method that cannot be read."},
     };
     const auto before = tmp.write("texts/before.txt", "read first");
     const auto later = tmp.write("texts/later.txt", "read last");
@@ -604,7 +631,8 @@ TEST(ImportArchive, EntriesThatShareTheirDataAreRefused) {
     const std::string reason =
         ": Its data is shared with another entry of the archive, as only a damaged or hostile "
         "archive has it, so it was not read.";
-    EXPECT_EQ(r.errors, (std::vector<std::string>{"a.txt" + reason, "b.txt" + reason, "d.txt" + reason}));
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"shared.zip: a.txt" + reason, "shared.zip: b.txt" + reason,
+                                                  "shared.zip: d.txt" + reason}));
 }
 
 TEST(ImportArchive, InflatedBytesOfOneImportStayWithinTheBudget) {
@@ -622,7 +650,7 @@ TEST(ImportArchive, InflatedBytesOfOneImportStayWithinTheBudget) {
     const std::string reason =
         ": Reading it would take the texts inflated from archives in this import past 0.0 GB, "
         "half of this computer's memory; import fewer or smaller archives at a time.";
-    EXPECT_EQ(r.errors, (std::vector<std::string>{"c.txt" + reason, "e.txt" + reason}));
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"first.zip: c.txt" + reason, "second.zip: e.txt" + reason}));
     // The budget is the call's: the next call starts afresh.
     EXPECT_EQ(import_paths({second.string()}, "Auto", {}, 100).documents.size(), 2u);
 }
@@ -648,7 +676,8 @@ TEST(ImportArchive, SizeLimitIsExactlyOneHundredTwentyEightMebibytes) {
     EXPECT_EQ(r.documents[0]->name, "at_limit.txt");
     EXPECT_EQ(r.documents[0]->text.size(), LIMIT);
     EXPECT_EQ(r.documents[0]->text.find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(r.errors, std::vector<std::string>{"over.txt: File exceeds 128 MiB. Split it before importing."});
+    EXPECT_EQ(r.errors,
+              std::vector<std::string>{"big.zip: over.txt: File exceeds 128 MiB. Split it before importing."});
 }
 
 TEST(ImportCorpora, Inaugural) {
@@ -671,7 +700,7 @@ TEST(ImportCorpora, GenesisEightBitMembers) {
     EXPECT_EQ(names, (std::vector<std::string>{"english-kjv.txt", "english-web.txt", "finnish.txt", "french.txt",
                                                "german.txt", "lolcat.txt", "portuguese.txt"}));
     // The Swedish member is not Windows-1252: it holds 0x8F, which that code page leaves unassigned.
-    EXPECT_EQ(r.errors, std::vector<std::string>{"genesis/swedish.txt" + UNDECODABLE});
+    EXPECT_EQ(r.errors, std::vector<std::string>{"genesis.zip: genesis/swedish.txt" + UNDECODABLE});
     // It is in the DOS code page 850, which reads its letters right.
     const auto swedish = import_paths({zip.string()}, "IBM850");
     const auto it = std::find_if(swedish.documents.begin(), swedish.documents.end(),

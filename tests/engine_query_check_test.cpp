@@ -36,12 +36,12 @@ TEST(QueryCheck, FaultyExpressionsAreRefusedAsTypedWithPositionsInTheUsersText) 
         const char* message;
     };
     const Case cases[] = {
-        {"free(dom", "The regular expression is not valid at position 8: missing closing parenthesis."},
+        {"free(dom", "The regular expression is not valid at its end: missing closing parenthesis."},
         // Inside the word edges these would close the edges' own group and run as something else.
-        {"a)(", "The regular expression is not valid at position 1: unmatched closing parenthesis."},
-        {"zzz)|(", "The regular expression is not valid at position 3: unmatched closing parenthesis."},
+        {"a)(", "The regular expression is not valid at position 2: unmatched closing parenthesis."},
+        {"zzz)|(", "The regular expression is not valid at position 4: unmatched closing parenthesis."},
         {"\xC3\xA9\xC3\xA9[",
-         "The regular expression is not valid at position 3: missing terminating ] for "
+         "The regular expression is not valid at its end: missing terminating ] for "
          "character class."},
     };
     for (const auto& c : cases)
@@ -89,7 +89,7 @@ TEST(QueryCheck, ACustomTokenPatternIsCheckedAlsoWhenEveryTextIsEnglish) {
         const char* message;  // empty: the analysis runs
     };
     const Case cases[] = {
-        {"(", false, "The regular expression is not valid at position 1: missing closing parenthesis."},
+        {"(", false, "The regular expression is not valid at its end: missing closing parenthesis."},
         {"\\w*", false, "The tokenization regex must not match an empty string."},
         {"\\w+", false, ""},
         {"", false, ""},  // empty means the English pattern

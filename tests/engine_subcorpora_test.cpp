@@ -98,6 +98,19 @@ TEST(Subcorpora, MatchesNamesForgivingly) {
     }
 }
 
+TEST(Subcorpora, NamesTheTableRowsThatMatchedNoText) {
+    TempDir dir;
+    // Names as the table writes them, in its order, a name written twice once.
+    const auto path =
+        dir.write("map.txt", "Zeta.TXT\tZ\na.txt\tA\nsub\\Missing One.txt\tM\nzeta.txt\tZ\nb\tB\n").string();
+    Docs docs = corpus({"a.txt", "b.txt"});
+    const SubcorpusMapping done = map_subcorpora(docs, path);
+    EXPECT_EQ(done.matched, 2);
+    EXPECT_EQ(done.unmatched, (std::vector<std::string>{"Zeta.TXT", "sub\\Missing One.txt"}));
+    EXPECT_EQ(groups(docs), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(apply_subcorpora(corpus({"a.txt"}), path), (std::pair<int64_t, int64_t>{1, 3}));
+}
+
 TEST(Subcorpora, FailuresChangeNothing) {
     struct Case {
         std::string label;

@@ -16,6 +16,8 @@
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
 #include "engine/files/segment_dictionary.h"
+#include "engine/text/han.h"
+#include "engine/text/letters.h"
 #include "engine/text/token_cache.h"
 #include "engine/text/utf8.h"
 #include "error_message.h"
@@ -165,6 +167,35 @@ TEST(UnspacedScripts, TheNoteSaysTextsWereCountedInRunsUntilSegmentationIsOn) {
     own.auto_pattern = false;
     own.token_pattern = "\\S+";
     EXPECT_EQ(tokenization_notes({docs[0]}, own), "");
+}
+
+// The scan steps over characters by their lead byte; it must answer as decoding each one would.
+TEST(UnspacedScripts, TheScanAnswersAsDecodingEveryCharacterWould) {
+    const auto decoded = [](std::string_view text) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end) {
+            const char32_t c = utf8::next(p, end);
+            if ((is_kana(c) || is_southeast_asian_unspaced(c)) && is_letter_mark_or_digit(c)) return true;
+        }
+        return false;
+    };
+    // Every character outside the surrogates up to the first supplementary planes, alone and
+    // behind ideographs and ASCII, which the scan skips in other ways.
+    for (char32_t c = 0x80; c < 0x20000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string alone;
+        utf8::append(alone, c);
+        const std::string behind = "word 人权" + alone + "权";
+        ASSERT_EQ(holds_unspaced_script(alone), decoded(alone)) << "U+" << std::hex << static_cast<uint32_t>(c);
+        ASSERT_EQ(holds_unspaced_script(behind), decoded(behind)) << "U+" << std::hex << static_cast<uint32_t>(c);
+    }
+    for (const char* member : {"tha.txt", "lao.txt", "khm.txt", "mya.txt", "jpn.txt", "cmn_hans.txt", "kor.txt",
+                               "rus.txt", "eng.txt", "amh.txt", "hin.txt"}) {
+        const std::string text = testing_support::udhr_text(member);
+        if (text.empty()) continue;  // the shared corpus is absent
+        EXPECT_EQ(holds_unspaced_script(text), decoded(text)) << member;
+    }
 }
 
 TEST(SegmentDictionary, TheUsersWordsAreTakenWholeFirst) {

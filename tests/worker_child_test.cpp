@@ -177,7 +177,8 @@ TEST(WorkerChild, ImportIsAnsweredWithDocumentsAndErrorLines) {
     dir.write("texts/sub/b.txt", "Ünïcödé text.");
     auto h = host_handle();
     Reply r = exchange(
-        h, {"import", ImportRequest{{(dir.path() / "texts").string(), (dir.path() / "missing.txt").string()}, "Auto", {}}});
+        h, {"import",
+            ImportRequest{{(dir.path() / "texts").string(), (dir.path() / "missing.txt").string()}, "Auto", {}}});
     ASSERT_EQ(r.state, "ok") << r.message();
     const auto& imported = std::get<ImportResult>(r.data);
     ASSERT_EQ(imported.documents.size(), 2u);

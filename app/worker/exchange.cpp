@@ -56,7 +56,10 @@ Reply Exchange::receive_answer() {
         const uint64_t length = receive_record_length(conn);
         // A long record can only be the answer: it is read as it arrives, so a big table is never
         // held twice, once as bytes and once read.
-        if (length >= READ_WHOLE_BELOW) return receive_reply(conn, length, documents);
+        if (length >= READ_WHOLE_BELOW) {
+            progress.receiving.store(true, std::memory_order_relaxed);
+            return receive_reply(conn, length, documents);
+        }
         std::string record(static_cast<size_t>(length), '\0');
         receive_record_bytes(conn, record.data(), record.size());
         if (!is_progress_record(record)) return decode_reply(record, documents);

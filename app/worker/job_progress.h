@@ -9,6 +9,9 @@ namespace tess::worker {
 struct JobProgress {
     std::atomic<uint64_t> done{0};
     std::atomic<uint64_t> total{0};  // 0 while unknown
+    // Whether the job's answer is arriving: a big table takes a while to come over from the
+    // worker once it has been made.
+    std::atomic<bool> receiving{false};
 
     void set(uint64_t done_now, uint64_t total_now) {
         total.store(total_now, std::memory_order_relaxed);

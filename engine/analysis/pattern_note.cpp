@@ -1,5 +1,8 @@
 #include "engine/analysis/pattern_note.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/records/format.h"
 #include "engine/text/letters.h"
 #include "engine/text/han.h"
@@ -43,12 +46,49 @@ constexpr std::string_view SEGMENTATION_NOTE =
 
 }  // namespace
 
+namespace {
+
+// Every character the question is about is written in three bytes led by E0 or E1 (Thai, Lao,
+// Myanmar, Khmer), E3 (kana), EA (the Myanmar and Khmer extensions) or EF (half-width kana), never
+// by E4 to E9, which lead the ideographs that fill a Chinese text. A lead byte is never a
+// continuation byte, so the scan may look at bytes without knowing where characters begin.
+bool may_lead_unspaced(unsigned char b) { return b == 0xE0 || b == 0xE1 || b == 0xE3 || b == 0xEA || b == 0xEF; }
+
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Whether one of the 16 bytes at p may lead such a character, all 16 compared at once.
+bool block_may_lead_unspaced(const char* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    const auto hit = (v == 0xE0) | (v == 0xE1) | (v == 0xE3) | (v == 0xEA) | (v == 0xEF);
+    uint64_t halves[2];
+    std::memcpy(halves, &hit, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+bool is_unspaced_letter(char32_t c) {
+    return (is_kana(c) || is_southeast_asian_unspaced(c)) && is_letter_mark_or_digit(c);
+}
+
+}  // namespace
+
 bool holds_unspaced_script(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    for (utf8::skip_ascii(p, end); p < end; utf8::skip_ascii(p, end)) {
-        const char32_t c = utf8::next(p, end);
-        if ((is_kana(c) || is_southeast_asian_unspaced(c)) && is_letter_mark_or_digit(c)) return true;
+    while (p < end) {
+        if (end - p >= 16 && !block_may_lead_unspaced(p)) {
+            p += 16;
+            continue;
+        }
+        // A block with a candidate (or the last few bytes): each candidate is decoded and asked.
+        const char* const stop = end - p >= 16 ? p + 16 : end;
+        while (p < stop) {
+            if (!may_lead_unspaced(static_cast<unsigned char>(*p))) {
+                ++p;
+                continue;
+            }
+            if (is_unspaced_letter(utf8::next(p, end))) return true;
+        }
     }
     return false;
 }

@@ -131,10 +131,29 @@ uint64_t default_inflate_budget() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 2;
 }
 
+uint64_t archive_steps(const std::string& path, const std::vector<std::string>& extensions) {
+    std::error_code ec;
+    // The reader would wait forever on a pipe; import_archive refuses it in one step.
+    if (!std::filesystem::is_regular_file(path, ec)) return 1;
+    int open_error = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &open_error));
+    if (!archive) return 1;
+    uint64_t members = 0;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!name) break;
+        const std::string_view member(name);
+        members += !member.ends_with('/') && has_text_extension(member, extensions);
+    }
+    return std::max<uint64_t>(members, 1);
+}
+
 // Kept whole: every refusal of a member (size, overlap, budget, encoding) in the order it is met.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool import_archive(const std::string& path, const std::string& display, const std::string& resolved,
-                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& read) {
+                    const TextReading& reading, const CancelTest& cancelled, InflateBudget& budget, TextsRead& read,
+                    const std::function<void()>& member_done) {
     ImportResult& out = read.result;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -194,20 +213,30 @@ bool import_archive(const std::string& path, const std::string& display, const s
         const std::string& member = listed[static_cast<size_t>(i)].name;
         const uint64_t size = listed[static_cast<size_t>(i)].size;
         if (member.ends_with('/') || !has_text_extension(member, text_extensions(reading.annotation))) continue;
+        // How its lines name it: the archive, then the member, as a file and a place in it.
+        std::string named = display;
+        named.append(": ").append(member);
+        // Told however the member's turn ends: read, refused or unreadable.
+        const struct Done {
+            const std::function<void()>& told;
+            ~Done() {
+                if (told) told();
+            }
+        } done{member_done};
         if (size > MEMBER_SIZE_LIMIT) {
-            out.errors.push_back(member + ": File exceeds 128 MiB. Split it before importing.");
+            out.errors.push_back(named + ": File exceeds 128 MiB. Split it before importing.");
             continue;
         }
 
         const uint64_t compressed = entries[static_cast<size_t>(i)].compressed;
         if ((*shared)[static_cast<size_t>(i)] || compressed > compressed_left) {
-            out.errors.push_back(member +
+            out.errors.push_back(named +
                                  ": Its data is shared with another entry of the archive, as only a damaged "
                                  "or hostile archive has it, so it was not read.");
             continue;
         }
         if (size > budget.left) {
-            out.errors.push_back(member +
+            out.errors.push_back(named +
                                  ": Reading it would take the texts inflated from archives in this import past " +
                                  gigabytes(budget.total) +
                                  ", half of this computer's memory; import fewer or smaller "
@@ -223,21 +252,21 @@ bool import_archive(const std::string& path, const std::string& display, const s
             bytes = MemberFault{ZIP_ER_MEMORY, describe_code(ZIP_ER_MEMORY)};
         }
         if (auto* fault = std::get_if<MemberFault>(&bytes)) {
-            out.errors.push_back(member_fault(*fault, member));
+            out.errors.push_back(member_fault(*fault, named));
             continue;
         }
         // The member holds no more than it recorded, so this is what it took.
         budget.left -= size;
 
         std::optional<std::string> text =
-            decode_imported(std::move(std::get<std::string>(bytes)), member, reading.encoding, out);
+            decode_imported(std::move(std::get<std::string>(bytes)), named, reading.encoding, out);
         if (!text) continue;
         const auto slash = member.rfind('/');
         std::string name = slash == std::string::npos ? member : member.substr(slash + 1);
         std::string source = resolved;
         source.append("::").append(member);
         try {
-            read_text(std::move(*text), reading.annotation, member, std::move(name), member_folder(member),
+            read_text(std::move(*text), reading.annotation, named, std::move(name), member_folder(member),
                       std::move(source), read);
         } catch (const Error& e) {
             out.errors.push_back(e.what());  // a malformed line; the message names the member

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/files/file_io.h"
+#include "engine/files/table_text.h"
 #include "engine/records/format.h"
 
 namespace tess {
@@ -12,16 +13,7 @@ void append_csv_record(std::string& out, const std::vector<std::string>& fields)
     for (const auto& field : fields) {
         if (!first) out += ',';
         first = false;
-        if (field.find_first_of(",\"\r\n") == std::string::npos) {
-            out += field;
-            continue;
-        }
-        out += '"';
-        for (const char c : field) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        out += '"';
+        append_csv_field(out, field);
     }
     out += "\r\n";
 }
@@ -89,15 +81,15 @@ std::string csv_of(const std::vector<std::string>& headers, const Rows& rows, De
     return out;
 }
 
-// Writes the spreadsheet form a piece at a time, so that a table of millions of rows (cut from
-// their texts as they are written) never stands whole in memory as text.
-template <class Rows, class Deref>
-void write_csv(const std::string& path, const std::vector<std::string>& headers, const Rows& rows, Deref row_of) {
+// Writes a table a piece at a time, `head` first and each row by `append`, so that a table of
+// millions of rows (cut from their texts as they are written) never stands whole in memory as text.
+template <class Rows, class Deref, class Append>
+void write_pieces(const std::string& path, std::string head, const Rows& rows, Deref row_of, Append append) {
     constexpr size_t PIECE_BYTES = 1 << 20;
     FileReplacement file(path);
-    std::string out = export_head(headers);
+    std::string out = std::move(head);
     for (const auto& entry : rows) {
-        append_csv_row(out, row_of(entry), CsvCells::SpreadsheetSafe);
+        append(out, row_of(entry));
         if (out.size() >= PIECE_BYTES) {
             file.write(out);
             out.clear();
@@ -105,6 +97,13 @@ void write_csv(const std::string& path, const std::vector<std::string>& headers,
     }
     file.write(out);
     file.commit();
+}
+
+// The spreadsheet form.
+template <class Rows, class Deref>
+void write_csv(const std::string& path, const std::vector<std::string>& headers, const Rows& rows, Deref row_of) {
+    write_pieces(path, export_head(headers), rows, row_of,
+                 [](std::string& out, const Row& row) { append_csv_row(out, row, CsvCells::SpreadsheetSafe); });
 }
 
 }  // namespace
@@ -126,10 +125,24 @@ void export_csv(const std::string& path, const std::vector<std::string>& headers
 
 void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
                    const RowCut& cut) {
+    export_table_of(path, headers, rows, ExportForm::spreadsheet_csv, cut);
+}
+
+void export_table_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
+                     ExportForm form, const RowCut& cut) {
     Row scratch;
-    write_csv(path, headers, rows, [&scratch, &cut](const RowRef& row) -> const Row& {
+    const auto row_of = [&scratch, &cut](const RowRef& row) -> const Row& {
         return cut ? cut(row, scratch) : row.cells(scratch);
-    });
+    };
+    if (form == ExportForm::spreadsheet_csv) {
+        write_csv(path, headers, rows, row_of);
+        return;
+    }
+    const TableForm as = form == ExportForm::csv ? TableForm::csv : TableForm::tsv;
+    std::string head;
+    append_table_headers(head, headers, as);
+    write_pieces(path, std::move(head), rows, row_of,
+                 [as](std::string& out, const Row& row) { append_table_row(out, row, as); });
 }
 
 }  // namespace tess

@@ -8,7 +8,7 @@
 namespace tess {
 
 // One CSV record: fields joined by commas, each quoted only when it holds a comma, a double quote, CR
-// or LF (quotes doubled), ended by CR LF.
+// or LF (quotes doubled), ended by CR LF: the CSV of table_text.h.
 void append_csv_record(std::string& out, const std::vector<std::string>& fields);
 // How text cells are written: as they are (for scripts), or safe to open in a spreadsheet program.
 enum class CsvCells { AsIs, SpreadsheetSafe };
@@ -41,5 +41,14 @@ void export_csv(const std::string& path, const std::vector<std::string>& headers
 // row's own without it.
 void export_csv_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
                    const RowCut& cut = {});
+
+// The forms a table is saved in: the spreadsheet form above, or one of the two forms tessarow-cli
+// prints for scripts (table_text.h), with every cell exactly as the table shows it.
+enum class ExportForm { spreadsheet_csv, csv, tsv };
+
+// Writes a table in `form`, replacing the file at `path` only once it is complete (as export_csv),
+// each row's cells those `cut` gives, or its own without it.
+void export_table_of(const std::string& path, const std::vector<std::string>& headers, const std::vector<RowRef>& rows,
+                     ExportForm form, const RowCut& cut = {});
 
 }  // namespace tess

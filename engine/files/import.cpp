@@ -42,6 +42,7 @@ struct Entry {
     const Given* given = nullptr;
     std::string relative;  // below a given folder, components joined by "/"; empty for a given file
     std::string resolved;  // the resolved path: from the listing when it knows it, else found before reading
+    uint64_t steps = 1;    // what it counts in the progress: 1, or an archive's members
 };
 
 // `relative` (components joined by "/") below the folder `folder`, as the path's own text.
@@ -244,7 +245,7 @@ bool import_entries(std::vector<Entry>& entries, const TextReading& reading, con
         if (cancelled && cancelled()) return false;
         // Marked before reading, so a file that fails is neither tried nor reported twice.
         if (!seen.insert(entries[i].resolved).second) {
-            count.step();
+            count.step(entries[i].steps);
             continue;
         }
         if (!is_archive_name(entries[i].relative.empty() ? entries[i].given->path : entries[i].relative)) {
@@ -254,15 +255,55 @@ bool import_entries(std::vector<Entry>& entries, const TextReading& reading, con
         if (!import_text_files(texts, reading, cancelled, count, take, ready)) return false;
         texts.clear();
         TextsRead read;
+        // A step per member as it is done; an archive read otherwise than it was listed (changed
+        // since) still counts exactly its own steps.
+        uint64_t stepped = 0;
+        const auto member_done = [&] {
+            if (stepped == entries[i].steps) return;
+            ++stepped;
+            count.step();
+        };
         if (!import_archive(file_of(entries[i]), display_of(entries[i]), valid_utf8(entries[i].resolved), reading,
-                            cancelled, budget, read))
+                            cancelled, budget, read, member_done))
             return false;
         // The members' annotated texts share one vocabulary.
         ImportResult members = finished(std::move(read));
         take(members);
-        count.step();
+        count.step(entries[i].steps - stepped);
     }
     return import_text_files(texts, reading, cancelled, count, take, ready);
+}
+
+// Lists the files `paths` stand for (folders searched for `extensions`) into runs: an empty path
+// splits the files into runs and gets its error line between them, so error lines stay in the order
+// given; each run is read on every core. `givens` keeps what the entries of each path share.
+// `total` gets the steps they count, an archive's members each, which its directory names before
+// any is read. False when cancelled.
+bool list_runs(const std::vector<std::string>& paths, const std::vector<std::string>& extensions,
+               const CancelTest& cancelled, std::vector<std::vector<Entry>>& runs,
+               std::vector<std::unique_ptr<Given>>& givens, uint64_t& total) {
+    runs.assign(1, {});
+    for (const auto& path : paths) {
+        if (cancelled && cancelled()) return false;
+        if (path.empty()) {
+            runs.emplace_back();
+            continue;
+        }
+        givens.push_back(std::make_unique<Given>(Given{path, {}, {}}));
+        auto entries = entries_of(*givens.back(), extensions, cancelled);
+        if (!entries) return false;
+        for (Entry& entry : *entries) {
+            if (is_archive_name(entry.relative.empty() ? entry.given->path : entry.relative))
+                entry.steps = archive_steps(file_of(entry), extensions);
+            total += entry.steps;
+        }
+        if (runs.back().empty())
+            runs.back() = std::move(*entries);  // not a second array of a large folder's entries
+        else
+            runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
+                               std::make_move_iterator(entries->end()));
+    }
+    return true;
 }
 
 }  // namespace
@@ -289,27 +330,10 @@ bool import_paths_by_block(const std::vector<std::string>& paths, const TextEnco
     if (inflate_budget == 0) inflate_budget = default_inflate_budget();
     InflateBudget budget{inflate_budget, inflate_budget};
     // Everything is listed first, so that the number of files is known before the first is read.
-    // An empty path splits the files into runs and gets its error line between them, so error
-    // lines stay in the order given; each run is read on every core.
-    std::vector<std::vector<Entry>> runs(1);
+    std::vector<std::vector<Entry>> runs;
     std::vector<std::unique_ptr<Given>> givens;  // what the entries of each path share
     uint64_t total = 0;
-    for (const auto& path : paths) {
-        if (stop()) return false;
-        if (path.empty()) {
-            runs.emplace_back();
-            continue;
-        }
-        givens.push_back(std::make_unique<Given>(Given{path, {}, {}}));
-        auto entries = entries_of(*givens.back(), text_extensions(annotation), cancelled);
-        if (!entries) return false;
-        total += entries->size();
-        if (runs.back().empty())
-            runs.back() = std::move(*entries);  // not a second array of a large folder's entries
-        else
-            runs.back().insert(runs.back().end(), std::make_move_iterator(entries->begin()),
-                               std::make_move_iterator(entries->end()));
-    }
+    if (!list_runs(paths, text_extensions(annotation), cancelled, runs, givens, total)) return false;
     ProgressCount count(progress, total);
     // Views of the entries' resolved paths: `runs` stays as it is until the end.
     std::unordered_set<std::string_view> seen;

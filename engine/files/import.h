@@ -36,7 +36,8 @@ struct TextEncoding {
 // `inflate_budget` bounds the bytes that archive members may inflate to in this call (0: half of
 // this computer's memory); a member beyond it is an error line. Throws tess::Error only for
 // failures that end the whole call (an unknown encoding). Every path is listed before any file is
-// read, and `progress` hears the files done (an archive is one file) of all the files listed.
+// read, and `progress` hears the files done of all the files listed, an archive's members each
+// one (an archive without text members one).
 // `chooser` says where the user chooses `encoding`, for the lines of texts that cannot be decoded.
 ImportResult import_paths(const std::vector<std::string>& paths, std::string_view encoding = "Auto",
                           const CancelTest& cancelled = {}, uint64_t inflate_budget = 0,

@@ -15,6 +15,7 @@ namespace {
 
 struct Mapping {
     std::vector<std::pair<std::string, std::string>> entries;  // normalized name -> subcorpus, table order
+    std::vector<std::string> written;                          // each entry's name as the table writes it
     std::unordered_map<std::string, size_t> index;
 };
 
@@ -96,9 +97,10 @@ Mapping read_mapping(const std::string& path, std::string_view encoding) {
             throw Error("Line " + std::to_string(number) + ": expected filename and subcorpus separated by a tab.");
         std::string name = normalize_name(fields[0]);
         auto [it, inserted] = mapping.index.try_emplace(name, mapping.entries.size());
-        if (inserted)
+        if (inserted) {
             mapping.entries.emplace_back(std::move(name), std::string(fields[1]));
-        else if (mapping.entries[it->second].second != fields[1])
+            mapping.written.emplace_back(fields[0]);
+        } else if (mapping.entries[it->second].second != fields[1])
             throw Error("Line " + std::to_string(number) + ": conflicting subcorpora for " + name + ".");
     }
     if (mapping.entries.empty()) throw Error("The mapping table is empty.");
@@ -108,6 +110,11 @@ Mapping read_mapping(const std::string& path, std::string_view encoding) {
 }  // namespace
 
 std::pair<int64_t, int64_t> apply_subcorpora(const Docs& docs, const std::string& path, std::string_view encoding) {
+    const SubcorpusMapping done = map_subcorpora(docs, path, encoding);
+    return {done.matched, static_cast<int64_t>(done.unmatched.size())};
+}
+
+SubcorpusMapping map_subcorpora(const Docs& docs, const std::string& path, std::string_view encoding) {
     const Mapping mapping = read_mapping(path, encoding);
     std::vector<bool> used(mapping.entries.size(), false);
     std::vector<std::pair<Document*, const std::string*>> matched;
@@ -126,9 +133,11 @@ std::pair<int64_t, int64_t> apply_subcorpora(const Docs& docs, const std::string
     }
     if (matched.empty()) throw Error("No mapping filenames match the loaded corpus.");
     for (const auto& [doc, subcorpus] : matched) doc->group = *subcorpus;
-    int64_t unused = 0;
-    for (const bool u : used) unused += !u;
-    return {static_cast<int64_t>(matched.size()), unused};
+    SubcorpusMapping out;
+    out.matched = static_cast<int64_t>(matched.size());
+    for (size_t i = 0; i < used.size(); ++i)
+        if (!used[i]) out.unmatched.push_back(mapping.written[i]);
+    return out;
 }
 
 }  // namespace tess

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/text/document.h"
 
@@ -14,5 +15,15 @@ namespace tess {
 // Returns (documents set, table names that matched no document).
 std::pair<int64_t, int64_t> apply_subcorpora(const Docs& docs, const std::string& path,
                                              std::string_view encoding = "Auto");
+
+// What a mapping table did: the documents it set, and the names of the table that matched no
+// document, as the table writes them, in its order (each name once).
+struct SubcorpusMapping {
+    int64_t matched = 0;
+    std::vector<std::string> unmatched;
+};
+
+// apply_subcorpora, naming the table's names that matched nothing.
+SubcorpusMapping map_subcorpora(const Docs& docs, const std::string& path, std::string_view encoding = "Auto");
 
 }  // namespace tess

@@ -5,8 +5,8 @@
 
 namespace tess {
 
-// Told how many of a long computation's `total` steps (files, texts) are done. `total` stays the
-// same through one computation and `done` never goes down; it is called between files or texts,
+// Told how many of a long computation's `total` steps (files, texts, the members of an archive)
+// are done. `total` stays the same through one computation and `done` never goes down; it is called between files or texts,
 // never per token, so a plain store is all it may cost.
 using ProgressReport = std::function<void(uint64_t done, uint64_t total)>;
 
@@ -23,10 +23,11 @@ public:
     ProgressCount(const ProgressReport& progress, uint64_t total) : progress_(progress), total_(total) {
         report(progress_, 0, total_);
     }
-    void step() {
-        if (!progress_) return;
+    void step(uint64_t steps = 1) {
+        if (!progress_ || steps == 0) return;
         const std::lock_guard<std::mutex> hold(mutex_);
-        report(progress_, ++done_, total_);
+        done_ += steps;
+        report(progress_, done_, total_);
     }
 
 private:

@@ -119,7 +119,7 @@ pcre2_code* compile_code(std::string_view pattern, bool case_sensitive, int& err
 [[noreturn]] void throw_pattern_error(std::string_view pattern, int error, PCRE2_SIZE error_offset) {
     // The library counts bytes of the whole text; the user sees characters of their own pattern.
     size_t within = error_offset > PREFIX.size() ? std::min(error_offset - PREFIX.size(), pattern.size()) : 0;
-    throw PatternError(utf8::count(pattern.substr(0, within)), library_message(error));
+    throw PatternError(utf8::count(pattern.substr(0, within)), library_message(error), within == pattern.size());
 }
 
 pcre2_code* compile_or_throw(std::string_view pattern, bool case_sensitive) {
@@ -200,8 +200,10 @@ std::string plain_text_of(std::string_view expression) {
     return out;
 }
 
-PatternError::PatternError(int64_t position_, std::string reason_)
-    : Error("The regular expression is not valid at position " + std::to_string(position_) + ": " + reason_ + "."),
+PatternError::PatternError(int64_t position_, std::string reason_, bool at_end)
+    : Error("The regular expression is not valid " +
+            (at_end ? std::string("at its end") : "at position " + std::to_string(position_ + 1)) + ": " + reason_ +
+            "."),
       position(position_),
       reason(std::move(reason_)) {}
 

@@ -108,11 +108,13 @@ private:
 
 using RegexPtr = std::shared_ptr<const Regex>;
 
-// A pattern that does not compile: the library's reason and where in the pattern it stopped, in
-// code points of the pattern as given (the fixed prefix not counted). what() is the sentence
-// "The regular expression is not valid at position {position}: {reason}."
+// A pattern that does not compile: the library's reason and where in the pattern it stopped, as
+// the number of code points of the pattern as given before that place (the fixed prefix not
+// counted). what() counts characters as people do, from 1: "The regular expression is not valid
+// at position {position + 1}: {reason}." names the character where the problem was found, and
+// "The regular expression is not valid at its end: {reason}." a pattern that stops too soon.
 struct PatternError : Error {
-    PatternError(int64_t position, std::string reason);
+    PatternError(int64_t position, std::string reason, bool at_end = false);
     int64_t position;
     std::string reason;
 };

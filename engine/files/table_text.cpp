@@ -1,4 +1,4 @@
-#include "table_output.h"
+#include "engine/files/table_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/files/json_text.h"
 #include "engine/records/format.h"
 
-namespace cli {
+namespace tess {
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Appender {
     }
 };
 
-// The bytes that end a plain run of a field, one set per format (at most eight). A row's cells are
+// The bytes that end a plain run of a field, one set per form (at most eight). A row's cells are
 // mostly long plain runs, so eight bytes are tested at a time against every byte of the set (the
 // library's find_first_of asks memchr of the set for every byte of the text, which showed in
 // profiles of searches that write millions of cells).
@@ -72,11 +72,11 @@ constexpr ByteSet CSV_SPECIAL(",\"\r\n");
 constexpr ByteSet TSV_SPECIAL("\t\n\v\f\r\xC2\xE2");
 
 template <typename Out, typename Field>
-void write_cell(Out& out, const tess::Cell& cell, Field field) {
+void write_cell(Out& out, const Cell& cell, Field field) {
     if (const auto* text = std::get_if<std::string>(&cell))
         field(out, std::string_view(*text));
     else
-        field(out, std::string_view(tess::cell_text(cell)));
+        field(out, std::string_view(cell_text(cell)));
 }
 
 // Quoted only when it holds a comma, a double quote, CR or LF; quotes doubled.
@@ -141,7 +141,7 @@ struct JsonText {
         std::string piece;
         for (size_t from = 0; from < text.size(); from += PIECE) {
             piece.clear();
-            tess::append_json_string(piece, text.substr(from, PIECE));
+            append_json_string(piece, text.substr(from, PIECE));
             out << std::string_view(piece).substr(1, piece.size() - 2);
         }
         out << '"';
@@ -149,40 +149,40 @@ struct JsonText {
 };
 
 template <typename Out>
-void json_cell(Out& out, const tess::Cell& cell) {
+void json_cell(Out& out, const Cell& cell) {
     if (const auto* text = std::get_if<std::string>(&cell)) {
         JsonText()(out, *text);
     } else if (const auto* real = std::get_if<double>(&cell)) {
         // JSON has no infinity or NaN; null says "no number" without breaking the document.
-        out << std::string_view(std::isfinite(*real) ? tess::format_real(*real) : "null");
+        out << std::string_view(std::isfinite(*real) ? format_real(*real) : "null");
     } else {
         out << std::get<int64_t>(cell);
     }
 }
 
 template <typename Out, typename Field>
-void delimited_record(Out& out, const tess::Row& row, Format format, Field field) {
+void delimited_record(Out& out, const Row& row, TableForm form, Field field) {
     for (size_t i = 0; i < row.size(); ++i) {
-        if (i) out << (format == Format::csv ? ',' : '\t');
+        if (i) out << (form == TableForm::csv ? ',' : '\t');
         write_cell(out, row[i], field);
     }
-    out << std::string_view(format == Format::csv ? "\r\n" : "\n");
+    out << std::string_view(form == TableForm::csv ? "\r\n" : "\n");
 }
 
-// One row in its format; a JSON row begins with its separator unless it is the `first`.
+// One row in its form; a JSON row begins with its separator unless it is the `first`.
 template <typename Out>
-void row_record(Out& out, const tess::Row& row, Format format, bool first) {
-    if (format == Format::json) {
+void row_record(Out& out, const Row& row, TableForm form, bool first) {
+    if (form == TableForm::json) {
         out << std::string_view(first ? "[" : ", [");
         for (size_t i = 0; i < row.size(); ++i) {
             if (i) out << std::string_view(", ");
             json_cell(out, row[i]);
         }
         out << ']';
-    } else if (format == Format::csv) {
-        delimited_record(out, row, format, CsvField());
+    } else if (form == TableForm::csv) {
+        delimited_record(out, row, form, CsvField());
     } else {
-        delimited_record(out, row, format, TsvField());
+        delimited_record(out, row, form, TsvField());
     }
 }
 
@@ -190,16 +190,16 @@ void row_record(Out& out, const tess::Row& row, Format format, bool first) {
 
 std::string json_string(std::string_view text) {
     std::string out;
-    tess::append_json_string(out, text);
+    append_json_string(out, text);
     return out;
 }
 
-TableWriter::TableWriter(std::ostream& out, Format format) : out_(out), format_(format) {}
+TableWriter::TableWriter(std::ostream& out, TableForm form) : out_(out), form_(form) {}
 
 void TableWriter::headers(const std::vector<std::string>& headers) {
-    tess::Row row;
+    Row row;
     for (const auto& h : headers) row.emplace_back(h);
-    if (format_ == Format::json) {
+    if (form_ == TableForm::json) {
         out_ << "{\"headers\": [";
         for (size_t i = 0; i < row.size(); ++i) {
             out_ << (i ? ", " : "");
@@ -207,40 +207,53 @@ void TableWriter::headers(const std::vector<std::string>& headers) {
         }
         out_ << "], \"rows\": [";
     } else {
-        row_record(out_, row, format_, true);
+        row_record(out_, row, form_, true);
     }
 }
 
-void TableWriter::row(const tess::Row& row) {
-    row_record(out_, row, format_, rows_ == 0);
+void TableWriter::row(const Row& row) {
+    row_record(out_, row, form_, rows_ == 0);
     ++rows_;
 }
 
 void TableWriter::rows_text(std::string_view text, size_t count) {
     if (count == 0) return;
     // A JSON record begins with its separator, which the first row of the table goes without.
-    if (format_ == Format::json && rows_ == 0) text.remove_prefix(2);
+    if (form_ == TableForm::json && rows_ == 0) text.remove_prefix(2);
     out_ << text;
     rows_ += count;
 }
 
 void TableWriter::finish(const std::string& note) {
-    if (format_ != Format::json) return;
+    if (form_ != TableForm::json) return;
     out_ << "], \"note\": ";
     JsonText()(out_, note);
     out_ << "}\n";
 }
 
-void append_row(std::string& out, const tess::Row& row, Format format) {
+void append_csv_field(std::string& out, std::string_view text) {
     Appender to{out};
-    row_record(to, row, format, false);
+    CsvField()(to, text);
 }
 
-void write_table(std::ostream& out, const tess::ResultTable& table, Format format) {
-    TableWriter writer(out, format);
+void append_table_headers(std::string& out, const std::vector<std::string>& headers, TableForm form) {
+    Row row;
+    row.reserve(headers.size());
+    for (const auto& h : headers) row.emplace_back(h);
+    Appender to{out};
+    row_record(to, row, form, true);
+}
+
+void append_table_row(std::string& out, const Row& row, TableForm form) {
+    Appender to{out};
+    row_record(to, row, form, false);
+}
+
+void write_table(std::ostream& out, const ResultTable& table, TableForm form) {
+    TableWriter writer(out, form);
     writer.headers(table.headers);
     for (const auto& row : table.rows) writer.row(row);
     writer.finish(table.note);
 }
 
-}  // namespace cli
+}  // namespace tess
