@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/worker/exchange.h"
@@ -20,7 +21,7 @@
 #include "app/worker/worker_launch.h"
 #include "engine/analysis/wordlist.h"
 #include "engine/counting/list_cache.h"
-#include "engine/files/import.h"
+#include "vertical_import.h"
 #include "worker_run.h"
 
 namespace {
@@ -47,14 +48,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
-    AnnotationChoice vertical;
-    vertical.kind = AnnotationKind::vertical;
-    const ImportResult imported = import_paths({argv[1]}, "Auto", vertical);
-    if (!imported.errors.empty()) {
-        std::fprintf(stderr, "%s\n", imported.errors.front().c_str());
-        return 1;
-    }
-    const Docs& docs = imported.documents;
+    const std::optional<Docs> read = bench::vertical_documents(argv[1]);
+    if (!read) return 1;
+    const Docs& docs = *read;
     size_t text = 0, tokens = 0, annotation = 0;
     for (const auto& d : docs) {
         text += d->text.size();

@@ -9,10 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/analysis/analyze.h"
-#include "engine/files/import.h"
+#include "vertical_import.h"
 
 namespace {
 
@@ -48,14 +49,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int turns = argc == 3 ? std::atoi(argv[2]) : 5;
-    AnnotationChoice vertical;
-    vertical.kind = AnnotationKind::vertical;
-    const ImportResult imported = import_paths({argv[1]}, "Auto", vertical);
-    if (!imported.errors.empty()) {
-        std::fprintf(stderr, "%s\n", imported.errors.front().c_str());
-        return 1;
-    }
-    const Docs& docs = imported.documents;
+    const std::optional<Docs> read = bench::vertical_documents(argv[1]);
+    if (!read) return 1;
+    const Docs& docs = *read;
     size_t text = 0;
     for (const auto& d : docs) text += d->text.size();
     AnalysisSettings tokens;

@@ -125,6 +125,14 @@ std::vector<std::vector<LinePlace>> expression_block_places(const Docs& docs, si
     return places;
 }
 
+// A thread keeps its token vector from text to text, but not one longer than the tokens of a
+// block's text, about a million: a long text's tokens, several times its bytes, would stay with
+// every thread that met one.
+constexpr size_t KEPT_TOKENS = size_t{1} << 20;
+void let_go_if_long(TokenVector& tokens) {
+    if (tokens.capacity() > KEPT_TOKENS) TokenVector().swap(tokens);
+}
+
 // A token query's matches in one document: found from its ids at once when it is annotated, so that
 // a text without any is not tokenized; otherwise among its tokens once they are made, unless its
 // tags show that no token can begin one.
@@ -157,7 +165,9 @@ std::vector<LinePlace> uncached_token_places(const Document& d, int64_t index, c
     if (!matches.possible()) return {};
     thread_local TokenVector scratch;  // one vector per thread serves every document
     tokenize_into(d.text, document_pattern(d, cfg), scratch);
-    return line_places(d, index, scratch, matches.hits(d, scratch), cfg);
+    std::vector<LinePlace> places = line_places(d, index, scratch, matches.hits(d, scratch), cfg);
+    let_go_if_long(scratch);
+    return places;
 }
 
 // The places of the lines of `d` where no token cache is filled, by the finder's kind.
@@ -199,6 +209,7 @@ std::vector<std::vector<LinePlace>> token_block_places(const Docs& docs, size_t 
             tokens = &scratch;
         }
         places[k] = line_places(d, static_cast<int64_t>(first + k), *tokens, matches.hits(d, *tokens), cfg);
+        let_go_if_long(scratch);
     });
     if (cache)
         for (size_t k = 0; k < last - first; ++k)
@@ -382,7 +393,8 @@ struct LineStream::State {
           filter(c.get_filter().empty() ? nullptr : rx(c.get_filter(), c.get_case())),
           out(stream, filter.get(), c.get_exclude(), c.get_show_tags()) {}
     // Whether `d` is streamed within itself when its turn comes: a text longer than a block, searched
-    // for an expression. A token query's matches are found from the text's whole token list.
+    // for an expression. A token query's matches are found from the text's whole token list, on any
+    // thread like a short text's.
     bool streamed_within(const Document& d) const { return d.text.size() > BLOCK_BYTES && compiled.expression(); }
     std::optional<std::vector<LinePlace>> found_ahead(const Document& d) {
         const std::lock_guard<std::mutex> hold(guard);
