@@ -70,9 +70,11 @@ std::vector<PlotRow> plot_rows(const std::vector<PlotText>& texts, int width) {
         row.strip = QRectF(STRIP_X, y, strip_width, STRIP_HEIGHT);
         row.label_baseline = y + BASELINE;
         row.label = bar_label(tess::Cell{text.name.toStdString()});
-        row.rate = QString::fromUtf8("%1 hits \u00B7 %2 per 1,000 tokens")
-                       .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(text.marks.size()))),
-                            bar_value_text(tess::Cell{hits_per_thousand(text)}));
+        const auto hits = static_cast<int64_t>(text.marks.size());
+        row.rate =
+            QString::fromUtf8(hits == 1 ? "%1 hit \u00B7 %2 per 1,000 tokens" : "%1 hits \u00B7 %2 per 1,000 tokens")
+                .arg(QString::fromStdString(tess::with_thousands(hits)),
+                     bar_value_text(tess::Cell{hits_per_thousand(text)}));
         row.marks.reserve(text.marks.size());
         for (const PlotMark& m : text.marks) {
             const double left = STRIP_X + relative_position(m.start, text.length) * strip_width;

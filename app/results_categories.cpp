@@ -77,6 +77,7 @@ std::shared_ptr<const tess::CategoryColumn> ResultsView::category_column() const
 }
 
 void ResultsView::follow_categories() {
+    follow_rows();
     const bool lines = shows_lines();
     categories_entry_->setVisible(lines);
     hide_->setVisible(lines);

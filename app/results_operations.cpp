@@ -206,8 +206,9 @@ void ResultsView::plot() {
     std::vector<app::PlotText> texts =
         app::plot_texts(*asked.output.table, *asked.rows, *asked.output.docs,
                         [&settings](const tess::DocPtr& d) { return tess::token_counts({d}, *settings).front(); });
-    const QString title = QString::fromUtf8("Dispersion Plot \u00B7 %1 texts")
-                              .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size()))));
+    const QString title =
+        QString::fromUtf8(texts.size() == 1 ? "Dispersion Plot \u00B7 %1 text" : "Dispersion Plot \u00B7 %1 texts")
+            .arg(QString::fromStdString(tess::with_thousands(static_cast<int64_t>(texts.size()))));
     auto* drawing = new DispersionPlot(std::move(texts));
     // A line of the plotted concordance, whatever the window shows by the time it is clicked.
     drawing->open_line = [this, output = asked.output](int64_t line) {

@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
 #include "app/cell_delegate.h"
+#include "app/chart_data.h"
 #include "engine/records/format.h"
 #include "engine/text/direction.h"
 
@@ -26,6 +28,7 @@ ResultsView::ResultsView(Host& host)
       exclude_(new QCheckBox("Exclude")),
       count_(new QLabel("Ready")),
       note_(new QLabel),
+      hint_(new QLabel("Choose a tool under Tools on the left and press Run.")),
       save_(host.button("Save", [this] { export_rows(); })),
       chart_(host.button("Chart", [this] { chart(); })),
       plot_(host.button("Plot", [this] { plot(); })),
@@ -53,6 +56,12 @@ ResultsView::ResultsView(Host& host)
     copy_->setShortcutContext(Qt::WidgetShortcut);
     view_->addAction(copy_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The hint stands in the empty table itself, where the rows will come, and lets clicks through.
+    hint_->setObjectName("hint");
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* hint_place = new QVBoxLayout(view_->viewport());
+    hint_place->addWidget(hint_, 0, Qt::AlignLeft | Qt::AlignTop);
+    follow_rows();  // nothing to work on yet
     build_category_commands();
     note_->setObjectName("note");
     note_->setWordWrap(true);
@@ -146,6 +155,7 @@ void ResultsView::show_count() {
 void ResultsView::show_working(bool working) {
     working_ = working;
     if (!has_output() && !sort_.running()) show_idle_count();
+    follow_rows();
 }
 
 void ResultsView::show_idle_count() { count_->setText(working_ ? QString::fromUtf8("Working\u2026") : "Ready"); }
@@ -170,6 +180,16 @@ void ResultsView::drop_output() {
     note_->clear();
     note_->hide();
     if (output_changed) output_changed();
+}
+
+void ResultsView::follow_rows() {
+    hint_->setVisible(!has_output() && !working_);
+    const bool rows = has_output() && !model_.rows().empty();
+    save_->setEnabled(rows);
+    filter_button_->setEnabled(rows);
+    resample_button_->setEnabled(rows);
+    chart_->setEnabled(
+        rows && (model_.categories().shown() || !app::numeric_columns(output_.table->headers, model_.rows()).empty()));
 }
 
 bool ResultsView::still_shown(const Shown& asked) const {
@@ -199,6 +219,7 @@ bool ResultsView::sort_elsewhere(int column, Qt::SortOrder order) {
             sorted_column_ = column;
             sorted_order_ = order;
             show_count();
+            follow_rows();  // the first rows, which tell the numeric columns, may be others now
         },
         [this](const QString& failure) {
             settle_header();
@@ -225,7 +246,8 @@ void ResultsView::settle_header() {
 }
 
 ResultsView::State ResultsView::capture() const {
-    return {output_, model_.shared_rows(), applied_.text, applied_.exclude, categories_, hidden_};
+    return {output_, model_.shared_rows(), applied_.text, applied_.exclude, categories_,
+            hidden_, sorted_column_,       sorted_order_};
 }
 
 void ResultsView::restore(const State& state) {
@@ -237,6 +259,12 @@ void ResultsView::restore(const State& state) {
     exclude_->setChecked(state.exclude);
     if (has_output()) {
         show_rows(*state.rows);
+        // The rows come back in the order they were shown in, so the header says which that was.
+        if (state.sorted_column >= 0 && state.sorted_column < model_.columnCount()) {
+            sorted_column_ = state.sorted_column;
+            sorted_order_ = state.sorted_order;
+            settle_header();
+        }
     } else {
         empty_table();
         show_idle_count();

@@ -57,6 +57,8 @@ public:
     QCheckBox* exclude_box() const { return exclude_; }
     QLabel* count_line() const { return count_; }
     QLabel* note_line() const { return note_; }
+    // The line in the empty table that says how to get one, while there is no table and no job.
+    QLabel* run_hint() const { return hint_; }
     QPushButton* save_button() const { return save_; }
     QPushButton* chart_button() const { return chart_; }
     QPushButton* plot_button() const { return plot_; }
@@ -179,6 +181,9 @@ public:
         bool exclude = false;
         std::shared_ptr<const tess::LineCategories> categories;
         std::shared_ptr<const std::vector<tess::RowRef>> hidden;
+        // The header's sort the rows were in (-1: none), shown again without sorting them again.
+        int sorted_column = -1;
+        Qt::SortOrder sorted_order = Qt::AscendingOrder;
     };
     State capture() const;
     void restore(const State& state);
@@ -215,6 +220,9 @@ private:
     std::shared_ptr<const tess::CategoryColumn> category_column() const;
     // The column, the count line and the keys follow the categories and the table shown.
     void follow_categories();
+    // Save, Chart, Filter and Resample are offered exactly when they can work on the rows shown:
+    // each needs a row, and Chart a numeric column (or the lines' categories) besides.
+    void follow_rows();
     void change_categories(std::shared_ptr<const tess::LineCategories> categories);
     // The rows selected (or the current one), in table order.
     std::vector<int> selected_rows() const;
@@ -233,6 +241,7 @@ private:
     QCheckBox* exclude_;
     QLabel* count_;
     QLabel* note_;
+    QLabel* hint_;
     QPushButton* save_;
     QPushButton* chart_;
     QPushButton* plot_;

@@ -36,6 +36,8 @@ ToolNavigation::ToolNavigation(Host& host)
     row->addWidget(mode_);
     row->addStretch();
 
+    // The first steps name tools of both families, which are in sight from the start.
+    tree_->expandAll();
     tree_->setCurrentItem(items_.value("List"));
     QObject::connect(tree_, &QTreeWidget::currentItemChanged, host.window,
                      host.guarded([this](QTreeWidgetItem* item, QTreeWidgetItem* previous) { moved(item, previous); }));
@@ -93,7 +95,9 @@ void ToolNavigation::moved(QTreeWidgetItem* item, QTreeWidgetItem* previous) {
 }
 
 void ToolNavigation::select(const QString& action) {
-    QTreeWidgetItem* target = items_.value(action == "Vocabulary Levels" ? "N-Gram" : action);
+    // A concordance is the tool "Concordance", whatever item of its family the user ran it from.
+    const QString label = action == "Vocabulary Levels" ? "N-Gram" : action == "Search" ? "Concordance" : action;
+    QTreeWidgetItem* target = items_.value(label);
     if (!target) return;  // not one of the window's tools: nothing to move to
     navigating_ = true;
     mode_->setCurrentIndex(action == "Vocabulary Levels" ? 1 : 0);

@@ -38,7 +38,8 @@ public:
     QString current_label() const;
     // Moves the tree to the tool of an action name, or of a navigation label, on the program's
     // behalf: the List Mode follows the action, the item's family opens, and no step is recorded.
-    // A name of no tool moves nothing.
+    // "Search" moves to "Concordance", the tool a concordance is shown as. A name of no tool moves
+    // nothing.
     void select(const QString& action);
     bool navigating() const { return navigating_; }
 

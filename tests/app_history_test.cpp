@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -531,7 +532,7 @@ private slots:
         QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("List"));
         QVERIFY(h.w.parts().history.empty());
 
-        // A run on "Concordance" is recorded as "Search" and returns to the top-level item.
+        // A run on "Concordance" is recorded as "Search" and returns to the tool that ran it.
         harness::load(h.w, harness::small_corpus());
         pick(h.w, "Concordance");
         h.w.parts().history.clear();
@@ -539,8 +540,69 @@ private slots:
         h.w.run();
         WAIT_JOB(h);
         h.w.back();
-        QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("Search"));
+        QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("Concordance"));
         QCOMPARE(h.w.parts().tools.heading()->text(), QString("Concordance"));
+    }
+
+    // The header shows the sort of the rows Back brings back, without sorting them again; rows
+    // that were shown unsorted come back without an arrow.
+    void back_shows_the_sort_of_the_step_it_restores_data() {
+        QTest::addColumn<QString>("header");  // empty: the rows were never sorted
+        QTest::addColumn<int>("order");
+        QTest::newRow("terms in ascending order") << "Term" << int(Qt::AscendingOrder);
+        QTest::newRow("frequencies in descending order") << "Frequency" << int(Qt::DescendingOrder);
+        QTest::newRow("rows never sorted") << "" << int(Qt::AscendingOrder);
+    }
+    void back_shows_the_sort_of_the_step_it_restores() {
+        QFETCH(QString, header);
+        QFETCH(int, order);
+        Harness h;
+        harness::load(h.w, three_texts());
+        h.run("List");
+        WAIT_JOB(h);
+        QHeaderView* top = h.w.parts().results.view()->horizontalHeader();
+        const int column = header.isEmpty() ? -1 : h.column(header);
+        if (column >= 0) h.w.parts().results.view()->sortByColumn(column, Qt::SortOrder(order));
+        const auto shown = h.w.parts().results.model().shared_rows();
+        h.w.parts().results.filter_box()->setText("t");
+        h.w.apply_filter();
+        QCOMPARE(top->sortIndicatorSection(), -1);  // a filter's rows were never sorted by a click
+        h.w.back();
+        QCOMPARE(h.w.parts().results.model().rows(), *shown);
+        QCOMPARE(top->sortIndicatorSection(), column);
+        if (column >= 0) QCOMPARE(int(top->sortIndicatorOrder()), order);
+
+        // A run's step keeps the sort shown when it ran, whatever sort its own table got since.
+        h.run("List");
+        WAIT_JOB(h);
+        h.w.parts().results.view()->sortByColumn(h.column("Range"), Qt::DescendingOrder);
+        h.w.back();
+        QCOMPARE(top->sortIndicatorSection(), column);
+    }
+
+    // The tree shows the tool of the table shown: a drill-down's concordance is "Concordance", the
+    // tool it is shown as, not its family, and Back returns the tree to the tool of each step.
+    void the_tree_shows_the_tool_of_the_table_shown() {
+        Harness h;
+        harness::load(h.w, three_texts());
+        ToolNavigation& tools = h.w.parts().tools;
+        h.run("Collocation", "the");
+        WAIT_JOB(h);
+        QVERIFY2(h.w.parts().results.model().rowCount() > 0, qPrintable(h.texts().join(" | ")));
+        h.w.search_from_list(h.w.parts().results.model().index(0, h.column("Collocate")));
+        QCOMPARE(tools.tree()->currentItem(), tools.item("Concordance"));
+        QCOMPARE(tools.heading()->text(), QString("Concordance"));
+        WAIT_JOB(h);
+        QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Search"));
+        QCOMPARE(tools.tree()->currentItem(), tools.item("Concordance"));
+
+        pick(h.w, "Keyword");  // a step of its own, back to the concordance
+        h.w.back();
+        QCOMPARE(tools.tree()->currentItem(), tools.item("Concordance"));
+        h.w.back();  // before the drill-down
+        QCOMPARE(tools.tree()->currentItem(), tools.item("Collocation"));
+        QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Collocation"));
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
     }
 
     // --- Drill-down ----------------------------------------------------------------------------
@@ -564,7 +626,7 @@ private slots:
                 h.w.search_from_list(h.w.parts().results.model().index(row, h.column("Frequency")));
                 QCOMPARE(h.w.parts().history.size(), depth + 1);
                 QCOMPARE(h.w.current_action(), QString("Search"));
-                QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("Search"));
+                QCOMPARE(h.w.parts().tools.tree()->currentItem(), h.w.parts().tools.item("Concordance"));
                 QCOMPARE(h.w.parts().settings.text("query")->text(), term);
                 QVERIFY(!h.w.parts().settings.box("regex")->isChecked());
                 QCOMPARE(optional_list(h.w.parts().settings.term_tokens()), "[" + term.split(' ').join("],[") + "]");

@@ -144,6 +144,10 @@ private slots:
         QVERIFY(shown_with_small_corpus(h));
         h.run("Search", "cat");
         WAIT_JOB(h);
+        // A line in a category gives a concordance something to chart: every button is offered.
+        h.w.parts().results.view()->selectRow(0);
+        h.w.parts().results.categorise(1);
+        QVERIFY(h.w.parts().results.chart_button()->isEnabled() && h.w.parts().results.plot_button()->isEnabled());
         const WindowParts parts = h.w.parts();
         const std::vector<std::pair<QWidget*, const char*>> expected = {
             {button_of(h.w, "Open Files"), "Open Files"},

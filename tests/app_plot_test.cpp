@@ -129,6 +129,8 @@ private slots:
         QVERIFY(std::abs(app::hits_per_thousand(texts[1]) * 1000 - std::get<double>(spread.rows[2][5])) < 0.001);
         const auto rows = app::plot_rows(texts, 900);
         QCOMPARE(rows[0].rate, QString::fromUtf8("3 hits \u00B7 333.333 per 1,000 tokens"));
+        // One hit is counted in the singular.
+        QCOMPARE(rows[1].rate, QString::fromUtf8("1 hit \u00B7 142.857 per 1,000 tokens"));
     }
 
     void a_point_finds_the_mark_under_it() {
@@ -222,8 +224,10 @@ private slots:
         h.inside = [&](QDialog& dialog) {
             for (const auto& text : dialog.findChild<DispersionPlot*>()->texts) shown.push_back(text.name);
         };
+        h.asked.clear();
         h.w.plot();
         QCOMPARE(shown, std::vector<QString>{"one.txt"});
+        QCOMPARE(h.asked.front().title, QString::fromUtf8("Dispersion Plot \u00B7 1 text"));
 
         // Only a concordance has a plot.
         h.run("List");

@@ -297,6 +297,66 @@ private slots:
         QCOMPARE(h.w.parts().results.count_line()->text(), QString("Ready"));
     }
 
+    // Save, Chart, Filter and Resample are offered exactly when they can work, and follow the tables
+    // as they come and go; the command itself still answers whatever reaches it without a table.
+    void row_commands_are_offered_only_when_they_can_work() {
+        Harness h;
+        ResultsView& results = h.w.parts().results;
+        struct Offered {
+            bool save, chart, filter, resample;
+        };
+        const auto check = [&](const char* step, Offered expected) {
+            const Offered seen{results.save_button()->isEnabled(), results.chart_button()->isEnabled(),
+                               results.filter_button()->isEnabled(), results.resample_button()->isEnabled()};
+            const auto says = [](const Offered& o) {
+                return QString("save %1, chart %2, filter %3, resample %4")
+                    .arg(o.save)
+                    .arg(o.chart)
+                    .arg(o.filter)
+                    .arg(o.resample);
+            };
+            QVERIFY2(seen.save == expected.save && seen.chart == expected.chart && seen.filter == expected.filter &&
+                         seen.resample == expected.resample,
+                     qPrintable(QString("%1: %2, expected %3").arg(step, says(seen), says(expected))));
+        };
+        const Offered none{false, false, false, false}, all{true, true, true, true};
+        check("an empty window", none);
+        h.w.export_results();
+        h.w.chart();
+        QCOMPARE(h.texts(), (QStringList{"Run an analysis first.", "Run an analysis first."}));
+
+        harness::load(h.w, harness::small_corpus());
+        check("texts without a table", none);
+        h.run("List");
+        WAIT_JOB(h);
+        check("a list", all);
+        results.filter_box()->setText("^no such row$");
+        h.w.apply_filter();
+        QCOMPARE(results.model().rowCount(), 0);
+        check("a filter that keeps no row", none);
+        h.w.reset_filter();
+        check("Reset Results", all);
+        h.w.back();
+        check("Back to the filter that kept no row", none);
+        h.w.back();
+        check("Back to the whole list", all);
+
+        h.run("Search", "cat");
+        WAIT_JOB(h);
+        QVERIFY(results.model().rowCount() > 0);
+        check("a concordance, which has no numeric column", {true, false, true, true});
+        results.view()->selectRow(0);
+        results.categorise(1);
+        check("a concordance with a line in a category", all);
+
+        h.w.select_docs(true);
+        h.w.remove_docs();
+        check("every text removed", none);
+        h.w.back();
+        check("Back to the texts and the concordance", all);
+        QVERIFY2(h.texts().size() == 2, qPrintable(h.texts().join(" | ")));
+    }
+
     // --- Resample ------------------------------------------------------------------------------
 
     void sample_size_reads_counts_fractions_and_refusals_data() {

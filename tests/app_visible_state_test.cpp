@@ -609,6 +609,34 @@ private slots:
         h.w.parts().project.ask_about_new_corpora = false;
     }
 
+    // Texts without a table: the empty table says in one line how to get one, until a table comes,
+    // and again once the table is gone.
+    void texts_without_a_table_show_how_to_get_one() {
+        Harness h;
+        const Frame& frame = h.w.parts().frame;
+        ResultsView& results = h.w.parts().results;
+        QLabel* hint = results.run_hint();
+        QCOMPARE(hint->text(), QString("Choose a tool under Tools on the left and press Run."));
+        QVERIFY(!hint->isVisibleTo(&h.w));  // the first steps say more
+        harness::load(h.w, harness::small_corpus());
+        QCOMPARE(frame.table_area->currentWidget(), static_cast<QWidget*>(results.view()));
+        QVERIFY(hint->isVisibleTo(&h.w));
+        QVERIFY(results.view()->viewport()->isAncestorOf(hint));
+        h.run("List");
+        QVERIFY(h.w.parts().jobs.busy());
+        QVERIFY(!hint->isVisibleTo(&h.w));  // "Working…" under the table says what goes on
+        WAIT_JOB(h);
+        QVERIFY(!hint->isVisibleTo(&h.w));
+        h.w.select_docs(false);
+        h.w.parts().corpus.list()->item(0)->setCheckState(Qt::Checked);
+        h.w.remove_docs();  // some texts go, and the table computed from them
+        QVERIFY(!results.has_output());
+        QVERIFY(hint->isVisibleTo(&h.w));
+        h.w.back();
+        QVERIFY(results.has_output());
+        QVERIFY(!hint->isVisibleTo(&h.w));
+    }
+
     // The controls a tool cannot work without stand on its own page, beside the query, and the
     // settings keep theirs: the reference corpus for Keyword, the vocabulary lists for Vocabulary
     // Levels, the user list for a batch search.

@@ -51,8 +51,9 @@ private slots:
         QCOMPARE(w.parts().corpus.list()->count(), 0);
         QCOMPARE(w.parts().corpus.count_line()->text(), QString("No corpus loaded"));
         QCOMPARE(w.parts().tools.tree()->currentItem(), w.parts().tools.item("List"));
-        QVERIFY(!w.parts().tools.item("List")->isExpanded());
-        QVERIFY(!w.parts().tools.item("Search")->isExpanded());
+        // Every tool the first steps name is in sight: both families start open.
+        QVERIFY(w.parts().tools.item("List")->isExpanded());
+        QVERIFY(w.parts().tools.item("Search")->isExpanded());
         QCOMPARE(w.current_action(), QString("List"));
         QCOMPARE(w.parts().tools.heading()->text(), QString("N-Gram"));
         QCOMPARE(w.parts().tools.description()->text(),
@@ -224,7 +225,7 @@ private slots:
         QTest::newRow("list") << "List"
                               << "List" << 0 << "";
         QTest::newRow("search") << "Search"
-                                << "Search" << 0 << "";
+                                << "Concordance" << 0 << "Search";
         QTest::newRow("keyword") << "Keyword"
                                  << "Keyword" << 0 << "List";
         QTest::newRow("collocation") << "Collocation"
@@ -287,6 +288,28 @@ private slots:
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
             if (double_click) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
             QVERIFY2(search->isExpanded(), qPrintable(QString("after click %1").arg(i + 1)));
+        }
+    }
+
+    // The tools the first steps name are in sight as the window opens, and a press on an open
+    // family's arrow neither folds it nor moves to it: no step for Back.
+    void the_tools_of_the_first_steps_are_in_sight_from_the_start() {
+        Window w;
+        w.show();
+        QTreeWidget* tree = w.parts().tools.tree();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const char* tool : {"N-Gram", "Keyword", "Concordance", "Collocation"}) {
+            const QRect at = tree->visualItemRect(w.parts().tools.item(tool));
+            QVERIFY2(!at.isEmpty() && tree->viewport()->rect().contains(at), tool);
+        }
+        for (const char* family : {"Search", "List"}) {
+            QTreeWidgetItem* item = w.parts().tools.item(family);
+            const QRect rect = tree->visualItemRect(item);
+            const QPoint arrow(rect.left() - tree->indentation() / 2, rect.center().y());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, arrow);
+            QVERIFY2(item->isExpanded(), family);
+            QCOMPARE(tree->currentItem(), w.parts().tools.item("List"));
+            QVERIFY2(w.parts().history.empty(), family);
         }
     }
 
