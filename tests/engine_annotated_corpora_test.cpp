@@ -47,11 +47,7 @@ Docs imported(const TempDir& dir, const std::string& form, const std::vector<std
 }
 
 AnnotationChoice reading(AnnotationKind kind, std::string separator = "_", TagColumn column = TagColumn::upos) {
-    AnnotationChoice how;
-    how.kind = kind;
-    how.tag_separator = std::move(separator);
-    how.tag_column = column;
-    return how;
+    return {.kind = kind, .tag_separator = std::move(separator), .tag_column = column};
 }
 
 AnalysisSettings counting(const std::string& mode, bool case_sensitive, int64_t n) {

@@ -19,11 +19,7 @@ using testing_support::error_message;
 namespace {
 
 AnnotationChoice choice(AnnotationKind kind, std::string separator = "_", TagColumn column = TagColumn::upos) {
-    AnnotationChoice c;
-    c.kind = kind;
-    c.tag_separator = std::move(separator);
-    c.tag_column = column;
-    return c;
+    return {.kind = kind, .tag_separator = std::move(separator), .tag_column = column};
 }
 
 // "word/TAG/lemma" for each token, joined by spaces: a readable picture of an annotation.
