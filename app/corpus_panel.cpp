@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "app/builtin_lists.h"
 #include "app/text_list_delegate.h"
@@ -394,6 +395,7 @@ bool CorpusPanel::add_user_lists() {
         host_.remember();
         items_ = std::move(items);
         item_files_ = names;
+        aside_ = {};  // the new items replace those set aside too
         items_line_->setText(QString::fromStdString(tess::with_thousands(count)) + QString::fromUtf8(" items \u00B7 ") +
                              names.join(", "));
     });
@@ -403,13 +405,25 @@ bool CorpusPanel::add_user_lists() {
 
 void CorpusPanel::clear_user_lists() {
     host_.remember();
-    set_items_aside();
-}
-
-void CorpusPanel::set_items_aside() {
     items_.clear();
     item_files_.clear();
     items_line_->clear();
+    aside_ = {};
+}
+
+void CorpusPanel::set_items_aside() {
+    if (items_.empty()) return;  // a drill-down from a drill-down keeps what the first set aside
+    aside_ = {std::exchange(items_, {}), std::exchange(item_files_, {}), items_line_->text()};
+    items_line_->clear();
+}
+
+void CorpusPanel::take_items_back() {
+    if (aside_.items.empty()) return;
+    host_.remember();
+    Aside back = std::exchange(aside_, {});
+    items_ = std::move(back.items);
+    item_files_ = std::move(back.files);
+    items_line_->setText(back.line);
 }
 
 CorpusPanel::State CorpusPanel::capture(const State* earlier) const {
@@ -427,6 +441,9 @@ CorpusPanel::State CorpusPanel::capture(const State* earlier) const {
     s.user_items = shared_or_copied(earlier ? &earlier->user_items : nullptr, items_);
     s.items_line = items_line_->text();
     s.item_files = item_files_;
+    s.items_aside = shared_or_copied(earlier ? &earlier->items_aside : nullptr, aside_.items);
+    s.items_line_aside = aside_.line;
+    s.item_files_aside = aside_.files;
     return s;
 }
 
@@ -434,6 +451,7 @@ void CorpusPanel::restore(const State& state) {
     items_ = *state.user_items;
     items_line_->setText(state.items_line);
     item_files_ = state.item_files;
+    aside_ = {*state.items_aside, state.item_files_aside, state.items_line_aside};
     texts_ = *state.texts;
     references_ = *state.references;
     levels_ = *state.levels;

@@ -99,8 +99,15 @@ public:
     // True when new items replaced the old ones.
     bool add_user_lists();
     void clear_user_lists();
-    // The user items put aside without a step of their own (a drill-down's step keeps them).
+    // The user items put aside without a step of their own (a drill-down's step keeps them): they
+    // are no longer used, but kept, with their files, until taken back, replaced or cleared. Items
+    // already aside stay aside when none are in use.
     void set_items_aside();
+    // The items set aside, and the names of their files; empty when none are.
+    const std::vector<std::string>& items_aside() const { return aside_.items; }
+    const QStringList& item_files_aside() const { return aside_.files; }
+    // The items set aside are in use again, for the next run, as a step for Back.
+    void take_items_back();
 
     // What Back restores. Lists that did not change since the step before are shared with it.
     struct State {
@@ -112,6 +119,9 @@ public:
         std::shared_ptr<const std::vector<std::string>> user_items;
         QString items_line;
         QStringList item_files;
+        std::shared_ptr<const std::vector<std::string>> items_aside;
+        QString items_line_aside;
+        QStringList item_files_aside;
     };
     State capture(const State* earlier) const;
     // The corpora, levels and items of `state`, the labels written back onto the shared texts,
@@ -140,4 +150,10 @@ private:
     std::vector<tess::VocabularyLevel> levels_;
     std::vector<std::string> items_;
     QStringList item_files_;
+    // User items set aside by a drill-down, with what their line said.
+    struct Aside {
+        std::vector<std::string> items;
+        QStringList files;
+        QString line;
+    } aside_;
 };

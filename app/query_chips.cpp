@@ -11,6 +11,7 @@ const char* const CLEAR_TIPS[QueryChips::KINDS] = {
     "Clear the user items: search for the query as typed",
     "Forget the collocate: find every line of the query",
     "Forget the exact term: search for the query as typed",
+    "Take the user list back: the next run is a batch search over its items",
 };
 
 }  // namespace

@@ -9,14 +9,15 @@ class QLabel;
 class QPushButton;
 
 // The line under the query that shows what narrows the next search beyond what is typed: a batch
-// search over the user items, a collocate the lines must hold, the exact term of a drill-down.
+// search over the user items, a collocate the lines must hold, the exact term of a drill-down, and
+// the user items a drill-down set aside, so that a search without them is not taken for one with.
 // Each is a chip, its text and a button that clears it; the line is hidden while no chip shows.
 // The window says what each chip reads; what a clear does is the window's too.
 class QueryChips : public QWidget {
     Q_OBJECT
 public:
-    enum Kind { items, collocate, term };
-    static constexpr int KINDS = 3;
+    enum Kind { items, collocate, term, aside };
+    static constexpr int KINDS = 4;
 
     explicit QueryChips(QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,12 @@ ResultsView::ResultsView(Host& host)
     note_->setWordWrap(true);
     note_->hide();
     click_timer_->setSingleShot(true);
+    // Only a drag (or a double-click on a section's edge) is the user's own width: the last
+    // section stretches with the window, and the program sizes columns itself.
+    view_->horizontalHeader()->viewport()->installEventFilter(this);
+    QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (header_pressed_ && widths_of_) widths_by_user_ = true;
+    });
     model_.sorter = [this](int column, Qt::SortOrder order) { return sort_elsewhere(column, order); };
 
     QObject::connect(filter_, &QLineEdit::returnPressed, host.window, host.guarded([this] { apply_filter(); }));
@@ -92,6 +99,15 @@ ResultsView::ResultsView(Host& host)
         pending_click_ = QPersistentModelIndex();
         context(index);
     }));
+}
+
+bool ResultsView::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (watched == view_->horizontalHeader()->viewport()) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) header_pressed_ = true;
+        if (type == QEvent::MouseButtonRelease) header_pressed_ = false;
+    }
+    return false;
 }
 
 // The sort's thread ends before the rows and the model it sorts for.
@@ -133,12 +149,7 @@ void ResultsView::show_rows(std::vector<tess::RowRef> rows) {
     sorted_column_ = -1;
     sorted_order_ = Qt::AscendingOrder;
     view_->setSortingEnabled(true);
-    const auto& headers = model_.headers();
-    // A header's text never gets clipped, whatever font and style draw it.
-    for (size_t c = 0; c < headers.size(); ++c)
-        view_->setColumnWidth(
-            static_cast<int>(c),
-            std::max(column_width(headers[c]), view_->horizontalHeader()->sectionSizeHint(static_cast<int>(c))));
+    size_columns();
     view_->horizontalHeader()->setStretchLastSection(true);
     show_count();
     plot_->setEnabled(has_output() && output_.action == "Search");
@@ -146,6 +157,28 @@ void ResultsView::show_rows(std::vector<tess::RowRef> rows) {
     note_->setText(text);
     note_->setVisible(!text.isEmpty());
     follow_categories();
+}
+
+void ResultsView::size_columns() {
+    if (output_.table != widths_of_) {
+        widths_of_ = output_.table;
+        widths_by_user_ = false;
+    } else if (widths_by_user_) {
+        return;  // the user's own widths outlast a filter, a reset and a resample
+    }
+    const auto& headers = model_.headers();
+    QHeaderView* header = view_->horizontalHeader();
+    for (size_t c = 0; c < headers.size(); ++c) {
+        const int column = static_cast<int>(c);
+        // A header's text never gets clipped, whatever font and style draw it.
+        int width = std::max(column_width(headers[c]), header->sectionSizeHint(column));
+        // The view reads at most the header's precision of rows for a hint, however many there are.
+        if (headers[c] == "Search Term") {
+            view_->resizeColumnToContents(column);
+            width = std::clamp(view_->columnWidth(column), width, std::max(width, view_->viewport()->width() / 3));
+        }
+        view_->setColumnWidth(column, width);
+    }
 }
 
 void ResultsView::show_count() {

@@ -188,6 +188,10 @@ public:
     State capture() const;
     void restore(const State& state);
 
+protected:
+    // Notes whether a mouse button is down on the header, so that a resize then is the user's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The table an operation was asked about: the output and the rows as shown then.
     struct Shown {
@@ -204,6 +208,10 @@ private:
     // The stacked bars of a coverage table as shown.
     void coverage_chart(const Shown& asked);
     void settle_header();
+    // Each column as wide as its header; a concordance's hits as wide as the widest of the first
+    // thousand rows shown, up to a third of the table, so that a hit of several tokens (or with its
+    // tags) is read whole. Nothing changes while the table is one whose columns the user dragged.
+    void size_columns();
     void show_count();
     // The row count without a table: "Ready", or "Working…" while a job runs.
     void show_idle_count();
@@ -235,6 +243,9 @@ private:
     Host& host_;
     Output output_;
     std::shared_ptr<const tess::ResultTable> direction_of_;  // the table the layout direction is for
+    std::shared_ptr<const tess::ResultTable> widths_of_;     // the table the column widths are for
+    bool widths_by_user_ = false;                            // a column of that table was dragged
+    bool header_pressed_ = false;                            // a mouse button is down on the header
     Results model_;
     QTableView* view_;
     QLineEdit* filter_;

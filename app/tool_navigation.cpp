@@ -107,6 +107,12 @@ void ToolNavigation::select(const QString& action) {
     navigating_ = false;
 }
 
+void ToolNavigation::show_tool_of(const QString& action) {
+    const QTreeWidgetItem* current = tree_->currentItem();
+    if (!current || current->childCount() == 0 || current_action() != action) return;
+    select(action == "List" ? QStringLiteral("N-Gram") : action);
+}
+
 void ToolNavigation::show_tool(const QString& label) {
     // Shown on the first screen too, so that a new user finds the vocabulary levels without the
     // settings; only on "N-Gram" does the mode decide the tool.

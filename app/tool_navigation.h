@@ -42,6 +42,10 @@ public:
     // nothing.
     void select(const QString& action);
     bool navigating() const { return navigating_; }
+    // A table of `action` has come: when the tree stands on the family of that tool ("List" or
+    // "Search", which run the same as their first tool), it moves to the tool itself, as `select`
+    // does, so the tree names the tool of the table. On any other item it stays where the user put it.
+    void show_tool_of(const QString& action);
 
     // Heading, description and the List Mode row for the current tool.
     void show_tool(const QString& label);

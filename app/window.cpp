@@ -83,6 +83,7 @@ void Window::wire() {
             if (kind == QueryChips::items) clear_user_lists();  // a step, as "Clear" is
             if (kind == QueryChips::collocate) settings_.forget_collocate();
             if (kind == QueryChips::term) settings_.forget_term();
+            if (kind == QueryChips::aside) take_user_lists_back();
             show_query_state();
             // The button that had the focus is gone: the query box, which the next run reads, takes it.
             if (QLineEdit* query = settings_.text("query"); query && query->isVisible())
@@ -214,6 +215,14 @@ void Window::clear_user_lists() {
     corpus_.clear_user_lists();
     show_query_state();
 }
+void Window::take_user_lists_back() {
+    corpus_.take_items_back();
+    // A batch over the items is the whole search: the drilled-down term and collocate go, as they
+    // do when new items load.
+    settings_.forget_term();
+    settings_.forget_collocate();
+    show_query_state();
+}
 void Window::export_results() { results_.export_rows(); }
 void Window::chart() { results_.chart(); }
 void Window::plot() { results_.plot(); }
@@ -231,18 +240,31 @@ void Window::show_query_state() {
     const unsigned tool = app::tool_of(current_action());
     QueryChips& chips = *frame_.chips;
 
-    // User items turn a search into a batch over them, and a list into a list of them only.
-    std::optional<QString> items;
-    if (const auto count = static_cast<int64_t>(corpus_.user_items().size()); count > 0) {
+    // "5 items from items.txt".
+    const auto items_from = [](size_t size, const QStringList& files) {
+        const auto count = static_cast<int64_t>(size);
         const QString many = QString::fromStdString(tess::with_thousands(count)) + (count == 1 ? " item" : " items");
-        const QString from = corpus_.item_files().isEmpty() ? QString() : " from " + corpus_.item_files().join(", ");
+        return files.isEmpty() ? many : many + " from " + files.join(", ");
+    };
+    // User items turn a search into a batch over them, each matched as whole tokens (a typed query
+    // finds a word inside another too), and a list into a list of them only.
+    std::optional<QString> items;
+    if (const size_t count = corpus_.user_items().size(); count > 0) {
+        const QString many = items_from(count, corpus_.item_files());
         const QCheckBox* exclude = settings_.box("user_exclude");
         if (tool & (app::SEARCH | app::COLLOCATION))
-            items = "Batch search over " + many + from;
+            items = "Batch search over " + many + (count == 1 ? ", as whole tokens" : ", each as whole tokens");
         else if (tool & app::LIST)
-            items = (exclude && exclude->isChecked() ? "List without " : "List of only ") + many + from;
+            items = (exclude && exclude->isChecked() ? "List without " : "List of only ") + many;
     }
     chips.show_chip(QueryChips::items, items);
+
+    // A drill-down searches for its term alone: the loaded list waits until it is taken back.
+    std::optional<QString> aside;
+    if (const size_t count = corpus_.items_aside().size();
+        count > 0 && corpus_.user_items().empty() && (tool & (app::SEARCH | app::COLLOCATION | app::LIST)))
+        aside = "User list of " + items_from(count, corpus_.item_files_aside()) + " set aside for this drill-down";
+    chips.show_chip(QueryChips::aside, aside);
 
     // A collocate's drill-down keeps later searches to the lines that hold it.
     std::optional<QString> collocate;

@@ -131,6 +131,8 @@ public slots:
     void clear_levels();
     void add_user_lists();
     void clear_user_lists();
+    // The user items a drill-down set aside are used again by the next run (a step for Back).
+    void take_user_lists_back();
     void toggle_options();
     void help();
     // Opens the public-domain sample texts the program ships, as "Open Folder" would.

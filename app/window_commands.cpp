@@ -173,7 +173,9 @@ void Window::take_analysis(AnalysisDone done) {
     const QString only = one_text ? QString::fromStdString(done.job.docs.front()->name) : QString();
     output.docs = std::make_shared<const tess::Docs>(std::move(done.job.docs));
     output.settings = output_settings;
+    const QString shown = QString::fromStdString(output.action);
     results_.show_output(std::move(output));
+    tools_.show_tool_of(shown);
     settings_.set_expanded(false);
     if (one_text)
         status("Complete: the lines of " + only + " alone; Run reads every ticked text again.");

@@ -603,6 +603,44 @@ private slots:
         QCOMPARE(tools.tree()->currentItem(), tools.item("Collocation"));
         QCOMPARE(QString::fromStdString(h.w.parts().results.output().action), QString("Collocation"));
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+
+        // A run from a family's own item shows its table as the family's first tool; a run from a
+        // tool stays on it, as does a tree the user moved elsewhere while the table came.
+        struct Case {
+            const char* name;
+            const char* from;  // the item the run starts on
+            int mode;          // the List Mode there
+            const char* query;
+            const char* moved_to;  // the item the user picks while it runs; none when null
+            const char* shown;     // the item the tree shows once the table is shown
+            int shown_mode;
+        };
+        const Case cases[] = {
+            {"a list run from the List family", "List", 0, "", nullptr, "N-Gram", 0},
+            {"a list run from N-Gram", "N-Gram", 0, "", nullptr, "N-Gram", 0},
+            {"the levels run from N-Gram", "N-Gram", 1, "", nullptr, "N-Gram", 1},
+            {"a search run from the Search family", "Search", 0, "the", nullptr, "Concordance", 0},
+            {"a search run from Concordance", "Concordance", 0, "the", nullptr, "Concordance", 0},
+            {"a collocation run from Collocation", "Collocation", 0, "the", nullptr, "Collocation", 0},
+            {"a list whose user moved to Keyword", "List", 0, "", "Keyword", "Keyword", 0},
+        };
+        h.w.parts().corpus.set_levels({{"A1", {{"the", "the"}, {"cat", "cat"}}}});
+        for (const Case& c : cases) {
+            pick(h.w, c.from);
+            tools.mode()->setCurrentIndex(c.mode);
+            h.w.parts().settings.text("query")->setText(c.query);
+            h.w.run();
+            if (c.moved_to) pick(h.w, c.moved_to);
+            WAIT_JOB(h);
+            QVERIFY2(h.w.parts().results.model().rowCount() > 0, c.name);
+            QVERIFY2(tools.tree()->currentItem() == tools.item(c.shown),
+                     qPrintable(QString(c.name) + ": " + tools.current_label()));
+            QVERIFY2(tools.mode()->currentIndex() == c.shown_mode, c.name);
+            const QString shown_action = QString::fromStdString(h.w.parts().results.output().action);
+            QVERIFY2(c.moved_to || h.w.current_action() == shown_action,
+                     qPrintable(QString(c.name) + ": " + h.w.current_action() + " for " + shown_action));
+        }
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
     }
 
     // --- Drill-down ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSemaphore>
 #include <QTableView>
 #include <QTimer>
@@ -356,6 +357,76 @@ private slots:
         QCOMPARE(w.parts().results.view()->columnWidth(2),
                  std::max(128, w.parts().results.view()->horizontalHeader()->sectionSizeHint(2)));
         QVERIFY(w.parts().results.view()->horizontalHeader()->stretchLastSection());
+    }
+
+    // A concordance's hits column is as wide as its hits (a hit of several tokens, or one with its
+    // tags, is read whole), between its header's width and a third of the table; once the user
+    // drags a column, that table keeps the user's widths through a filter and a reset, and the
+    // next table is sized afresh.
+    void the_hits_column_fits_its_hits_until_the_user_sizes_it() {
+        Window w;
+        w.resize(1400, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView* view = w.parts().results.view();
+        QHeaderView* header = view->horizontalHeader();
+        const auto concordance = [](const std::vector<std::string>& hits) {
+            auto t = std::make_shared<tess::ResultTable>();
+            t->headers = {"Rank", "Left Context", "Search Term", "Right Context", "File"};
+            int64_t rank = 1;
+            for (const auto& hit : hits)
+                t->rows.push_back({Cell{rank++}, Cell{std::string("before")}, Cell{hit}, Cell{std::string("after")},
+                                   Cell{std::string("a.txt")}});
+            return t;
+        };
+        w.parts().results.show_output({concordance({"cat"})});
+        const int least = std::max(column_width("Search Term"), header->sectionSizeHint(2));
+        const int most = view->viewport()->width() / 3;
+        QVERIFY2(most > least, qPrintable(QString::number(most)));
+        const std::string tagged = "makes_VVZ this_DT0 film_NN1 come_VVI alive_AJ0";
+        struct Case {
+            const char* name;
+            std::vector<std::string> hits;
+            int at_least, at_most;  // 0: the width of the widest hit
+        };
+        const Case cases[] = {
+            {"one short word", {"cat", "mat"}, least, least},
+            {"several tokens", {"cat", "makes this film come alive"}, 0, most},
+            {"tagged tokens", {"cat", tagged}, 0, most},
+            {"a hit wider than a third", {std::string(400, 'x')}, most, most},
+        };
+        for (const Case& c : cases) {
+            w.parts().results.show_output({concordance(c.hits)});
+            int widest = 0;
+            for (const auto& hit : c.hits)
+                widest = std::max(widest, view->fontMetrics().horizontalAdvance(QString::fromStdString(hit)));
+            const int width = view->columnWidth(2);
+            const QString says = QString("%1: %2 px").arg(c.name).arg(width);
+            QVERIFY2(width >= (c.at_least ? c.at_least : std::min(widest, most)), qPrintable(says));
+            QVERIFY2(width <= c.at_most, qPrintable(says));
+            QVERIFY2(width >= least, qPrintable(says));
+        }
+
+        // The user drags the right edge of the hits column wider.
+        w.parts().results.show_output({concordance({"cat", "makes this film come alive"})});
+        const int sized = view->columnWidth(2);
+        const int edge = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 80, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 80, y));
+        const int dragged = view->columnWidth(2);
+        QVERIFY2(dragged > sized, qPrintable(QString("%1 then %2").arg(sized).arg(dragged)));
+        w.parts().results.filter_box()->setText("makes");
+        w.parts().results.apply_filter();
+        QCOMPARE(w.parts().results.model().rowCount(), 1);
+        QCOMPARE(view->columnWidth(2), dragged);
+        w.parts().results.reset(true);
+        QCOMPARE(w.parts().results.model().rowCount(), 2);
+        QCOMPARE(view->columnWidth(2), dragged);
+        w.resize(1300, 900);  // the last column stretches: no width of the user's
+        w.parts().results.show_output({concordance({"cat", "mat"})});
+        QCOMPARE(view->columnWidth(2), least);
     }
 
     void a_new_display_forgets_the_previous_sort() {

@@ -433,7 +433,8 @@ private slots:
         h.files = {harness::write_file(dir, "items.txt", "cat\nmat\npress\nfree\nnear\n")};
         h.w.add_user_lists();
         QVERIFY(chips.shown(QueryChips::items));
-        QCOMPARE(chips.text(QueryChips::items), QString("Batch search over 5 items from items.txt"));
+        QCOMPARE(chips.text(QueryChips::items),
+                 QString("Batch search over 5 items from items.txt, each as whole tokens"));
         QVERIFY(chips.isVisible());
         h.w.select_action("List");
         QCOMPARE(chips.text(QueryChips::items), QString("List of only 5 items from items.txt"));
@@ -450,7 +451,8 @@ private slots:
         QVERIFY(!chips.isVisible());
         QCOMPARE(h.w.parts().history.size(), steps + 1);  // a step, as "Clear" is
         h.w.back();
-        QCOMPARE(chips.text(QueryChips::items), QString("Batch search over 5 items from items.txt"));
+        QCOMPARE(chips.text(QueryChips::items),
+                 QString("Batch search over 5 items from items.txt, each as whole tokens"));
         h.w.clear_user_lists();
 
         // A list's term: matched as whole tokens, which the typed query is not.
@@ -502,6 +504,94 @@ private slots:
         QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
     }
 
+    // A drill-down searches for its term alone, setting the loaded user list aside; a chip says so
+    // while it is aside, and its button takes the list back into use for the next run, as a step
+    // that Back undoes. Loading or clearing lists ends what was set aside.
+    void a_drill_down_says_it_set_the_user_list_aside() {
+        QTemporaryDir dir;
+        Harness h;
+        h.w.show();
+        harness::load(h.w, {tess::make_document("a.txt", "", "the cat sat on the mat near the press", "/m/a.txt"),
+                            tess::make_document("b.txt", "", "a free press and the cat", "/m/b.txt"),
+                            tess::make_document("c.txt", "", "freedom of the press is freedom", "/m/c.txt")});
+        QueryChips& chips = *h.w.parts().frame.chips;
+        CorpusPanel& corpus = h.w.parts().corpus;
+        h.files = {harness::write_file(dir, "items.txt", "cat\nmat\npress\nfree\nnear\n")};
+        h.w.add_user_lists();
+        h.run("List");
+        WAIT_JOB(h);
+        QCOMPARE(chips.text(QueryChips::items), QString("List of only 5 items from items.txt"));
+        QVERIFY(!chips.shown(QueryChips::aside));
+        const size_t before_drill = h.w.parts().history.size();
+        h.w.search_from_list(h.w.parts().results.model().index(h.row_with("Term", "press"), 1));
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), 3);  // the term alone, not a batch
+        QVERIFY(corpus.user_items().empty());
+        QVERIFY(!chips.shown(QueryChips::items));
+        QVERIFY(chips.shown(QueryChips::aside));
+        QCOMPARE(chips.text(QueryChips::aside),
+                 QString("User list of 5 items from items.txt set aside for this drill-down"));
+        QVERIFY(chips.shown(QueryChips::term));
+        h.w.run();  // Run again: still the term alone, and still said
+        WAIT_JOB(h);
+        QCOMPARE(h.w.parts().results.model().rowCount(), 3);
+        QVERIFY(chips.shown(QueryChips::aside));
+
+        const size_t steps = h.w.parts().history.size();
+        chips.clear_button(QueryChips::aside)->click();
+        QCOMPARE(corpus.user_items().size(), size_t(5));
+        QCOMPARE(corpus.item_files(), QStringList{"items.txt"});
+        QCOMPARE(corpus.items_line()->text(), QString::fromUtf8("5 items \u00B7 items.txt"));
+        QVERIFY(!chips.shown(QueryChips::aside));
+        QVERIFY(!chips.shown(QueryChips::term));  // a batch is the whole search
+        QCOMPARE(chips.text(QueryChips::items),
+                 QString("Batch search over 5 items from items.txt, each as whole tokens"));
+        QCOMPARE(h.w.parts().history.size(), steps + 1);
+        h.w.run();
+        WAIT_JOB(h);
+        QStringList found;
+        for (int r = 0; r < h.w.parts().results.model().rowCount(); ++r)
+            if (const QString term = h.cell(r, "Search Term"); !found.contains(term)) found << term;
+        found.sort();
+        QCOMPARE(found, (QStringList{"cat", "free", "mat", "near", "press"}));  // not "freedom"
+
+        h.w.back();  // the batch run
+        h.w.back();  // taking the list back
+        QVERIFY(corpus.user_items().empty());
+        QCOMPARE(chips.text(QueryChips::aside),
+                 QString("User list of 5 items from items.txt set aside for this drill-down"));
+        while (h.w.parts().history.size() > before_drill) h.w.back();  // before the drill-down
+        QCOMPARE(corpus.user_items().size(), size_t(5));
+        QVERIFY(corpus.items_aside().empty());
+        QVERIFY(!chips.shown(QueryChips::aside));
+        QCOMPARE(chips.text(QueryChips::items), QString("List of only 5 items from items.txt"));
+
+        // Clearing the lists, or loading others, leaves nothing aside to take back.
+        for (const QString how : {"Clear", "Load"}) {
+            h.run("List");
+            WAIT_JOB(h);
+            h.w.search_from_list(h.w.parts().results.model().index(h.row_with("Term", "cat"), 1));
+            WAIT_JOB(h);
+            QVERIFY2(chips.shown(QueryChips::aside), qPrintable(how));
+            if (how == "Clear") {
+                h.w.clear_user_lists();
+                QVERIFY2(corpus.user_items().empty(), qPrintable(how));
+            } else {
+                h.files = {harness::write_file(dir, "one.txt", "mat\n")};
+                h.w.add_user_lists();
+                QCOMPARE(chips.text(QueryChips::items),
+                         QString("Batch search over 1 item from one.txt, as whole tokens"));
+            }
+            QVERIFY2(corpus.items_aside().empty(), qPrintable(how));
+            QVERIFY2(!chips.shown(QueryChips::aside), qPrintable(how));
+            if (how == "Clear") {
+                h.files = {harness::write_file(dir, "items.txt", "cat\nmat\npress\nfree\nnear\n")};
+                h.w.add_user_lists();
+            }
+        }
+        QVERIFY2(h.messages.empty(), qPrintable(h.texts().join(" | ")));
+    }
+
     // On the inaugural addresses each count that differs from another has its reason in sight:
     // "freedom" typed with a list of five items loaded is a batch over the five, and says so; a
     // list's drill-down into "freedom" finds the whole token only (188, not the 189 that count
@@ -536,7 +626,8 @@ private slots:
         }
         found.sort();
         QCOMPARE(found, (QStringList{"freedom", "justice", "liberty", "peace", "war"}));
-        QCOMPARE(chips.text(QueryChips::items), QString("Batch search over 5 items from items.txt"));
+        QCOMPARE(chips.text(QueryChips::items),
+                 QString("Batch search over 5 items from items.txt, each as whole tokens"));
         chips.clear_button(QueryChips::items)->click();
         QCOMPARE(lines_of("freedom"), freedom);
 
