@@ -11,11 +11,7 @@
 namespace {
 
 constexpr int LABEL_CHARACTERS = 30;
-constexpr int BAR_X = 220;
-constexpr int ROW_PITCH = 34;
 constexpr int TOP = 25;
-constexpr int BAR_HEIGHT = 23;
-constexpr int BASELINE = 17;
 constexpr int SPARE_WIDTH = 340;  // label column, gaps and room for the value text
 
 double magnitude(const tess::Cell& value) {
@@ -79,17 +75,17 @@ std::vector<BarShape> bar_shapes(const std::vector<tess::Cell>& labels, const st
     std::vector<BarShape> out;
     out.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
-        const int y = top + ROW_PITCH * static_cast<int>(i);
+        const int y = top + BAR_ROW_PITCH * static_cast<int>(i);
         const double m = magnitude(values[i]);
         // An infinite value fills the room; one that is no number gets no bar.
         const int length = std::isnan(m) ? 0 : std::isinf(m) ? room : static_cast<int>(m / scale * room);
         BarShape s;
         s.label = i < labels.size() ? bar_label(labels[i]) : QString();
-        s.label_at = QPoint(10, y + BASELINE);
+        s.label_at = QPoint(10, y + BAR_BASELINE);
         s.bar = QRect(BAR_X, y, length, BAR_HEIGHT);
         s.colour = QColor(negative(values[i]) ? "#c45d48" : "#d8792d");
         s.value = bar_value_text(values[i]);
-        s.value_at = QPoint(BAR_X + 10 + length, y + BASELINE);
+        s.value_at = QPoint(BAR_X + 10 + length, y + BAR_BASELINE);
         out.push_back(std::move(s));
     }
     return out;

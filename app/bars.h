@@ -28,6 +28,14 @@ struct BarCaption {
     QString values;
 };
 
+// The rows every bar chart of the window is drawn in (Chart's bars, the coverage bars), so that
+// charts shown one after another line up: the label at the left, the bar from BAR_X, one row every
+// BAR_ROW_PITCH pixels, the label's and the value's baseline BAR_BASELINE below the row's top.
+inline constexpr int BAR_X = 220;
+inline constexpr int BAR_ROW_PITCH = 34;
+inline constexpr int BAR_HEIGHT = 23;
+inline constexpr int BAR_BASELINE = 17;
+
 // The room a caption takes above the bars: the title and, under it, the two axis names.
 inline constexpr int CAPTION_HEIGHT = 52;
 

@@ -16,10 +16,6 @@ namespace app {
 namespace {
 
 constexpr int MARGIN = 10;
-constexpr int BAR_X = 220;
-constexpr int ROW_PITCH = 34;
-constexpr int BAR_HEIGHT = 23;
-constexpr int BASELINE = 17;
 constexpr int VALUE_ROOM = 170;  // after the bar: the share the lists cover
 constexpr int SWATCH = 14;
 constexpr int MINIMUM_WIDTH = 700;
@@ -106,8 +102,8 @@ CoverageLayout coverage_layout(const std::vector<CoverageBar>& bars, const QStri
     const int top = y + line + 16;
     const int length = width - BAR_X - VALUE_ROOM;
     for (size_t b = 0; b < bars.size(); ++b) {
-        const int bar_y = top + ROW_PITCH * static_cast<int>(b);
-        out.labels_at.emplace_back(MARGIN, bar_y + BASELINE);
+        const int bar_y = top + BAR_ROW_PITCH * static_cast<int>(b);
+        out.labels_at.emplace_back(MARGIN, bar_y + BAR_BASELINE);
         out.bars.emplace_back(BAR_X, bar_y, length, BAR_HEIGHT);
         double before = 0;
         for (size_t s = 0; s < bars[b].segments.size(); ++s) {
@@ -118,7 +114,7 @@ CoverageLayout coverage_layout(const std::vector<CoverageBar>& bars, const QStri
             before = after;
         }
     }
-    out.height = top + ROW_PITCH * static_cast<int>(bars.size()) + 20;
+    out.height = top + BAR_ROW_PITCH * static_cast<int>(bars.size()) + 20;
     return out;
 }
 
@@ -153,7 +149,7 @@ void CoverageChart::paintEvent(QPaintEvent*) {
         p.drawRect(shapes.bars[b].adjusted(0, 0, -1, -1));
         const QRect& whole = shapes.bars[b];
         p.setPen(TEXT_COLOUR);
-        p.drawText(QPoint(whole.right() + 10, whole.top() + BASELINE),
+        p.drawText(QPoint(whole.right() + 10, whole.top() + BAR_BASELINE),
                    share_text(listed_share(bars[b], levels)) + " in the lists");
     }
     for (const SegmentShape& s : shapes.segments) {

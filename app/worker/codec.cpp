@@ -134,6 +134,7 @@ void put(Writer& w, uint64_t v) { w.u64(v); }
 void put(Writer& w, uint32_t v) { w.u32(v); }
 void put(Writer& w, double v) { w.real(v); }
 void put(Writer& w, bool v) { w.byte(v ? 1 : 0); }
+// A request or reply without a payload: the variant's index, written before it, says all.
 void put(Writer& /*w*/, std::monostate /*nothing*/) {}
 
 void put(Writer& w, const AnnotationChoice& a) {
@@ -279,6 +280,7 @@ void get(Reader& r, uint64_t& v) { v = r.u64(); }
 void get(Reader& r, uint32_t& v) { v = r.u32(); }
 void get(Reader& r, double& v) { v = r.real(); }
 void get(Reader& r, bool& v) { v = r.truth(); }
+// Nothing follows the index of an empty payload.
 void get(Reader& /*r*/, std::monostate& /*nothing*/) {}
 
 void get(Reader& r, AnnotationChoice& a) {
